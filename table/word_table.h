@@ -1,0 +1,143 @@
+// The word table: a dBASE III table file opened in place.
+//
+// The storage subsystem reads the header and field descriptors once, then
+// reads one record at a time straight from the file and writes single fields
+// straight into it. Nothing is cached: each move is one positioned read of
+// RecordLength bytes, each field write one positioned write.
+//
+// File layout (all numbers little-endian):
+//
+//   OFFSET            SIZE     DESCRIPTION
+//   0                 1        version byte (never read, written back as is)
+//   1                 1        year of last update minus 1900
+//   2                 1        month of last update, 1..12
+//   3                 1        day of last update, 1..31
+//   4                 4        record count N, signed 32-bit
+//   8                 2        header length H, unsigned 16-bit (32 + 32*n + 1)
+//   10                2        record length L, deletion flag included
+//   12                20       reserved (written back as is)
+//   32                32*n     field descriptors, one after another
+//   32+32*n           1        descriptor terminator 0x0D (never read)
+//   H                 N*L      records
+//   H+N*L             1        end-of-file marker 0x1A
+//
+// Field descriptor:
+//
+//   OFFSET  SIZE  DESCRIPTION
+//   0       11    name, ended by a zero byte (at most 10 characters)
+//   11      1     type letter: C character, N numeric, D date, L logical
+//   16      1     field length in bytes
+//   17      1     decimal count
+//
+// Record k (from 1) starts at H + (k-1)*L with its deletion flag. The record
+// window that every read takes starts one byte later, at the first field
+// byte, and is L bytes long: the record's L-1 field bytes followed by the
+// byte after the record (the next record's flag, or the end-of-file marker).
+// A record's own deletion flag is never examined, so deleted records are
+// read and written like live ones.
+//
+// Reporting: the operations return nothing. They set TableStatus (0 success,
+// -1 record number out of range, -2 no such field, -3 no current record to
+// write into, above 0 a failed file operation: the operating system's error
+// code, 100 short read, 101 short write, 103 file not open, kNotATable a file
+// beyond the handle's limits) and EndOfTable.
+#ifndef NELVAS_TABLE_WORD_TABLE_H_
+#define NELVAS_TABLE_WORD_TABLE_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr int kMaxFields = 50;        // the field list's room
+constexpr int kMaxFieldName = 10;     // names are cut to this many characters
+constexpr int kMaxText = 255;         // longest text of the system
+
+// TableStatus values that are the table's own, not the operating system's.
+constexpr int16_t kRecordOutOfRange = -1;
+constexpr int16_t kNoSuchField = -2;
+constexpr int16_t kNoCurrentRecord = -3;
+constexpr int16_t kShortRead = 100;
+constexpr int16_t kShortWrite = 101;
+constexpr int16_t kFileNotOpen = 103;
+// A file that breaks the limits of the handle (more than 50 fields, a header
+// length below 33, a header shorter than 32 bytes, field lengths beyond the
+// record, a negative record count). TableRefusal says which limit.
+constexpr int16_t kNotATable = 200;
+
+// One field of the table.
+struct FieldDescriptor {
+  std::string Name;    // the descriptor's name bytes before the first zero, at most 10
+  char FieldType;      // descriptor byte 11: 'C', 'N', 'D', 'L' or another letter
+  uint8_t Length;      // width of the field in bytes
+  uint8_t Decimals;    // decimal count of a numeric field
+  uint16_t Offset;     // first byte of the field in the record window
+};
+
+// The handle of one open table. The caller owns its storage; OpenTable
+// clears and fills it.
+struct WordTable {
+  uint16_t FieldCount;                  // number of fields n, (H - 33) div 32
+  FieldDescriptor Fields[kMaxFields];   // entries 0 .. FieldCount-1 in descriptor order
+  int TableFile;                        // file descriptor, -1 when no file is open
+  uint8_t UpdateYear;                   // header byte 1 as read at opening
+  uint8_t UpdateMonth;                  // header byte 2 as read at opening
+  uint8_t UpdateDay;                    // header byte 3 as read at opening
+  int32_t RecordCount;                  // read at opening, raised by AppendRecord
+  int32_t CurrentRecord;                // from 1; a current record exists only within 1..RecordCount
+  uint16_t DataStart;                   // H + 1: file position of record 1's first field byte
+  uint16_t RecordLength;                // L from the header
+  std::vector<uint8_t> RecordBuffer;    // RecordLength + 1 bytes while open: the record window and one byte more
+  bool Modified;                        // set by every write; makes CloseTable rewrite the header
+};
+
+// A value read or written by type. The field's type decides which member is
+// taken or stored: Text for "C" and "D", Number for "N", Truth for "L". The
+// other members are left as they were.
+struct FieldValue {
+  std::string Text;    // "C": the text; "D": the date as DD.MM.YYYY
+  double Number;       // "N"
+  bool Truth;          // "L"
+};
+
+// Status of the last storage operation that sets it; shared by all handles.
+extern int16_t TableStatus;
+// True once a walk has passed the last record; callers clear it before a walk.
+extern bool EndOfTable;
+// Which limit a refused file broke, when TableStatus is kNotATable.
+extern const char* TableRefusal;
+// The code of the latest write (field write, append, header rewrite) that
+// failed, 0 while every write succeeded. Unlike TableStatus it is not
+// overwritten by later successful operations, so the shell can warn the
+// learner that a change did not reach the disk.
+extern int16_t WriteFailure;
+
+// Opens the existing file `name` (".dbf" added when the name holds no ".")
+// for reading and writing and loads record 1.
+void OpenTable(WordTable& table, const std::string& name);
+// Rewrites the header's date and record count when the table was written
+// to, closes the file and releases the record buffer.
+void CloseTable(WordTable& table);
+
+// Makes record k current and loads its window; -1 when k is outside 1..RecordCount.
+void GoToRecord(WordTable& table, int32_t k);
+// Steps to the next record, or sets EndOfTable on the last one.
+void NextRecord(WordTable& table);
+
+// Index (from 0) of the first field called `name`, or -1; sets TableStatus to 0 or -2.
+int FindField(const WordTable& table, const std::string& name);
+// The raw text of a field of the current record; empty when there is none.
+std::string GetText(const WordTable& table, const std::string& name);
+// Converts a field of the current record by its type into `value`.
+void GetValue(const WordTable& table, const std::string& name, FieldValue& value);
+
+// Writes a text into a field of the current record, straight into the file.
+void PutText(WordTable& table, const std::string& name, const std::string& text);
+// Formats a value by the field's type and writes it with PutText.
+void PutValue(WordTable& table, const std::string& name, const FieldValue& value);
+// Appends a blank record, with the end-of-file marker behind it, and makes it current.
+void AppendRecord(WordTable& table);
+
+// A short English description of a TableStatus value, for messages.
+std::string DescribeTableStatus(int16_t status);
+
+#endif  // NELVAS_TABLE_WORD_TABLE_H_
