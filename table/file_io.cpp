@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "table/table_internal.h"
+#include "table/table_lock.h"
 #include "table/word_table.h"
 
 namespace {
@@ -51,7 +53,15 @@ TableFileOps FileOps = kPosixFileOps;
 int OpenTableFile(const char* path, int16_t& status) {
   // Never created: a mistyped name must not leave an empty table behind.
   const int file = FileOps.Open(path, O_RDWR | O_CLOEXEC);
-  status = file < 0 ? StatusOfErrno() : 0;
+  if (file < 0) {
+    status = StatusOfErrno();
+    return -1;
+  }
+  status = LockTableFile(file);
+  if (status != 0) {
+    FileOps.Close(file);
+    return -1;
+  }
   return file;
 }
 
@@ -60,18 +70,25 @@ int16_t ReadBytesAt(int file, uint8_t* buffer, size_t count, off_t position) {
   if (count == 0) return 0;
   const ssize_t done = FileOps.ReadAt(file, buffer, count, position);
   if (done < 0) return StatusOfErrno();
-  return static_cast<size_t>(done) < count ? kShortRead : 0;
+  if (static_cast<size_t>(done) == count) return 0;
+  // A file that came up short may have been shortened since it was opened.
+  const int16_t fault = CheckTableFile(file);
+  NoteWriteResult(fault);
+  return fault != 0 ? fault : kShortRead;
 }
 
 int16_t WriteBytesAt(int file, const uint8_t* buffer, size_t count, off_t position) {
   if (file < 0) return kFileNotOpen;
   if (count == 0) return 0;
+  if (const int16_t fault = CheckTableFile(file)) return fault;
   const ssize_t done = FileOps.WriteAt(file, buffer, count, position);
   if (done < 0) return StatusOfErrno();
+  NoteTableFileExtent(file, position + done);
   return static_cast<size_t>(done) < count ? kShortWrite : 0;
 }
 
 int16_t CloseTableFile(int file) {
   if (file < 0) return kFileNotOpen;
+  ReleaseTableFile(file);
   return FileOps.Close(file) < 0 ? StatusOfErrno() : 0;
 }

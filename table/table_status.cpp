@@ -32,6 +32,12 @@ std::string DescribeTableStatus(int16_t status) {
       return "the table's file is not open";
     case kNotATable:
       return std::string("not a table this program can use: ") + TableRefusal;
+    case kTableInUse:
+      return "it is in use by another nelvas run or by nelvas-table";
+    case kTableRemoved:
+      return "the table file was removed";
+    case kTableShortened:
+      return "the table file was shortened";
     default:
       break;
   }

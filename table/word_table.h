@@ -40,7 +40,8 @@
 // -1 record number out of range, -2 no such field, -3 no current record to
 // write into, above 0 a failed file operation: the operating system's error
 // code, 100 short read, 101 short write, 103 file not open, kNotATable a file
-// beyond the handle's limits) and EndOfTable.
+// beyond the handle's limits, kTableInUse, kTableRemoved, kTableShortened)
+// and EndOfTable.
 #ifndef NELVAS_TABLE_WORD_TABLE_H_
 #define NELVAS_TABLE_WORD_TABLE_H_
 
@@ -63,6 +64,13 @@ constexpr int16_t kFileNotOpen = 103;
 // length below 33, a header shorter than 32 bytes, field lengths beyond the
 // record, a negative record count). TableRefusal says which limit.
 constexpr int16_t kNotATable = 200;
+// Another open file holds the table's lock: another trainer, or the table
+// tool, works on it (table/table_lock.h).
+constexpr int16_t kTableInUse = 201;
+// The open table file was removed, or shortened by another program; it takes
+// no more writes (table/table_lock.h).
+constexpr int16_t kTableRemoved = 202;
+constexpr int16_t kTableShortened = 203;
 
 // One field of the table.
 struct FieldDescriptor {

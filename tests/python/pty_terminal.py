@@ -152,6 +152,9 @@ class PtyTerminal:
         self._stream = pyte.ByteStream(self.screen)
         self.master_fd, self.slave_fd = os.openpty()
         self._set_size(columns, rows)
+        # Taken before the program starts: once it runs it may already have
+        # put the terminal into raw mode.
+        self.settings_at_start = termios.tcgetattr(self.slave_fd)
         os.set_blocking(self.master_fd, False)
         if env is None:
             env = dict(os.environ, TERM="xterm")

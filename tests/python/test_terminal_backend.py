@@ -27,7 +27,7 @@ def demo(tmp_path):
     done_file = tmp_path / "done"
     term = PtyTerminal([DEMO, "--done-file", str(done_file)], cwd=tmp_path)
     term.done_file = done_file
-    term.settings_before = term.terminal_settings()
+    term.settings_before = term.settings_at_start
     yield term
     term.close()
 

@@ -1,0 +1,58 @@
+#include "table/table_lock.h"
+
+#include <sys/file.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "table/word_table.h"
+
+namespace {
+
+// The one table file that is open (the system opens one table at a time).
+struct WatchedFile {
+  int File;       // its descriptor, -1 when none is watched
+  off_t Extent;   // the least length it must have: its size at opening, or the end of a later write
+  int16_t Fault;  // kTableRemoved or kTableShortened once seen; it stays
+};
+
+WatchedFile Watched{-1, 0, 0};
+
+}  // namespace
+
+int16_t LockTableFile(int file) {
+  int result;
+  do {
+    result = flock(file, LOCK_EX | LOCK_NB);
+  } while (result < 0 && errno == EINTR);
+  if (result < 0 && errno == EWOULDBLOCK) return kTableInUse;
+  // Any other failure (ENOLCK on a network file system, EINVAL where the
+  // file system has no locks): the lock protects, it is no condition of use.
+  struct stat status;
+  const off_t size = fstat(file, &status) == 0 ? status.st_size : 0;
+  Watched = {file, size, 0};
+  return 0;
+}
+
+void ReleaseTableFile(int file) {
+  if (file == Watched.File) Watched = {-1, 0, 0};
+}
+
+int16_t CheckTableFile(int file) {
+  if (file != Watched.File || file < 0) return 0;
+  if (Watched.Fault != 0) return Watched.Fault;
+  struct stat status;
+  // A file whose state cannot be seen is taken as it was.
+  if (fstat(file, &status) != 0) return 0;
+  if (status.st_nlink == 0) {
+    Watched.Fault = kTableRemoved;
+  } else if (status.st_size < Watched.Extent) {
+    Watched.Fault = kTableShortened;
+  }
+  return Watched.Fault;
+}
+
+void NoteTableFileExtent(int file, off_t end) {
+  if (file == Watched.File && file >= 0) Watched.Extent = std::max(Watched.Extent, end);
+}

@@ -1,0 +1,36 @@
+// One run per table, and a watch on the table file while it is open.
+//
+// Two runs on one table would both append at the same place and overwrite
+// each other's pairs. So the file layer takes an exclusive advisory lock
+// (flock) on the table file as it opens it; a second trainer, or the table
+// tool, then refuses the table instead of writing into it. The lock belongs
+// to the open file: it ends when the file is closed, also when the process
+// ends in any other way (killed, power cut), so no stale lock is left behind.
+//
+// While the file is open the file layer also watches that it still is the
+// file it opened. A table removed (or replaced by renaming another file over
+// it) takes the writes of the run into a file that no longer has a name, and
+// one shortened by another program no longer holds the records the handle
+// counts: writing on would leave a gap of zero bytes in it. Such a file takes
+// no more writes, and the learner is told through WriteFailure.
+#ifndef NELVAS_TABLE_TABLE_LOCK_H_
+#define NELVAS_TABLE_TABLE_LOCK_H_
+
+#include <sys/types.h>
+
+#include <cstdint>
+
+// Takes the lock on `file`, just opened, and starts watching it: 0, or
+// kTableInUse when another open file holds the lock. On a file system that
+// has no such locks the table is used unlocked rather than refused.
+int16_t LockTableFile(int file);
+// Stops watching `file`, before it is closed (the close ends the lock).
+void ReleaseTableFile(int file);
+// Before a write to `file`: 0 while it is the file opened, at least as long
+// as the storage has seen or made it; kTableRemoved or kTableShortened once
+// it is not, and from then on for as long as it stays open.
+int16_t CheckTableFile(int file);
+// After a write to `file` that reached `end`: the file is at least that long.
+void NoteTableFileExtent(int file, off_t end);
+
+#endif  // NELVAS_TABLE_TABLE_LOCK_H_
