@@ -1,13 +1,17 @@
 # The two commands of the README, and the rest of the developer's targets.
 #   make run    builds the trainer and starts it on a working copy of the sample table
-#   make test   installs what the tests need (as root), builds, runs every test
+#   make test   installs what the tests need (as root), builds, runs every test,
+#               then the whole suite again under AddressSanitizer and
+#               UndefinedBehaviorSanitizer, then each fuzz target briefly
 #   make bench  runs the benchmarks and prints their figures
+#   make sanitize  only the suite under the sanitizers
+#   make fuzz   runs each fuzz target for FUZZ_SECONDS (default 60)
 BUILD ?= build
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PYTHON ?= /usr/bin/python3
 
-.PHONY: all build test run bench install deps build-deps clean
+.PHONY: all build test run bench install deps build-deps clean sanitize fuzz fuzz-build fuzz-check
 
 all: build
 
@@ -25,6 +29,55 @@ build: build-deps $(BUILD)/CMakeCache.txt
 
 test: deps build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory sanitize
+	@$(MAKE) --no-print-directory fuzz-check
+
+# The sanitized build: a Debug build of everything, tests included, where
+# the first report of either sanitizer ends the program. Each report also
+# goes to a log of its own (the reporting program's pid appended), and the
+# run fails when any log exists: a program started by an end-to-end test
+# whose exit code goes unchecked cannot hide a report. It is built with
+# clang, whose UndefinedBehaviorSanitizer writes to the log beside AddressSanitizer
+# (GCC's writes to standard error only, which an end-to-end test's terminal swallows).
+SANITIZE_BUILD ?= build-sanitize
+SANITIZE_CXX ?= clang++
+SANITIZE_FLAGS = -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
+SANITIZER_LOGS = $(abspath $(SANITIZE_BUILD))/sanitizer-reports
+SANITIZER_ENV = \
+  ASAN_OPTIONS=halt_on_error=1:exitcode=86:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:log_path=$(SANITIZER_LOGS)/asan \
+  UBSAN_OPTIONS=halt_on_error=1:exitcode=87:print_stacktrace=1:log_path=$(SANITIZER_LOGS)/ubsan
+
+$(SANITIZE_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=$(SANITIZE_CXX) \
+	  -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE_FLAGS)"
+
+sanitize: deps $(SANITIZE_BUILD)/CMakeCache.txt
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	@rm -rf $(SANITIZER_LOGS) && mkdir -p $(SANITIZER_LOGS)
+	@$(SANITIZER_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS); status=$$?; \
+	if [ -n "$$(ls -A $(SANITIZER_LOGS))" ]; then \
+	  for f in $(SANITIZER_LOGS)/*; do echo "== $$f"; cat "$$f"; done; \
+	  echo "sanitizer reports: see above" >&2; exit 1; fi; \
+	exit $$status
+
+# The fuzz targets (tests/fuzz/): a clang build of their own. `make fuzz`
+# runs each for FUZZ_SECONDS, `make test` for FUZZ_CHECK_SECONDS, all at once.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_CXX ?= clang++
+FUZZ_SECONDS ?= 60
+FUZZ_CHECK_SECONDS ?= 15
+
+$(FUZZ_BUILD)/CMakeCache.txt:
+	cmake -S tests/fuzz -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=$(FUZZ_CXX)
+
+fuzz-build: deps $(FUZZ_BUILD)/CMakeCache.txt
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+fuzz: fuzz-build
+	sh tests/fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+fuzz-check: fuzz-build
+	sh tests/fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_CHECK_SECONDS)
 
 # The trainer works on its table in place and writes its progress file into
 # the working directory, so it runs in build/run/ on a copy of the sample.
@@ -44,4 +97,4 @@ install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
