@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "tool/command_line.h"
+#include "tool/esperanto_text.h"
 #include "tool/table_layout.h"
 #include "tool/tool_commands.h"
 
@@ -60,7 +61,8 @@ void CheckDescriptors(const ReadOnlyTable& table, std::vector<TableProblem>& pro
     if (!field.NameEnded) {
       // The trainer reads such a name by its first 10 characters.
       Add(problems, ProblemKind::kDamaged,
-          "the name of field " + std::to_string(i + 1) + " (\"" + field.Name + "\") has no ending zero byte");
+          "the name of field " + std::to_string(i + 1) + " (\"" + GlyphsOfBytes(field.Name) +
+              "\") has no ending zero byte");
     }
     field_bytes += field.Length;
   }
@@ -120,7 +122,7 @@ void CheckWordFields(const ReadOnlyTable& table, std::vector<TableProblem>& prob
       Add(problems, ProblemKind::kUnreadable, "there is no field " + name + " (" + wanted.Meaning + ")");
     } else if (field->FieldType != wanted.Type) {
       Add(problems, ProblemKind::kUnreadable,
-          name + " is of type \"" + std::string(1, field->FieldType) + "\", not \"" + std::string(1, wanted.Type) +
+          name + " is of type \"" + GlyphsOfBytes(std::string(1, field->FieldType)) + "\", not \"" + std::string(1, wanted.Type) +
               "\" (" + (wanted.Type == 'C' ? "character" : "numeric") + ")");
     } else if (field->Length == 0) {
       Add(problems, ProblemKind::kUnreadable, name + " has the width 0");
@@ -134,9 +136,11 @@ std::string JudgeLevel(const std::string& raw, double number) {
   if (first == std::string::npos) return "is blank (the trainer counts it as level 0)";
   const std::string text = raw.substr(first, raw.find_last_not_of(' ') - first + 1);
   const bool reads_as_zero = text.find_first_not_of("+-0.eE") == std::string::npos && text.find('0') != std::string::npos;
-  if (number == 0 && !reads_as_zero) return "holds \"" + raw + "\", no number (the trainer counts it as level 0)";
+  if (number == 0 && !reads_as_zero) {
+    return "holds \"" + GlyphsOfBytes(raw) + "\", no number (the trainer counts it as level 0)";
+  }
   const double level = std::round(number);
-  if (!(level >= 0 && level <= 9)) return "holds \"" + text + "\", outside the levels 0 to 9";
+  if (!(level >= 0 && level <= 9)) return "holds \"" + GlyphsOfBytes(text) + "\", outside the levels 0 to 9";
   return "";
 }
 

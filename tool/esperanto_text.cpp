@@ -48,7 +48,9 @@ std::string CodePointName(char32_t code_point) {
 }
 
 std::string DescribeCharacter(char32_t code_point) {
-  if (code_point < 0x20 || code_point == 0x7F) return "the control character " + CodePointName(code_point);
+  if (code_point < 0x20 || (code_point >= 0x7F && code_point < 0xA0)) {
+    return "the control character " + CodePointName(code_point);
+  }
   std::string glyph;
   AppendUtf8(glyph, code_point);
   return "\"" + glyph + "\" (" + CodePointName(code_point) + ")";
@@ -125,6 +127,27 @@ std::string FromProgramText(std::string_view bytes) {
       }
     }
     AppendUtf8(out, byte == kBreveUByte ? kBreveSmallU : kCp437Glyphs[byte]);
+  }
+  return out;
+}
+
+std::string PrintableUtf8(std::string_view utf8) {
+  std::string out;
+  size_t at = 0;
+  while (at < utf8.size()) {
+    const Utf8Char c = DecodeUtf8(utf8.substr(at));
+    const bool malformed = c.CodePoint == 0xFFFD && c.Length == 1;
+    char escape[16];
+    if (malformed || c.CodePoint < 0x20 || c.CodePoint == 0x7F) {
+      std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>(utf8[at]));
+      out += escape;
+    } else if (c.CodePoint >= 0x80 && c.CodePoint < 0xA0) {
+      std::snprintf(escape, sizeof escape, "\\u{%04X}", static_cast<unsigned>(c.CodePoint));
+      out += escape;
+    } else {
+      out.append(utf8.substr(at, static_cast<size_t>(c.Length)));
+    }
+    at += static_cast<size_t>(c.Length);
   }
   return out;
 }

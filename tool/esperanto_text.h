@@ -31,6 +31,12 @@ ProgramText ToProgramText(std::string_view utf8);
 std::string FromProgramText(std::string_view bytes);
 
 // Every byte as the UTF-8 of its code page 437 glyph, "^" forms untouched.
+// No glyph is a control character, so the result is safe on a terminal.
 std::string GlyphsOfBytes(std::string_view bytes);
+
+// UTF-8 text safe to show in a message: control characters and malformed
+// bytes appear as "\xNN" (or "\u{NNNN}"), so that a word list cannot send
+// escape sequences to the learner's terminal.
+std::string PrintableUtf8(std::string_view utf8);
 
 #endif  // NELVAS_TOOL_ESPERANTO_TEXT_H_

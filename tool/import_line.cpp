@@ -24,9 +24,10 @@ std::string ConvertWord(const std::string& word, const char* what, const char* f
                         std::string& bytes) {
   if (word.empty()) return std::string("the ") + what + " word is empty";
   const ProgramText text = ToProgramText(word);
-  if (!text.Fits) return std::string("the ") + what + " word \"" + word + "\": " + text.Problem;
+  const std::string shown = PrintableUtf8(word);
+  if (!text.Fits) return std::string("the ") + what + " word \"" + shown + "\": " + text.Problem;
   if (static_cast<int>(text.Bytes.size()) > width) {
-    return std::string("the ") + what + " word \"" + word + "\" is too long: " + std::to_string(text.Bytes.size()) +
+    return std::string("the ") + what + " word \"" + shown + "\" is too long: " + std::to_string(text.Bytes.size()) +
            " characters in the table's form, " + field + " holds " + std::to_string(width);
   }
   bytes = text.Bytes;
@@ -42,7 +43,7 @@ std::string ReadLevelColumn(const std::vector<std::string>& fields, size_t index
   }
   const std::string& text = fields[index];
   if (text.size() != 1 || text[0] < '0' || text[0] > '9') {
-    return std::string("the level ") + field + " \"" + text + "\" is not a digit from 0 to 9";
+    return std::string("the level ") + field + " \"" + PrintableUtf8(text) + "\" is not a digit from 0 to 9";
   }
   level = text[0] - '0';
   return "";

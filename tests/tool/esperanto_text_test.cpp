@@ -72,6 +72,15 @@ TEST(EsperantoTextTest, EveryTableFormSurvivesTheWayOutAndBack) {
   }
 }
 
+TEST(EsperantoTextTest, MessagesShowControlCharactersAsEscapes) {
+  EXPECT_EQ(PrintableUtf8("ĉevalo"), "ĉevalo");
+  EXPECT_EQ(PrintableUtf8("a\x1B[2Jb"), "a\\x1B[2Jb");
+  EXPECT_EQ(PrintableUtf8("\xC2\x9B" "1m"), "\\u{009B}1m");
+  EXPECT_EQ(PrintableUtf8("hund\xF6"), "hund\\xF6");
+  const ProgramText text = ToProgramText("\xC2\x9B");
+  EXPECT_EQ(text.Problem, "the control character U+009B has no code page 437 form");
+}
+
 TEST(EsperantoTextTest, RawGlyphsKeepTheCircumflexForm) {
   EXPECT_EQ(GlyphsOfBytes("^c\xA3"), "^cú");
   EXPECT_EQ(GlyphsOfBytes("\x01\xE1"), "☺ß");

@@ -55,6 +55,8 @@ const LineCase kLineCases[] = {
      "the German word \"борщ\": \"б\" (U+0431) has no code page 437 form"},
     {"Latin-1 instead of UTF-8", "knabino,das M\xE4" "dchen", ',', ImportVerdict::kRejected, "", "", 0, 0,
      "not valid UTF-8"},
+    {"escape sequence in a word", "hun\x1B[2Jdo,der Hund", ',', ImportVerdict::kRejected, "", "", 0, 0,
+     "the Esperanto word \"hun\\x1B[2Jdo\": the control character U+001B"},
     {"level above 9", "hundo,der Hund,10,1", ',', ImportVerdict::kRejected, "", "", 0, 0,
      "the level F12 \"10\" is not a digit"},
     {"level not a number", "hundo,der Hund,1,x", ',', ImportVerdict::kRejected, "", "", 0, 0, "the level F21 \"x\""},
