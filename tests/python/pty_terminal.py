@@ -153,6 +153,8 @@ class PtyTerminal:
         self.master_fd, self.slave_fd = os.openpty()
         self._set_size(columns, rows)
         os.set_blocking(self.master_fd, False)
+        # Taken before the program starts: it may change them at once.
+        self.settings_at_start = termios.tcgetattr(self.slave_fd)
         if env is None:
             env = dict(os.environ, TERM="xterm")
         self._process = subprocess.Popen(
@@ -309,8 +311,9 @@ class PtyTerminal:
         return self.screen.bells
 
     def terminal_settings(self):
-        """The terminal's termios settings, as termios.tcgetattr gives them:
-        compare before and after a run to see that they were given back."""
+        """The terminal's termios settings now, as termios.tcgetattr gives
+        them: compare with settings_at_start after the run to see that the
+        program gave them back."""
         return termios.tcgetattr(self.slave_fd)
 
     def dump(self):

@@ -27,7 +27,6 @@ def demo(tmp_path):
     done_file = tmp_path / "done"
     term = PtyTerminal([DEMO, "--done-file", str(done_file)], cwd=tmp_path)
     term.done_file = done_file
-    term.settings_before = term.terminal_settings()
     yield term
     term.close()
 
@@ -87,7 +86,7 @@ def test_terminal_is_given_back_after_an_orderly_end(demo, how):
         demo.send_signal(getattr(signal, how))
     assert demo.wait_exit() == 0
     assert demo.done_file.read_text() == "orderly end\n"
-    assert demo.terminal_settings() == demo.settings_before
+    assert demo.terminal_settings() == demo.settings_at_start
     assert demo.output.endswith(LEAVE_ALTERNATE_SCREEN)
 
 
@@ -100,7 +99,7 @@ def test_terminal_is_given_back_when_the_program_dies(demo, how, status):
         demo.send_signal(signal.SIGQUIT)
     assert demo.wait_exit() == status
     assert not demo.done_file.exists()
-    assert demo.terminal_settings() == demo.settings_before
+    assert demo.terminal_settings() == demo.settings_at_start
     assert LEAVE_ALTERNATE_SCREEN in demo.output
 
 
