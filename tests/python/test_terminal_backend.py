@@ -157,3 +157,18 @@ def test_without_a_terminal_it_says_so_and_exits_1(not_a_terminal):
     named = {"stdin": b"standard input", "stdout": b"standard output"}[not_a_terminal]
     assert named + b" is not a terminal" in result.stderr
     assert written == b"" and (result.stdout or b"") == b""
+
+
+def test_a_stop_from_outside_gives_back_the_terminal_and_takes_it_again(demo):
+    demo.wait_for("console demo")
+    before = len(demo.output)
+    demo.send_signal(signal.SIGTSTP)
+    # The demo leads an orphaned process group, so the stop itself is
+    # skipped by the system; giving back and taking again still happen.
+    demo.wait_for(lambda t: b"\x1b[?1049h" in t.output[before:])
+    after = bytes(demo.output[before:])
+    assert after.index(LEAVE_ALTERNATE_SCREEN) < after.index(b"\x1b[?1049h")
+    demo.wait_for("console demo")
+    demo.send("q")
+    assert demo.wait_exit() == 0
+    assert demo.terminal_settings() == demo.settings_at_start
