@@ -111,6 +111,10 @@ extern const char* TableRefusal;
 // learner that a change did not reach the disk.
 extern int16_t WriteFailure;
 
+// Where CloseTable takes the date of last update from: the system's local
+// date unless a test sets another.
+extern void (*TodayForHeader)(int& year, int& month, int& day);
+
 // Opens the existing file `name` (".dbf" added when the name holds no ".")
 // for reading and writing and loads record 1.
 void OpenTable(WordTable& table, const std::string& name);
@@ -123,7 +127,8 @@ void GoToRecord(WordTable& table, int32_t k);
 // Steps to the next record, or sets EndOfTable on the last one.
 void NextRecord(WordTable& table);
 
-// Index (from 0) of the first field called `name`, or -1; sets TableStatus to 0 or -2.
+// Index (from 0) of the first field called `name` (cut to 10 characters,
+// compared exactly and case-sensitively), or -1; sets TableStatus to 0 or -2.
 int FindField(const WordTable& table, const std::string& name);
 // The raw text of a field of the current record; empty when there is none.
 std::string GetText(const WordTable& table, const std::string& name);

@@ -1,0 +1,140 @@
+// Reading fields of the current record by name, from the record buffer
+// only: the raw text, or the value converted by the field's type.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "table/table_internal.h"
+#include "table/word_table.h"
+
+std::string CutFieldName(const std::string& name) { return name.substr(0, kMaxFieldName); }
+
+int FindField(const WordTable& table, const std::string& name) {
+  const std::string wanted = CutFieldName(name);
+  // Exact and case-sensitive; when two descriptors share a name, the first wins.
+  for (int i = 0; i < table.FieldCount && i < kMaxFields; ++i) {
+    if (table.Fields[i].Name == wanted) {
+      TableStatus = 0;
+      return i;
+    }
+  }
+  TableStatus = kNoSuchField;
+  return -1;
+}
+
+namespace {
+
+// The raw text of a field of the current record and the field's index, -1
+// when there is no current record (status untouched) or no such field.
+int ReadFieldText(const WordTable& table, const std::string& name, std::string& text) {
+  text.clear();
+  if (table.CurrentRecord > table.RecordCount) return -1;
+  const int index = FindField(table, name);
+  if (index < 0) return -1;
+  const FieldDescriptor& field = table.Fields[index];
+  // Only a closed handle lacks its buffer; it holds no record to read.
+  if (size_t{field.Offset} + field.Length > table.RecordBuffer.size()) {
+    TableStatus = kFileNotOpen;
+    return -1;
+  }
+  text.assign(reinterpret_cast<const char*>(table.RecordBuffer.data() + field.Offset), field.Length);
+  TableStatus = 0;
+  return index;
+}
+
+}  // namespace
+
+std::string GetText(const WordTable& table, const std::string& name) {
+  std::string text;
+  ReadFieldText(table, name, text);
+  return text;
+}
+
+namespace {
+
+size_t SkipDigits(const std::string& s, size_t at) {
+  while (at < s.size() && s[at] >= '0' && s[at] <= '9') ++at;
+  return at;
+}
+
+// Where a decimal number starting at `at` ends, or `at` itself when none
+// starts there: an optional sign, digits with an optional point and
+// fraction, and an optional exponent. A point needs a digit on at least one
+// side ("5." and ".5" are numbers, "." is not).
+size_t ScanNumber(const std::string& s, size_t at) {
+  size_t end = at;
+  if (end < s.size() && (s[end] == '+' || s[end] == '-')) ++end;
+  const size_t digits_from = end;
+  end = SkipDigits(s, end);
+  size_t digits = end - digits_from;
+  if (end < s.size() && s[end] == '.') {
+    const size_t fraction_from = end + 1;
+    end = SkipDigits(s, fraction_from);
+    digits += end - fraction_from;
+  }
+  if (digits == 0) return at;
+  if (end < s.size() && (s[end] == 'E' || s[end] == 'e')) {
+    size_t exponent = end + 1;
+    if (exponent < s.size() && (s[exponent] == '+' || s[exponent] == '-')) ++exponent;
+    const size_t exponent_end = SkipDigits(s, exponent);
+    if (exponent_end == exponent) return at;
+    end = exponent_end;
+  }
+  return end;
+}
+
+}  // namespace
+
+double ParseFieldNumber(const std::string& s) {
+  const size_t start = s.find_first_not_of(' ');
+  if (start == std::string::npos) return 0;
+  const size_t end = ScanNumber(s, start);
+  // The number must fill the rest of the text: "3 " (a left-aligned 3) is no number.
+  if (end == start || end != s.size()) return 0;
+  // from_chars takes no plus sign; it never looks at the locale.
+  const size_t from = s[start] == '+' ? start + 1 : start;
+  double value = 0;
+  const auto result = std::from_chars(s.data() + from, s.data() + end, value);
+  // A number too large or too small for a double reads as 0 like any
+  // other text that gives no usable number.
+  if (result.ec != std::errc() || !std::isfinite(value)) return 0;
+  return value;
+}
+
+namespace {
+
+// "YYYYMMDD" becomes "DD.MM.YYYY". A field shorter than 8 characters
+// (no table of this program has one) is read as if filled with blanks.
+std::string DateText(std::string s) {
+  s.resize(std::max<size_t>(s.size(), 8), ' ');
+  return s.substr(6, 2) + "." + s.substr(4, 2) + "." + s.substr(0, 4);
+}
+
+std::string WithoutTrailingBlanks(const std::string& s) {
+  const size_t last = s.find_last_not_of(' ');
+  return last == std::string::npos ? "" : s.substr(0, last + 1);
+}
+
+}  // namespace
+
+void GetValue(const WordTable& table, const std::string& name, FieldValue& value) {
+  std::string s;
+  const int index = ReadFieldText(table, name, s);
+  if (index < 0 || s.empty()) return;
+  switch (table.Fields[index].FieldType) {
+    case 'C':
+      value.Text = WithoutTrailingBlanks(s);
+      break;
+    case 'N':
+      value.Number = ParseFieldNumber(s);
+      break;
+    case 'D':
+      value.Text = DateText(s);
+      break;
+    case 'L':
+      value.Truth = s == "J" || s == "T";
+      break;
+    default:
+      break;  // raw text only: the variable keeps what it held
+  }
+}

@@ -1,0 +1,106 @@
+// Writing fields of the current record and appending records. Every write
+// goes straight into the file with one positioned write; nothing waits for
+// CloseTable but the header's date.
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+#include "table/file_io.h"
+#include "table/little_endian.h"
+#include "table/table_internal.h"
+#include "table/word_table.h"
+
+namespace {
+
+bool HasCurrentRecord(const WordTable& table) {
+  return table.CurrentRecord >= 1 && table.CurrentRecord <= table.RecordCount;
+}
+
+// "DD.MM.YYYY" becomes "YYYYMMDD". A shorter text is read as if filled
+// with blanks, so nothing past its end is taken.
+std::string StoredDate(std::string text) {
+  text.resize(std::max<size_t>(text.size(), 10), ' ');
+  return text.substr(6, 4) + text.substr(3, 2) + text.substr(0, 2);
+}
+
+// The header's record count follows every append at once, so that a run
+// that ends abnormally (power cut, killed) leaves no records beyond the
+// stated count for the next run's first append to overwrite.
+int16_t WriteRecordCount(const WordTable& table) {
+  uint8_t count[4];
+  PutUInt32LE(count, static_cast<uint32_t>(table.RecordCount));
+  return WriteBytesAt(table.TableFile, count, sizeof count, kRecordCountAt);
+}
+
+}  // namespace
+
+void PutText(WordTable& table, const std::string& name, const std::string& text) {
+  if (!HasCurrentRecord(table)) {
+    TableStatus = kNoCurrentRecord;
+    return;
+  }
+  const int index = FindField(table, name);
+  if (index < 0) return;
+  const FieldDescriptor& field = table.Fields[index];
+  // A shorter text is filled with blanks, the filler of the file format.
+  std::string bytes = text.substr(0, field.Length);
+  bytes.resize(field.Length, ' ');
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  const off_t position = WindowPosition(table, table.CurrentRecord) + field.Offset;
+  const int16_t status = WriteBytesAt(table.TableFile, data, bytes.size(), position);
+  table.Modified = true;
+  // The buffer follows the file: a field read back before the next move
+  // gives what was written. After a failed write the file may not hold it,
+  // so the buffer keeps what was read.
+  if (status == 0 && size_t{field.Offset} + field.Length <= table.RecordBuffer.size()) {
+    std::memcpy(table.RecordBuffer.data() + field.Offset, data, bytes.size());
+  }
+  NoteWriteResult(status);
+  TableStatus = status;
+}
+
+void PutValue(WordTable& table, const std::string& name, const FieldValue& value) {
+  const int index = FindField(table, name);
+  if (index < 0) return;
+  const FieldDescriptor& field = table.Fields[index];
+  switch (field.FieldType) {
+    case 'C':
+      return PutText(table, name, value.Text);
+    case 'N':
+      return PutText(table, name, FormatFixedPoint(value.Number, field.Decimals, field.Length));
+    case 'D':
+      return PutText(table, name, StoredDate(value.Text));
+    case 'L':
+      return PutText(table, name, value.Truth ? "T" : "F");
+    default:
+      // Fields of other types are written as raw text with PutText only;
+      // PutValue leaves them as they are.
+      return;
+  }
+}
+
+void AppendRecord(WordTable& table) {
+  // A count at the largest 32-bit number cannot grow; the table is full.
+  if (table.RecordCount == INT32_MAX) {
+    TableStatus = EFBIG;
+    NoteWriteResult(EFBIG);
+    return;
+  }
+  table.RecordCount += 1;
+  const int32_t n = table.RecordCount;
+  const size_t length = table.RecordLength;
+  int16_t status = kFileNotOpen;
+  if (table.RecordBuffer.size() == length + 1) {
+    std::fill_n(table.RecordBuffer.begin(), length, kBlank);
+    table.RecordBuffer[length] = kEndOfFileMarker;
+    // The new record starts at its deletion flag, one byte before its window.
+    status = WriteBytesAt(table.TableFile, table.RecordBuffer.data(), length + 1,
+                          WindowPosition(table, n) - 1);
+    if (status == 0) status = WriteRecordCount(table);
+  }
+  NoteWriteResult(status);
+  table.CurrentRecord = n;
+  table.Modified = true;
+  TableStatus = status;
+}

@@ -1,0 +1,72 @@
+// What the storage's own files share and callers never see: the named
+// offsets of the file layout, the one header area, the position arithmetic
+// and the steps that several operations take.
+#ifndef NELVAS_TABLE_TABLE_INTERNAL_H_
+#define NELVAS_TABLE_TABLE_INTERNAL_H_
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+
+#include "table/word_table.h"
+
+// Header layout.
+constexpr int kHeaderSize = 32;
+constexpr int kHeaderYearAt = 1;
+constexpr int kHeaderMonthAt = 2;
+constexpr int kHeaderDayAt = 3;
+constexpr int kRecordCountAt = 4;
+constexpr int kHeaderLengthAt = 8;
+constexpr int kRecordLengthAt = 10;
+constexpr int kYearBase = 1900;  // the year byte counts from here
+
+// Field descriptor layout.
+constexpr int kDescriptorSize = 32;
+constexpr int kFirstDescriptorAt = 32;
+constexpr int kNameBytes = 11;
+constexpr int kFieldTypeAt = 11;
+constexpr int kFieldLengthAt = 16;
+constexpr int kDecimalsAt = 17;
+// The shortest header: the 32 bytes and the descriptor terminator.
+constexpr int kMinHeaderLength = kHeaderSize + 1;
+
+constexpr uint8_t kBlank = 0x20;
+constexpr uint8_t kEndOfFileMarker = 0x1A;
+
+// The 32 header bytes as read at opening, and again by CloseTable.
+extern uint8_t HeaderArea[kHeaderSize];
+
+// File position of the window of record k. Computed in 64 bits so that a
+// record count or number near the 32-bit limit never wraps a position back
+// into the header or into other records.
+inline off_t WindowPosition(const WordTable& table, int64_t k) {
+  return static_cast<off_t>((k - 1) * table.RecordLength + table.DataStart);
+}
+
+// `latest` becomes `code` when the step failed: an operation reports the
+// last failure of its steps.
+inline void KeepFailure(int16_t& latest, int16_t code) {
+  if (code != 0) latest = code;
+}
+
+// Notes a failed write in WriteFailure, which stays set for the run.
+void NoteWriteResult(int16_t code);
+
+// Reads record k's window into the record buffer (zero-filled first, so a
+// short read leaves no stale bytes) and returns the read's status.
+int16_t LoadRecord(WordTable& table, int32_t k);
+
+// A field name as looked up: its first kMaxFieldName characters.
+std::string CutFieldName(const std::string& name);
+
+// The number that a numeric field's text holds: leading blanks skipped,
+// then the whole rest a decimal number; anything else gives 0.
+double ParseFieldNumber(const std::string& text);
+
+// `number` in fixed-point form with `decimals` digits after the point
+// (at most 11), halves rounded away from zero, right-aligned with blanks
+// to `width`; longer when the number needs more characters.
+std::string FormatFixedPoint(double number, int decimals, int width);
+
+#endif  // NELVAS_TABLE_TABLE_INTERNAL_H_

@@ -1,0 +1,143 @@
+// Failing file services: every failure shows in TableStatus, writes leave
+// their mark in WriteFailure, and the remaining steps still run.
+#include "tests/table/table_test_util.h"
+
+namespace {
+
+const std::vector<WordPair> kTwo = {{"domo", "Haus", "3", "4"}, {"arbo", "Baum", "1", "9"}};
+
+TEST_F(TableTest, FailedFieldWriteIsReportedAndStillMarksTheTableModified) {
+  for (bool short_write : {false, true}) {
+    SCOPED_TRACE(short_write ? "short write" : "failed write");
+    WriteFailure = 0;
+    OpenPairs(kTwo);
+    InstallFaults({.fail_write = 1, .error = ENOSPC, .short_transfer = short_write});
+    PutText(table_, "F1", "kato");
+    const int16_t code = short_write ? kShortWrite : ENOSPC;
+    EXPECT_EQ(TableStatus, code);
+    EXPECT_EQ(WriteFailure, code);
+    EXPECT_TRUE(table_.Modified);
+    // The buffer keeps what the file held when read, not what failed to land.
+    EXPECT_EQ(GetText(table_, "F1").substr(0, 4), "domo");
+    // Later successful writes do not clear the failure.
+    PutText(table_, "F2", "Katze");
+    EXPECT_EQ(TableStatus, 0);
+    EXPECT_EQ(WriteFailure, code);
+    CloseTable(table_);
+  }
+}
+
+TEST_F(TableTest, FailedAppendWriteStillCountsTheRecord) {
+  OpenPairs(kTwo);
+  InstallFaults({.fail_write = 1});
+  AppendRecord(table_);
+  EXPECT_EQ(TableStatus, EIO);
+  EXPECT_EQ(WriteFailure, EIO);
+  EXPECT_EQ(table_.RecordCount, 3);
+  EXPECT_EQ(table_.CurrentRecord, 3);
+  EXPECT_TRUE(table_.Modified);
+  EXPECT_EQ(Faults.writes, 1) << "no count is written for a record that did not land";
+  EXPECT_EQ(FileNow(), original_);
+}
+
+TEST_F(TableTest, FailedCountWriteAfterAnAppendIsReported) {
+  OpenPairs(kTwo);
+  InstallFaults({.fail_write = 2});
+  AppendRecord(table_);
+  EXPECT_EQ(TableStatus, EIO);
+  EXPECT_EQ(WriteFailure, EIO);
+  EXPECT_EQ(FileNow()[4], 2);
+  CloseTable(table_);  // the close writes the count all the same
+  EXPECT_EQ(TableStatus, 0);
+  EXPECT_EQ(FileNow()[4], 3);
+}
+
+TEST_F(TableTest, FailedHeaderReadAtCloseWritesBackTheHeaderOfTheOpening) {
+  std::string bytes = WordTableBytes(kTwo);
+  bytes[20] = 'R';
+  OpenBytes(bytes);
+  PutText(table_, "F12", "8");
+  std::string changed = FileNow();
+  changed[21] = 'S';  // a reserved byte changed since the opening
+  WriteFileBytes(path_, changed);
+  InstallFaults({.fail_read = 1});
+  CloseTable(table_);
+  EXPECT_EQ(TableStatus, EIO);
+  EXPECT_LT(table_.TableFile, 0);
+  EXPECT_EQ(Faults.closes, 1);
+  const std::string now = FileNow();
+  EXPECT_EQ(now.substr(1, 3), std::string("\x65\x03\x05"));
+  EXPECT_EQ(now[20], 'R');
+  EXPECT_EQ(now[21], '\0') << "the header read at opening goes back";
+  EXPECT_EQ(WriteFailure, 0) << "reading is no write";
+}
+
+TEST_F(TableTest, FailedStepsOfCloseStillCloseTheFile) {
+  const struct {
+    const char* what;
+    FaultPlan plan;
+    int16_t status;
+    int16_t write_failure;
+  } cases[] = {
+      {"header read fails", {.fail_read = 1}, EIO, 0},
+      {"header read short", {.fail_read = 1, .short_transfer = true}, kShortRead, 0},
+      {"header write fails", {.fail_write = 1}, EIO, EIO},
+      {"header write short", {.fail_write = 1, .short_transfer = true}, kShortWrite, kShortWrite},
+      {"close fails", {.fail_close = 1}, EIO, EIO},
+      {"write and close fail", {.fail_write = 1, .fail_close = 1, .error = EDQUOT}, EDQUOT, EDQUOT},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFailure = 0;
+    OpenPairs(kTwo);
+    PutText(table_, "F12", "8");
+    InstallFaults(c.plan);
+    CloseTable(table_);
+    EXPECT_EQ(TableStatus, c.status);
+    EXPECT_EQ(WriteFailure, c.write_failure);
+    EXPECT_EQ(Faults.closes, 1);
+    EXPECT_LT(table_.TableFile, 0);
+    EXPECT_TRUE(table_.RecordBuffer.empty());
+  }
+}
+
+TEST_F(TableTest, FailedCloseOfATableOnlyReadIsNoWriteFailure) {
+  OpenPairs(kTwo);
+  InstallFaults({.fail_close = 1});
+  CloseTable(table_);
+  EXPECT_EQ(TableStatus, EIO);
+  EXPECT_EQ(WriteFailure, 0);
+  EXPECT_EQ(Faults.writes, 0);
+}
+
+TEST_F(TableTest, FailedReadsWhileOpeningAreReportedAndTheOpeningGoesOn) {
+  const struct {
+    const char* what;
+    FaultPlan plan;
+    int16_t status;
+    const char* f12;  // the text of F12 in record 2; nullptr: the table is not open
+  } cases[] = {
+      {"header read fails", {.fail_read = 1}, EIO, nullptr},
+      {"descriptor read fails", {.fail_read = 2}, EIO, ""},  // open, with nameless fields
+      {"first record read fails", {.fail_read = 3}, EIO, "1"},
+      {"first record read short", {.fail_read = 3, .short_transfer = true}, kShortRead, "1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    InstallFaults(c.plan);
+    OpenBytes(WordTableBytes(kTwo));
+    EXPECT_EQ(TableStatus, c.status);
+    EXPECT_EQ(table_.TableFile >= 0, c.f12 != nullptr);
+    if (c.f12 == nullptr) {
+      EXPECT_EQ(Faults.closes, 1);
+      continue;
+    }
+    EXPECT_EQ(table_.RecordCount, 2);
+    GoToRecord(table_, 2);
+    EXPECT_EQ(TableStatus, 0);
+    EXPECT_EQ(GetText(table_, "F12"), c.f12);
+    CloseTable(table_);
+  }
+}
+
+}  // namespace
