@@ -137,7 +137,7 @@ int RunImport(const std::vector<std::string>& arguments) {
   if (HasOption(parsed, "level") && !ReadWholeNumber(OptionValue(parsed, "level"), 0, 9, start_level)) {
     return ReportUsageError("import", "the level must be a digit from 0 to 9");
   }
-  const std::string path = TableFileName(parsed.Operands[0]);
+  const std::string path = TablePathOf(parsed.Operands[0]);
   const std::string& list_name = parsed.Operands[1];
   if (list_name == "-") return ImportInto(path, std::cin, "standard input", start_level);
   struct stat status {};

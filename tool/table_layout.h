@@ -67,7 +67,7 @@ inline int32_t GetInt32LE(const uint8_t* bytes) { return static_cast<int32_t>(Ge
 
 // The trainer's rule for a table name: ".dbf" is added when the name holds
 // no "." at all (a point in a directory part counts).
-inline std::string TableFileName(const std::string& name) {
+inline std::string TablePathOf(const std::string& name) {
   return name.find('.') == std::string::npos ? name + ".dbf" : name;
 }
 

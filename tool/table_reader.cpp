@@ -61,7 +61,7 @@ bool ReadDescriptors(ReadOnlyTable& table) {
 
 bool OpenReadOnlyTable(ReadOnlyTable& table, const std::string& name) {
   table = ReadOnlyTable{};
-  table.Path = TableFileName(name);
+  table.Path = TablePathOf(name);
   table.File = ::open(table.Path.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat status {};
   if (table.File < 0 || ::fstat(table.File, &status) != 0) {
