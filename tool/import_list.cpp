@@ -94,6 +94,21 @@ int ImportInto(const std::string& path, std::istream& list, const std::string& l
   return tally.Rejected > 0 ? kExitIncomplete : kExitSuccess;
 }
 
+// Why the list file cannot serve, or empty when it can.
+std::string ProblemOfList(const std::string& list_name, const std::string& table_path) {
+  struct stat list_status {};
+  if (::stat(list_name.c_str(), &list_status) != 0) return "";  // opening it tells why
+  if (S_ISDIR(list_status.st_mode)) return "cannot read " + list_name + ": " + DescribeError(EISDIR);
+  // A list name forgotten (or completed to the table's own name) would read
+  // the table's bytes as lines while appending to it.
+  struct stat table_status {};
+  if (::stat(table_path.c_str(), &table_status) == 0 && list_status.st_ino == table_status.st_ino &&
+      list_status.st_dev == table_status.st_dev) {
+    return "nothing imported: the LIST " + list_name + " is the table itself";
+  }
+  return "";
+}
+
 }  // namespace
 
 void ImportWordList(std::istream& list, const std::string& list_name, WordTable& table, int start_level,
@@ -140,9 +155,8 @@ int RunImport(const std::vector<std::string>& arguments) {
   const std::string path = TablePathOf(parsed.Operands[0]);
   const std::string& list_name = parsed.Operands[1];
   if (list_name == "-") return ImportInto(path, std::cin, "standard input", start_level);
-  struct stat status {};
-  if (::stat(list_name.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
-    ReportError("cannot read " + list_name + ": " + DescribeError(EISDIR));
+  if (const std::string problem = ProblemOfList(list_name, path); !problem.empty()) {
+    ReportError(problem);
     return kExitFileError;
   }
   std::ifstream list(list_name, std::ios::binary);

@@ -50,7 +50,6 @@ constexpr uint8_t kDbase3Version = 0x03;
 constexpr uint8_t kDbase3MemoVersion = 0x83;  // the same layout with a memo file beside it
 constexpr uint8_t kDescriptorTerminator = 0x0D;
 constexpr uint8_t kEndOfFileMarker = 0x1A;
-constexpr char kLiveRecordFlag = ' ';
 
 // The trainer counts words in 16-bit numbers.
 constexpr int32_t kMaxWordRecords = 65535;

@@ -112,6 +112,14 @@ def test_import_of_a_list_that_cannot_be_read(table, tmp_path, make_list, messag
     assert file_state(table) == before
 
 
+def test_import_of_the_table_into_itself_is_refused(table):
+    before = file_state(table)
+    code, _, err = run_tool("import", table, table)
+    assert code == FILE_ERROR
+    assert "is the table itself" in err
+    assert file_state(table) == before
+
+
 def test_import_into_a_table_that_is_not_there(tmp_path):
     code, _, err = run_tool("import", tmp_path / "mankas.dbf", "-", stdin=b"a,b\n")
     assert code == FILE_ERROR
