@@ -47,7 +47,7 @@ bool CheckHeader(const ReadOnlyTable& table, std::vector<TableProblem>& problems
   if (table.TerminatorByte != kDescriptorTerminator) {
     const size_t at = kHeaderSize + table.DescriptorCount * kDescriptorSize;
     Add(problems, ProblemKind::kDamaged,
-        "the " + std::to_string(table.DescriptorCount) + " field descriptors are not ended by 0x0D (offset " +
+        "the descriptors of the " + std::to_string(table.DescriptorCount) + " fields are not ended by 0x0D (offset " +
             std::to_string(at) + " holds " + (table.TerminatorByte < 0 ? "nothing" : Hex(table.TerminatorByte)) +
             "); the file may have another layout");
   }

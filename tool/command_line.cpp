@@ -2,15 +2,15 @@
 
 namespace {
 
-const OptionSpec* FindOption(const std::vector<OptionSpec>& known, const std::string& name) {
-  for (const OptionSpec& spec : known) {
-    if (name == spec.Name) return &spec;
+const KnownOption* FindOption(const std::vector<KnownOption>& known, const std::string& name) {
+  for (const KnownOption& option : known) {
+    if (name == option.Name) return &option;
   }
   return nullptr;
 }
 
 // Takes the option at arguments[i] (which starts with "--"); advances i past its value.
-void TakeOption(const std::vector<std::string>& arguments, size_t& i, const std::vector<OptionSpec>& known,
+void TakeOption(const std::vector<std::string>& arguments, size_t& i, const std::vector<KnownOption>& known,
                 ParsedArguments& parsed) {
   const std::string& argument = arguments[i];
   const size_t equals = argument.find('=');
@@ -19,12 +19,12 @@ void TakeOption(const std::vector<std::string>& arguments, size_t& i, const std:
     parsed.Help = true;
     return;
   }
-  const OptionSpec* spec = FindOption(known, name);
-  if (spec == nullptr) {
+  const KnownOption* option = FindOption(known, name);
+  if (option == nullptr) {
     parsed.Error = "unknown option " + argument;
     return;
   }
-  if (!spec->TakesValue) {
+  if (!option->TakesValue) {
     if (equals != std::string::npos) parsed.Error = "the option --" + name + " takes no value";
     parsed.Options.emplace_back(name, "");
     return;
@@ -40,7 +40,7 @@ void TakeOption(const std::vector<std::string>& arguments, size_t& i, const std:
 
 }  // namespace
 
-ParsedArguments ParseArguments(const std::vector<std::string>& arguments, const std::vector<OptionSpec>& known) {
+ParsedArguments ParseArguments(const std::vector<std::string>& arguments, const std::vector<KnownOption>& known) {
   ParsedArguments parsed;
   bool options_ended = false;
   for (size_t i = 0; i < arguments.size() && parsed.Error.empty(); ++i) {

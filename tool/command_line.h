@@ -10,7 +10,7 @@
 #include <vector>
 
 // An option a subcommand knows.
-struct OptionSpec {
+struct KnownOption {
   const char* Name;  // without the leading "--"
   bool TakesValue;   // whether a value follows it
 };
@@ -22,7 +22,7 @@ struct ParsedArguments {
   std::string Error;                                          // empty when the arguments parsed
 };
 
-ParsedArguments ParseArguments(const std::vector<std::string>& arguments, const std::vector<OptionSpec>& known);
+ParsedArguments ParseArguments(const std::vector<std::string>& arguments, const std::vector<KnownOption>& known);
 
 // Whether the option was given, and its last value.
 bool HasOption(const ParsedArguments& parsed, const std::string& name);

@@ -5,7 +5,7 @@
 
 namespace {
 
-const std::vector<OptionSpec> kKnown = {{"level", true}, {"tsv", false}};
+const std::vector<KnownOption> kKnown = {{"level", true}, {"tsv", false}};
 
 struct ArgumentsCase {
   std::vector<std::string> Arguments;  // after the subcommand
