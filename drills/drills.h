@@ -22,9 +22,16 @@ void JudgeAnswer(const std::string& correct, const std::string& given, int direc
 // Moves the current record one level up (right) or down in `direction`,
 // keeping LevelCounts in step; writes nothing when the level stays.
 void StepLevel(int direction, int old_level, bool right);
-// Collects, in record order, the records on `level` in `direction`.
+// Collects, in record order, the records on `level` in `direction`, in one
+// walk from record 1 that stops once it has found as many as LevelCounts
+// gives (at most 20000). Callers call it only for a level that holds words.
 void GatherLevelWords(int direction, int level, DrillList& list);
+// Drills the words of one level, asked in random order and answered by
+// typing; a line beginning with "#" ends the drill. Direction key 'D' asks
+// German to Esperanto, any other key Esperanto to German.
 void RunNormalDrill(char direction_key);
+// Drills the words of one level, answered by picking one of five offered
+// answers; key 6 ends the drill.
 void RunChoiceDrill(char direction_key);
 
 #endif  // NELVAS_DRILLS_DRILLS_H_
