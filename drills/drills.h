@@ -17,7 +17,8 @@ struct DrillList {
 
 // Compares the typed answer with the stored word, shows the stored word,
 // asks the learner to confirm unless the match is certain, and applies the
-// verdict to the current record with StepLevel.
+// verdict to the current record with StepLevel. When input ends before
+// the learner has judged, nothing is applied.
 void JudgeAnswer(const std::string& correct, const std::string& given, int direction, int old_level);
 // Moves the current record one level up (right) or down in `direction`,
 // keeping LevelCounts in step; writes nothing when the level stays.
