@@ -16,7 +16,7 @@ def statistics_rows(term):
         parts = term.line(row).replace("*", " ").split()
         if len(parts) == 3 and all(p.isdigit() for p in parts) and len(rows) == int(parts[0]):
             rows[int(parts[0])] = (int(parts[1]), int(parts[2]))
-    assert sorted(rows) == list(range(10)), term.display()
+    assert sorted(rows) == list(range(10)), term.dump()
     return rows
 
 
@@ -61,3 +61,31 @@ def test_trainer_opens_a_working_copy_of_the_sample(tmp_path):
     counts = run_trainer_to_menu_and_back("vortaro.dbf", tmp_path)
     assert counts[0] == (pairs, pairs)
     assert all(counts[level] == (0, 0) for level in range(1, 10))
+
+
+def test_imported_word_drilled_in_the_trainer_exports_with_its_new_level(tmp_path):
+    table = tmp_path / "vortoj.dbf"
+    run_tool("new", table)
+    run_tool("import", table, "-", stdin="hundo,der Hund,0,0\nĉevalo,das Pferd\n".encode())
+    with PtyTerminal([built_program("nelvas"), "vortoj.dbf"], cwd=tmp_path) as term:
+        term.wait_for("Presu ian klavon !!!")
+        term.send(b" ")
+        term.wait_for("8) FINU")
+        term.send(b"1")
+        term.wait_for("2) Plurelekta metodo")
+        term.send(b"1")
+        term.wait_for("Direkto (D)-E a")
+        term.send(b"d")
+        term.wait_for("^Stupo : (0..9) =")
+        term.send(b"1")
+        term.wait_for("?:")
+        assert "D:das Pferd" in "\n".join(term.display), term.dump()
+        term.send("ĉevalo\r".encode())  # typed with the real letter
+        term.wait_for("1) Normala metodo")
+        term.send(b"4")
+        term.wait_for("8) FINU")
+        term.send(b"8")
+        assert term.wait_exit() == 0
+    code, out, _ = run_tool("export", table)
+    assert code == 0
+    assert out.splitlines()[1:] == ["hundo,der Hund,0,0", "ĉevalo,das Pferd,2,1"]
