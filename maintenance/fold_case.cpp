@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "maintenance/fold_case.h"
 #include "maintenance/maintenance.h"
 
 namespace {
@@ -28,10 +29,15 @@ constexpr std::array<uint8_t, 256> kFoldTable = BuildFoldTable();
 
 }  // namespace
 
-std::string FoldCase(const std::string& text) {
-  std::string folded(text.size(), '\0');
+void FoldCaseInto(std::string_view text, std::string& folded) {
+  folded.resize(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     folded[i] = static_cast<char>(kFoldTable[static_cast<uint8_t>(text[i])]);
   }
+}
+
+std::string FoldCase(const std::string& text) {
+  std::string folded;
+  FoldCaseInto(text, folded);
   return folded;
 }

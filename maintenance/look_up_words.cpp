@@ -3,6 +3,7 @@
 // listed with its translation.
 #include <string>
 
+#include "maintenance/fold_case.h"
 #include "maintenance/maintenance.h"
 #include "maintenance/pair_lines.h"
 #include "shell/console.h"
@@ -31,20 +32,29 @@ bool TurnPage(char direction_key, const std::string& typed) {
   return true;
 }
 
+// Whether the current record's word in `field` contains `term` once both
+// are folded. `value` and `folded` are reused from record to record, so that
+// a search allocates nothing per record beyond what the storage does.
+bool RecordMatches(const std::string& field, const std::string& term, FieldValue& value, std::string& folded) {
+  value.Text.clear();  // a field that is not text leaves it as it was
+  GetValue(TheTable, field, value);  // the word without its trailing blanks
+  FoldCaseInto(value.Text, folded);
+  return folded.find(term) != std::string::npos;
+}
+
 // One walk over the whole table for `typed`. False when the learner left
 // the look-up at a page wait.
 bool SearchTable(char direction_key, const std::string& typed) {
   const int direction = DirectionOfKey(direction_key);
-  const char* field = AskedField(direction);
+  const std::string field = AskedField(direction);
   const std::string term = FoldCase(typed);
   FieldValue value{"", 0.0, false};
+  std::string folded;
   int shown = 0;
   EndOfTable = false;
   GoToRecord(TheTable, 1);
   while (!EndOfTable) {
-    value.Text.clear();  // a field that is not text leaves it as it was
-    GetValue(TheTable, field, value);  // the word without its trailing blanks
-    if (FoldCase(value.Text).find(term) != std::string::npos) {
+    if (RecordMatches(field, term, value, folded)) {
       ShowPairLines(direction);
       if (++shown == kPairsPerPage) {
         if (!TurnPage(direction_key, typed)) return false;

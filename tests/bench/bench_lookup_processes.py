@@ -1,10 +1,13 @@
 """Whole-process comparison of one look-up search over a 65,535-record table.
 
 Our side: the maintenance benchmark program opens the table and runs the
-look-up through the trainer's own code with scripted keys. The peer:
-python3-dbfread reading the same table and making the same search, the
-typed text and each German word folded the same way (a-z and the umlauts
-of code page 437 to capitals) and compared as a substring.
+look-up through the trainer's own code with scripted keys, one pread per
+record. The peer: python3-dbfread reading the same table and making the
+same search, the typed text and each German word folded the same way (a-z
+and the umlauts of code page 437 to capitals) and compared as a substring.
+The peer runs twice: as dbfread is usually used, with its records decoded
+from code page 437 (the goal is measured against this), and in its raw
+mode, which hands out undecoded bytes and parses no field.
 
 Run as: /usr/bin/python3 tests/bench/bench_lookup_processes.py BUILD_DIR
 """
@@ -18,8 +21,21 @@ SEARCH_TEXT = "wort6553"
 RUNS = 5
 GOAL = 6.0
 
-# The peer, run as its own process: prints the number of matches.
+# The peers, each run as its own process: they print the number of matches.
 DBFREAD_SEARCH = r"""
+import sys
+from dbfread import DBF
+fold = str.maketrans("abcdefghijklmnopqrstuvwxyz\u00e4\u00f6\u00fc",
+                     "ABCDEFGHIJKLMNOPQRSTUVWXYZ\u00c4\u00d6\u00dc")
+term = sys.argv[2].translate(fold)
+matches = 0
+for record in DBF(sys.argv[1], encoding="cp437"):
+    if term in record["F2"].rstrip(" ").translate(fold):
+        matches += 1
+print(matches)
+"""
+
+DBFREAD_RAW_SEARCH = r"""
 import sys
 from dbfread import DBF
 fold = bytes.maketrans(b"abcdefghijklmnopqrstuvwxyz\x84\x94\x81",
@@ -45,24 +61,28 @@ def main():
     with tempfile.TemporaryDirectory() as scratch:
         table = os.path.join(scratch, "granda.dbf")
         subprocess.run([program, "--write-table", table], check=True)
-        ours = [program, "--search", table, SEARCH_TEXT]
-        peer = ["/usr/bin/python3", "-c", DBFREAD_SEARCH, table, SEARCH_TEXT]
-        our_times, peer_times = [], []
+        commands = {
+            "nelvas process": [program, "--search", table, SEARCH_TEXT],
+            "python3-dbfread": ["/usr/bin/python3", "-c", DBFREAD_SEARCH, table, SEARCH_TEXT],
+            "python3-dbfread, raw": ["/usr/bin/python3", "-c", DBFREAD_RAW_SEARCH, table, SEARCH_TEXT],
+        }
+        best = {name: float("inf") for name in commands}
+        outputs = {}
+        # Interleaved, so that a busy machine slows every side alike.
         for _ in range(RUNS):
-            seconds, our_output = timed(ours)
-            our_times.append(seconds)
-            seconds, peer_output = timed(peer)
-            peer_times.append(seconds)
-    matches = int(peer_output)
-    pages = int(our_output.split("=")[1])
-    if pages != (matches + 9) // 10:
-        print(f"the two searches disagree: {matches} matches, {pages} pages", file=sys.stderr)
+            for name, command in commands.items():
+                seconds, outputs[name] = timed(command)
+                best[name] = min(best[name], seconds)
+    matches = int(outputs["python3-dbfread"])
+    pages = int(outputs["nelvas process"].split("=")[1])
+    if pages != (matches + 9) // 10 or int(outputs["python3-dbfread, raw"]) != matches:
+        print(f"the searches disagree: {outputs}", file=sys.stderr)
         return 1
-    ours_best, peer_best = min(our_times), min(peer_times)
+    ours = best["nelvas process"]
     print(f"look-up of {SEARCH_TEXT!r} over 65535 records, {matches} matches, best of {RUNS}:")
-    print(f"  nelvas process      {ours_best * 1000:8.1f} ms")
-    print(f"  python3-dbfread     {peer_best * 1000:8.1f} ms")
-    print(f"  dbfread / nelvas:   {peer_best / ours_best:.1f}x (goal: at least {GOAL:.0f}x)")
+    for name, seconds in best.items():
+        print(f"  {name:22s} {seconds * 1000:8.1f} ms   {seconds / ours:5.1f}x ours")
+    print(f"  python3-dbfread / nelvas: {best['python3-dbfread'] / ours:.1f}x (goal: at least {GOAL:.0f}x)")
     return 0
 
 

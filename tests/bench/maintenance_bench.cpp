@@ -12,6 +12,8 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -37,8 +39,19 @@ std::string pending_keys;   // typed one per wait, like a learner
 long long file_writes = 0;
 long long file_reads = 0;
 
+// True while "Presu ian klavon !!!" waits: the cell before the cursor blinks.
+bool AtKeyPrompt() {
+  const Screen& s = TheScreen;
+  return s.CursorX > 1 && (s.Cells[s.CursorY - 1][s.CursorX - 2].Colour & kBlink) != 0;
+}
+
+// Types the pending keys one per wait; a page wait gets a blank instead.
 bool FetchPendingKey(bool wait) {
   if (!wait) return true;
+  if (AtKeyPrompt()) {
+    PushKey(' ');
+    return true;
+  }
   if (pending_keys.empty()) return false;
   PushKey(static_cast<uint8_t>(pending_keys.front()));
   pending_keys.erase(0, 1);
@@ -63,61 +76,86 @@ void StartConsoleWithKeys(const std::string& keys) {
 
 void SearchOnce(const std::string& path, const std::string& text) {
   OpenTable(TheTable, path);
-  // A page wait per ten matches takes a blank; "#" ends the look-up.
-  StartConsoleWithKeys(text + "\r" + std::string(kBenchRecords / 10 + 1, ' ') + "#\r");
+  StartConsoleWithKeys(text + "\r#\r");
   LookUpWords('D');
   CloseTable(TheTable);
 }
 
-void BM_PlainPreadLoop(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(PlainPreadLoop(table_path));
+double MillisecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-void BM_LookUpSearch(benchmark::State& state) {
-  for (auto _ : state) SearchOnce(table_path, kSearchText);
+// Each iteration runs the peer and then the operation; the fastest run of
+// each is kept, so that a busy machine slows both sides alike.
+struct PairedTimes {
+  double Peer = 1e300;       // fastest plain pread loop, in milliseconds
+  double Operation = 1e300;  // fastest run of the operation, in milliseconds
+};
+
+double TimePlainLoop() {
+  const auto start = std::chrono::steady_clock::now();
+  benchmark::DoNotOptimize(PlainPreadLoop(table_path));
+  return MillisecondsSince(start);
 }
 
-void BM_MoveLevelOf6000Words(benchmark::State& state) {
-  const std::string path = table_path + ".move.dbf";
-  long long writes = 0;
-  long long reads = 0;
+void ReportPair(benchmark::State& state, const PairedTimes& times) {
+  state.counters["plain_ms"] = times.Peer;
+  state.counters["ours_ms"] = times.Operation;
+  state.counters["ratio"] = times.Operation / times.Peer;
+}
+
+void BM_LookUpSearchBesidePlainLoop(benchmark::State& state) {
+  PairedTimes times;
   for (auto _ : state) {
-    state.PauseTiming();
-    WriteBenchTable(path, kBenchRecords, kMovedLevel, kMovedWords);
-    OpenTable(TheTable, path);
-    CountLevels();
-    StartConsoleWithKeys(std::to_string(kMovedLevel) + "0");
+    times.Peer = std::min(times.Peer, TimePlainLoop());
+    const auto start = std::chrono::steady_clock::now();
+    SearchOnce(table_path, kSearchText);
+    const double search = MillisecondsSince(start);
+    times.Operation = std::min(times.Operation, search);
+    state.SetIterationTime(search / 1000);
+  }
+  ReportPair(state, times);
+}
+
+// Writes the table with kMovedWords on kMovedLevel, opens and counts it.
+void PrepareMoveTable(const std::string& path) {
+  WriteBenchTable(path, kBenchRecords, kMovedLevel, kMovedWords);
+  OpenTable(TheTable, path);
+  CountLevels();
+  StartConsoleWithKeys(std::to_string(kMovedLevel) + "0");
+}
+
+void BM_MoveLevelBesidePlainLoop(benchmark::State& state) {
+  const std::string path = table_path + ".move.dbf";
+  PairedTimes times;
+  for (auto _ : state) {
+    times.Peer = std::min(times.Peer, TimePlainLoop());
+    PrepareMoveTable(path);
     file_writes = file_reads = 0;
     FileOps.WriteAt = CountedWrite;
     FileOps.ReadAt = CountedRead;
-    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
     MoveLevel('D');
-    state.PauseTiming();
+    const double move = MillisecondsSince(start);
     FileOps = kPosixFileOps;
-    writes = file_writes;
-    reads = file_reads;
     CloseTable(TheTable);
-    state.ResumeTiming();
+    times.Operation = std::min(times.Operation, move);
+    state.SetIterationTime(move / 1000);
   }
-  state.counters["writes"] = static_cast<double>(writes);
-  state.counters["reads"] = static_cast<double>(reads);
+  ReportPair(state, times);
+  state.counters["reads"] = static_cast<double>(file_reads);
+  state.counters["writes"] = static_cast<double>(file_writes);
   std::filesystem::remove(path);
 }
 
-BENCHMARK(BM_PlainPreadLoop)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(BM_LookUpSearch)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(BM_MoveLevelOf6000Words)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_LookUpSearchBesidePlainLoop)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
+BENCHMARK(BM_MoveLevelBesidePlainLoop)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
-// Keeps each benchmark's time per iteration and counters for the ratios.
+// Keeps each benchmark's counters for the summary lines.
 struct RecordingReporter : benchmark::ConsoleReporter {
-  std::map<std::string, double> Times;     // milliseconds per iteration, by name
-  std::map<std::string, double> Writes;    // the "writes" counter, by name
+  std::map<std::string, benchmark::UserCounters> Counters;  // by benchmark function name
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) {
-      Times[run.benchmark_name()] = run.GetAdjustedRealTime();
-      const auto writes = run.counters.find("writes");
-      if (writes != run.counters.end()) Writes[run.benchmark_name()] = writes->second;
-    }
+    for (const auto& run : runs) Counters[run.run_name.function_name] = run.counters;
     ConsoleReporter::ReportRuns(runs);
   }
 };
@@ -130,14 +168,13 @@ int RunBenchmarks(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double plain = reporter.Times["BM_PlainPreadLoop"];
-  if (plain > 0) {
-    std::printf("look-up search / plain pread loop: %.2fx (goal: at most 1.30x)\n",
-                reporter.Times["BM_LookUpSearch"] / plain);
-    std::printf("move of %d words / plain pread loop: %.2fx; file writes: %.0f (goal: %d)\n", kMovedWords,
-                reporter.Times["BM_MoveLevelOf6000Words"] / plain, reporter.Writes["BM_MoveLevelOf6000Words"],
-                kMovedWords);
-  }
+  auto& search = reporter.Counters["BM_LookUpSearchBesidePlainLoop"];
+  auto& move = reporter.Counters["BM_MoveLevelBesidePlainLoop"];
+  std::printf("look-up search %.1f ms, plain pread loop %.1f ms: %.2fx (goal: at most 1.30x)\n",
+              search["ours_ms"].value, search["plain_ms"].value, search["ratio"].value);
+  std::printf("move of %d words %.1f ms, plain pread loop %.1f ms: %.2fx; writes %.0f (goal: %d), reads %.0f\n",
+              kMovedWords, move["ours_ms"].value, move["plain_ms"].value, move["ratio"].value,
+              move["writes"].value, kMovedWords, move["reads"].value);
   std::filesystem::remove_all(dir);
   return 0;
 }
