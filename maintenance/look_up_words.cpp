@@ -46,7 +46,7 @@ bool RecordMatches(const std::string& field, const std::string& term, FieldValue
 // the look-up at a page wait.
 bool SearchTable(char direction_key, const std::string& typed) {
   const int direction = DirectionOfKey(direction_key);
-  const std::string field = AskedField(direction);
+  const std::string field = FirstWordField(direction);
   const std::string term = FoldCase(typed);
   FieldValue value{"", 0.0, false};
   std::string folded;

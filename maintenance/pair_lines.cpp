@@ -5,13 +5,13 @@
 #include "shell/console.h"
 #include "shell/shell_state.h"
 
-const char* AskedField(int direction) { return direction == kDirectionGermanToEsperanto ? "F2" : "F1"; }
+const char* FirstWordField(int direction) { return direction == kDirectionGermanToEsperanto ? "F2" : "F1"; }
 
-const char* AnswerField(int direction) { return direction == kDirectionGermanToEsperanto ? "F1" : "F2"; }
+const char* SecondWordField(int direction) { return direction == kDirectionGermanToEsperanto ? "F1" : "F2"; }
 
 void ShowPairLines(int direction) {
-  const std::string asked = GetText(TheTable, AskedField(direction));
-  const std::string answer = GetText(TheTable, AnswerField(direction));
+  const std::string asked = GetText(TheTable, FirstWordField(direction));
+  const std::string answer = GetText(TheTable, SecondWordField(direction));
   SetTextColour(kBlack);
   SetBackgroundColour(kLightGrey);
   WriteText(asked);
