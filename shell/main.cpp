@@ -1,7 +1,4 @@
 // The trainer's entry point.
-#include <cstdio>
+#include "shell/trainer.h"
 
-int main() {
-  std::puts("nelvas: the trainer's start-up is not built yet.");
-  return 0;
-}
+int main(int argc, char** argv) { return RunTrainer(argc, argv); }
