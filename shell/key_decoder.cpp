@@ -159,7 +159,7 @@ void PushSs3Key(char final, std::vector<uint8_t>& keys) {
 // ESC [ or ESC O, then parameter bytes, intermediate bytes and a final
 // byte. A byte that cannot continue the sequence ends it as an unknown key
 // and is decoded on its own.
-Unit DecodeSequence(KeyDecoder& decoder, std::string_view in, std::vector<uint8_t>& keys) {
+Unit DecodeSequence(std::string_view in, std::vector<uint8_t>& keys) {
   const bool csi = in[1] == '[';
   if (csi && in.size() > 2 && in[2] == '[') {  // the Linux console's F1..F5: ESC [ [ A..E
     if (in.size() == 3) return kIncomplete;
@@ -168,22 +168,10 @@ Unit DecodeSequence(KeyDecoder& decoder, std::string_view in, std::vector<uint8_
     return {true, 4};
   }
   size_t i = 2;
-  while (i < in.size() && i < kLongestSequence && IsParameterByte(in[i])) ++i;
+  while (i < in.size() && IsParameterByte(in[i])) ++i;
   const size_t parameters_end = i;
   // rxvt ends Shift-modified keys with '$', which is an intermediate byte elsewhere.
-<<<<<<< HEAD
-  while (i < in.size() && i < kLongestSequence && in[i] >= 0x20 && in[i] <= 0x2F && !(csi && in[i] == '$')) ++i;
-  // The decision falls at the same byte however the sequence was split
-  // into reads, and the rest of the sequence, its final byte included, is
-  // dropped: none of its digits or letters may answer a prompt.
-  if (i >= kLongestSequence) {
-    PushExtended(keys, kScanUnknown);
-    decoder.SkippingSequence = true;
-    return {true, i};
-  }
-=======
   while (i < in.size() && in[i] >= 0x20 && in[i] <= 0x2F && !(csi && in[i] == '$')) ++i;
->>>>>>> main
   if (i == in.size()) return kIncomplete;
   const char final = in[i];
   if (!IsFinalByte(final) && final != '$') {
@@ -203,10 +191,10 @@ Unit DecodeSequence(KeyDecoder& decoder, std::string_view in, std::vector<uint8_
 
 // What follows an Esc byte: a sequence, Alt with a key (one unknown key),
 // or another key right after the Esc key.
-Unit DecodeEscape(KeyDecoder& decoder, std::string_view in, std::vector<uint8_t>& keys) {
+Unit DecodeEscape(std::string_view in, std::vector<uint8_t>& keys) {
   if (in.size() == 1) return kIncomplete;
   const auto next = static_cast<unsigned char>(in[1]);
-  if (next == '[' || next == 'O') return DecodeSequence(decoder, in, keys);
+  if (next == '[' || next == 'O') return DecodeSequence(in, keys);
   if (next < 0x20 || next == 0x7F) {
     keys.push_back(kKeyEsc);
     return {true, 1};
@@ -244,19 +232,9 @@ void DecodeControl(KeyDecoder& decoder, uint8_t byte, std::vector<uint8_t>& keys
 }
 
 // Decodes the unit at the front of `in`.
-// The rest of a sequence too long to be a key: parameter and intermediate
-// bytes are dropped, and so is the final byte, which ends it. Any other
-// byte ends it too and is decoded as what it is.
-Unit SkipSequenceByte(KeyDecoder& decoder, char byte) {
-  if (byte >= 0x20 && byte <= 0x3F) return {true, 1};
-  decoder.SkippingSequence = false;
-  return IsFinalByte(byte) ? Unit{true, 1} : Unit{true, 0};
-}
-
 Unit DecodeUnit(KeyDecoder& decoder, std::string_view in, std::vector<uint8_t>& keys) {
-  if (decoder.SkippingSequence) return SkipSequenceByte(decoder, in[0]);
   const auto first = static_cast<unsigned char>(in[0]);
-  if (first == static_cast<unsigned char>(kEsc)) return DecodeEscape(decoder, in, keys);
+  if (first == static_cast<unsigned char>(kEsc)) return DecodeEscape(in, keys);
   if (first < 0x20 || first == 0x7F) {
     DecodeControl(decoder, first, keys);
     return {true, 1};
@@ -276,7 +254,6 @@ void ResetKeyDecoder(KeyDecoder& decoder) {
   decoder.Pending.clear();
   decoder.AfterCarriageReturn = false;
   decoder.Interrupted = false;
-  decoder.SkippingSequence = false;
 }
 
 void DecodeKeyBytes(KeyDecoder& decoder, std::string_view bytes, std::vector<uint8_t>& keys) {
@@ -299,8 +276,6 @@ void DecodeKeyBytes(KeyDecoder& decoder, std::string_view bytes, std::vector<uin
 }
 
 void FinishPendingKey(KeyDecoder& decoder, std::vector<uint8_t>& keys) {
-  // A long sequence that stops without its final byte has ended all the same.
-  decoder.SkippingSequence = false;
   if (decoder.Pending.empty()) return;
   if (decoder.Pending[0] == kEsc) {
     if (decoder.Pending.size() == 1) {

@@ -45,7 +45,6 @@ struct KeyDecoder {
   std::string Pending;       // bytes of a key whose last byte has not arrived
   bool AfterCarriageReturn;  // the last byte was CR: an LF right after it is the same Enter
   bool Interrupted;          // Ctrl-C arrived; bytes after it are ignored
-  bool SkippingSequence;     // inside a sequence too long to be a key: its bytes up to its final byte are dropped
 };
 
 void ResetKeyDecoder(KeyDecoder& decoder);
