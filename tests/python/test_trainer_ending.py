@@ -1,0 +1,75 @@
+"""The ways a run ends besides "8) FINU": a signal, a closed terminal, the
+interrupt key. Each still saves the progress and closes the table."""
+
+import signal
+
+import pytest
+
+from pty_terminal import KEY_CTRL_C, PtyTerminal, built_program
+from test_trainer_run import KEY_PROMPT, PAIRS, in_main_menu, word_table_bytes
+
+NELVAS = built_program("nelvas")
+LEAVE_ALTERNATE_SCREEN = b"\x1b[?1049l"
+
+
+@pytest.fixture
+def run(tmp_path):
+    """The trainer on a fresh table, with a progress file from an earlier run."""
+    table = tmp_path / "vortoj.dbf"
+    table.write_bytes(word_table_bytes(PAIRS))
+    (tmp_path / "nelvas.log").write_bytes(b"ALIA=3\r\nALIA=1\r\n")
+    term = PtyTerminal([NELVAS, "vortoj"], cwd=tmp_path)
+    term.table = table
+    term.table_before = table.read_bytes()
+    yield term
+    term.close()
+
+
+def reach(term, place):
+    term.wait_for(KEY_PROMPT)
+    if place == "greeting":
+        return
+    term.send(b"x")
+    term.wait_for(in_main_menu)
+    if place == "drill menu":
+        term.send(b"1")
+        term.wait_for(lambda t: t.line(1) == "Demandu")
+    elif place == "direction prompt":
+        term.send(b"2")
+        term.wait_for("Direkto (D)-E")
+
+
+def end(term, how):
+    if how == "SIGTERM":
+        term.send_signal(signal.SIGTERM)
+    elif how == "SIGHUP":
+        term.send_signal(signal.SIGHUP)
+    elif how == "Ctrl-C":
+        term.send(KEY_CTRL_C)
+    elif how == "closed terminal":
+        term.hang_up()
+
+
+@pytest.mark.parametrize("how", ["SIGTERM", "SIGHUP", "Ctrl-C", "closed terminal"])
+@pytest.mark.parametrize("place", ["greeting", "main menu", "drill menu", "direction prompt"])
+def test_run_ends_in_order_and_saves_the_progress(tmp_path, run, place, how):
+    reach(run, place)
+    end(run, how)
+    assert run.wait_exit() == 0
+    assert (tmp_path / "nelvas.log").read_bytes() == b"vortoj=3\r\nvortoj=1\r\n"
+    assert run.table.read_bytes() == run.table_before
+    assert not (tmp_path / "nelvas.log.new").exists()
+    if how != "closed terminal":
+        assert run.output.endswith(LEAVE_ALTERNATE_SCREEN)
+
+
+def test_signal_at_the_name_prompt_opens_and_writes_nothing(tmp_path):
+    table = tmp_path / "vortoj.dbf"
+    table.write_bytes(word_table_bytes(PAIRS))
+    with PtyTerminal([NELVAS], cwd=tmp_path) as term:
+        term.wait_for("Datenara nomo : ")
+        term.send(b"vortoj")
+        term.wait_for("Datenara nomo : vortoj")
+        term.send_signal(signal.SIGTERM)
+        assert term.wait_exit() == 0
+    assert not (tmp_path / "nelvas.log").exists()
