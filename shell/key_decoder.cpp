@@ -14,8 +14,10 @@ constexpr char kEsc = '\x1b';
 constexpr uint8_t kKeyEnter = 13;
 constexpr uint8_t kKeyBackspace = 8;
 constexpr uint8_t kKeyEsc = 27;
-// Longest sequence accepted; a longer run of parameter bytes is no key.
-constexpr size_t kLongestSequence = 32;
+// The most bytes kept of an unfinished sequence. A longer run of
+// parameters loses bytes from its middle, which changes no key: only the
+// first number and the final byte choose it.
+constexpr size_t kLongestPending = 32;
 constexpr char32_t kSmallUWithBreve = 0x016D;
 constexpr char32_t kCapitalUWithBreve = 0x016C;
 constexpr uint8_t kCp437UAcute = 163;  // "ú", which the program writes for u with breve
@@ -122,7 +124,7 @@ int FirstParameter(std::string_view parameters) {
   for (char c : parameters) {
     if (c < '0' || c > '9') break;
     number = number * 10 + (c - '0');
-    if (number > 9999) return -1;
+    if (number > 9999) return 10000;  // no key has such a number
   }
   return number;
 }
@@ -170,10 +172,6 @@ Unit DecodeSequence(std::string_view in, std::vector<uint8_t>& keys) {
   const size_t parameters_end = i;
   // rxvt ends Shift-modified keys with '$', which is an intermediate byte elsewhere.
   while (i < in.size() && in[i] >= 0x20 && in[i] <= 0x2F && !(csi && in[i] == '$')) ++i;
-  if (i >= kLongestSequence) {
-    PushExtended(keys, kScanUnknown);
-    return {true, i};
-  }
   if (i == in.size()) return kIncomplete;
   const char final = in[i];
   if (!IsFinalByte(final) && final != '$') {
@@ -271,6 +269,10 @@ void DecodeKeyBytes(KeyDecoder& decoder, std::string_view bytes, std::vector<uin
   }
   decoder.Pending.erase(0, start);
   if (decoder.Interrupted) decoder.Pending.clear();
+  if (decoder.Pending.size() > kLongestPending) {
+    const size_t keep_at_each_end = kLongestPending / 2;
+    decoder.Pending.erase(keep_at_each_end, decoder.Pending.size() - 2 * keep_at_each_end);
+  }
 }
 
 void FinishPendingKey(KeyDecoder& decoder, std::vector<uint8_t>& keys) {

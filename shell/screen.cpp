@@ -106,6 +106,12 @@ long long ParseWholeNumber(std::string_view token) {
 
 KeyFetcher FetchKeys = NoKeysEver;
 
+namespace {
+// The screen starts prepared, so that output before PrepareConsole lands
+// in a valid window instead of outside the cells.
+const bool kScreenStartsPrepared = (PrepareConsole(), true);
+}  // namespace
+
 void PrepareConsole() {
   Screen& s = TheScreen;
   s.Colour = AttributeOf(kLightGrey, kBlack);

@@ -346,7 +346,7 @@ bool FetchTerminalKeys(bool wait) {
   }
   while (!InputIsOver()) {
     ShowScreen();
-    if (WaitForInput()) return true;
+    if (!InputIsOver() && WaitForInput()) return true;
   }
   return false;
 }

@@ -45,7 +45,9 @@ const char32_t kCp437Glyphs[256] = {
 int UnicodeToCp437(char32_t code_point) {
   if (code_point >= 0x20 && code_point < 0x7F) return static_cast<int>(code_point);
   if (code_point < 0x80) return -1;
-  for (int byte = 0x80; byte < 256; ++byte) {
+  // From byte 1: the glyphs of the control range and 127 are characters of
+  // the code page too (byte 0 is drawn as a blank, which is byte 32).
+  for (int byte = 1; byte < 256; ++byte) {
     if (kCp437Glyphs[byte] == code_point) return byte;
   }
   // Common look-alikes that keyboards produce for characters of the code page.

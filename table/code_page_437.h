@@ -16,7 +16,9 @@
 extern const char32_t kCp437Glyphs[256];
 
 // The byte that stands for a Unicode character, or -1 when code page 437 has
-// none. Printable ASCII maps to itself; control characters have no byte.
+// none. Printable ASCII maps to itself; control characters have no byte,
+// but the glyphs that the control range shows do (U+263A gives 1, U+00A7
+// gives 21, U+2302 gives 127).
 int UnicodeToCp437(char32_t code_point);
 
 // The Esperanto letters with circumflex that the program writes as "^" and

@@ -1,16 +1,17 @@
 // Reading fields of the current record by name, from the record buffer
-// only: the raw text, or the value converted by the field's type.
+// only: the raw text, or the value converted by the field's type. Every
+// walk of the table reads two fields per record, so the path from a name
+// to a number copies nothing it does not have to.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <string_view>
 
 #include "table/table_internal.h"
 #include "table/word_table.h"
 
-std::string CutFieldName(const std::string& name) { return name.substr(0, kMaxFieldName); }
-
 int FindField(const WordTable& table, const std::string& name) {
-  const std::string wanted = CutFieldName(name);
+  const std::string_view wanted = std::string_view(name).substr(0, kMaxFieldName);
   // Exact and case-sensitive; when two descriptors share a name, the first wins.
   for (int i = 0; i < table.FieldCount && i < kMaxFields; ++i) {
     if (table.Fields[i].Name == wanted) {
@@ -24,10 +25,11 @@ int FindField(const WordTable& table, const std::string& name) {
 
 namespace {
 
-// The raw text of a field of the current record and the field's index, -1
-// when there is no current record (status untouched) or no such field.
-int ReadFieldText(const WordTable& table, const std::string& name, std::string& text) {
-  text.clear();
+// The bytes of a field of the current record, in the record buffer, and
+// the field's index; -1 when there is no current record (status untouched)
+// or no such field.
+int FindFieldBytes(const WordTable& table, const std::string& name, std::string_view& bytes) {
+  bytes = {};
   if (table.CurrentRecord > table.RecordCount) return -1;
   const int index = FindField(table, name);
   if (index < 0) return -1;
@@ -37,22 +39,13 @@ int ReadFieldText(const WordTable& table, const std::string& name, std::string& 
     TableStatus = kFileNotOpen;
     return -1;
   }
-  text.assign(reinterpret_cast<const char*>(table.RecordBuffer.data() + field.Offset), field.Length);
+  bytes = std::string_view(reinterpret_cast<const char*>(table.RecordBuffer.data()) + field.Offset,
+                           field.Length);
   TableStatus = 0;
   return index;
 }
 
-}  // namespace
-
-std::string GetText(const WordTable& table, const std::string& name) {
-  std::string text;
-  ReadFieldText(table, name, text);
-  return text;
-}
-
-namespace {
-
-size_t SkipDigits(const std::string& s, size_t at) {
+size_t SkipDigits(std::string_view s, size_t at) {
   while (at < s.size() && s[at] >= '0' && s[at] <= '9') ++at;
   return at;
 }
@@ -61,7 +54,7 @@ size_t SkipDigits(const std::string& s, size_t at) {
 // starts there: an optional sign, digits with an optional point and
 // fraction, and an optional exponent. A point needs a digit on at least one
 // side ("5." and ".5" are numbers, "." is not).
-size_t ScanNumber(const std::string& s, size_t at) {
+size_t ScanNumber(std::string_view s, size_t at) {
   size_t end = at;
   if (end < s.size() && (s[end] == '+' || s[end] == '-')) ++end;
   const size_t digits_from = end;
@@ -83,17 +76,31 @@ size_t ScanNumber(const std::string& s, size_t at) {
   return end;
 }
 
+// A run of at most 15 digits is a whole number that a double holds
+// exactly; the level fields are all of this kind.
+bool ReadWholeNumber(std::string_view digits, double& value) {
+  if (digits.empty() || digits.size() > 15) return false;
+  int64_t whole = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return false;
+    whole = whole * 10 + (c - '0');
+  }
+  value = static_cast<double>(whole);
+  return true;
+}
+
 }  // namespace
 
-double ParseFieldNumber(const std::string& s) {
+double ParseFieldNumber(std::string_view s) {
   const size_t start = s.find_first_not_of(' ');
-  if (start == std::string::npos) return 0;
+  if (start == std::string_view::npos) return 0;
+  double value = 0;
+  if (ReadWholeNumber(s.substr(start), value)) return value;
   const size_t end = ScanNumber(s, start);
   // The number must fill the rest of the text: "3 " (a left-aligned 3) is no number.
   if (end == start || end != s.size()) return 0;
   // from_chars takes no plus sign; it never looks at the locale.
   const size_t from = s[start] == '+' ? start + 1 : start;
-  double value = 0;
   const auto result = std::from_chars(s.data() + from, s.data() + end, value);
   // A number too large or too small for a double reads as 0 like any
   // other text that gives no usable number.
@@ -105,21 +112,28 @@ namespace {
 
 // "YYYYMMDD" becomes "DD.MM.YYYY". A field shorter than 8 characters
 // (no table of this program has one) is read as if filled with blanks.
-std::string DateText(std::string s) {
+std::string DateText(std::string_view stored) {
+  std::string s(stored);
   s.resize(std::max<size_t>(s.size(), 8), ' ');
   return s.substr(6, 2) + "." + s.substr(4, 2) + "." + s.substr(0, 4);
 }
 
-std::string WithoutTrailingBlanks(const std::string& s) {
+std::string_view WithoutTrailingBlanks(std::string_view s) {
   const size_t last = s.find_last_not_of(' ');
-  return last == std::string::npos ? "" : s.substr(0, last + 1);
+  return last == std::string_view::npos ? std::string_view() : s.substr(0, last + 1);
 }
 
 }  // namespace
 
+std::string GetText(const WordTable& table, const std::string& name) {
+  std::string_view bytes;
+  FindFieldBytes(table, name, bytes);
+  return std::string(bytes);
+}
+
 void GetValue(const WordTable& table, const std::string& name, FieldValue& value) {
-  std::string s;
-  const int index = ReadFieldText(table, name, s);
+  std::string_view s;
+  const int index = FindFieldBytes(table, name, s);
   if (index < 0 || s.empty()) return;
   switch (table.Fields[index].FieldType) {
     case 'C':

@@ -151,6 +151,7 @@ void (*TodayForHeader)(int& year, int& month, int& day) = SystemToday;
 
 void OpenTable(WordTable& table, const std::string& name) {
   ClearHandle(table);
+  TableRefusal = "";
   int16_t status = 0;
   table.TableFile = OpenTableFile(TableFileName(name).c_str(), status);
   if (table.TableFile < 0) {

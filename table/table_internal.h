@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "table/word_table.h"
 
@@ -57,12 +58,9 @@ void NoteWriteResult(int16_t code);
 // short read leaves no stale bytes) and returns the read's status.
 int16_t LoadRecord(WordTable& table, int32_t k);
 
-// A field name as looked up: its first kMaxFieldName characters.
-std::string CutFieldName(const std::string& name);
-
 // The number that a numeric field's text holds: leading blanks skipped,
 // then the whole rest a decimal number; anything else gives 0.
-double ParseFieldNumber(const std::string& text);
+double ParseFieldNumber(std::string_view text);
 
 // `number` in fixed-point form with `decimals` digits after the point
 // (at most 11), halves rounded away from zero, right-aligned with blanks

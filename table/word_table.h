@@ -78,7 +78,7 @@ struct FieldDescriptor {
 struct WordTable {
   uint16_t FieldCount;                  // number of fields n, (H - 33) div 32
   FieldDescriptor Fields[kMaxFields];   // entries 0 .. FieldCount-1 in descriptor order
-  int TableFile;                        // file descriptor, -1 when no file is open
+  int TableFile;                        // file descriptor; -1 when none is open, also after CloseTable
   uint8_t UpdateYear;                   // header byte 1 as read at opening
   uint8_t UpdateMonth;                  // header byte 2 as read at opening
   uint8_t UpdateDay;                    // header byte 3 as read at opening

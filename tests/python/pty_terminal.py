@@ -26,6 +26,7 @@ Run with Debian's /usr/bin/python3, which has python3-pyte.
 import collections
 import fcntl
 import os
+import resource
 import select
 import signal
 import struct
@@ -138,8 +139,8 @@ class PtyTerminal:
 
     The program's standard input, output and error are the terminal, which
     is its controlling terminal (it is the leader of a new session), in the
-    settings a fresh terminal has (cooked mode, echo on). `env` defaults to
-    the caller's environment with TERM=xterm.
+    settings a fresh terminal has (cooked mode, echo on); it dumps no core.
+    `env` defaults to the caller's environment with TERM=xterm.
     """
 
     def __init__(self, argv, columns=DEFAULT_COLUMNS, rows=DEFAULT_ROWS, env=None, cwd=None):
@@ -153,11 +154,13 @@ class PtyTerminal:
         self.master_fd, self.slave_fd = os.openpty()
         self._set_size(columns, rows)
         os.set_blocking(self.master_fd, False)
+        # Taken before the program starts: it may change them at once.
+        self.settings_at_start = termios.tcgetattr(self.slave_fd)
         if env is None:
             env = dict(os.environ, TERM="xterm")
         self._process = subprocess.Popen(
             argv, stdin=self.slave_fd, stdout=self.slave_fd, stderr=self.slave_fd,
-            cwd=cwd, env=env, start_new_session=True, preexec_fn=_take_controlling_terminal)
+            cwd=cwd, env=env, start_new_session=True, preexec_fn=_prepare_child)
         self.pid = self._process.pid
 
     # ---- Driving the program.
@@ -309,8 +312,9 @@ class PtyTerminal:
         return self.screen.bells
 
     def terminal_settings(self):
-        """The terminal's termios settings, as termios.tcgetattr gives them:
-        compare before and after a run to see that they were given back."""
+        """The terminal's termios settings now, as termios.tcgetattr gives
+        them: compare with settings_at_start after the run to see that the
+        program gave them back."""
         return termios.tcgetattr(self.slave_fd)
 
     def dump(self):
@@ -341,7 +345,9 @@ class PtyTerminal:
         fcntl.ioctl(self.slave_fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
 
 
-def _take_controlling_terminal():
+def _prepare_child():
     # Runs in the child after setsid(): standard input becomes the
     # controlling terminal, so the program gets SIGHUP when it hangs up.
+    # Tests that make the program die of a signal leave no core files.
     fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+    resource.setrlimit(resource.RLIMIT_CORE, (0, 0))

@@ -27,7 +27,6 @@ def demo(tmp_path):
     done_file = tmp_path / "done"
     term = PtyTerminal([DEMO, "--done-file", str(done_file)], cwd=tmp_path)
     term.done_file = done_file
-    term.settings_before = term.terminal_settings()
     yield term
     term.close()
 
@@ -87,7 +86,7 @@ def test_terminal_is_given_back_after_an_orderly_end(demo, how):
         demo.send_signal(getattr(signal, how))
     assert demo.wait_exit() == 0
     assert demo.done_file.read_text() == "orderly end\n"
-    assert demo.terminal_settings() == demo.settings_before
+    assert demo.terminal_settings() == demo.settings_at_start
     assert demo.output.endswith(LEAVE_ALTERNATE_SCREEN)
 
 
@@ -100,7 +99,7 @@ def test_terminal_is_given_back_when_the_program_dies(demo, how, status):
         demo.send_signal(signal.SIGQUIT)
     assert demo.wait_exit() == status
     assert not demo.done_file.exists()
-    assert demo.terminal_settings() == demo.settings_before
+    assert demo.terminal_settings() == demo.settings_at_start
     assert LEAVE_ALTERNATE_SCREEN in demo.output
 
 
@@ -158,3 +157,18 @@ def test_without_a_terminal_it_says_so_and_exits_1(not_a_terminal):
     named = {"stdin": b"standard input", "stdout": b"standard output"}[not_a_terminal]
     assert named + b" is not a terminal" in result.stderr
     assert written == b"" and (result.stdout or b"") == b""
+
+
+def test_a_stop_from_outside_gives_back_the_terminal_and_takes_it_again(demo):
+    demo.wait_for("console demo")
+    before = len(demo.output)
+    demo.send_signal(signal.SIGTSTP)
+    # The demo leads an orphaned process group, so the stop itself is
+    # skipped by the system; giving back and taking again still happen.
+    demo.wait_for(lambda t: b"\x1b[?1049h" in t.output[before:])
+    after = bytes(demo.output[before:])
+    assert after.index(LEAVE_ALTERNATE_SCREEN) < after.index(b"\x1b[?1049h")
+    demo.wait_for("console demo")
+    demo.send("q")
+    assert demo.wait_exit() == 0
+    assert demo.terminal_settings() == demo.settings_at_start

@@ -5,6 +5,7 @@
 #include <deque>
 
 #include "shell/console.h"
+#include "shell/terminal_output.h"
 
 namespace {
 
@@ -78,7 +79,10 @@ std::string ScreenDump() {
   for (int row = 1; row <= kScreenRows; ++row) {
     char number[8];
     snprintf(number, sizeof number, "%2d|", row);
-    dump += number + ScreenLine(row) + "\n";
+    dump += number;
+    // Glyphs as UTF-8, so that a failure message reads as the screen looks.
+    for (char c : ScreenLine(row)) dump += GlyphUtf8(static_cast<uint8_t>(c));
+    dump += "\n";
   }
   dump += "cursor at column " + std::to_string(TheScreen.CursorX) + ", row " +
           std::to_string(TheScreen.CursorY) + "\n";

@@ -31,7 +31,8 @@ int KeysLeft();
 std::string ScreenRow(int row);
 // The same without trailing blanks.
 std::string ScreenLine(int row);
-// The whole screen, one line per row, with the cursor position at the end.
+// The whole screen as UTF-8 glyphs, one line per row, with the cursor
+// position at the end: for failure messages.
 std::string ScreenDump();
 uint8_t CellGlyph(int column, int row);
 uint8_t CellColour(int column, int row);

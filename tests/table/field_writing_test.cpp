@@ -1,4 +1,6 @@
 // Writing fields and appending records, checked in the file's bytes.
+#include <cmath>
+
 #include "tests/table/table_test_util.h"
 
 namespace {
@@ -36,6 +38,9 @@ TEST_F(TableTest, PutValueFormatsByTheFieldType) {
       {"level 0", {"F12", 'N', 1, 0}, {"", 0, false}, "0"},
       {"12 decimals give 11", {"K", 'N', 13, 12}, {"", 0.5, false}, "0.50000000000"},
       {"big number", {"K", 'N', 20, 0}, {"", 1e18, false}, " 1000000000000000000"},
+      {"too big for the field is cut", {"K", 'N', 3, 1}, {"", 1234.5, false}, "123"},
+      {"not a number leaves blanks", {"K", 'N', 3, 0}, {"", NAN, false}, "   "},
+      {"infinity leaves blanks", {"K", 'N', 3, 0}, {"", -INFINITY, false}, "   "},
       {"date", {"K", 'D', 8, 0}, {"05.03.2001", 0, false}, "20010305"},
       {"true", {"K", 'L', 1, 0}, {"", 0, true}, "T"},
       {"false", {"K", 'L', 1, 0}, {"", 0, false}, "F"},

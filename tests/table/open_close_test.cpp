@@ -2,6 +2,7 @@
 // close rewrites, and how files that cannot be opened leave the handle.
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "tests/table/table_test_util.h"
@@ -219,6 +220,34 @@ TEST_F(TableTest, ClosedHandleCanBeOpenedAgain) {
   EXPECT_EQ(table_.RecordCount, 3);
   EXPECT_FALSE(table_.Modified);
   EXPECT_EQ(table_.UpdateYear, 101);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TableStatusText, NamesTheCauseOfEachStatus) {
+  TableRefusal = "the table has more than 50 fields";
+  const struct {
+    int16_t status;
+    std::string text;
+  } cases[] = {
+      {0, "no error"},
+      {kRecordOutOfRange, "record number out of range"},
+      {kNoSuchField, "the table has no field of that name"},
+      {kNoCurrentRecord, "there is no current record to write into"},
+      {kShortRead, "the file ended before the bytes asked for (short read)"},
+      {kShortWrite, "fewer bytes were written than asked (short write; is the disk full?)"},
+      {kFileNotOpen, "the table's file is not open"},
+      {kNotATable, "not a table this program can use: the table has more than 50 fields"},
+      {ENOENT, std::strerror(ENOENT)},
+      {ENOSPC, std::strerror(ENOSPC)},
+      {-9, "unknown status -9"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    EXPECT_EQ(DescribeTableStatus(c.status), c.text);
+  }
 }
 
 }  // namespace

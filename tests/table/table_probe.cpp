@@ -9,7 +9,8 @@
 //   table_probe put FILE K [--today YYYY-MM-DD] NAME=VALUE...
 //       stores values into record K with PutValue, closes
 //   table_probe count FILE
-//       walks the table and counts the levels in F12 and F21
+//       walks the table and counts the levels in F12 and F21, then prints
+//       the process's peak resident size (VmHWM, where /proc has it)
 //
 // Texts are printed with every byte outside printable ASCII, and the
 // backslash, as \xNN; fields are separated by tabs.
@@ -84,6 +85,20 @@ int Dump(WordTable& table) {
   return 0;
 }
 
+// The peak resident size of this program since it started. getrusage would
+// also count the parent's memory before the exec that started us.
+void PrintPeakResidentSize() {
+  FILE* status = std::fopen("/proc/self/status", "r");
+  if (!status) return;
+  char line[256];
+  long kib = -1;
+  while (std::fgets(line, sizeof line, status)) {
+    if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1) break;
+  }
+  std::fclose(status);
+  if (kib >= 0) std::printf("peak\t%ld\n", kib);
+}
+
 int Count(WordTable& table) {
   long counts[2][10] = {};
   long total = 0;
@@ -106,6 +121,7 @@ int Count(WordTable& table) {
     for (long c : counts[d]) std::printf("\t%ld", c);
     std::printf("\n");
   }
+  PrintPeakResidentSize();
   return 0;
 }
 
