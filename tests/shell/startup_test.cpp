@@ -119,10 +119,10 @@ TEST_F(SessionTest, NamesOutsideAsciiAreUtf8FileNamesAndCodePage437OnScreen) {
   }
   StartConsoleScript();
   ExpectEndOfInput();
-  // "Wörter-ĉ→": no such table, so the prompt stays on screen.
-  EXPECT_EQ(Run({"W\xC3\xB6rter-\xC4\x89\xE2\x86\x92"}), 1);
+  // "Wörter-ĉ€": no such table, so the prompt stays on screen.
+  EXPECT_EQ(Run({"W\xC3\xB6rter-\xC4\x89\xE2\x82\xAC"}), 1);
   EXPECT_EQ(ScreenLine(1), "Datenara nomo : W\x94rter-^c?");
-  EXPECT_NE(problem_.find("\"W\xC3\xB6rter-\xC4\x89\xE2\x86\x92.dbf\""), std::string::npos) << problem_;
+  EXPECT_NE(problem_.find("\"W\xC3\xB6rter-\xC4\x89\xE2\x82\xAC.dbf\""), std::string::npos) << problem_;
 }
 
 TEST_F(SessionTest, EmptyNameOrEndedInputEndsAtOnceWithoutProgressFile) {
