@@ -7,7 +7,7 @@
 #include "shell/prompts.h"
 #include "shell/random.h"
 #include "shell/shell_state.h"
-#include "table/code_page_437.h"
+#include "shell/table_name.h"
 
 namespace {
 
@@ -19,42 +19,6 @@ constexpr int32_t kMostRecords = 65535;
 void ReleaseTable() {
   TheTable = WordTable{};
   TheTable.TableFile = -1;
-}
-
-// The screen shows code page 437 while file names are UTF-8: a typed name
-// is translated for opening, so that "W\x94rter" typed opens "Wörter.dbf";
-// an argument is translated only to be shown, with the Esperanto letters
-// written as "^" and the letter as everywhere on screen, and "?" for any
-// other character that code page 437 lacks.
-std::string FileNameOfTyped(const std::string& typed) {
-  std::string name;
-  for (const char c : typed) {
-    const auto byte = static_cast<uint8_t>(c);
-    if (byte < 0x80) {
-      name += c;
-    } else {
-      AppendUtf8(name, kCp437Glyphs[byte]);
-    }
-  }
-  return name;
-}
-
-std::string ScreenTextOf(std::string_view argument) {
-  std::string shown;
-  while (!argument.empty()) {
-    const Utf8Char next = DecodeUtf8(argument);
-    const int byte = UnicodeToCp437(next.CodePoint);
-    const char base = CircumflexBase(next.CodePoint);
-    if (byte >= 0) {
-      shown += static_cast<char>(byte);
-    } else if (base != 0) {
-      shown += std::string{'^', base};
-    } else {
-      shown += '?';
-    }
-    argument.remove_prefix(static_cast<size_t>(next.Length));
-  }
-  return shown;
 }
 
 // Writes the prompt and takes the single argument, or the typed line, as
@@ -110,10 +74,6 @@ int ShutDown(const std::string& name, std::string& problem) {
 }
 
 }  // namespace
-
-std::string TableFileName(const std::string& name) {
-  return name.find('.') == std::string::npos ? name + ".dbf" : name;
-}
 
 int RunSession(const std::vector<std::string>& arguments, std::string& problem) {
   SetTextColour(kLightGrey);

@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <filesystem>
 
 #include "shell/console.h"
 #include "shell/shell_state.h"
+#include "shell/table_name.h"
 #include "table/file_io.h"
 #include "tests/support/console_script.h"
 #include "tests/support/table_files.h"
@@ -38,23 +40,40 @@ class SessionTest : public ::testing::Test {
   std::string problem_;
 };
 
-// A drill's write that fails for want of disk space, made while the learner
-// is in the main menu: the script's key source does it on its second wait.
+// A change to the table made while the learner is in the main menu, as a
+// drill or the adding of words makes it: the script's key source makes it
+// on its second wait (the first is the greeting's).
 KeyFetcher script_fetcher;
+void (*change_in_menu)() = nullptr;
 int waits = 0;
+
+bool FetchAfterAChange(bool wait) {
+  if (wait && ++waits == 2) change_in_menu();
+  return script_fetcher(wait);
+}
+
+void ChangeInTheMainMenu(void (*change)()) {
+  script_fetcher = FetchKeys;
+  change_in_menu = change;
+  waits = 0;
+  FetchKeys = FetchAfterAChange;
+}
 
 ssize_t DiskFullWrite(int, const void*, size_t, off_t) {
   errno = ENOSPC;
   return -1;
 }
 
-bool FetchAfterAFailedWrite(bool wait) {
-  if (wait && ++waits == 2) {
-    FileOps.WriteAt = DiskFullWrite;
-    PutText(TheTable, "F21", "2");
-    FileOps = kPosixFileOps;
-  }
-  return script_fetcher(wait);
+void WriteOnAFullDisk() {
+  FileOps.WriteAt = DiskFullWrite;
+  PutText(TheTable, "F21", "2");
+  FileOps = kPosixFileOps;
+}
+
+void AddAPair() {
+  AppendRecord(TheTable);
+  PutText(TheTable, "F1", "muso");
+  PutText(TheTable, "F2", "Maus");
 }
 
 }  // namespace
@@ -198,6 +217,23 @@ TEST_F(SessionTest, EndOfInputInAMenuStillSavesAndCloses) {
   EXPECT_EQ(TheTable.TableFile, -1);
 }
 
+TEST_F(SessionTest, EndOfInputAfterAChangeBringsTheHeaderUpToDate) {
+  WriteFileBytes("vortoj.dbf", WordTableBytes(kPairs));
+  ChangeInTheMainMenu(AddAPair);
+  ExpectEndOfInput();  // the terminal goes while the main menu waits
+  TypeKeys("x");
+  EXPECT_EQ(Run({"vortoj"}), 0);
+  const std::string header = ReadFileBytes("vortoj.dbf").substr(0, 8);
+  const time_t now = time(nullptr);
+  tm today{};
+  localtime_r(&now, &today);
+  EXPECT_EQ(static_cast<uint8_t>(header[1]), today.tm_year % 256);
+  EXPECT_EQ(static_cast<uint8_t>(header[2]), today.tm_mon + 1);
+  EXPECT_EQ(static_cast<uint8_t>(header[3]), today.tm_mday);
+  EXPECT_EQ(header.substr(4, 4), std::string("\x03\0\0\0", 4));
+  EXPECT_EQ(ReadFileBytes("nelvas.log"), "vortoj=0\r\nvortoj=0\r\n");
+}
+
 TEST_F(SessionTest, UnwritableProgressFileStillEndsCleanly) {
   WriteFileBytes("vortoj.dbf", WordTableBytes(kPairs));
   std::filesystem::create_directory("nelvas.log");
@@ -210,9 +246,7 @@ TEST_F(SessionTest, UnwritableProgressFileStillEndsCleanly) {
 
 TEST_F(SessionTest, FailedWriteIsWarnedOfAndEndsTheRunWithItsReason) {
   WriteFileBytes("vortoj.dbf", WordTableBytes(kPairs));
-  script_fetcher = FetchKeys;
-  waits = 0;
-  FetchKeys = FetchAfterAFailedWrite;
+  ChangeInTheMainMenu(WriteOnAFullDisk);
   TypeKeys("x08");  // greeting, a redraw of the main menu, leave
   EXPECT_EQ(Run({"vortoj"}), 1);
   EXPECT_EQ(ScreenLine(25).rfind("ATENTU: skribo al la datenaro malsukcesis: ", 0), 0u) << ScreenDump();
