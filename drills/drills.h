@@ -17,14 +17,22 @@ struct DrillList {
 
 // Compares the typed answer with the stored word, shows the stored word,
 // asks the learner to confirm unless the match is certain, and applies the
-// verdict to the current record with StepLevel.
+// verdict to the current record with StepLevel. When input ends before
+// the learner has judged, nothing is applied.
 void JudgeAnswer(const std::string& correct, const std::string& given, int direction, int old_level);
 // Moves the current record one level up (right) or down in `direction`,
 // keeping LevelCounts in step; writes nothing when the level stays.
 void StepLevel(int direction, int old_level, bool right);
-// Collects, in record order, the records on `level` in `direction`.
+// Collects, in record order, the records on `level` in `direction`, in one
+// walk from record 1 that stops once it has found as many as LevelCounts
+// gives (at most 20000). Callers call it only for a level that holds words.
 void GatherLevelWords(int direction, int level, DrillList& list);
+// Drills the words of one level, asked in random order and answered by
+// typing; a line beginning with "#" ends the drill. Direction key 'D' asks
+// German to Esperanto, any other key Esperanto to German.
 void RunNormalDrill(char direction_key);
+// Drills the words of one level, answered by picking one of five offered
+// answers; key 6 ends the drill.
 void RunChoiceDrill(char direction_key);
 
 #endif  // NELVAS_DRILLS_DRILLS_H_

@@ -1,0 +1,31 @@
+// The steps that both drills share: the level prompt and the start of a
+// drill, and taking the words out of the list one by one at random.
+#ifndef NELVAS_DRILLS_LEVEL_WORDS_H_
+#define NELVAS_DRILLS_LEVEL_WORDS_H_
+
+#include <cstdint>
+#include <string>
+
+#include "drills/drills.h"
+
+// What a drill works on once it has started.
+struct DrillStart {
+  int Direction;  // 1 or 2
+  int Level;      // the chosen level, 0 to 9: the old level of every word judged
+};
+
+// Asks for the level at the cursor and gathers its words into `list`. False
+// when the drill does not start: a key other than a digit, a level without
+// words, or no word found. LastLevel is set once the level holds words.
+// `echo_level` writes the digit and a line end after the prompt.
+bool StartDrill(char direction_key, bool echo_level, DrillStart& start, DrillList& list);
+// Takes a word out of a non-empty list, each place equally likely; the last
+// place in use fills the gap. Returns its record number.
+uint16_t TakeRandomWord(DrillList& list);
+// Writes "D:" and the German text for direction 1, "E:" and the Esperanto
+// text for direction 2, then a line end.
+void WriteQuestion(int direction, const std::string& german, const std::string& esperanto);
+// "F1", the Esperanto word, for direction 1; "F2", the German word, for 2.
+const char* AnswerField(int direction);
+
+#endif  // NELVAS_DRILLS_LEVEL_WORDS_H_

@@ -1,0 +1,54 @@
+// The normal drill: every word of one level in one direction, in random
+// order, answered by typing the translation.
+#include <memory>
+#include <string>
+
+#include "drills/drills.h"
+#include "drills/level_words.h"
+#include "shell/console.h"
+#include "shell/prompts.h"
+#include "shell/shell_state.h"
+
+namespace {
+
+constexpr int kHeaderRow = 16;  // the question follows on row 19, the answer on 20
+
+void WriteHeader(int level, int count) {
+  MoveCursor(1, kHeaderRow);
+  WriteText("Nelvas el ^stupo ");
+  WriteNumber(level, 0);
+  WriteText(" (");
+  WriteNumber(count, 0);
+  WriteText(")  #=Finu");
+  WriteText("\r\n\n");
+  EndLine();
+}
+
+// One question. False when the drill ends here: "#" typed, or input ended.
+bool AskOneWord(const DrillStart& start, DrillList& list) {
+  ResetScreen();
+  WriteHeader(start.Level, list.Count);
+  GoToRecord(TheTable, TakeRandomWord(list));
+  const std::string german = GetText(TheTable, "F2");
+  const std::string esperanto = GetText(TheTable, "F1");
+  WriteQuestion(start.Direction, german, esperanto);
+  WriteText("?:");
+  const std::string answer = ReadLine();
+  // A line cut short by the end of input is no answer.
+  if (InputEnded()) return false;
+  if (!answer.empty() && answer[0] == '#') return false;
+  const bool esperanto_asked = start.Direction == kDirectionGermanToEsperanto;
+  JudgeAnswer(esperanto_asked ? esperanto : german, answer, start.Direction, start.Level);
+  return !InputEnded();
+}
+
+}  // namespace
+
+void RunNormalDrill(char direction_key) {
+  auto list = std::make_unique<DrillList>();
+  DrillStart start{};
+  if (!StartDrill(direction_key, true, start, *list)) return;
+  while (list->Count > 0) {
+    if (!AskOneWord(start, *list)) return;
+  }
+}
