@@ -1,6 +1,7 @@
 """The ways a run ends besides "8) FINU": a signal, a closed terminal, the
 interrupt key. Each still saves the progress and closes the table."""
 
+import datetime
 import signal
 
 import pytest
@@ -73,3 +74,33 @@ def test_signal_at_the_name_prompt_opens_and_writes_nothing(tmp_path):
         term.send_signal(signal.SIGTERM)
         assert term.wait_exit() == 0
     assert not (tmp_path / "nelvas.log").exists()
+
+
+@pytest.mark.parametrize("how", ["SIGTERM", "closed terminal"])
+def test_run_ended_after_a_change_keeps_it_and_dates_the_header(tmp_path, how):
+    table = tmp_path / "vortoj.dbf"
+    table.write_bytes(word_table_bytes([("hundo", "Hund", "2", "1"), ("kato", "Katze", "1", "1")]))
+    (tmp_path / "nelvas.log").write_bytes(b"ALIA=5\r\nALIA=1\r\n")
+    with PtyTerminal([NELVAS, "vortoj"], cwd=tmp_path) as term:
+        term.wait_for(KEY_PROMPT)
+        term.send(b"x")
+        term.wait_for(in_main_menu)
+        term.send(b"1")
+        term.wait_for("2) Plurelekta metodo")
+        term.send(b"1")
+        term.wait_for("Direkto (D)-E a")
+        term.send(b"d")
+        term.wait_for("^Stupo : (0..9) =")
+        term.send(b"2")
+        term.wait_for(lambda t: t.line(19) == "D:Hund")
+        term.send(b"hundo\r")  # right: level 2 becomes 3 in the file at once
+        term.wait_for(lambda t: t.line(1) == "Demandu" and t.line(19) == "4) FINU")
+        end(term, how)
+        assert term.wait_exit() == 0
+    content = table.read_bytes()
+    today = datetime.date.today()
+    assert tuple(content[1:4]) == (today.year - 1900, today.month, today.day)
+    assert content[4:8] == (2).to_bytes(4, "little")
+    record_1 = content[161:161 + 43]
+    assert record_1[41:43] == b"31"
+    assert (tmp_path / "nelvas.log").read_bytes() == b"vortoj=2\r\nvortoj=1\r\n"

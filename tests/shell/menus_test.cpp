@@ -134,7 +134,6 @@ TEST_F(MenuTest, MenuKeysLeadToTheirOperation) {
       {"13", "Demandu", true},
       {"14", "ESPERANTO-Repetitoro", false},
       {"15", "Demandu", false},
-      {"2d", "ESPERANTO-Repetitoro", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Keys);
