@@ -127,13 +127,14 @@ TEST_F(MenuTest, MenuKeysLeadToTheirOperation) {
       {"2", "ESPERANTO-Repetitoro", true},
       {"5", "ESPERANTO-Repetitoro", true},
       {"6", "ESPERANTO-Repetitoro", true},
-      {"7", "ESPERANTO-Repetitoro", false},
+      {"7", "Aldonu novan vorton (1) plus traduko (D)=germ./(E)=esp.", false},
       {"3", "ESPERANTO-Repetitoro", false},
       {"11", "Demandu", true},
       {"12", "Demandu", true},
       {"13", "Demandu", true},
       {"14", "ESPERANTO-Repetitoro", false},
       {"15", "Demandu", false},
+      {"2d", "ESPERANTO-Repetitoro", true},  // the listing's level prompt stands below it
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Keys);

@@ -1,0 +1,97 @@
+// Adding word pairs: the learner types a pair, checks it on the screen and
+// stores it as a new last record on level 1 in both directions.
+#include <string>
+
+#include "maintenance/maintenance.h"
+#include "maintenance/stored_words.h"
+#include "shell/console.h"
+#include "shell/prompts.h"
+#include "shell/shell_state.h"
+
+namespace {
+
+// The learner's answer to "Korekte ?".
+enum class Decision {
+  kStore,       // J: store the pair and take the next
+  kDrop,        // N: forget the pair and take the next
+  kFinish,      // F: forget the pair and leave
+  kInputEnded,  // no key will come
+};
+
+void WriteHeader() {
+  ResetScreen();
+  WriteText("Aldonu novan vorton (");
+  WriteNumber(WordTotal + 1, 0);
+  WriteText(") plus traduko (D)=germ./(E)=esp.");
+  WriteText("\r\n\n");
+  EndLine();
+}
+
+void ShowPairAgain(const std::string& esperanto, const std::string& german) {
+  EndLine();
+  EndLine();
+  EndLine();
+  WriteText("(E) = ");
+  WriteText(esperanto);
+  EndLine();
+  WriteText("(D) = ");
+  WriteText(german);
+  EndLine();
+  EndLine();
+  EndLine();
+}
+
+Decision AskDecision() {
+  WriteText("Korekte ?  (Jes/No/Finu) :");
+  DiscardWaitingKeys();
+  for (;;) {
+    switch (UpperCaseKey(ReadPlainKey())) {
+      case 'J': return Decision::kStore;
+      case 'N': return Decision::kDrop;
+      case 'F': return Decision::kFinish;
+      case 0: return Decision::kInputEnded;
+      default: break;  // ignored without echo; the question stays
+    }
+  }
+}
+
+void StorePair(const std::string& esperanto, const std::string& german) {
+  const std::string stored_german = PaddedWord(german);
+  const std::string stored_esperanto = PaddedWord(esperanto);
+  AppendRecord(TheTable);
+  PutText(TheTable, "F1", stored_esperanto);
+  PutText(TheTable, "F12", LevelOneText("F12"));
+  PutText(TheTable, "F2", stored_german);
+  PutText(TheTable, "F21", LevelOneText("F21"));
+  ++LevelCounts[kDirectionGermanToEsperanto][1];
+  ++LevelCounts[kDirectionEsperantoToGerman][1];
+  ++WordTotal;
+}
+
+// One pass: enter, show, decide. False when the learner is done.
+bool EnterOnePair() {
+  WriteHeader();
+  WriteText("(E) = ");
+  const std::string esperanto = ReadLine();
+  if (InputEnded()) return false;
+  WriteText("(D) = ");
+  const std::string german = ReadLine();
+  if (InputEnded()) return false;
+  ShowPairAgain(esperanto, german);
+  switch (AskDecision()) {
+    case Decision::kStore:
+      StorePair(esperanto, german);
+      return true;
+    case Decision::kDrop:
+      return true;
+    default:
+      return false;  // F, or no key will come to confirm the pair
+  }
+}
+
+}  // namespace
+
+void AddWords() {
+  while (EnterOnePair()) {
+  }
+}

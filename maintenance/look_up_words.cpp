@@ -1,0 +1,85 @@
+// Looking words up: every pair whose word on the asked side contains the
+// typed text, without regard to the case of a to z and the umlauts, is
+// listed with its translation.
+#include <string>
+
+#include "maintenance/fold_case.h"
+#include "maintenance/maintenance.h"
+#include "maintenance/pair_lines.h"
+#include "shell/console.h"
+#include "shell/prompts.h"
+#include "shell/shell_state.h"
+
+namespace {
+
+constexpr uint8_t kBell = 7;
+
+void WritePrompt(char direction_key) {
+  WriteText("Enmetu fontvorto (a\xA3 # por fini) ");
+  WriteChar(static_cast<uint8_t>(direction_key));
+  WriteText(": ");
+}
+
+// After a full page: the bell, the wait, and a fresh page headed by the
+// prompt with the typed line. False when the learner left with Esc.
+bool TurnPage(char direction_key, const std::string& typed) {
+  WriteChar(kBell);
+  if (WaitForKey() == kKeyEscape || InputEnded()) return false;
+  ResetScreen();
+  WritePrompt(direction_key);
+  WriteText(typed);
+  EndLine();
+  return true;
+}
+
+// Whether the current record's word in `field` contains `term` once both
+// are folded. `value` and `folded` are reused from record to record, so that
+// a search allocates nothing per record beyond what the storage does.
+bool RecordMatches(const std::string& field, const std::string& term, FieldValue& value, std::string& folded) {
+  value.Text.clear();  // a field that is not text leaves it as it was
+  GetValue(TheTable, field, value);  // the word without its trailing blanks
+  FoldCaseInto(value.Text, folded);
+  return folded.find(term) != std::string::npos;
+}
+
+// One walk over the whole table for `typed`. False when the learner left
+// the look-up at a page wait.
+bool SearchTable(char direction_key, const std::string& typed) {
+  const int direction = DirectionOfKey(direction_key);
+  const std::string field = FirstWordField(direction);
+  const std::string term = FoldCase(typed);
+  FieldValue value{"", 0.0, false};
+  std::string folded;
+  int shown = 0;
+  EndOfTable = false;
+  GoToRecord(TheTable, 1);
+  while (!EndOfTable) {
+    if (RecordMatches(field, term, value, folded)) {
+      ShowPairLines(direction);
+      if (++shown == kPairsPerPage) {
+        if (!TurnPage(direction_key, typed)) return false;
+        shown = 0;
+      }
+    }
+    NextRecord(TheTable);
+  }
+  if (shown > 0) {
+    WriteChar(kBell);
+    WaitForKey();
+  }
+  return true;
+}
+
+}  // namespace
+
+void LookUpWords(char direction_key) {
+  for (;;) {
+    ResetScreen();
+    WritePrompt(direction_key);
+    const std::string typed = ReadLine();
+    // A line cut short by the end of input is not searched for.
+    if (InputEnded() || typed.find('#') != std::string::npos) return;
+    if (typed.empty()) continue;
+    if (!SearchTable(direction_key, typed)) return;
+  }
+}

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include "maintenance/maintenance.h"
+#include "maintenance/stored_words.h"
+#include "shell/console.h"
+#include "shell/level_statistics.h"
+#include "shell/shell_state.h"
+#include "tests/maintenance/maintenance_test_util.h"
+#include "tests/support/console_script.h"
+
+namespace {
+
+const std::string kQuestion = "Korekte ?  (Jes/No/Finu) :";
+
+std::vector<WordPair> TwoPairs() { return {{"kato", "Katze", "3", "4"}, {"muso", "Maus", "0", "2"}}; }
+
+class AddWordsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { StartConsoleScript(); }
+  void TearDown() override {
+    StopCountingFileCalls();
+    CloseTable(TheTable);
+  }
+};
+
+TEST_F(AddWordsTest, PassShowsTheHeaderTheWordsAndTheQuestionOnTheirRows) {
+  OpenWordTable(TwoPairs());
+  TypeKeys("hundo\rHund\rF");
+  AddWords();
+  const std::string expected[] = {
+      "Aldonu novan vorton (3) plus traduko (D)=germ./(E)=esp.", "", "", "(E) = hundo", "(D) = Hund", "", "", "",
+      "(E) = hundo", "(D) = Hund", "", "", kQuestion, "",
+  };
+  for (int row = 1; row <= 14; ++row) EXPECT_EQ(ScreenLine(row), expected[row - 1]) << "row " << row;
+  EXPECT_EQ(CursorRow(), 13);
+  EXPECT_EQ(CursorColumn(), static_cast<int>(kQuestion.size()) + 1);
+}
+
+TEST_F(AddWordsTest, DecisionKeysInEitherCase) {
+  struct Case {
+    std::string key;
+    bool stored;    // the pair on the screen became a record
+    bool finished;  // AddWords returned after this pair
+  };
+  const Case cases[] = {{"J", true, false}, {"j", true, false}, {"N", false, false},
+                        {"n", false, false}, {"F", false, true}, {"f", false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("key " + c.key);
+    StartConsoleScript();
+    const std::string path = OpenWordTable(TwoPairs());
+    const auto counts_de = CountsOf(kDirectionGermanToEsperanto);
+    const auto counts_ed = CountsOf(kDirectionEsperantoToGerman);
+    TakePictureAtEachWait();
+    TypeKeys("hundo\rHund\r" + c.key);
+    if (!c.finished) TypeKeys("x\ry\rF");
+    StartCountingFileCalls();
+    AddWords();
+    const FileCalls calls = StopCountingFileCalls();
+    if (!c.stored) {
+      EXPECT_EQ(calls.Writes, 0);
+    }
+    EXPECT_FALSE(ScriptRanOut());
+    EXPECT_EQ(KeysLeft(), 0);
+    auto pairs = TwoPairs();
+    if (c.stored) pairs.push_back({"hundo", "Hund", "1", "1"});
+    EXPECT_EQ(ReadFileBytes(path), WordTableBytes(pairs));
+    EXPECT_EQ(WordTotal, c.stored ? 3 : 2);
+    EXPECT_EQ(LevelCounts[kDirectionGermanToEsperanto][1], counts_de[1] + c.stored);
+    EXPECT_EQ(LevelCounts[kDirectionEsperantoToGerman][1], counts_ed[1] + c.stored);
+    if (!c.finished) {
+      // A new pass took the next pair.
+      EXPECT_EQ(ScreenLine(1), std::string("Aldonu novan vorton (") + (c.stored ? "4" : "3") +
+                                   ") plus traduko (D)=germ./(E)=esp.");
+      EXPECT_EQ(ScreenLine(4), "(E) = x");
+    }
+    CloseTable(TheTable);
+  }
+}
+
+TEST_F(AddWordsTest, OtherKeysLeaveTheQuestionStanding) {
+  const std::string path = OpenWordTable(TwoPairs());
+  const std::string before = ReadFileBytes(path);
+  TypeKeys("hundo\rHund\rxY1\r\x1b ");
+  TypeFunctionKey(36);  // Alt-J: its scan code is the letter J
+  TypeKeys("F");
+  AddWords();
+  EXPECT_FALSE(ScriptRanOut());
+  EXPECT_EQ(ScreenLine(13), kQuestion);
+  EXPECT_EQ(ScreenLine(14), "");
+  EXPECT_EQ(BellCount(), 0u);
+  EXPECT_EQ(ReadFileBytes(path), before);
+}
+
+TEST_F(AddWordsTest, WordsArePaddedPastEightyAndCutAt255) {
+  struct Case {
+    size_t typed;
+    size_t stored;
+  };
+  const Case cases[] = {{0, 81}, {71, 89}, {72, 81}, {80, 89}, {250, 255}, {255, 255}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("typed length " + std::to_string(c.typed));
+    const std::string word(c.typed, 'a');
+    EXPECT_EQ(PaddedWord(word), word + std::string(c.stored - c.typed, ' '));
+  }
+}
+
+TEST_F(AddWordsTest, StoredWordsFillTheirFieldsWhateverTheirLength) {
+  // Fields as wide as a text may be, so that nothing of a word is cut.
+  const std::vector<FieldSpec> fields = {{"F1", 'C', 255, 0}, {"F2", 'C', 100, 0}, {"F12", 'N', 1, 0}, {"F21", 'N', 1, 0}};
+  for (const size_t length : {0, 71, 72, 80, 250}) {
+    SCOPED_TRACE("typed length " + std::to_string(length));
+    StartConsoleScript();
+    const std::string path = ScratchDirectory() + "/larga.dbf";
+    WriteFileBytes(path, BuildTableBytes(fields, {}));
+    OpenTable(TheTable, path);
+    CountLevels();
+    const std::string esperanto(length, 'e');
+    const std::string german = std::string(length, 'd').substr(0, 100);
+    TypeKeys(esperanto + "\r" + german + "\rJ\r\rF");
+    AddWords();
+    EXPECT_EQ(ReadFileBytes(path), BuildTableBytes(fields, {{esperanto, german, "1", "1"}}));
+    CloseTable(TheTable);
+  }
+}
+
+TEST_F(AddWordsTest, FirstPairOfAnEmptyTableBecomesRecordOne) {
+  const std::string path = OpenWordTable({});
+  TypeKeys("hundo\rHund\rJ\r\rF");
+  AddWords();
+  EXPECT_EQ(ReadFileBytes(path), WordTableBytes({{"hundo", "Hund", "1", "1"}}));
+  EXPECT_EQ(WordTotal, 1);
+  EXPECT_EQ(LevelCounts[kDirectionGermanToEsperanto][1], 1);
+  EXPECT_EQ(LevelCounts[kDirectionEsperantoToGerman][1], 1);
+}
+
+TEST_F(AddWordsTest, StoringLeavesEveryOtherRecordAsItWas) {
+  const std::string path = OpenWordTable(TwoPairs());
+  GoToRecord(TheTable, 1);  // a current record that is not the last
+  TypeKeys("h\x84user\r^cambro\rJ");
+  TypeKeys("lupo\rWolf\rJ\r\rF");
+  AddWords();
+  auto pairs = TwoPairs();
+  pairs.push_back({"h\x84user", "^cambro", "1", "1"});
+  pairs.push_back({"lupo", "Wolf", "1", "1"});
+  EXPECT_EQ(ReadFileBytes(path), WordTableBytes(pairs));
+  EXPECT_EQ(WordTotal, 4);
+}
+
+TEST_F(AddWordsTest, WiderLevelFieldsReadBackAsLevelOne) {
+  const std::vector<FieldSpec> fields = {{"F1", 'C', 10, 0}, {"F2", 'C', 10, 0}, {"F12", 'N', 3, 0}, {"F21", 'N', 4, 1}};
+  const std::string path = ScratchDirectory() + "/larga.dbf";
+  WriteFileBytes(path, BuildTableBytes(fields, {}));
+  OpenTable(TheTable, path);
+  CountLevels();
+  TypeKeys("hundo\rHund\rJ\r\rF");
+  AddWords();
+  EXPECT_EQ(ReadFileBytes(path), BuildTableBytes(fields, {{"hundo", "Hund", "1", "1"}}));
+  GoToRecord(TheTable, 1);
+  EXPECT_EQ(ReadLevel(kDirectionGermanToEsperanto), 1);
+  EXPECT_EQ(ReadLevel(kDirectionEsperantoToGerman), 1);
+}
+
+TEST_F(AddWordsTest, EndOfInputNeverStoresAPair) {
+  for (const std::string keys : {"hun", "hundo\rHu", "hundo\rHund\r", "hundo\rHund\rx"}) {
+    SCOPED_TRACE("typed: " + keys);
+    StartConsoleScript();
+    const std::string path = OpenWordTable(TwoPairs());
+    const std::string before = ReadFileBytes(path);
+    TypeKeys(keys);
+    ExpectEndOfInput();
+    AddWords();
+    EXPECT_EQ(ReadFileBytes(path), before);
+    EXPECT_EQ(WordTotal, 2);
+    CloseTable(TheTable);
+  }
+}
+
+}  // namespace

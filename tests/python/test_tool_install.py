@@ -1,0 +1,50 @@
+"""An install into a temporary prefix: both programs, the sample table and
+the manual pages land where they belong and work from there."""
+import os
+import subprocess
+
+import pytest
+
+from tool_helpers import BUILD
+
+
+@pytest.fixture(scope="module")
+def prefix(tmp_path_factory):
+    root = tmp_path_factory.mktemp("prefix")
+    result = subprocess.run(["cmake", "--install", BUILD, "--prefix", str(root)], capture_output=True, text=True,
+                            timeout=120)
+    assert result.returncode == 0, result.stdout + result.stderr
+    return root
+
+
+@pytest.mark.parametrize("name", ["bin/nelvas", "bin/nelvas-table"])
+def test_programs_are_installed(prefix, name):
+    assert os.access(prefix / name, os.X_OK)
+
+
+def test_installed_sample_is_a_sound_word_table(prefix):
+    sample = prefix / "share" / "nelvas" / "vortaro.dbf"
+    assert (prefix / "share" / "nelvas" / "vortaro.txt").is_file()
+    result = subprocess.run([str(prefix / "bin" / "nelvas-table"), "check", str(sample)], capture_output=True,
+                            text=True, timeout=60)
+    assert result.returncode == 0, result.stdout
+    assert "a word table of" in result.stdout
+
+
+@pytest.mark.parametrize("page, words", [
+    ("nelvas.1", ["nelvas.log", "Demandu", "Plurelekta metodo", "F12", "EXIT STATUS", "Movu [^stupo 0->1]"]),
+    ("nelvas-table.1", ["new file [--width n]", "import file list", "export file [--tsv] [--raw]",
+                        "check file", "EXIT STATUS", "ĉ ĝ ĥ ĵ ŝ"]),
+])
+def test_manual_pages_render_with_man(prefix, page, words):
+    path = prefix / "share" / "man" / "man1" / page
+    environment = dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8", MAN_KEEP_FORMATTING="")
+    result = subprocess.run(["man", "--warnings", "-l", "-P", "cat", str(path)], capture_output=True,
+                            env=environment, timeout=60)
+    assert result.returncode == 0, result.stderr
+    assert result.stderr == b"", result.stderr
+    text = result.stdout.decode("utf-8")
+    # Take out the overstriking of bold and underlined letters.
+    plain = "".join(c for i, c in enumerate(text) if c != "\b" and (i + 1 >= len(text) or text[i + 1] != "\b"))
+    for word in words:
+        assert word in plain, word

@@ -1,0 +1,140 @@
+// What check finds in table files damaged on purpose, byte by byte.
+#include "tool/check_table.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "tests/support/table_files.h"
+
+namespace {
+
+const std::vector<WordPair> kPairs = {{"hundo", "der Hund", "1", "2"}, {"kato", "die Katze", "0", "9"}};
+constexpr size_t kHeaderLength = 161;  // four fields
+constexpr size_t kRecordLength = 83;
+
+void SetUInt16(std::string& bytes, size_t at, uint16_t value) {
+  bytes[at] = static_cast<char>(value & 0xFF);
+  bytes[at + 1] = static_cast<char>(value >> 8);
+}
+void SetUInt32(std::string& bytes, size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// The problems of a table file holding `bytes`, levels included when the
+// words can be read.
+std::vector<TableProblem> ProblemsOf(const std::string& bytes, int most_reported = 20) {
+  const std::string path = ScratchDirectory() + "/tabelo.dbf";
+  WriteFileBytes(path, bytes);
+  ReadOnlyTable table;
+  EXPECT_TRUE(OpenReadOnlyTable(table, path));
+  std::vector<TableProblem> problems = FindLayoutProblems(table);
+  if (!HasProblemOf(problems, ProblemKind::kUnreadable)) FindLevelProblems(table, most_reported, problems);
+  CloseReadOnlyTable(table);
+  EXPECT_EQ(ReadFileBytes(path), bytes) << "check changed the file";
+  return problems;
+}
+
+std::string AllTexts(const std::vector<TableProblem>& problems) {
+  std::string texts;
+  for (const TableProblem& problem : problems) texts += problem.Text + "\n";
+  return texts;
+}
+
+TEST(CheckTableTest, SoundTablesHaveNoProblems) {
+  EXPECT_EQ(AllTexts(ProblemsOf(WordTableBytes(kPairs))), "");
+  EXPECT_EQ(AllTexts(ProblemsOf(WordTableBytes({}))), "");
+  // Further fields, another order and wider level fields are all fine.
+  const std::vector<FieldSpec> fields = {
+      {"NOTO", 'C', 10, 0}, {"F21", 'N', 3, 0}, {"F2", 'C', 20, 0}, {"F1", 'C', 20, 0}, {"F12", 'N', 4, 1}};
+  EXPECT_EQ(AllTexts(ProblemsOf(BuildTableBytes(fields, {{"x", "9", "Hund", "hundo", "2.0"}}))), "");
+}
+
+struct DamageCase {
+  const char* Name;                            // what is damaged
+  std::function<void(std::string&)> Damage;    // applied to a sound two-record table
+  ProblemKind Kind;                            // the problem it must give
+  std::string Text;                            // part of that problem's text
+};
+
+const DamageCase kDamageCases[] = {
+    {"file shorter than a header", [](std::string& b) { b.resize(20); }, ProblemKind::kUnreadable,
+     "20 bytes long, shorter than the 32-byte header"},
+    {"header length below 33", [](std::string& b) { SetUInt16(b, 8, 20); }, ProblemKind::kUnreadable,
+     "header length 20 is below 33"},
+    {"header longer than the file", [](std::string& b) { SetUInt16(b, 8, 4000); }, ProblemKind::kUnreadable,
+     "ends inside its 4000-byte header"},
+    {"more than 50 fields", [](std::string& b) { SetUInt16(b, 8, 32 * 51 + 33); b.resize(32 * 51 + 40, ' '); },
+     ProblemKind::kUnreadable, "51 fields, more than the 50"},
+    {"negative record count", [](std::string& b) { SetUInt32(b, 4, 0xFFFFFFFF); }, ProblemKind::kUnreadable,
+     "record count -1 is negative"},
+    {"fields longer than the record", [](std::string& b) { SetUInt16(b, 10, 82); }, ProblemKind::kUnreadable,
+     "the fields take 82 bytes, but the record length 82 leaves room for 81"},
+    {"F1 missing", [](std::string& b) { b[32] = 'G'; }, ProblemKind::kUnreadable,
+     "there is no field F1 (the Esperanto word)"},
+    {"F2 of type N", [](std::string& b) { b[64 + 11] = 'N'; }, ProblemKind::kUnreadable,
+     "F2 is of type \"N\", not \"C\""},
+    {"F21 of type C", [](std::string& b) { b[128 + 11] = 'C'; }, ProblemKind::kUnreadable,
+     "F21 is of type \"C\", not \"N\""},
+    {"F12 in lower case", [](std::string& b) { b[96] = 'f'; }, ProblemKind::kUnreadable, "there is no field F12"},
+    {"record count beyond the file", [](std::string& b) { SetUInt32(b, 4, 3); }, ProblemKind::kDamaged,
+     "counts 3 records, but the file holds only 2"},
+    {"end marker missing", [](std::string& b) { b.pop_back(); }, ProblemKind::kDamaged,
+     "end-of-file marker 0x1A is missing"},
+    {"a record more than counted", [](std::string& b) { SetUInt32(b, 4, 1); }, ProblemKind::kDamaged,
+     "the byte after the last record is 0x20"},
+    {"terminator missing", [](std::string& b) { b[160] = 0x0A; }, ProblemKind::kDamaged,
+     "not ended by 0x0D (offset 160 holds 0x0A)"},
+    {"version of another layout", [](std::string& b) { b[0] = 0x30; }, ProblemKind::kDamaged,
+     "version byte is 0x30"},
+    {"name without its zero byte", [](std::string& b) { b.replace(32 + 2, 9, "XXXXXXXXX"); },
+     ProblemKind::kDamaged, "(\"F1XXXXXXXXX\") has no ending zero byte"},
+    {"blank level", [](std::string& b) { b[kHeaderLength + 81] = ' '; }, ProblemKind::kBadLevel,
+     "record 1: F12 is blank"},
+    {"letter as level", [](std::string& b) { b[kHeaderLength + kRecordLength + 82] = 'x'; },
+     ProblemKind::kBadLevel, "record 2: F21 holds \"x\", no number"},
+    {"negative level", [](std::string& b) { b[kHeaderLength + 82] = '-'; }, ProblemKind::kBadLevel,
+     "record 1: F21 holds \"-\", no number"},
+};
+
+TEST(CheckTableTest, DamagedTablesNameWhatIsWrong) {
+  for (const DamageCase& c : kDamageCases) {
+    SCOPED_TRACE(c.Name);
+    std::string bytes = WordTableBytes(kPairs);
+    c.Damage(bytes);
+    const std::vector<TableProblem> problems = ProblemsOf(bytes);
+    bool found = false;
+    for (const TableProblem& problem : problems) {
+      found = found || (problem.Kind == c.Kind && problem.Text.find(c.Text) != std::string::npos);
+    }
+    EXPECT_TRUE(found) << AllTexts(problems);
+  }
+}
+
+TEST(CheckTableTest, LevelsOutsideZeroToNineAreFound) {
+  const std::vector<FieldSpec> fields = {{"F1", 'C', 10, 0}, {"F2", 'C', 10, 0}, {"F12", 'N', 3, 0},
+                                         {"F21", 'N', 3, 1}};
+  const std::vector<std::vector<std::string>> records = {
+      {"a", "b", "10", "9.4"}, {"c", "d", "-1", "9.6"}, {"e", "f", "0", "0.0"}, {"g", "h", "1 ", "-.4"}};
+  EXPECT_EQ(AllTexts(ProblemsOf(BuildTableBytes(fields, records))),
+            "record 1: F12 holds \"10\", outside the levels 0 to 9\n"
+            "record 2: F12 holds \"-1\", outside the levels 0 to 9\n"
+            "record 2: F21 holds \"9.6\", outside the levels 0 to 9\n"
+            "record 4: F12 holds \" 1 \", no number (the trainer counts it as level 0)\n");
+}
+
+TEST(CheckTableTest, ManyBadLevelsAreCountedBeyondTheReportedOnes) {
+  const std::vector<WordPair> blanks(15, WordPair{"a", "b", " ", " "});
+  const std::vector<TableProblem> problems = ProblemsOf(WordTableBytes(blanks), 20);
+  ASSERT_EQ(problems.size(), 21u);
+  EXPECT_EQ(problems.back().Text, "and 10 more level fields that hold no level 0 to 9");
+}
+
+TEST(CheckTableTest, RecordsBeyondTheFileAreNotReadForLevels) {
+  std::string bytes = WordTableBytes(kPairs);
+  SetUInt32(bytes, 4, 100);
+  const std::vector<TableProblem> problems = ProblemsOf(bytes);
+  EXPECT_EQ(AllTexts(problems), "the header counts 100 records, but the file holds only 2 whole records\n");
+}
+
+}  // namespace

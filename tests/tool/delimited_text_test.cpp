@@ -1,0 +1,84 @@
+// Splitting and joining lines of CSV and TSV lists.
+#include "tool/delimited_text.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct SplitCase {
+  const char* Name;                  // what the case shows
+  std::string Line;                  // the input line
+  char Delimiter;                    // ',' ';' or '\t'
+  std::vector<std::string> Fields;   // expected fields when well formed
+  std::string Problem;               // expected part of the problem, empty when well formed
+};
+
+const SplitCase kSplitCases[] = {
+    {"plain", "hundo,der Hund", ',', {"hundo", "der Hund"}, ""},
+    {"quoted comma", "\"sed\",\"aber, sondern\"", ',', {"sed", "aber, sondern"}, ""},
+    {"doubled quotes", "citilo,\"das \"\"Zitat\"\"\"", ',', {"citilo", "das \"Zitat\""}, ""},
+    {"empty quoted field", "\"\",x", ',', {"", "x"}, ""},
+    {"carriage return of CRLF", "hundo,der Hund\r", ',', {"hundo", "der Hund"}, ""},
+    {"carriage return after quotes", "\"hundo\",\"der Hund\"\r", ',', {"hundo", "der Hund"}, ""},
+    {"blanks around unquoted fields", "  hundo ,  der Hund  ", ',', {"hundo", "der Hund"}, ""},
+    {"blanks around quotes", "hundo,  \"der Hund\"  ", ',', {"hundo", "der Hund"}, ""},
+    {"blanks inside quotes kept", "\" hundo \",x", ',', {" hundo ", "x"}, ""},
+    {"empty middle field", "hundo,,1,1", ',', {"hundo", "", "1", "1"}, ""},
+    {"trailing delimiter", "hundo,der Hund,", ',', {"hundo", "der Hund", ""}, ""},
+    {"empty line", "", ',', {""}, ""},
+    {"tab keeps commas", "hundo\tder Hund, die Hunde", '\t', {"hundo", "der Hund, die Hunde"}, ""},
+    {"tab list trims blanks", " hundo \t der Hund ", '\t', {"hundo", "der Hund"}, ""},
+    {"semicolon", "hundo;der Hund;2;3", ';', {"hundo", "der Hund", "2", "3"}, ""},
+    {"quote not closed", "\"hundo,der Hund", ',', {}, "not closed"},
+    {"text after closing quote", "\"hundo\"s,der Hund", ',', {}, "follows the closing quote of field 1"},
+    {"quote inside unquoted field", "hundo,der \"Hund\"", ',', {}, "quote inside the unquoted field 2"},
+};
+
+TEST(DelimitedTextTest, SplitsLinesAsSpreadsheetsWriteThem) {
+  for (const SplitCase& c : kSplitCases) {
+    SCOPED_TRACE(c.Name);
+    const DelimitedLine split = SplitDelimitedLine(c.Line, c.Delimiter);
+    if (c.Problem.empty()) {
+      EXPECT_EQ(split.Problem, "");
+      EXPECT_EQ(split.Fields, c.Fields);
+    } else {
+      EXPECT_NE(split.Problem.find(c.Problem), std::string::npos) << split.Problem;
+    }
+  }
+}
+
+TEST(DelimitedTextTest, DetectsTheDelimiterFromTheFirstLine) {
+  const std::pair<const char*, char> cases[] = {
+      {"hundo\tder Hund", '\t'},       {"hundo,der Hund", ','},   {"hundo;der Hund", ';'},
+      {"\"a;b\",c", ','},              {"\"a,b\";c", ';'},        {"hundo", ','},
+      {"Esperanto;Deutsch,x", ','},  // a comma outside quotes wins over a semicolon
+  };
+  for (const auto& [line, delimiter] : cases) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(DetectDelimiter(line), delimiter);
+  }
+}
+
+TEST(DelimitedTextTest, QuotesOnlyFieldsThatNeedIt) {
+  EXPECT_EQ(QuoteDelimitedField("der Hund", ','), "der Hund");
+  EXPECT_EQ(QuoteDelimitedField("aber, sondern", ','), "\"aber, sondern\"");
+  EXPECT_EQ(QuoteDelimitedField("aber, sondern", '\t'), "aber, sondern");
+  EXPECT_EQ(QuoteDelimitedField("das \"Zitat\"", ','), "\"das \"\"Zitat\"\"\"");
+  EXPECT_EQ(QuoteDelimitedField(" vorne", '\t'), "\" vorne\"");
+  EXPECT_EQ(QuoteDelimitedField("hinten ", ','), "\"hinten \"");
+  EXPECT_EQ(QuoteDelimitedField("a\tb", '\t'), "\"a\tb\"");
+  EXPECT_EQ(QuoteDelimitedField("", ','), "");
+}
+
+TEST(DelimitedTextTest, JoinedFieldsSplitBackUnchanged) {
+  const std::vector<std::string> fields = {"aber, sondern", "das \"Zitat\"", " vorne", "hinten ", "",
+                                           "a;b", "\"", "9"};
+  for (const char delimiter : {',', '\t', ';'}) {
+    SCOPED_TRACE(std::string(1, delimiter));
+    const DelimitedLine split = SplitDelimitedLine(JoinDelimitedFields(fields, delimiter), delimiter);
+    EXPECT_EQ(split.Problem, "");
+    EXPECT_EQ(split.Fields, fields);
+  }
+}
+
+}  // namespace

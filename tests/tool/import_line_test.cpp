@@ -1,0 +1,124 @@
+// Lines of an imported word list: which become pairs, which are skipped,
+// which are refused and why.
+#include "tool/import_line.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr WordWidths kWidths{40, 40};
+constexpr int kStartLevel = 1;
+
+struct LineCase {
+  const char* Name;         // what the case shows
+  std::string Line;         // the line as the list holds it
+  char Delimiter;           // of the whole list
+  ImportVerdict Verdict;    // what the line gives
+  std::string Esperanto;    // F1 as stored, for a pair
+  std::string German;       // F2 as stored, for a pair
+  int LevelDE;              // F12, for a pair
+  int LevelED;              // F21, for a pair
+  std::string Problem;      // part of the message, for a refused line
+};
+
+const std::string k40(40, 'a');
+
+const LineCase kLineCases[] = {
+    {"plain pair", "hundo,der Hund", ',', ImportVerdict::kPair, "hundo", "der Hund", 1, 1, ""},
+    {"quoted comma", "\"sed\",\"aber, sondern\"", ',', ImportVerdict::kPair, "sed", "aber, sondern", 1, 1, ""},
+    {"levels of an export", "hundo,der Hund,3,7", ',', ImportVerdict::kPair, "hundo", "der Hund", 3, 7, ""},
+    {"empty level columns", "hundo,der Hund,,", ',', ImportVerdict::kPair, "hundo", "der Hund", 1, 1, ""},
+    {"one level column", "hundo,der Hund,0", ',', ImportVerdict::kPair, "hundo", "der Hund", 0, 1, ""},
+    {"empty columns after the levels", "hundo,der Hund,2,2,,", ',', ImportVerdict::kPair, "hundo", "der Hund", 2, 2,
+     ""},
+    {"CRLF line end", "hundo,der Hund\r", ',', ImportVerdict::kPair, "hundo", "der Hund", 1, 1, ""},
+    {"tab separated", "hundo\tder Hund\t4\t5\r", '\t', ImportVerdict::kPair, "hundo", "der Hund", 4, 5, ""},
+    {"semicolon separated", "hundo;der Hund", ';', ImportVerdict::kPair, "hundo", "der Hund", 1, 1, ""},
+    {"supersigned letters", "ĉevalo,das Pferd", ',', ImportVerdict::kPair, "^cevalo", "das Pferd", 1, 1, ""},
+    {"breve u", "aŭto,das Auto", ',', ImportVerdict::kPair, "a\xA3" "to", "das Auto", 1, 1, ""},
+    {"umlaut and sharp s", "strato,die Straße", ',', ImportVerdict::kPair, "strato", "die Stra\xE1" "e", 1, 1, ""},
+    {"word of exactly the width", k40 + ",x", ',', ImportVerdict::kPair, k40, "x", 1, 1, ""},
+    {"empty line", "", ',', ImportVerdict::kEmpty, "", "", 0, 0, ""},
+    {"blank line", "   \r", ',', ImportVerdict::kEmpty, "", "", 0, 0, ""},
+    {"spreadsheet row of empty cells", ",,,", ',', ImportVerdict::kEmpty, "", "", 0, 0, ""},
+    {"empty German word", "hundo,", ',', ImportVerdict::kRejected, "", "", 0, 0, "the German word is empty"},
+    {"empty Esperanto word", ",der Hund", ',', ImportVerdict::kRejected, "", "", 0, 0,
+     "the Esperanto word is empty"},
+    {"one field only", "hundo", ',', ImportVerdict::kRejected, "", "", 0, 0, "only one field"},
+    {"too long", k40 + "b,x", ',', ImportVerdict::kRejected, "", "", 0, 0, "is too long: 41 characters"},
+    {"circumflex takes two", std::string(19, 'a') + "ĉĉ,x", ',', ImportVerdict::kPair,
+     std::string(19, 'a') + "^c^c", "x", 1, 1, ""},
+    {"circumflex beyond the width", std::string(37, 'a') + "ĉĉ,x", ',', ImportVerdict::kRejected, "", "", 0, 0,
+     "41 characters in the table's form, F1 holds 40"},
+    {"German too long", "x," + k40 + "b", ',', ImportVerdict::kRejected, "", "", 0, 0, "F2 holds 40"},
+    {"Cyrillic", "bor^cto,борщ", ',', ImportVerdict::kRejected, "", "", 0, 0,
+     "the German word \"борщ\": \"б\" (U+0431) has no code page 437 form"},
+    {"Latin-1 instead of UTF-8", "knabino,das M\xE4" "dchen", ',', ImportVerdict::kRejected, "", "", 0, 0,
+     "not valid UTF-8"},
+    {"escape sequence in a word", "hun\x1B[2Jdo,der Hund", ',', ImportVerdict::kRejected, "", "", 0, 0,
+     "the Esperanto word \"hun\\x1B[2Jdo\": the control character U+001B"},
+    {"level above 9", "hundo,der Hund,10,1", ',', ImportVerdict::kRejected, "", "", 0, 0,
+     "the level F12 \"10\" is not a digit"},
+    {"level not a number", "hundo,der Hund,1,x", ',', ImportVerdict::kRejected, "", "", 0, 0, "the level F21 \"x\""},
+    {"a fifth field", "hundo,der Hund,1,1,Notiz", ',', ImportVerdict::kRejected, "", "", 0, 0,
+     "more than four fields"},
+    {"quote not closed", "\"hundo,der Hund", ',', ImportVerdict::kRejected, "", "", 0, 0,
+     "malformed line: the quote that opens field 1"},
+    {"comma list read with tabs", "hundo,der Hund", '\t', ImportVerdict::kRejected, "", "", 0, 0,
+     "need a tab between them"},
+};
+
+TEST(ImportLineTest, TurnsEachLineIntoAPairOrAReason) {
+  for (const LineCase& c : kLineCases) {
+    SCOPED_TRACE(c.Name);
+    const ImportedPair pair = ReadImportLine(c.Line, c.Delimiter, kWidths, kStartLevel);
+    EXPECT_EQ(pair.Verdict, c.Verdict) << pair.Problem;
+    if (c.Verdict == ImportVerdict::kPair) {
+      EXPECT_EQ(pair.Esperanto, c.Esperanto);
+      EXPECT_EQ(pair.German, c.German);
+      EXPECT_EQ(pair.LevelDE, c.LevelDE);
+      EXPECT_EQ(pair.LevelED, c.LevelED);
+    }
+    if (c.Verdict == ImportVerdict::kRejected) {
+      EXPECT_NE(pair.Problem.find(c.Problem), std::string::npos) << pair.Problem;
+    }
+  }
+}
+
+TEST(ImportLineTest, StartLevelFillsOnlyMissingLevels) {
+  EXPECT_EQ(ReadImportLine("hundo,der Hund", ',', kWidths, 0).LevelDE, 0);
+  EXPECT_EQ(ReadImportLine("hundo,der Hund,,", ',', kWidths, 0).LevelED, 0);
+  EXPECT_EQ(ReadImportLine("hundo,der Hund,5,6", ',', kWidths, 0).LevelED, 6);
+}
+
+TEST(ImportLineTest, NarrowFieldsRefuseWhatWiderOnesTake) {
+  const WordWidths narrow{5, 8};
+  EXPECT_EQ(ReadImportLine("hundo,der Hund", ',', narrow, 1).Verdict, ImportVerdict::kPair);
+  EXPECT_EQ(ReadImportLine("^cevalo,das Pferd", ',', narrow, 1).Verdict, ImportVerdict::kRejected);
+  EXPECT_EQ(ReadImportLine("kato,die Katze", ',', narrow, 1).Verdict, ImportVerdict::kRejected);
+}
+
+TEST(ImportLineTest, RecognisesHeaderLines) {
+  const std::tuple<const char*, char, bool> cases[] = {
+      {"Esperanto,Deutsch", ',', true},
+      {"Esperanto\tDeutsch\tD->E\tE->D", '\t', true},
+      {"\"esperanto\",\"GERMAN\"", ',', true},
+      {"F1;F2;F12;F21", ';', true},
+      {"eo,de", ',', true},
+      {"hundo,der Hund", ',', false},
+      {"Esperanto,das Esperanto", ',', false},  // a pair that looks like a header
+      {"Esperanto", ',', false},
+  };
+  for (const auto& [line, delimiter, header] : cases) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(IsHeaderLine(line, delimiter), header);
+  }
+}
+
+TEST(ImportLineTest, DropsTheByteOrderMarkOnly) {
+  EXPECT_EQ(WithoutByteOrderMark("\xEF\xBB\xBFhundo,der Hund"), "hundo,der Hund");
+  EXPECT_EQ(WithoutByteOrderMark("hundo,der Hund"), "hundo,der Hund");
+  EXPECT_EQ(WithoutByteOrderMark("\xEF\xBB"), "\xEF\xBB");
+}
+
+}  // namespace

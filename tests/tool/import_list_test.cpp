@@ -1,0 +1,134 @@
+// Appending word lists to an open table, and what a failed write leaves.
+#include "tool/import_list.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "tests/table/table_test_util.h"
+#include "tool/check_table.h"
+#include "tool/table_writer.h"
+
+namespace {
+
+constexpr size_t kHeaderLength = 161;
+constexpr size_t kRecordLength = 83;  // flag, F1 40, F2 40, F12 1, F21 1
+
+class ImportListTest : public TableTest {
+ protected:
+  void OpenNewTable() { OpenBytes(EmptyWordTableBytes(40, {2001, 3, 5})); }
+
+  ImportTally Import(const std::string& list, int start_level = 1) {
+    std::istringstream in(list);
+    ImportTally tally;
+    ImportWordList(in, "listo.csv", table_, start_level, reports_, tally);
+    return tally;
+  }
+
+  // The record k of the file as it stands, without its deletion flag.
+  std::string RecordInFile(int k) {
+    return FileNow().substr(kHeaderLength + (k - 1) * kRecordLength + 1, kRecordLength - 1);
+  }
+
+  std::vector<TableProblem> ProblemsNow() {
+    ReadOnlyTable reader;
+    EXPECT_TRUE(OpenReadOnlyTable(reader, path_));
+    std::vector<TableProblem> problems = FindLayoutProblems(reader);
+    CloseReadOnlyTable(reader);
+    return problems;
+  }
+
+  std::ostringstream reports_;
+};
+
+std::string AllProblems(const std::vector<TableProblem>& problems) {
+  std::string texts;
+  for (const TableProblem& problem : problems) texts += problem.Text + "\n";
+  return texts;
+}
+
+std::string Field(const std::string& text, size_t width) { return text + std::string(width - text.size(), ' '); }
+
+TEST_F(ImportListTest, StoresTheFittingPairsAndReportsTheOthersByLine) {
+  OpenNewTable();
+  const ImportTally tally = Import(
+      "\xEF\xBB\xBF" "Esperanto,Deutsch\r\n"
+      "hundo,der Hund\r\n"
+      "\r\n"
+      "ĉevalo,\"das Pferd, der Gaul\",3,\r\n"
+      "борщ,der Borschtsch\r\n"
+      "kato,\r\n"
+      "knabino,das Mädchen,0,9\r\n");
+  EXPECT_EQ(tally.Stored, 3);
+  EXPECT_EQ(tally.Rejected, 2);
+  EXPECT_EQ(tally.Failure, "");
+  EXPECT_EQ(reports_.str(),
+            "listo.csv:5: the Esperanto word \"борщ\": \"б\" (U+0431) has no code page 437 form; not stored\n"
+            "listo.csv:6: the German word is empty; not stored\n");
+  CloseTable(table_);
+  EXPECT_EQ(TableStatus, 0);
+  const std::string file = FileNow();
+  EXPECT_EQ(file[4], 3) << "record count in the header";
+  EXPECT_EQ(std::string(file, 1, 3), std::string("\x65\x03\x05", 3)) << "date of the update";
+  EXPECT_EQ(file.size(), kHeaderLength + 3 * kRecordLength + 1);
+  EXPECT_EQ(file.back(), '\x1A');
+  EXPECT_EQ(RecordInFile(1), Field("hundo", 40) + Field("der Hund", 40) + "11");
+  EXPECT_EQ(RecordInFile(2), Field("^cevalo", 40) + Field("das Pferd, der Gaul", 40) + "31");
+  EXPECT_EQ(RecordInFile(3), Field("knabino", 40) + Field("das M\x84" "dchen", 40) + "09");
+  EXPECT_EQ(AllProblems(ProblemsNow()), "");
+}
+
+TEST_F(ImportListTest, AppendsBehindTheRecordsThatAreThere) {
+  OpenPairs({{"unu", "eins", "5", "6"}});
+  EXPECT_EQ(Import("du\tzwei\n", 0).Stored, 1);
+  CloseTable(table_);
+  EXPECT_EQ(RecordInFile(1), Field("unu", 40) + Field("eins", 40) + "56");
+  EXPECT_EQ(RecordInFile(2), Field("du", 40) + Field("zwei", 40) + "00");
+  EXPECT_EQ(AllProblems(ProblemsNow()), "");
+}
+
+TEST_F(ImportListTest, NothingToStoreLeavesTheFileUntouched) {
+  OpenNewTable();
+  const ImportTally tally = Import("Esperanto;Deutsch\n\n;;\nx\n");
+  EXPECT_EQ(tally.Stored, 0);
+  EXPECT_EQ(tally.Rejected, 1);
+  CloseTable(table_);
+  EXPECT_EQ(FileNow(), original_);
+}
+
+struct FailedWriteCase {
+  const char* Name;     // which write fails
+  int FailingWrite;     // its number: six writes per pair (append, header count, F1, F2, F12, F21)
+  bool ShortTransfer;   // cut short instead of failing
+};
+
+const FailedWriteCase kFailedWrites[] = {
+    {"append of the third pair", 13, false},
+    {"append of the third pair cut short", 13, true},
+    {"header count after the third append", 14, false},
+    {"German word of the third pair", 16, false},
+    {"last level of the third pair", 18, true},
+};
+
+TEST_F(ImportListTest, FailedWriteKeepsTheTableSoundWithThePairsBefore) {
+  for (const FailedWriteCase& c : kFailedWrites) {
+    SCOPED_TRACE(c.Name);
+    OpenNewTable();
+    FaultPlan plan;
+    plan.fail_write = c.FailingWrite;
+    plan.short_transfer = c.ShortTransfer;
+    InstallFaults(plan);
+    const ImportTally tally = Import("unu,eins\ndu,zwei\ntri,drei\nkvar,vier\n");
+    FileOps = kPosixFileOps;
+    EXPECT_EQ(tally.Stored, 2);
+    EXPECT_NE(tally.Failure.find("writing line 3 failed"), std::string::npos) << tally.Failure;
+    CloseTable(table_);
+    const std::string file = FileNow();
+    EXPECT_EQ(file[4], 2);
+    EXPECT_EQ(file[kHeaderLength + 2 * kRecordLength], '\x1A');
+    EXPECT_EQ(RecordInFile(2), Field("du", 40) + Field("zwei", 40) + "11");
+    EXPECT_EQ(AllProblems(ProblemsNow()), "");
+  }
+}
+
+}  // namespace

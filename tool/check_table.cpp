@@ -1,0 +1,240 @@
+#include "tool/check_table.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "tool/command_line.h"
+#include "tool/esperanto_text.h"
+#include "tool/table_layout.h"
+#include "tool/tool_commands.h"
+
+namespace {
+
+std::string Hex(int byte) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(byte) & 0xFFu);
+  return text;
+}
+
+void Add(std::vector<TableProblem>& problems, ProblemKind kind, std::string text) {
+  problems.push_back({kind, std::move(text)});
+}
+
+// Header length, field count and terminator; false when the descriptors
+// cannot be trusted at all.
+bool CheckHeader(const ReadOnlyTable& table, std::vector<TableProblem>& problems) {
+  if (table.Version != kDbase3Version && table.Version != kDbase3MemoVersion) {
+    Add(problems, ProblemKind::kDamaged,
+        "the version byte is " + Hex(table.Version) + ", not dBASE III's 0x03");
+  }
+  if (table.HeaderLength < kHeaderSize + 1) {
+    Add(problems, ProblemKind::kUnreadable,
+        "the header length " + std::to_string(table.HeaderLength) + " is below 33, the least a table has");
+    return false;
+  }
+  if (table.FileSize < table.HeaderLength) {
+    Add(problems, ProblemKind::kUnreadable,
+        "the file is " + std::to_string(table.FileSize) + " bytes long and ends inside its " +
+            std::to_string(table.HeaderLength) + "-byte header");
+    return false;
+  }
+  if (table.DescriptorCount > kMaxFields) {
+    Add(problems, ProblemKind::kUnreadable,
+        "the header length gives " + std::to_string(table.DescriptorCount) + " fields, more than the " +
+            std::to_string(kMaxFields) + " a table may have");
+    return false;
+  }
+  if (table.TerminatorByte != kDescriptorTerminator) {
+    const size_t at = kHeaderSize + table.DescriptorCount * kDescriptorSize;
+    Add(problems, ProblemKind::kDamaged,
+        "the descriptors of the " + std::to_string(table.DescriptorCount) + " fields are not ended by 0x0D (offset " +
+            std::to_string(at) + " holds " + (table.TerminatorByte < 0 ? "nothing" : Hex(table.TerminatorByte)) +
+            "); the file may have another layout");
+  }
+  return true;
+}
+
+void CheckDescriptors(const ReadOnlyTable& table, std::vector<TableProblem>& problems) {
+  uint32_t field_bytes = 0;
+  for (size_t i = 0; i < table.Fields.size(); ++i) {
+    const FieldLayout& field = table.Fields[i];
+    if (!field.NameEnded) {
+      // The trainer reads such a name by its first 10 characters.
+      Add(problems, ProblemKind::kDamaged,
+          "the name of field " + std::to_string(i + 1) + " (\"" + GlyphsOfBytes(field.Name) +
+              "\") has no ending zero byte");
+    }
+    field_bytes += field.Length;
+  }
+  if (table.RecordLength == 0 || field_bytes > table.RecordLength - 1u) {
+    Add(problems, ProblemKind::kUnreadable,
+        "the fields take " + std::to_string(field_bytes) + " bytes, but the record length " +
+            std::to_string(table.RecordLength) + " leaves room for " +
+            std::to_string(table.RecordLength > 0 ? table.RecordLength - 1 : 0) + " after the deletion flag");
+  }
+}
+
+void CheckRecordsAndMarker(ReadOnlyTable& table, std::vector<TableProblem>& problems) {
+  if (table.RecordCount < 0) {
+    Add(problems, ProblemKind::kUnreadable, "the record count " + std::to_string(table.RecordCount) + " is negative");
+    return;
+  }
+  if (table.RecordCount > kMaxWordRecords) {
+    Add(problems, ProblemKind::kDamaged,
+        "the table holds " + std::to_string(table.RecordCount) + " records, more than the " +
+            std::to_string(kMaxWordRecords) + " that the trainer counts");
+  }
+  const uint64_t end = table.HeaderLength + uint64_t(table.RecordCount) * table.RecordLength;
+  if (end > table.FileSize) {
+    Add(problems, ProblemKind::kDamaged,
+        "the header counts " + std::to_string(table.RecordCount) + " records, but the file holds only " +
+            std::to_string(RecordsInFile(table)) + " whole records");
+    return;
+  }
+  std::string marker;
+  if (end == table.FileSize) {
+    Add(problems, ProblemKind::kDamaged, "the end-of-file marker 0x1A is missing after the last record");
+  } else if (!ReadTableBytes(table, end, 1, marker)) {
+    Add(problems, ProblemKind::kUnreadable, "the byte after the last record cannot be read");
+  } else if (static_cast<uint8_t>(marker[0]) != kEndOfFileMarker) {
+    Add(problems, ProblemKind::kDamaged,
+        "the byte after the last record is " + Hex(static_cast<uint8_t>(marker[0])) +
+            ", not the end-of-file marker 0x1A (are there more records than the header counts?)");
+  }
+}
+
+struct WordField {
+  const char* Name;     // the field's name
+  char Type;            // the type it must have
+  const char* Meaning;  // what it holds, for the message
+};
+
+constexpr WordField kWordFields[] = {{kEsperantoField, 'C', "the Esperanto word"},
+                                     {kGermanField, 'C', "the German word"},
+                                     {kLevelFieldDE, 'N', "the level German to Esperanto"},
+                                     {kLevelFieldED, 'N', "the level Esperanto to German"}};
+
+void CheckWordFields(const ReadOnlyTable& table, std::vector<TableProblem>& problems) {
+  for (const WordField& wanted : kWordFields) {
+    const FieldLayout* field = FindFieldLayout(table, wanted.Name);
+    const std::string name = wanted.Name;
+    if (field == nullptr) {
+      Add(problems, ProblemKind::kUnreadable, "there is no field " + name + " (" + wanted.Meaning + ")");
+    } else if (field->FieldType != wanted.Type) {
+      Add(problems, ProblemKind::kUnreadable,
+          name + " is of type \"" + GlyphsOfBytes(std::string(1, field->FieldType)) + "\", not \"" + std::string(1, wanted.Type) +
+              "\" (" + (wanted.Type == 'C' ? "character" : "numeric") + ")");
+    } else if (field->Length == 0) {
+      Add(problems, ProblemKind::kUnreadable, name + " has the width 0");
+    }
+  }
+}
+
+// Empty when the text of a level field gives a level 0 to 9, else why not.
+std::string JudgeLevel(const std::string& raw, double number) {
+  const size_t first = raw.find_first_not_of(' ');
+  if (first == std::string::npos) return "is blank (the trainer counts it as level 0)";
+  const std::string text = raw.substr(first, raw.find_last_not_of(' ') - first + 1);
+  const bool reads_as_zero = text.find_first_not_of("+-0.eE") == std::string::npos && text.find('0') != std::string::npos;
+  if (number == 0 && !reads_as_zero) {
+    return "holds \"" + GlyphsOfBytes(raw) + "\", no number (the trainer counts it as level 0)";
+  }
+  const double level = std::round(number);
+  if (!(level >= 0 && level <= 9)) return "holds \"" + GlyphsOfBytes(text) + "\", outside the levels 0 to 9";
+  return "";
+}
+
+}  // namespace
+
+std::vector<TableProblem> FindLayoutProblems(ReadOnlyTable& table) {
+  std::vector<TableProblem> problems;
+  if (!table.HeaderComplete) {
+    Add(problems, ProblemKind::kUnreadable,
+        "the file is " + std::to_string(table.FileSize) + " bytes long, shorter than the 32-byte header of a table");
+    return problems;
+  }
+  if (!CheckHeader(table, problems)) return problems;
+  CheckDescriptors(table, problems);
+  CheckRecordsAndMarker(table, problems);
+  CheckWordFields(table, problems);
+  return problems;
+}
+
+void FindLevelProblems(ReadOnlyTable& table, int most_reported, std::vector<TableProblem>& problems) {
+  WordTable handle;
+  PrepareReadingHandle(table, handle);
+  const int32_t records = RecordsInFile(table);
+  int found = 0;
+  for (int32_t k = 1; k <= records; ++k) {
+    if (!LoadRecordFields(table, k, handle)) {
+      Add(problems, ProblemKind::kUnreadable, "record " + std::to_string(k) + " cannot be read");
+      return;
+    }
+    for (const char* name : {kLevelFieldDE, kLevelFieldED}) {
+      FieldValue value{"", 0.0, false};
+      GetValue(handle, name, value);
+      const std::string verdict = JudgeLevel(GetText(handle, name), value.Number);
+      if (verdict.empty()) continue;
+      if (++found <= most_reported) {
+        Add(problems, ProblemKind::kBadLevel, "record " + std::to_string(k) + ": " + name + " " + verdict);
+      }
+    }
+  }
+  if (found > most_reported) {
+    Add(problems, ProblemKind::kBadLevel,
+        "and " + std::to_string(found - most_reported) + " more level fields that hold no level 0 to 9");
+  }
+}
+
+bool HasProblemOf(const std::vector<TableProblem>& problems, ProblemKind kind) {
+  for (const TableProblem& problem : problems) {
+    if (problem.Kind == kind) return true;
+  }
+  return false;
+}
+
+// nelvas-table check ----------------------------------------------------------
+
+namespace {
+
+constexpr const char* kCheckHelp =
+    "Usage: nelvas-table check FILE\n"
+    "Reads the whole table FILE without changing it and reports what is wrong:\n"
+    "header and field descriptors beyond their limits, a record count that the\n"
+    "file's size does not hold, a missing end-of-file marker, missing or mistyped\n"
+    "fields F1, F2 (character) and F12, F21 (numeric), and levels that are blank,\n"
+    "no number or outside 0 to 9.\n"
+    "Exit code 0 when nothing is wrong, 1 otherwise, 2 for a wrong command line.\n";
+
+// Level fields reported one by one; a table damaged throughout gets a count.
+constexpr int kMostLevelReports = 20;
+
+}  // namespace
+
+int RunCheck(const std::vector<std::string>& arguments) {
+  const ParsedArguments parsed = ParseArguments(arguments, {});
+  if (parsed.Help) {
+    std::fputs(kCheckHelp, stdout);
+    return kExitSuccess;
+  }
+  if (!parsed.Error.empty()) return ReportUsageError("check", parsed.Error);
+  if (parsed.Operands.size() != 1) return ReportUsageError("check", "give exactly one FILE");
+  ReadOnlyTable table;
+  if (!OpenReadOnlyTable(table, parsed.Operands[0])) {
+    ReportError("cannot read " + table.Path + ": " + DescribeError(table.Error));
+    return kExitIncomplete;
+  }
+  std::vector<TableProblem> problems = FindLayoutProblems(table);
+  if (!HasProblemOf(problems, ProblemKind::kUnreadable)) FindLevelProblems(table, kMostLevelReports, problems);
+  CloseReadOnlyTable(table);
+  if (problems.empty()) {
+    std::printf("%s: a word table of %d records; nothing is wrong\n", table.Path.c_str(),
+                static_cast<int>(table.RecordCount));
+    return kExitSuccess;
+  }
+  std::printf("%s: %s\n", table.Path.c_str(),
+              HasProblemOf(problems, ProblemKind::kUnreadable) ? "not a word table the trainer can use"
+                                                               : "a word table with problems");
+  for (const TableProblem& problem : problems) std::printf("  %s\n", problem.Text.c_str());
+  return kExitIncomplete;
+}

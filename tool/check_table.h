@@ -1,0 +1,35 @@
+// Judging a table file: what keeps the trainer, an export or an import from
+// working on it.
+#ifndef NELVAS_TOOL_CHECK_TABLE_H_
+#define NELVAS_TOOL_CHECK_TABLE_H_
+
+#include <string>
+#include <vector>
+
+#include "tool/table_reader.h"
+
+enum class ProblemKind {
+  kUnreadable,  // the words cannot be found or read: not a word table, or its layout is broken
+  kDamaged,     // the words can be read, but the layout breaks the format: nothing is appended to it
+  kBadLevel     // a record's level is no level 0 to 9
+};
+
+struct TableProblem {
+  ProblemKind Kind;  // how much the problem stands in the way
+  std::string Text;  // what is wrong, in words for the learner
+};
+
+// The header, the descriptors, the file's size, the end marker and the
+// four word fields. Reads only the end marker's byte beyond what the reader
+// already holds.
+std::vector<TableProblem> FindLayoutProblems(ReadOnlyTable& table);
+
+// Reads every record and adds a problem for each level field that is
+// blank, no number or outside 0 to 9 (at most `most_reported` of them, then
+// one line that counts the rest). Needs a table without kUnreadable problems.
+void FindLevelProblems(ReadOnlyTable& table, int most_reported, std::vector<TableProblem>& problems);
+
+// Whether any problem is of `kind`.
+bool HasProblemOf(const std::vector<TableProblem>& problems, ProblemKind kind);
+
+#endif  // NELVAS_TOOL_CHECK_TABLE_H_

@@ -1,0 +1,34 @@
+// The arguments of one subcommand: its operands and its options.
+//
+// Options are "--name", "--name VALUE" or "--name=VALUE" and may stand
+// anywhere after the subcommand; "--" ends them, and "-" alone is an operand
+// (standard input). "-h" is "--help".
+#ifndef NELVAS_TOOL_COMMAND_LINE_H_
+#define NELVAS_TOOL_COMMAND_LINE_H_
+
+#include <string>
+#include <vector>
+
+// An option a subcommand knows.
+struct KnownOption {
+  const char* Name;  // without the leading "--"
+  bool TakesValue;   // whether a value follows it
+};
+
+struct ParsedArguments {
+  std::vector<std::string> Operands;                          // in the order given
+  std::vector<std::pair<std::string, std::string>> Options;  // name and value ("" for flags)
+  bool Help = false;                                          // --help or -h was given
+  std::string Error;                                          // empty when the arguments parsed
+};
+
+ParsedArguments ParseArguments(const std::vector<std::string>& arguments, const std::vector<KnownOption>& known);
+
+// Whether the option was given, and its last value.
+bool HasOption(const ParsedArguments& parsed, const std::string& name);
+std::string OptionValue(const ParsedArguments& parsed, const std::string& name);
+
+// A whole number from `low` to `high` written in decimal digits alone.
+bool ReadWholeNumber(const std::string& text, int low, int high, int& number);
+
+#endif  // NELVAS_TOOL_COMMAND_LINE_H_

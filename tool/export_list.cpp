@@ -1,0 +1,126 @@
+// nelvas-table export: writes every pair of a table with its levels as a
+// UTF-8 CSV or TSV list that import reads back.
+#include <cmath>
+#include <cstdio>
+
+#include "tool/check_table.h"
+#include "tool/command_line.h"
+#include "tool/delimited_text.h"
+#include "tool/esperanto_text.h"
+#include "tool/table_layout.h"
+#include "tool/table_reader.h"
+#include "tool/tool_commands.h"
+
+namespace {
+
+constexpr const char* kExportHelp =
+    "Usage: nelvas-table export FILE [--tsv] [--raw]\n"
+    "Writes every pair of the word table FILE to standard output as UTF-8 CSV\n"
+    "(with --tsv: separated by tabs): a header line, then per record the\n"
+    "Esperanto word, the German word, the level German to Esperanto (F12) and\n"
+    "the level Esperanto to German (F21). \"^c\" and the like become the Esperanto\n"
+    "letters, \"\xC3\xBA\" becomes \xC5\xAD; with --raw the words are written as stored, each\n"
+    "byte as its code page 437 character. FILE is only read.\n"
+    "import reads the list back: export, then import into a new table, gives the\n"
+    "same words and levels.\n";
+
+// The column names, which import knows as a header line.
+constexpr const char* kColumnNames[] = {"Esperanto", "Deutsch", "D->E", "E->D"};
+
+struct ExportStyle {
+  char Delimiter;  // ',' or '\t'
+  bool Raw;        // words as stored instead of with the Esperanto letters
+};
+
+std::string WordOf(const WordTable& record, const char* field, const ExportStyle& style) {
+  FieldValue value{"", 0.0, false};
+  GetValue(record, field, value);  // the text without its filling blanks
+  return style.Raw ? GlyphsOfBytes(value.Text) : FromProgramText(value.Text);
+}
+
+std::string LevelOf(const WordTable& record, const char* field) {
+  FieldValue value{"", 0.0, false};
+  GetValue(record, field, value);
+  if (std::isfinite(value.Number) && std::fabs(value.Number) < 1e9) {
+    return std::to_string(static_cast<long>(std::lround(value.Number)));
+  }
+  return GlyphsOfBytes(GetText(record, field));
+}
+
+bool WriteLine(const std::vector<std::string>& fields, char delimiter) {
+  const std::string line = JoinDelimitedFields(fields, delimiter) + "\n";
+  return std::fwrite(line.data(), 1, line.size(), stdout) == line.size();
+}
+
+// Writes the header line and every record that the file holds; false when
+// standard output or the table fails.
+bool WriteRecords(ReadOnlyTable& table, const ExportStyle& style, std::string& failure) {
+  if (!WriteLine({std::begin(kColumnNames), std::end(kColumnNames)}, style.Delimiter)) {
+    failure = "cannot write to standard output";
+    return false;
+  }
+  WordTable record;
+  PrepareReadingHandle(table, record);
+  const int32_t records = RecordsInFile(table);
+  for (int32_t k = 1; k <= records; ++k) {
+    if (!LoadRecordFields(table, k, record)) {
+      failure = "cannot read record " + std::to_string(k) + " of " + table.Path;
+      return false;
+    }
+    const std::vector<std::string> fields = {WordOf(record, kEsperantoField, style),
+                                             WordOf(record, kGermanField, style), LevelOf(record, kLevelFieldDE),
+                                             LevelOf(record, kLevelFieldED)};
+    if (!WriteLine(fields, style.Delimiter)) {
+      failure = "cannot write to standard output";
+      return false;
+    }
+  }
+  if (std::fflush(stdout) != 0) failure = "cannot write to standard output";
+  return failure.empty();
+}
+
+// Reports why a table cannot be exported; returns the exit code.
+int RefuseTable(const std::string& path, const std::vector<TableProblem>& problems) {
+  ReportError("cannot export " + path + ", it is not a word table that can be read:");
+  for (const TableProblem& problem : problems) {
+    if (problem.Kind == ProblemKind::kUnreadable) std::fprintf(stderr, "  %s\n", problem.Text.c_str());
+  }
+  return kExitFileError;
+}
+
+}  // namespace
+
+int RunExport(const std::vector<std::string>& arguments) {
+  const ParsedArguments parsed = ParseArguments(arguments, {{"tsv", false}, {"raw", false}});
+  if (parsed.Help) {
+    std::fputs(kExportHelp, stdout);
+    return kExitSuccess;
+  }
+  if (!parsed.Error.empty()) return ReportUsageError("export", parsed.Error);
+  if (parsed.Operands.size() != 1) return ReportUsageError("export", "give exactly one FILE");
+  const ExportStyle style{HasOption(parsed, "tsv") ? '\t' : ',', HasOption(parsed, "raw")};
+  ReadOnlyTable table;
+  if (!OpenReadOnlyTable(table, parsed.Operands[0])) {
+    ReportError("cannot read " + table.Path + ": " + DescribeError(table.Error));
+    return kExitFileError;
+  }
+  const std::vector<TableProblem> problems = FindLayoutProblems(table);
+  if (HasProblemOf(problems, ProblemKind::kUnreadable)) {
+    CloseReadOnlyTable(table);
+    return RefuseTable(table.Path, problems);
+  }
+  std::string failure;
+  const bool written = WriteRecords(table, style, failure);
+  CloseReadOnlyTable(table);
+  if (!written) {
+    ReportError(failure);
+    return kExitFileError;
+  }
+  if (RecordsInFile(table) < table.RecordCount) {
+    ReportError("the header of " + table.Path + " counts " + std::to_string(table.RecordCount) +
+                " records, but the file holds only " + std::to_string(RecordsInFile(table)) +
+                "; those were written");
+    return kExitIncomplete;
+  }
+  return kExitSuccess;
+}

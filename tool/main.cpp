@@ -1,0 +1,59 @@
+// nelvas-table: creates word tables for the trainer and brings words in and out.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tool/tool_commands.h"
+
+#ifndef NELVAS_VERSION
+#define NELVAS_VERSION "unknown"
+#endif
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: nelvas-table SUBCOMMAND [ARGUMENTS]\n"
+    "Creates word tables for the trainer nelvas and brings words in and out.\n"
+    "\n"
+    "  new FILE [--width N]            create an empty word table\n"
+    "  import FILE LIST [--level N]    append the pairs of a CSV or TSV list (- reads standard input)\n"
+    "  export FILE [--tsv] [--raw]     write every pair with its levels as CSV or TSV\n"
+    "  check FILE                      report what is wrong with a table\n"
+    "\n"
+    "nelvas-table SUBCOMMAND --help tells more about each; see also nelvas-table(1).\n"
+    "Exit codes: 0 done, 1 lines not stored or problems found, 2 wrong command line,\n"
+    "3 a file could not be used.\n";
+
+struct Subcommand {
+  const char* Name;                                    // the word on the command line
+  int (*Run)(const std::vector<std::string>&);         // what runs it
+};
+
+constexpr Subcommand kSubcommands[] = {
+    {"new", RunNew}, {"import", RunImport}, {"export", RunExport}, {"check", RunCheck}};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fputs(kUsage, stderr);
+    return kExitUsage;
+  }
+  const std::string name = argv[1];
+  if (name == "--help" || name == "-h" || name == "help") {
+    std::fputs(kUsage, stdout);
+    return kExitSuccess;
+  }
+  if (name == "--version") {
+    std::printf("nelvas-table %s\n", NELVAS_VERSION);
+    return kExitSuccess;
+  }
+  const std::vector<std::string> arguments(argv + 2, argv + argc);
+  for (const Subcommand& subcommand : kSubcommands) {
+    if (name == subcommand.Name) return subcommand.Run(arguments);
+  }
+  ReportError("unknown subcommand \"" + name + "\"");
+  std::fputs(kUsage, stderr);
+  return kExitUsage;
+}

@@ -1,0 +1,49 @@
+// nelvas-table new: creates an empty word table.
+#include <cerrno>
+#include <cstdio>
+
+#include "tool/command_line.h"
+#include "tool/table_layout.h"
+#include "tool/table_writer.h"
+#include "tool/tool_commands.h"
+
+namespace {
+
+// Wider words no longer fit one line of the trainer's 80-column screen.
+constexpr int kWidestWord = 80;
+
+constexpr const char* kNewHelp =
+    "Usage: nelvas-table new FILE [--width N]\n"
+    "Creates FILE as an empty word table for the trainer: the Esperanto word in\n"
+    "F1 and the German word in F2, each N characters wide (default 40, at most\n"
+    "80), and the levels in F12 (German to Esperanto) and F21 (Esperanto to\n"
+    "German). \".dbf\" is added to a FILE without a \".\". An existing file is\n"
+    "never overwritten.\n";
+
+}  // namespace
+
+int RunNew(const std::vector<std::string>& arguments) {
+  const ParsedArguments parsed = ParseArguments(arguments, {{"width", true}});
+  if (parsed.Help) {
+    std::fputs(kNewHelp, stdout);
+    return kExitSuccess;
+  }
+  if (!parsed.Error.empty()) return ReportUsageError("new", parsed.Error);
+  if (parsed.Operands.size() != 1) return ReportUsageError("new", "give exactly one FILE");
+  int width = kDefaultWordWidth;
+  if (HasOption(parsed, "width") && !ReadWholeNumber(OptionValue(parsed, "width"), 1, kWidestWord, width)) {
+    return ReportUsageError("new", "the width must be a whole number from 1 to " + std::to_string(kWidestWord));
+  }
+  const std::string path = TablePathOf(parsed.Operands[0]);
+  const int error = CreateTableFile(path, EmptyWordTableBytes(width, Today()));
+  if (error == EEXIST) {
+    ReportError(path + " already exists; it is left as it is");
+    return kExitFileError;
+  }
+  if (error != 0) {
+    ReportError("cannot create " + path + ": " + DescribeError(error));
+    return kExitFileError;
+  }
+  std::printf("created %s: an empty word table, words up to %d characters\n", path.c_str(), width);
+  return kExitSuccess;
+}

@@ -1,0 +1,86 @@
+#include "tool/table_writer.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+#include "table/file_io.h"
+#include "tool/table_layout.h"
+
+namespace {
+
+struct NewField {
+  const char* Name;   // the field's name
+  char Type;          // its type letter
+  uint8_t Length;     // its width
+};
+
+void PutDescriptor(std::string& bytes, const NewField& field) {
+  std::string descriptor(kDescriptorSize, '\0');
+  descriptor.replace(0, std::char_traits<char>::length(field.Name), field.Name);
+  descriptor[kFieldTypeOffset] = field.Type;
+  descriptor[kFieldLengthOffset] = static_cast<char>(field.Length);
+  descriptor[kFieldDecimalsOffset] = 0;
+  bytes += descriptor;
+}
+
+int WriteAll(int file, const std::string& bytes, off_t position) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t put = ::pwrite(file, bytes.data() + done, bytes.size() - done, position + static_cast<off_t>(done));
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) return errno;
+    if (put == 0) return EIO;
+    done += static_cast<size_t>(put);
+  }
+  return 0;
+}
+
+}  // namespace
+
+TableDate Today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+std::string EmptyWordTableBytes(int word_width, const TableDate& date) {
+  const auto width = static_cast<uint8_t>(word_width);
+  const NewField fields[] = {{kEsperantoField, 'C', width}, {kGermanField, 'C', width},
+                             {kLevelFieldDE, 'N', 1}, {kLevelFieldED, 'N', 1}};
+  const size_t field_count = sizeof fields / sizeof fields[0];
+  uint8_t header[kHeaderSize] = {};
+  header[kVersionOffset] = kDbase3Version;
+  header[kUpdateYearOffset] = static_cast<uint8_t>(date.Year - 1900);
+  header[kUpdateMonthOffset] = static_cast<uint8_t>(date.Month);
+  header[kUpdateDayOffset] = static_cast<uint8_t>(date.Day);
+  PutUInt32LE(header + kRecordCountOffset, 0);
+  PutUInt16LE(header + kHeaderLengthOffset, static_cast<uint16_t>(kHeaderSize + field_count * kDescriptorSize + 1));
+  uint16_t record_length = 1;  // the deletion flag
+  for (const NewField& field : fields) record_length = static_cast<uint16_t>(record_length + field.Length);
+  PutUInt16LE(header + kRecordLengthOffset, record_length);
+  std::string bytes(reinterpret_cast<const char*>(header), kHeaderSize);
+  for (const NewField& field : fields) PutDescriptor(bytes, field);
+  bytes += static_cast<char>(kDescriptorTerminator);
+  bytes += static_cast<char>(kEndOfFileMarker);
+  return bytes;
+}
+
+int CreateTableFile(const std::string& path, const std::string& bytes) {
+  // O_EXCL: never overwrite a table, not even one that appeared meanwhile.
+  const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (file < 0) return errno;
+  int error = WriteAll(file, bytes, 0);
+  if (::close(file) != 0 && error == 0) error = errno;
+  if (error != 0) ::unlink(path.c_str());
+  return error;
+}
+
+int16_t SealTable(int file, uint16_t header_length, uint16_t record_length, int32_t record_count) {
+  const off_t end = static_cast<off_t>(header_length) + static_cast<off_t>(record_count) * record_length;
+  // Through the storage's file door, like every other write to an open table.
+  return WriteBytesAt(file, &kEndOfFileMarker, 1, end);
+}

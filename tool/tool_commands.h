@@ -1,0 +1,32 @@
+// The subcommands of nelvas-table and what they share: exit codes and
+// messages. Each subcommand takes the arguments after its name and returns
+// the program's exit code; none of them ends the program itself.
+#ifndef NELVAS_TOOL_TOOL_COMMANDS_H_
+#define NELVAS_TOOL_TOOL_COMMANDS_H_
+
+#include <string>
+#include <vector>
+
+constexpr int kExitSuccess = 0;
+// The work was done but not all of it: lines of a list that were not stored,
+// problems that check found in a table.
+constexpr int kExitIncomplete = 1;
+// The command line was wrong: unknown subcommand or option, missing or bad argument.
+constexpr int kExitUsage = 2;
+// A file could not be created, opened, read or written, or is not a word
+// table that the subcommand can work on.
+constexpr int kExitFileError = 3;
+
+int RunNew(const std::vector<std::string>& arguments);
+int RunImport(const std::vector<std::string>& arguments);
+int RunExport(const std::vector<std::string>& arguments);
+int RunCheck(const std::vector<std::string>& arguments);
+
+// Writes "nelvas-table: <message>" and a line end to standard error.
+void ReportError(const std::string& message);
+// Reports a usage error with a pointer to the help, and returns kExitUsage.
+int ReportUsageError(const std::string& subcommand, const std::string& message);
+// The operating system's description of an errno value.
+std::string DescribeError(int error);
+
+#endif  // NELVAS_TOOL_TOOL_COMMANDS_H_

@@ -1,0 +1,15 @@
+// Messages that every subcommand writes the same way.
+#include <cstdio>
+#include <cstring>
+
+#include "tool/tool_commands.h"
+
+void ReportError(const std::string& message) { std::fprintf(stderr, "nelvas-table: %s\n", message.c_str()); }
+
+int ReportUsageError(const std::string& subcommand, const std::string& message) {
+  ReportError(subcommand + ": " + message);
+  std::fprintf(stderr, "Try \"nelvas-table %s --help\".\n", subcommand.c_str());
+  return kExitUsage;
+}
+
+std::string DescribeError(int error) { return std::strerror(error); }
