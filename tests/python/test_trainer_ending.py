@@ -104,3 +104,35 @@ def test_run_ended_after_a_change_keeps_it_and_dates_the_header(tmp_path, how):
     record_1 = content[161:161 + 43]
     assert record_1[41:43] == b"31"
     assert (tmp_path / "nelvas.log").read_bytes() == b"vortoj=2\r\nvortoj=1\r\n"
+
+
+@pytest.mark.parametrize("how", ["SIGTERM", "SIGHUP", "closed terminal"])
+def test_run_ended_while_adding_words_keeps_the_pairs_and_counts_them(tmp_path, how):
+    table = tmp_path / "vortoj.dbf"
+    table.write_bytes(word_table_bytes(PAIRS))
+    with PtyTerminal([NELVAS, "vortoj"], cwd=tmp_path) as term:
+        term.wait_for(KEY_PROMPT)
+        term.send(b"x")
+        term.wait_for(in_main_menu)
+        term.send(b"7")
+        for esperanto, german, number in [(b"muso", b"Maus", 4), (b"a\xc5\xadto", b"Auto", 5)]:
+            term.wait_for("Aldonu novan vorton (%d)" % number)
+            term.wait_for("(E) = ")
+            term.send(esperanto + b"\r")
+            term.wait_for("(D) = ")
+            term.send(german + b"\r")
+            term.wait_for("Korekte ?")
+            term.send(b"j")
+        term.wait_for("Aldonu novan vorton (6)")  # the learner is typing the next pair
+        term.send(b"kukolo")
+        end(term, how)
+        assert term.wait_exit() == 0
+    content = table.read_bytes()
+    today = datetime.date.today()
+    assert tuple(content[1:4]) == (today.year - 1900, today.month, today.day)
+    assert content[4:8] == (5).to_bytes(4, "little")
+    records = [content[161 + 43 * i:161 + 43 * (i + 1)] for i in range(5)]
+    assert records[3] == b" " + b"muso".ljust(20) + b"Maus".ljust(20) + b"11"
+    assert records[4] == b" " + b"a\xa3to".ljust(20) + b"Auto".ljust(20) + b"11"
+    assert content[161 + 43 * 5:] == b"\x1a"
+    assert (tmp_path / "nelvas.log").read_bytes() == b"vortoj=0\r\nvortoj=0\r\n"
