@@ -4,10 +4,6 @@
 
 #include "table/code_page_437.h"
 
-std::string TableFileName(const std::string& name) {
-  return name.find('.') == std::string::npos ? name + ".dbf" : name;
-}
-
 std::string FileNameOfTyped(const std::string& typed) {
   std::string name;
   for (const char c : typed) {

@@ -6,9 +6,8 @@
 #include <string>
 #include <string_view>
 
-// The file OpenTable opens for `name`: ".dbf" appended when the name holds
-// no ".".
-std::string TableFileName(const std::string& name);
+#include "table/word_table.h"  // TableFileName
+
 // The file name for a name typed at the prompt in code page 437, so that
 // "W\x94rter" typed opens "Wörter.dbf".
 std::string FileNameOfTyped(const std::string& typed);
