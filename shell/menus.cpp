@@ -1,5 +1,7 @@
 #include "shell/menus.h"
 
+#include <initializer_list>
+
 #include "drills/drills.h"
 #include "maintenance/maintenance.h"
 #include "shell/console.h"
@@ -27,8 +29,9 @@ void WriteLines(std::initializer_list<const char*> lines) {
   }
 }
 
-// Discards the keys typed ahead and reads the menu's key. False when input
-// has ended and there is no key to act on.
+// Names a failed write on the last row, discards the keys typed ahead and
+// reads the menu's key. False when input has ended and there is no key to
+// act on.
 bool ReadMenuKey(uint8_t& key) {
   ShowWriteWarning();
   DiscardWaitingKeys();

@@ -7,6 +7,7 @@
 #include "shell/prompts.h"
 #include "shell/random.h"
 #include "shell/shell_state.h"
+#include "shell/table_name.h"
 
 namespace {
 
@@ -28,10 +29,10 @@ bool ObtainTableName(const std::vector<std::string>& arguments, std::string& nam
   WriteText("Datenara nomo : ");
   if (arguments.size() == 1) {
     name = arguments[0];
-    WriteText(name);
+    WriteText(ScreenTextOf(name));
     EndLine();
   } else {
-    name = ReadLine();
+    name = FileNameOfTyped(ReadLine());
     if (InputEnded()) return false;
   }
   return !name.empty();
@@ -73,10 +74,6 @@ int ShutDown(const std::string& name, std::string& problem) {
 }
 
 }  // namespace
-
-std::string TableFileName(const std::string& name) {
-  return name.find('.') == std::string::npos ? name + ".dbf" : name;
-}
 
 int RunSession(const std::vector<std::string>& arguments, std::string& problem) {
   SetTextColour(kLightGrey);

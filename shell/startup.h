@@ -16,8 +16,4 @@
 // restored.
 int RunSession(const std::vector<std::string>& arguments, std::string& problem);
 
-// The file OpenTable opens for `name`: ".dbf" appended when the name holds
-// no ".".
-std::string TableFileName(const std::string& name);
-
 #endif  // NELVAS_SHELL_STARTUP_H_

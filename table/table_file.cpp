@@ -38,12 +38,6 @@ void ClearHandle(WordTable& table) {
   table.Modified = false;
 }
 
-// The name is used as given, with ".dbf" added when it holds no point at
-// all. It is not cut at 255 characters: a longer path is legal here, and a
-// cut one could name another file.
-std::string TableFileName(const std::string& name) {
-  return name.find('.') == std::string::npos ? name + ".dbf" : name;
-}
 
 // Reads the 32 header bytes and fills the handle from them. Returns the
 // read's status; a file too short to hold a header is refused.
@@ -146,6 +140,13 @@ int16_t RewriteHeader(const WordTable& table) {
 }
 
 }  // namespace
+
+// The name is used as given, with ".dbf" added when it holds no point at
+// all. It is not cut at 255 characters: a longer path is legal here, and a
+// cut one could name another file.
+std::string TableFileName(const std::string& name) {
+  return name.find('.') == std::string::npos ? name + ".dbf" : name;
+}
 
 void (*TodayForHeader)(int& year, int& month, int& day) = SystemToday;
 

@@ -123,6 +123,9 @@ extern int16_t WriteFailure;
 // date unless a test sets another.
 extern void (*TodayForHeader)(int& year, int& month, int& day);
 
+// The file that OpenTable opens for `name`: ".dbf" appended when the name
+// holds no "." at all (a point in a directory part counts).
+std::string TableFileName(const std::string& name);
 // Opens the existing file `name` (".dbf" added when the name holds no ".")
 // for reading and writing and loads record 1.
 void OpenTable(WordTable& table, const std::string& name);

@@ -12,6 +12,7 @@
 #include "tool/delimited_text.h"
 #include "tool/import_line.h"
 #include "tool/import_list.h"
+#include "table/word_table.h"
 #include "tool/table_layout.h"
 #include "tool/table_reader.h"
 #include "tool/table_writer.h"
@@ -152,7 +153,7 @@ int RunImport(const std::vector<std::string>& arguments) {
   if (HasOption(parsed, "level") && !ReadWholeNumber(OptionValue(parsed, "level"), 0, 9, start_level)) {
     return ReportUsageError("import", "the level must be a digit from 0 to 9");
   }
-  const std::string path = TablePathOf(parsed.Operands[0]);
+  const std::string path = TableFileName(parsed.Operands[0]);
   const std::string& list_name = parsed.Operands[1];
   if (list_name == "-") return ImportInto(path, std::cin, "standard input", start_level);
   if (const std::string problem = ProblemOfList(list_name, path); !problem.empty()) {

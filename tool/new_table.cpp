@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "tool/command_line.h"
+#include "table/word_table.h"
 #include "tool/table_layout.h"
 #include "tool/table_writer.h"
 #include "tool/tool_commands.h"
@@ -34,7 +35,7 @@ int RunNew(const std::vector<std::string>& arguments) {
   if (HasOption(parsed, "width") && !ReadWholeNumber(OptionValue(parsed, "width"), 1, kWidestWord, width)) {
     return ReportUsageError("new", "the width must be a whole number from 1 to " + std::to_string(kWidestWord));
   }
-  const std::string path = TablePathOf(parsed.Operands[0]);
+  const std::string path = TableFileName(parsed.Operands[0]);
   const int error = CreateTableFile(path, EmptyWordTableBytes(width, Today()));
   if (error == EEXIST) {
     ReportError(path + " already exists; it is left as it is");

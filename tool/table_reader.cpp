@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "table/word_table.h"
 #include "tool/table_layout.h"
 
 namespace {
@@ -18,22 +19,22 @@ constexpr uint32_t kMostDescriptorsRead = 2 * kMaxFields;
 FieldLayout ParseDescriptor(const uint8_t* bytes, uint32_t offset) {
   FieldLayout field{};
   size_t name_length = 0;
-  while (name_length < kFieldNameSize && bytes[name_length] != 0) ++name_length;
+  while (name_length < kNameBytes && bytes[name_length] != 0) ++name_length;
   field.Name.assign(reinterpret_cast<const char*>(bytes), name_length);
-  field.NameEnded = name_length < kFieldNameSize;
-  field.FieldType = static_cast<char>(bytes[kFieldTypeOffset]);
-  field.Length = bytes[kFieldLengthOffset];
-  field.Decimals = bytes[kFieldDecimalsOffset];
+  field.NameEnded = name_length < kNameBytes;
+  field.FieldType = static_cast<char>(bytes[kFieldTypeAt]);
+  field.Length = bytes[kFieldLengthAt];
+  field.Decimals = bytes[kDecimalsAt];
   field.Offset = offset;
   return field;
 }
 
 void ParseHeader(ReadOnlyTable& table, const uint8_t* header) {
   table.HeaderComplete = true;
-  table.Version = header[kVersionOffset];
-  table.RecordCount = GetInt32LE(header + kRecordCountOffset);
-  table.HeaderLength = GetUInt16LE(header + kHeaderLengthOffset);
-  table.RecordLength = GetUInt16LE(header + kRecordLengthOffset);
+  table.Version = header[0];
+  table.RecordCount = GetInt32LE(header + kRecordCountAt);
+  table.HeaderLength = GetUInt16LE(header + kHeaderLengthAt);
+  table.RecordLength = GetUInt16LE(header + kRecordLengthAt);
   // The trainer's unsigned 16-bit arithmetic: a length below 33 wraps.
   table.DescriptorCount = static_cast<uint16_t>(table.HeaderLength - 33) / kDescriptorSize;
 }
@@ -61,7 +62,7 @@ bool ReadDescriptors(ReadOnlyTable& table) {
 
 bool OpenReadOnlyTable(ReadOnlyTable& table, const std::string& name) {
   table = ReadOnlyTable{};
-  table.Path = TablePathOf(name);
+  table.Path = TableFileName(name);
   table.File = ::open(table.Path.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat status {};
   if (table.File < 0 || ::fstat(table.File, &status) != 0) {

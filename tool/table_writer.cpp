@@ -20,9 +20,9 @@ struct NewField {
 void PutDescriptor(std::string& bytes, const NewField& field) {
   std::string descriptor(kDescriptorSize, '\0');
   descriptor.replace(0, std::char_traits<char>::length(field.Name), field.Name);
-  descriptor[kFieldTypeOffset] = field.Type;
-  descriptor[kFieldLengthOffset] = static_cast<char>(field.Length);
-  descriptor[kFieldDecimalsOffset] = 0;
+  descriptor[kFieldTypeAt] = field.Type;
+  descriptor[kFieldLengthAt] = static_cast<char>(field.Length);
+  descriptor[kDecimalsAt] = 0;
   bytes += descriptor;
 }
 
@@ -53,15 +53,15 @@ std::string EmptyWordTableBytes(int word_width, const TableDate& date) {
                              {kLevelFieldDE, 'N', 1}, {kLevelFieldED, 'N', 1}};
   const size_t field_count = sizeof fields / sizeof fields[0];
   uint8_t header[kHeaderSize] = {};
-  header[kVersionOffset] = kDbase3Version;
-  header[kUpdateYearOffset] = static_cast<uint8_t>(date.Year - 1900);
-  header[kUpdateMonthOffset] = static_cast<uint8_t>(date.Month);
-  header[kUpdateDayOffset] = static_cast<uint8_t>(date.Day);
-  PutUInt32LE(header + kRecordCountOffset, 0);
-  PutUInt16LE(header + kHeaderLengthOffset, static_cast<uint16_t>(kHeaderSize + field_count * kDescriptorSize + 1));
+  header[0] = kDbase3Version;
+  header[kHeaderYearAt] = static_cast<uint8_t>(date.Year - 1900);
+  header[kHeaderMonthAt] = static_cast<uint8_t>(date.Month);
+  header[kHeaderDayAt] = static_cast<uint8_t>(date.Day);
+  PutUInt32LE(header + kRecordCountAt, 0);
+  PutUInt16LE(header + kHeaderLengthAt, static_cast<uint16_t>(kHeaderSize + field_count * kDescriptorSize + 1));
   uint16_t record_length = 1;  // the deletion flag
   for (const NewField& field : fields) record_length = static_cast<uint16_t>(record_length + field.Length);
-  PutUInt16LE(header + kRecordLengthOffset, record_length);
+  PutUInt16LE(header + kRecordLengthAt, record_length);
   std::string bytes(reinterpret_cast<const char*>(header), kHeaderSize);
   for (const NewField& field : fields) PutDescriptor(bytes, field);
   bytes += static_cast<char>(kDescriptorTerminator);

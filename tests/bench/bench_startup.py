@@ -25,7 +25,7 @@ import termios
 import time
 
 RECORDS = 65535
-RUNS = 7
+RUNS = 11
 GOAL = 5.0
 PROMPT = b"Presu ian klavon"
 PYTHON = "/usr/bin/python3"

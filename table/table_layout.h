@@ -1,0 +1,33 @@
+// The named offsets and bytes of the table file layout that
+// table/word_table.h draws, for the storage and for the table tool, which
+// creates and checks tables itself.
+#ifndef NELVAS_TABLE_TABLE_LAYOUT_H_
+#define NELVAS_TABLE_TABLE_LAYOUT_H_
+
+#include <cstdint>
+
+// Header layout.
+constexpr int kHeaderSize = 32;
+constexpr int kHeaderYearAt = 1;
+constexpr int kHeaderMonthAt = 2;
+constexpr int kHeaderDayAt = 3;
+constexpr int kRecordCountAt = 4;
+constexpr int kHeaderLengthAt = 8;
+constexpr int kRecordLengthAt = 10;
+constexpr int kYearBase = 1900;  // the year byte counts from here
+
+// Field descriptor layout.
+constexpr int kDescriptorSize = 32;
+constexpr int kFirstDescriptorAt = 32;
+constexpr int kNameBytes = 11;
+constexpr int kFieldTypeAt = 11;
+constexpr int kFieldLengthAt = 16;
+constexpr int kDecimalsAt = 17;
+// The shortest header: the 32 bytes and the descriptor terminator.
+constexpr int kMinHeaderLength = kHeaderSize + 1;
+
+constexpr uint8_t kBlank = 0x20;
+constexpr uint8_t kEndOfFileMarker = 0x1A;
+constexpr uint8_t kDescriptorTerminator = 0x0D;
+
+#endif  // NELVAS_TABLE_TABLE_LAYOUT_H_
