@@ -47,7 +47,7 @@ std::string ScratchPath() {
   static const std::string path = [] {
     // Below NELVAS_FUZZ_SCRATCH when set: run_fuzzers.sh gives a directory
     // in memory, where a file rewritten at every execution costs less than
-    // on a disk, and removes it afterwards.
+    // on a disk, and removes it afterwards, as the replay does its own.
     const char* base = std::getenv("NELVAS_FUZZ_SCRATCH");
     std::string pattern = std::string(base ? base : "/tmp") + "/nelvas-fuzz-table-XXXXXX";
     Expect(mkdtemp(pattern.data()) != nullptr, "no scratch directory");
@@ -59,11 +59,6 @@ std::string ScratchPath() {
   return path;
 }
 
-void RemoveScratch() {
-  const std::string path = ScratchPath();
-  unlink(path.c_str());
-  rmdir(path.substr(0, path.rfind('/')).c_str());
-}
 
 void WriteWhole(const std::string& path, const uint8_t* data, size_t size) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -139,12 +134,6 @@ void CheckNothingLost(const std::string& before, const std::string& after, const
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  ScratchPath();
-  std::atexit(RemoveScratch);
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Set here, after libFuzzer has put its own handler for it in place.
