@@ -33,6 +33,18 @@ int16_t WriteRecordCount(const WordTable& table) {
   return WriteBytesAt(table.TableFile, count, sizeof count, kRecordCountAt);
 }
 
+// A record whose bytes did not reach the file is not counted: the header
+// written at closing would state a record that the file does not hold, and
+// the next run would find a pair of blanks or zero bytes there. The new
+// record is left without a current record, so the fields written into it
+// next are refused rather than written behind the table's end. Its first
+// bytes may have landed over the end-of-file marker, which is put back.
+void ForgetFailedAppend(WordTable& table) {
+  const off_t marker_at = WindowPosition(table, table.RecordCount) - 1;
+  table.RecordCount -= 1;
+  WriteBytesAt(table.TableFile, &kEndOfFileMarker, 1, marker_at);
+}
+
 }  // namespace
 
 void PutText(WordTable& table, const std::string& name, const std::string& text) {
@@ -97,7 +109,11 @@ void AppendRecord(WordTable& table) {
     // The new record starts at its deletion flag, one byte before its window.
     status = WriteBytesAt(table.TableFile, table.RecordBuffer.data(), length + 1,
                           WindowPosition(table, n) - 1);
-    if (status == 0) status = WriteRecordCount(table);
+    if (status == 0) {
+      status = WriteRecordCount(table);
+    } else {
+      ForgetFailedAppend(table);
+    }
   }
   NoteWriteResult(status);
   table.CurrentRecord = n;

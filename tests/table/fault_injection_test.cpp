@@ -27,17 +27,27 @@ TEST_F(TableTest, FailedFieldWriteIsReportedAndStillMarksTheTableModified) {
   }
 }
 
-TEST_F(TableTest, FailedAppendWriteStillCountsTheRecord) {
-  OpenPairs(kTwo);
-  InstallFaults({.fail_write = 1});
-  AppendRecord(table_);
-  EXPECT_EQ(TableStatus, EIO);
-  EXPECT_EQ(WriteFailure, EIO);
-  EXPECT_EQ(table_.RecordCount, 3);
-  EXPECT_EQ(table_.CurrentRecord, 3);
-  EXPECT_TRUE(table_.Modified);
-  EXPECT_EQ(Faults.writes, 1) << "no count is written for a record that did not land";
-  EXPECT_EQ(FileNow(), original_);
+TEST_F(TableTest, FailedAppendIsNotCountedAndLeavesTheFileAsItWas) {
+  for (bool short_write : {false, true}) {
+    SCOPED_TRACE(short_write ? "short write" : "failed write");
+    WriteFailure = 0;
+    OpenPairs(kTwo);
+    InstallFaults({.fail_write = 1, .error = ENOSPC, .short_transfer = short_write});
+    AppendRecord(table_);
+    const int16_t code = short_write ? kShortWrite : ENOSPC;
+    EXPECT_EQ(TableStatus, code);
+    EXPECT_EQ(WriteFailure, code);
+    EXPECT_EQ(table_.RecordCount, 2);
+    EXPECT_EQ(table_.CurrentRecord, 3) << "no current record to write the pair's fields into";
+    EXPECT_TRUE(table_.Modified);
+    // A short write leaves its bytes behind the marker, outside the table.
+    EXPECT_EQ(FileNow().substr(0, original_.size()), original_) << "the end-of-file marker is back behind record 2";
+    PutText(table_, "F1", "kato");
+    EXPECT_EQ(TableStatus, kNoCurrentRecord);
+    CloseTable(table_);
+    EXPECT_EQ(FileNow().substr(4, 4), std::string("\x02\0\0\0", 4)) << "the header counts no record that is not there";
+    EXPECT_EQ(FileNow().substr(32, original_.size() - 32), original_.substr(32));
+  }
 }
 
 TEST_F(TableTest, FailedCountWriteAfterAnAppendIsReported) {
