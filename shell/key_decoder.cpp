@@ -248,6 +248,18 @@ Unit DecodeUnit(KeyDecoder& decoder, std::string_view in, std::vector<uint8_t>& 
   return unit;
 }
 
+// Leading zeros of a pending sequence's first number choose no key. They
+// go before the middle of a long sequence is dropped, so that the byte that
+// ends the first number stays among the bytes kept: else a run of zeros
+// would push it out, and the key would depend on how the reads fell.
+void DropLeadingZeros(std::string& pending) {
+  if (pending.size() < 3 || pending[0] != kEsc) return;
+  constexpr size_t kFirstParameterAt = 2;  // after ESC [ or ESC O
+  size_t end = kFirstParameterAt;
+  while (end + 1 < pending.size() && pending[end] == '0' && pending[end + 1] >= '0' && pending[end + 1] <= '9') ++end;
+  pending.erase(kFirstParameterAt, end - kFirstParameterAt);
+}
+
 }  // namespace
 
 void ResetKeyDecoder(KeyDecoder& decoder) {
@@ -269,6 +281,7 @@ void DecodeKeyBytes(KeyDecoder& decoder, std::string_view bytes, std::vector<uin
   }
   decoder.Pending.erase(0, start);
   if (decoder.Interrupted) decoder.Pending.clear();
+  if (decoder.Pending.size() > kLongestPending) DropLeadingZeros(decoder.Pending);
   if (decoder.Pending.size() > kLongestPending) {
     const size_t keep_at_each_end = kLongestPending / 2;
     decoder.Pending.erase(keep_at_each_end, decoder.Pending.size() - 2 * keep_at_each_end);

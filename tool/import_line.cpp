@@ -22,7 +22,9 @@ bool AllEmpty(const std::vector<std::string>& fields, size_t from) {
 // Converts one word and tests it against its field; empty on success.
 std::string ConvertWord(const std::string& word, const char* what, const char* field, int width,
                         std::string& bytes) {
-  if (word.empty()) return std::string("the ") + what + " word is empty";
+  // A quoted word of blanks is as empty as no word: the table pads words
+  // with blanks, so it would store a pair that shows nothing.
+  if (word.find_first_not_of(' ') == std::string::npos) return std::string("the ") + what + " word is empty";
   const ProgramText text = ToProgramText(word);
   const std::string shown = PrintableUtf8(word);
   if (!text.Fits) return std::string("the ") + what + " word \"" + shown + "\": " + text.Problem;

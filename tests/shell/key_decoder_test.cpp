@@ -109,6 +109,8 @@ const DecodeCase kCases[] = {
     {"sequence cut by a control key", "\x1b[1\r", false, Concat({Unknown(), {13}})},
     {"long parameters", "\x1b[" + std::string(40, '1') + "A", false, Extended(kScanUp)},
     {"long parameters of a number key", "\x1b[" + std::string(40, '0') + "3~", false, Extended(kScanDelete)},
+    {"leading zeros reaching past the kept bytes",
+     "\x1b[" + std::string(20, '0') + "1=" + std::string(20, '0') + "~", false, Extended(kScanHome)},
     {"unfinished sequence at the timeout", "\x1b[1;", true, Unknown()},
     {"unfinished SS3 at the timeout", "\x1bO", true, Unknown()},
     // Esc.

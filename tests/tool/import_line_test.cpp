@@ -44,6 +44,8 @@ const LineCase kLineCases[] = {
     {"empty German word", "hundo,", ',', ImportVerdict::kRejected, "", "", 0, 0, "the German word is empty"},
     {"empty Esperanto word", ",der Hund", ',', ImportVerdict::kRejected, "", "", 0, 0,
      "the Esperanto word is empty"},
+    {"quoted blank word", "\" \",\"  \"", ',', ImportVerdict::kRejected, "", "", 0, 0,
+     "the Esperanto word is empty"},
     {"one field only", "hundo", ',', ImportVerdict::kRejected, "", "", 0, 0, "only one field"},
     {"too long", k40 + "b,x", ',', ImportVerdict::kRejected, "", "", 0, 0, "is too long: 41 characters"},
     {"circumflex takes two", std::string(19, 'a') + "ĉĉ,x", ',', ImportVerdict::kPair,
