@@ -12,7 +12,8 @@
 //     file never gets shorter;
 //   - what a write leaves in the record buffer is what the file holds when
 //     the record is read again;
-//   - the header's record count, read again, counts the appended records.
+//   - the header's record count, read again, counts the records appended,
+//     and no append that failed.
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -170,13 +171,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ReadAndWriteRecord(table, written);
   }
   CloseTable(table);
+  const bool closed_cleanly = TableStatus == 0;
   CheckNothingLost(before, ReadWhole(path), written);
   WordTable again{};
   OpenTable(again, path);
   if (again.TableFile >= 0) {
-    if (table.RecordCount == opened_count + kAppended) {
-      Expect(again.RecordCount == table.RecordCount, "the header does not count the appended records");
-    }
+    // Appends that failed are not counted, so the header counts exactly
+    // the records that reached the file.
+    if (closed_cleanly) Expect(again.RecordCount == table.RecordCount, "the header does not count the records appended");
     CloseTable(again);
   }
   return 0;
