@@ -61,6 +61,12 @@ extern Screen TheScreen;
 using KeyFetcher = bool (*)(bool wait);
 extern KeyFetcher FetchKeys;
 
+// Shows the screen at once, outside a wait for a key: before a piece of
+// work long enough to be seen, such as the count of a large table behind
+// the greeting. Does nothing until a terminal is open.
+using ScreenPresenter = void (*)();
+extern ScreenPresenter PresentScreen;
+
 // Puts the screen in its start state: all blanks in light grey on black, the
 // whole screen as window, the cursor top left, no keys, input open.
 void PrepareConsole();

@@ -45,6 +45,8 @@ void ShowGreeting() {
     WriteText(GreetingRow(row));
     EndLine();
   }
+  // The greeting stays on screen while a large table is counted.
+  PresentScreen();
   CountLevels();
   WaitForKey();
 }

@@ -105,6 +105,7 @@ long long ParseWholeNumber(std::string_view token) {
 }  // namespace
 
 KeyFetcher FetchKeys = NoKeysEver;
+ScreenPresenter PresentScreen = [] {};
 
 namespace {
 // The screen starts prepared, so that output before PrepareConsole lands

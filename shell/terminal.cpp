@@ -56,6 +56,7 @@ struct Terminal {
   int Rows;
   std::string Unsent;        // bytes that go with the next write
   KeyFetcher PreviousFetcher;  // the key source before opening
+  ScreenPresenter PreviousPresenter;  // the presenter before opening
 };
 
 Terminal term;
@@ -394,6 +395,8 @@ bool OpenTerminalOn(int input, int output, std::string& problem) {
   InstallHandlers();
   term.PreviousFetcher = FetchKeys;
   FetchKeys = FetchTerminalKeys;
+  term.PreviousPresenter = PresentScreen;
+  PresentScreen = ShowScreen;
   term.Open = true;
   static bool exit_hook_set = false;
   if (!exit_hook_set) exit_hook_set = std::atexit(CloseTerminal) == 0;
@@ -413,5 +416,6 @@ void CloseTerminal() {
   RestoreHandlers();
   CloseWakePipe();
   FetchKeys = term.PreviousFetcher;
+  PresentScreen = term.PreviousPresenter;
   term.Open = false;
 }

@@ -93,3 +93,27 @@ TEST_F(GreetingTest, FunctionKeyEndsItWhole) {
   ShowGreeting();
   EXPECT_EQ(ReadKey(), '8');
 }
+
+namespace {
+
+std::string shown_first_row;
+int shown_word_total = -1;
+
+void RecordShownScreen() {
+  shown_first_row = ScreenLine(1);
+  shown_word_total = WordTotal;
+}
+
+}  // namespace
+
+// A large table takes a moment to count: the greeting must be on the
+// terminal before the count starts, not only at the key prompt after it.
+TEST_F(GreetingTest, GreetingIsShownBeforeTheTableIsCounted) {
+  PresentScreen = RecordShownScreen;
+  TypeKeys("x");
+  ShowGreeting();
+  PresentScreen = [] {};
+  EXPECT_EQ(shown_first_row, kGreetingText[0]);
+  EXPECT_EQ(shown_word_total, 0);
+  EXPECT_EQ(WordTotal, 2);
+}
