@@ -1,6 +1,5 @@
 // The multiple-choice drill: every word of one level in one direction, in
 // random order, answered by picking one of five offered answers.
-#include <memory>
 #include <string>
 
 #include "drills/drills.h"
@@ -136,11 +135,4 @@ bool AskOneWord(const DrillStart& start, DrillList& list) {
 
 }  // namespace
 
-void RunChoiceDrill(char direction_key) {
-  auto list = std::make_unique<DrillList>();
-  DrillStart start{};
-  if (!StartDrill(direction_key, false, start, *list)) return;
-  while (list->Count > 0) {
-    if (!AskOneWord(start, *list)) return;
-  }
-}
+void RunChoiceDrill(char direction_key) { RunDrill(direction_key, false, AskOneWord); }

@@ -3,6 +3,7 @@
 #include "drills/level_words.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "shell/console.h"
 #include "shell/random.h"
@@ -73,3 +74,13 @@ void WriteQuestion(int direction, const std::string& german, const std::string& 
 }
 
 const char* AnswerField(int direction) { return direction == kDirectionGermanToEsperanto ? "F1" : "F2"; }
+
+void RunDrill(char direction_key, bool echo_level, AskOneWordFunction ask_one_word) {
+  // The list holds 20,000 places: too large for the stack.
+  auto list = std::make_unique<DrillList>();
+  DrillStart start{};
+  if (!StartDrill(direction_key, echo_level, start, *list)) return;
+  while (list->Count > 0) {
+    if (!ask_one_word(start, *list)) return;
+  }
+}

@@ -19,6 +19,11 @@ struct DrillStart {
 // words, or no word found. LastLevel is set once the level holds words.
 // `echo_level` writes the digit and a line end after the prompt.
 bool StartDrill(char direction_key, bool echo_level, DrillStart& start, DrillList& list);
+// One question of a drill; false when the drill ends before the list is done.
+using AskOneWordFunction = bool (*)(const DrillStart& start, DrillList& list);
+// Starts a drill and asks its words one by one until the list is done or a
+// question ends the drill.
+void RunDrill(char direction_key, bool echo_level, AskOneWordFunction ask_one_word);
 // Takes a word out of a non-empty list, each place equally likely; the last
 // place in use fills the gap. Returns its record number.
 uint16_t TakeRandomWord(DrillList& list);

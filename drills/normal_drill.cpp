@@ -1,6 +1,5 @@
 // The normal drill: every word of one level in one direction, in random
 // order, answered by typing the translation.
-#include <memory>
 #include <string>
 
 #include "drills/drills.h"
@@ -44,11 +43,4 @@ bool AskOneWord(const DrillStart& start, DrillList& list) {
 
 }  // namespace
 
-void RunNormalDrill(char direction_key) {
-  auto list = std::make_unique<DrillList>();
-  DrillStart start{};
-  if (!StartDrill(direction_key, true, start, *list)) return;
-  while (list->Count > 0) {
-    if (!AskOneWord(start, *list)) return;
-  }
-}
+void RunNormalDrill(char direction_key) { RunDrill(direction_key, true, AskOneWord); }
