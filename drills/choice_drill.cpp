@@ -24,17 +24,6 @@ struct ChoiceSlots {
   int Correct;                    // the slot that holds the asked word's answer
 };
 
-void WriteHeader(int level, int count) {
-  MoveCursor(1, kHeaderRow);
-  WriteText("Nelvas el ^stupo ");
-  WriteNumber(level, 0);
-  WriteText(" (");
-  WriteNumber(count, 0);
-  WriteText(")");
-  WriteText("\r\n\n");
-  EndLine();
-}
-
 // The records that may fill a slot: 1 to WordTotal - 1 (the last counted
 // record is never offered) without the asked one. Also kept within the
 // table, so that a count out of step with it never names a missing record.
@@ -108,7 +97,7 @@ void ShowCorrectAnswer(const ChoiceSlots& slots) {
 // One question. False when the drill ends here: key 6, or input ended.
 bool AskOneWord(const DrillStart& start, DrillList& list) {
   ResetScreen();
-  WriteHeader(start.Level, list.Count);
+  WriteDrillHeader(kHeaderRow, start.Level, list.Count, "");
   const int asked = TakeRandomWord(list);
   GoToRecord(TheTable, asked);
   const std::string german = GetText(TheTable, "F2");

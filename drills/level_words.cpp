@@ -84,3 +84,15 @@ void RunDrill(char direction_key, bool echo_level, AskOneWordFunction ask_one_wo
     if (!ask_one_word(start, *list)) return;
   }
 }
+
+void WriteDrillHeader(int row, int level, int count, const char* ending) {
+  MoveCursor(1, row);
+  WriteText("Nelvas el ^stupo ");
+  WriteNumber(level, 0);
+  WriteText(" (");
+  WriteNumber(count, 0);
+  WriteText(")");
+  WriteText(ending);
+  WriteText("\r\n\n");
+  EndLine();
+}

@@ -27,6 +27,10 @@ void RunDrill(char direction_key, bool echo_level, AskOneWordFunction ask_one_wo
 // Takes a word out of a non-empty list, each place equally likely; the last
 // place in use fills the gap. Returns its record number.
 uint16_t TakeRandomWord(DrillList& list);
+// Writes the header of a question at column 1 of `row`: "Nelvas el ^stupo ",
+// the level, " (", the words left, ")" and `ending`, then CR LF LF and a
+// line end, so the question follows three rows below.
+void WriteDrillHeader(int row, int level, int count, const char* ending);
 // Writes "D:" and the German text for direction 1, "E:" and the Esperanto
 // text for direction 2, then a line end.
 void WriteQuestion(int direction, const std::string& german, const std::string& esperanto);

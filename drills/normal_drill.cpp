@@ -12,21 +12,10 @@ namespace {
 
 constexpr int kHeaderRow = 16;  // the question follows on row 19, the answer on 20
 
-void WriteHeader(int level, int count) {
-  MoveCursor(1, kHeaderRow);
-  WriteText("Nelvas el ^stupo ");
-  WriteNumber(level, 0);
-  WriteText(" (");
-  WriteNumber(count, 0);
-  WriteText(")  #=Finu");
-  WriteText("\r\n\n");
-  EndLine();
-}
-
 // One question. False when the drill ends here: "#" typed, or input ended.
 bool AskOneWord(const DrillStart& start, DrillList& list) {
   ResetScreen();
-  WriteHeader(start.Level, list.Count);
+  WriteDrillHeader(kHeaderRow, start.Level, list.Count, "  #=Finu");
   GoToRecord(TheTable, TakeRandomWord(list));
   const std::string german = GetText(TheTable, "F2");
   const std::string esperanto = GetText(TheTable, "F1");

@@ -24,28 +24,14 @@ import tempfile
 import termios
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "python"))
+from word_tables import write_bench_table  # noqa: E402
+
 RECORDS = 65535
 RUNS = 11
 GOAL = 5.0
 PROMPT = b"Presu ian klavon"
 PYTHON = "/usr/bin/python3"
-
-
-def write_table(path, records=RECORDS):
-    """F1 and F2 C(40), F12 and F21 N(1,0), levels spread over 0-9."""
-    fields = [(b"F1", b"C", 40), (b"F2", b"C", 40), (b"F12", b"N", 1), (b"F21", b"N", 1)]
-    record_length = 1 + sum(width for _, _, width in fields)
-    header_length = 32 + 32 * len(fields) + 1
-    out = bytearray(struct.pack("<BBBBIHH20x", 3, 99, 1, 1, records, header_length, record_length))
-    for name, kind, width in fields:
-        out += struct.pack("<11sc4xBB14x", name, kind, width, 0)
-    out += b"\r"
-    for n in range(records):
-        out += b" " + (b"vorto%d" % n).ljust(40) + (b"Wort%d" % n).ljust(40)
-        out += b"%d%d" % (n % 10, (n // 10) % 10)
-    out += b"\x1a"
-    with open(path, "wb") as f:
-        f.write(out)
 
 
 def time_trainer(nelvas, table, workdir):
@@ -100,7 +86,7 @@ def main():
     nelvas = os.path.abspath(os.path.join(sys.argv[1], "nelvas"))
     with tempfile.TemporaryDirectory(prefix="nelvas-bench-") as workdir:
         table = os.path.join(workdir, "granda.dbf")
-        write_table(table)
+        write_bench_table(table, RECORDS)
         trainer, peer = [], []
         for _ in range(RUNS):
             trainer.append(time_trainer(nelvas, table, workdir))

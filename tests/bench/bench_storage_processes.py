@@ -8,11 +8,13 @@ Usage: /usr/bin/python3 bench_storage_processes.py BUILD_DIR
 """
 import os
 import statistics
-import struct
 import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "python"))
+from word_tables import write_bench_table  # noqa: E402
 
 RECORDS = 65535
 PYTHON = "/usr/bin/python3"
@@ -43,24 +45,6 @@ for record in table:
 table.close()
 report(counts)
 """
-
-
-def write_word_table(path, records):
-    """A word table like the C++ benchmarks' one: F1, F2 C(40), F12, F21
-    N(1,0), words "vorto<n>" and "Wort<n>", levels 0-9 spread evenly."""
-    fields = [(b"F1", b"C", 40), (b"F2", b"C", 40), (b"F12", b"N", 1), (b"F21", b"N", 1)]
-    record_length = 1 + sum(length for _, _, length in fields)
-    header_length = 32 + 32 * len(fields) + 1
-    out = bytearray(struct.pack("<BBBBIHH20x", 3, 99, 1, 1, records, header_length, record_length))
-    for name, kind, length in fields:
-        out += struct.pack("<11sc4xBB14x", name, kind, length, 0)
-    out += b"\r"
-    for n in range(1, records + 1):
-        out += b" " + f"vorto{n}".ljust(40).encode() + f"Wort{n}".ljust(40).encode()
-        out += str(n % 10).encode() + str((n // 10) % 10).encode()
-    out += b"\x1a"
-    with open(path, "wb") as f:
-        f.write(out)
 
 
 def run_once(command):
@@ -94,8 +78,8 @@ def main():
     with tempfile.TemporaryDirectory(prefix="nelvas-bench-") as scratch:
         path = os.path.join(scratch, "vortoj.dbf")
         small = os.path.join(scratch, "malgranda.dbf")
-        write_word_table(path, RECORDS)
-        write_word_table(small, 1000)
+        write_bench_table(path, RECORDS)
+        write_bench_table(small, 1000)
         ours, our_counts = median_run([probe, "count", path], 9)
         dbfread_time, dbfread_counts = median_run([PYTHON, "-c", DBFREAD_WALK, path], 5)
         dbf_time, dbf_counts = median_run([PYTHON, "-c", DBF_WALK, path], 3)

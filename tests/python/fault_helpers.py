@@ -14,7 +14,8 @@ import sys
 import pytest
 
 from pty_terminal import PtyTerminal, built_program
-from test_trainer_run import KEY_PROMPT, in_main_menu, word_table_bytes
+from test_trainer_run import KEY_PROMPT, in_main_menu
+from word_tables import word_table_bytes
 
 NELVAS = built_program("nelvas")
 # hundo and birdo are on level 3 for German to Esperanto (F12), kato on 0.

@@ -2,26 +2,17 @@
 through the drill menu to a question, answered right, and the raised level
 found in the table file by an independent reader after the orderly end."""
 
-import dbf
 import dbfread
 
 from pty_terminal import PtyTerminal, built_program
+from word_tables import write_dbf_word_table
 
 NELVAS = built_program("nelvas")
-WORD_FIELDS = "F1 C(40); F2 C(40); F12 N(1,0); F21 N(1,0)"
 PAIRS = [("hundo", "Hund", 2, 1), ("kato", "Katze", 1, 1), ("domo", "Haus", 1, 4)]
 
 
-def write_word_table(path):
-    table = dbf.Table(str(path), WORD_FIELDS, dbf_type="db3", codepage="cp437")
-    table.open(mode=dbf.READ_WRITE)
-    for pair in PAIRS:
-        table.append(pair)
-    table.close()
-
-
 def test_right_answer_raises_the_level_in_the_file(tmp_path):
-    write_word_table(tmp_path / "vortoj.dbf")
+    write_dbf_word_table(tmp_path / "vortoj.dbf", PAIRS)
     with PtyTerminal([NELVAS, "vortoj.dbf"], cwd=tmp_path) as term:
         term.wait_for("Presu ian klavon !!!")
         term.send("x")

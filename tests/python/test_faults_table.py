@@ -13,7 +13,6 @@ import pytest
 
 from fault_helpers import (HEADER_LENGTH, PAIRS, RECORD_LENGTH, WARNING, add_pair, finish_adding, immutable,
                            move_level, reach_main_menu, record_bytes, start_trainer, told, write_table)
-from pty_terminal import PtyTerminal
 from test_trainer_run import in_main_menu
 
 TABLE_SIZE = HEADER_LENGTH + len(PAIRS) * RECORD_LENGTH + 1

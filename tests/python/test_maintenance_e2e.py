@@ -3,23 +3,14 @@ pair typed in UTF-8 reaches the table in code page 437, a moved level and a
 look-up by a typed umlaut; the table file is read back by python3-dbfread
 after the orderly end."""
 
-import dbf
 import dbfread
 
 from pty_terminal import PtyTerminal, built_program
+from word_tables import write_dbf_word_table
 
 NELVAS = built_program("nelvas")
-WORD_FIELDS = "F1 C(40); F2 C(40); F12 N(1,0); F21 N(1,0)"
 PAIRS = [("hundo", "Hund", 2, 1), ("kato", "Katze", 1, 1), ("domo", "Haus", 1, 4)]
 MAIN_MENU_END = lambda t: t.line(22) == "8) FINU"
-
-
-def write_word_table(path, pairs=PAIRS):
-    table = dbf.Table(str(path), WORD_FIELDS, dbf_type="db3", codepage="cp437")
-    table.open(mode=dbf.READ_WRITE)
-    for pair in pairs:
-        table.append(pair)
-    table.close()
 
 
 def start_at_main_menu(term):
@@ -29,7 +20,7 @@ def start_at_main_menu(term):
 
 
 def test_typed_pair_is_stored_in_code_page_437(tmp_path):
-    write_word_table(tmp_path / "vortoj.dbf")
+    write_dbf_word_table(tmp_path / "vortoj.dbf", PAIRS)
     with PtyTerminal([NELVAS, "vortoj.dbf"], cwd=tmp_path) as term:
         start_at_main_menu(term)
         term.send("7")
@@ -62,7 +53,7 @@ def test_typed_pair_is_stored_in_code_page_437(tmp_path):
 
 
 def test_moved_level_is_seen_by_another_reader(tmp_path):
-    write_word_table(tmp_path / "vortoj.dbf")
+    write_dbf_word_table(tmp_path / "vortoj.dbf", PAIRS)
     with PtyTerminal([NELVAS, "vortoj.dbf"], cwd=tmp_path) as term:
         start_at_main_menu(term)
         term.send("5")
@@ -83,7 +74,7 @@ def test_moved_level_is_seen_by_another_reader(tmp_path):
 
 
 def test_typed_umlaut_finds_its_word_in_either_case(tmp_path):
-    write_word_table(tmp_path / "vortoj.dbf", PAIRS + [("domoj", "H\u00e4user", 1, 1)])
+    write_dbf_word_table(tmp_path / "vortoj.dbf", PAIRS + [("domoj", "H\u00e4user", 1, 1)])
     with PtyTerminal([NELVAS, "vortoj.dbf"], cwd=tmp_path) as term:
         start_at_main_menu(term)
         term.send("1")

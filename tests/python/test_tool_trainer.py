@@ -3,7 +3,6 @@ pseudo-terminal: the trainer counts their words and leaves them sound."""
 import os
 import shutil
 
-import pytest
 
 from pty_terminal import PtyTerminal, built_program
 from tool_helpers import BUILD, file_state, run_tool

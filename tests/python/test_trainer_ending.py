@@ -7,7 +7,8 @@ import signal
 import pytest
 
 from pty_terminal import KEY_CTRL_C, PtyTerminal, built_program
-from test_trainer_run import KEY_PROMPT, PAIRS, in_main_menu, word_table_bytes
+from test_trainer_run import KEY_PROMPT, PAIRS, in_main_menu
+from word_tables import word_table_bytes
 
 NELVAS = built_program("nelvas")
 LEAVE_ALTERNATE_SCREEN = b"\x1b[?1049l"

@@ -4,31 +4,16 @@ menu and out again."""
 
 import os
 import re
-import struct
 import subprocess
 
 import pytest
 
 from pty_terminal import KEY_F, PtyTerminal, built_program
+from word_tables import word_table_bytes
 
 NELVAS = built_program("nelvas")
 KEY_PROMPT = "Presu ian klavon !!!"
 PAIRS = [("hundo", "Hund", "3", "1"), ("kato", "Katze", "0", "1"), ("birdo", "Vogel", "3", "9")]
-
-
-def word_table_bytes(pairs):
-    """A dBASE III word table: F1, F2 C(20), F12, F21 N(1,0), dated 1999-01-01."""
-    fields = [(b"F1", b"C", 20), (b"F2", b"C", 20), (b"F12", b"N", 1), (b"F21", b"N", 1)]
-    record_length = 1 + sum(width for _, _, width in fields)
-    header_length = 32 + 32 * len(fields) + 1
-    out = bytearray(struct.pack("<BBBBIHH20x", 3, 99, 1, 1, len(pairs), header_length, record_length))
-    for name, kind, width in fields:
-        out += struct.pack("<11sc4xBB14x", name, kind, width, 0)
-    out += b"\r"
-    for esperanto, german, level_de, level_ed in pairs:
-        out += b" " + esperanto.encode("cp437").ljust(20) + german.encode("cp437").ljust(20)
-        out += level_de.encode() + level_ed.encode()
-    return bytes(out + b"\x1a")
 
 
 def project_version():
