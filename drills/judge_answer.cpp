@@ -3,7 +3,7 @@
 #include <string>
 
 #include "drills/drills.h"
-#include "shell/console.h"
+#include "console/screen.h"
 #include "shell/prompts.h"
 #include "shell/shell_state.h"
 

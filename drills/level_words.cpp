@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "shell/console.h"
+#include "console/screen.h"
 #include "shell/random.h"
 #include "shell/shell_state.h"
 

@@ -4,7 +4,7 @@
 
 #include "maintenance/maintenance.h"
 #include "maintenance/stored_words.h"
-#include "shell/console.h"
+#include "console/screen.h"
 #include "shell/prompts.h"
 #include "shell/shell_state.h"
 

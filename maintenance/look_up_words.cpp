@@ -6,7 +6,7 @@
 #include "maintenance/fold_case.h"
 #include "maintenance/maintenance.h"
 #include "maintenance/pair_lines.h"
-#include "shell/console.h"
+#include "console/screen.h"
 #include "shell/prompts.h"
 #include "shell/shell_state.h"
 

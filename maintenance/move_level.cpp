@@ -2,7 +2,7 @@
 // level of the same direction, written record by record as the walk goes.
 #include "maintenance/level_steps.h"
 #include "maintenance/maintenance.h"
-#include "shell/console.h"
+#include "console/screen.h"
 #include "shell/shell_state.h"
 
 namespace {

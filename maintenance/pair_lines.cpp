@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "shell/console.h"
+#include "console/screen.h"
 #include "shell/shell_state.h"
 
 const char* FirstWordField(int direction) { return direction == kDirectionGermanToEsperanto ? "F2" : "F1"; }

@@ -6,7 +6,7 @@
 
 #include "maintenance/level_steps.h"
 #include "maintenance/maintenance.h"
-#include "shell/console.h"
+#include "console/screen.h"
 #include "shell/random.h"
 #include "shell/shell_state.h"
 

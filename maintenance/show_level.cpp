@@ -3,7 +3,7 @@
 #include "maintenance/level_steps.h"
 #include "maintenance/maintenance.h"
 #include "maintenance/pair_lines.h"
-#include "shell/console.h"
+#include "console/screen.h"
 #include "shell/prompts.h"
 #include "shell/shell_state.h"
 

@@ -1,6 +1,6 @@
 #include "shell/prompts.h"
 
-#include "shell/console.h"
+#include "console/screen.h"
 
 void ResetScreen() {
   SetWindow(1, 1, kScreenColumns, kScreenRows);

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "drills/drills.h"
-#include "shell/console.h"
-#include "shell/level_statistics.h"
+#include "console/screen.h"
+#include "trainer/level_statistics.h"
 #include "shell/random.h"
 #include "shell/shell_state.h"
 #include "table/file_io.h"

@@ -21,8 +21,8 @@
 #include <string>
 
 #include "maintenance/maintenance.h"
-#include "shell/console.h"
-#include "shell/level_statistics.h"
+#include "console/screen.h"
+#include "trainer/level_statistics.h"
 #include "shell/shell_state.h"
 #include "table/file_io.h"
 #include "tests/support/bench_table.h"

@@ -12,9 +12,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "shell/console.h"
-#include "shell/terminal.h"
-#include "shell/terminal_output.h"
+#include "console/screen.h"
+#include "console/terminal.h"
+#include "console/terminal_output.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "drills/drills.h"
-#include "shell/console.h"
+#include "console/screen.h"
 #include "shell/prompts.h"
 #include "shell/shell_state.h"
 #include "tests/drills/drill_fixture.h"

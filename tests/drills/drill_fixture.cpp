@@ -1,6 +1,6 @@
 #include "tests/drills/drill_fixture.h"
 
-#include "shell/level_statistics.h"
+#include "trainer/level_statistics.h"
 #include "shell/random.h"
 #include "shell/shell_state.h"
 #include "tests/support/console_script.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "drills/drills.h"
-#include "shell/console.h"
+#include "console/screen.h"
 #include "shell/shell_state.h"
 #include "tests/drills/drill_fixture.h"
 #include "tests/drills/screen_waits.h"

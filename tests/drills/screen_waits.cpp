@@ -1,6 +1,6 @@
 #include "tests/drills/screen_waits.h"
 
-#include "shell/console.h"
+#include "console/screen.h"
 #include "tests/support/console_script.h"
 #include "tests/support/table_files.h"
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/progress_file.h"
+#include "trainer/progress_file.h"
 #include "shell/shell_state.h"
 
 namespace {

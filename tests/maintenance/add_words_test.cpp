@@ -2,8 +2,8 @@
 
 #include "maintenance/maintenance.h"
 #include "maintenance/stored_words.h"
-#include "shell/console.h"
-#include "shell/level_statistics.h"
+#include "console/screen.h"
+#include "trainer/level_statistics.h"
 #include "shell/shell_state.h"
 #include "tests/maintenance/maintenance_test_util.h"
 #include "tests/support/console_script.h"

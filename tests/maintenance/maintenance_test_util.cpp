@@ -1,6 +1,6 @@
 #include "tests/maintenance/maintenance_test_util.h"
 
-#include "shell/console.h"
+#include "console/screen.h"
 #include "shell/prompts.h"
 #include "shell/shell_state.h"
 #include "table/file_io.h"

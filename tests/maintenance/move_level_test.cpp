@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "maintenance/maintenance.h"
-#include "shell/console.h"
-#include "shell/level_statistics.h"
+#include "console/screen.h"
+#include "trainer/level_statistics.h"
 #include "shell/shell_state.h"
 #include "tests/maintenance/maintenance_test_util.h"
 #include "tests/support/console_script.h"

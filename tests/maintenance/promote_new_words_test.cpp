@@ -3,7 +3,7 @@
 #include <set>
 
 #include "maintenance/maintenance.h"
-#include "shell/console.h"
+#include "console/screen.h"
 #include "shell/random.h"
 #include "shell/shell_state.h"
 #include "tests/maintenance/maintenance_test_util.h"

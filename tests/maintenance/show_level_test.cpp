@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "maintenance/maintenance.h"
-#include "shell/console.h"
+#include "console/screen.h"
 #include "shell/shell_state.h"
 #include "tests/maintenance/maintenance_test_util.h"
 #include "tests/support/console_script.h"

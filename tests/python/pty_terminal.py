@@ -73,7 +73,7 @@ Cell = collections.namedtuple(
 
 def built_program(relative_path):
     """Path of a built program below the build directory (NELVAS_BUILD),
-    e.g. built_program("nelvas") or built_program("tests/shell/console_demo")."""
+    e.g. built_program("nelvas") or built_program("tests/console/console_demo")."""
     build = os.environ.get("NELVAS_BUILD", os.path.join(os.path.dirname(__file__), "../../build"))
     return os.path.join(os.path.abspath(build), relative_path)
 

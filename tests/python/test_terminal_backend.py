@@ -8,7 +8,7 @@ import pytest
 
 from pty_terminal import KEY_CTRL_C, PtyTerminal, built_program
 
-DEMO = built_program("tests/shell/console_demo")
+DEMO = built_program("tests/console/console_demo")
 LEAVE_ALTERNATE_SCREEN = b"\x1b[?1049l"
 # What a PC screen shows for bytes 0..31; byte 0 is a blank.
 CONTROL_GLYPHS = " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼"

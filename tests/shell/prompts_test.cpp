@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/console.h"
+#include "console/screen.h"
 #include "tests/support/console_script.h"
 
 namespace {

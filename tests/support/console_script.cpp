@@ -4,8 +4,8 @@
 
 #include <deque>
 
-#include "shell/console.h"
-#include "shell/terminal_output.h"
+#include "console/screen.h"
+#include "console/terminal_output.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "shell/level_statistics.h"
+#include "trainer/level_statistics.h"
 #include "shell/shell_state.h"
 
 namespace {

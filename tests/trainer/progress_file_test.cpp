@@ -1,0 +1,120 @@
+#include "trainer/progress_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "shell/shell_state.h"
+#include "tests/support/table_files.h"
+
+TEST(ProgressTextTest, LevelIsTheCharacterAfterTheFirstEqualsSign) {
+  struct Case {
+    const char* Name;
+    std::string Text;
+    int First, Second;
+  };
+  const Case cases[] = {
+      {"as written", "BESTOJ=3\r\nBESTOJ=0\r\n", 3, 0},
+      {"only the first digit counts", "X=7\r\nX=12\r\n", 7, 1},
+      {"no \"=\": the first character", "5\r\nX=a\r\n", 5, 49},
+      {"empty base name", "=3\r\n=0\r\n", 3, 0},
+      {"the first \"=\" decides", "A=B=5\r\nA==2\r\n", 18, 13},
+      {"below \"0\" wraps round", "X=/\r\nX= \r\n", 255, 240},
+      {"nothing after \"=\"", "X=\r\nY=\r\n", 0, 0},
+      {"empty lines", "\r\n\r\n", 0, 0},
+      {"empty file", "", 0, 0},
+      {"one line only", "X=4\r\n", 4, 0},
+      {"no line end at the end", "X=2\r\nX=6", 2, 6},
+      {"line feeds alone", "X=2\nX=6\n", 2, 6},
+      {"carriage returns alone", "X=2\rX=6\r", 2, 6},
+      {"a third line is not read", "X=1\r\nX=2\r\nX=3\r\n", 1, 2},
+      {"past 255 characters nothing is read", std::string(255, 'a') + "=5\r\nX=6\r\n", 49, 6},
+      {"\"=\" as character 255", std::string(254, 'a') + "=5\r\nX=6\r\n", 0, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const ProgressLevels levels = ParseProgressText(c.Text);
+    EXPECT_EQ(levels.GermanToEsperanto, c.First);
+    EXPECT_EQ(levels.EsperantoToGerman, c.Second);
+  }
+}
+
+TEST(ProgressTextTest, LinesCarryTheNameUpToItsFirstPoint) {
+  struct Case {
+    const char* TableName;
+    int First, Second;
+    const char* Text;
+  };
+  const Case cases[] = {
+      {"BESTOJ", 3, 0, "BESTOJ=3\r\nBESTOJ=0\r\n"},
+      {"bestoj.dbf", 0, 9, "bestoj=0\r\nbestoj=9\r\n"},
+      {"BESTOJ.DBF", 3, 0, "BESTOJ=3\r\nBESTOJ=0\r\n"},
+      {"..\\BESTOJ.DBF", 3, 0, "=3\r\n=0\r\n"},
+      {"a.b.c", 12, 49, "a=12\r\na=49\r\n"},
+      {"dir/vortoj.dbf", 255, 1, "dir/vortoj=255\r\ndir/vortoj=1\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.TableName);
+    const ProgressLevels levels{static_cast<uint8_t>(c.First), static_cast<uint8_t>(c.Second)};
+    const std::string text = FormatProgressText(c.TableName, levels);
+    EXPECT_EQ(text, c.Text);
+    // What is written reads back as the same levels when they are digits.
+    if (c.First < 10 && c.Second < 10) {
+      const ProgressLevels back = ParseProgressText(text);
+      EXPECT_EQ(back.GermanToEsperanto, c.First);
+      EXPECT_EQ(back.EsperantoToGerman, c.Second);
+    }
+  }
+}
+
+TEST(ProgressFileTest, MissingFileGivesLevelZero) {
+  LastLevel[1] = 5;
+  LastLevel[2] = 6;
+  ReadProgressFile(ScratchDirectory() + "/nelvas.log");
+  EXPECT_EQ(LastLevel[1], 0);
+  EXPECT_EQ(LastLevel[2], 0);
+}
+
+TEST(ProgressFileTest, ReadsTheLevelsOfAnyTable) {
+  const std::string path = ScratchDirectory() + "/nelvas.log";
+  WriteFileBytes(path, "ALIA=4\r\nALIA=a\r\n");
+  ReadProgressFile(path);
+  EXPECT_EQ(LastLevel[1], 4);
+  EXPECT_EQ(LastLevel[2], 49);
+}
+
+TEST(ProgressFileTest, WritingReplacesTheFileAndLeavesNothingBeside) {
+  const std::string dir = ScratchDirectory();
+  const std::string path = dir + "/nelvas.log";
+  WriteFileBytes(path, "a much longer old progress text that must vanish\r\n");
+  LastLevel[1] = 3;
+  LastLevel[2] = 49;
+  ASSERT_TRUE(WriteProgressFile("BESTOJ.DBF", path));
+  EXPECT_EQ(ReadFileBytes(path), "BESTOJ=3\r\nBESTOJ=49\r\n");
+  int entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    EXPECT_EQ(entry.path().filename(), "nelvas.log");
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1);
+}
+
+TEST(ProgressFileTest, FailedWriteKeepsTheOldFile) {
+  const std::string dir = ScratchDirectory();
+  const std::string path = dir + "/nelvas.log";
+  WriteFileBytes(path, "X=7\r\nX=8\r\n");
+  std::filesystem::create_directory(path + ".new");  // the fresh file cannot be made
+  LastLevel[1] = 1;
+  LastLevel[2] = 2;
+  EXPECT_FALSE(WriteProgressFile("X", path));
+  EXPECT_EQ(ReadFileBytes(path), "X=7\r\nX=8\r\n");
+}
+
+TEST(ProgressFileTest, FailedRenameLeavesNoFreshFileBehind) {
+  const std::string dir = ScratchDirectory();
+  const std::string path = dir + "/nelvas.log";
+  std::filesystem::create_directory(path);  // a directory cannot be replaced by a file
+  EXPECT_FALSE(WriteProgressFile("X", path));
+  EXPECT_TRUE(std::filesystem::is_directory(path));
+  EXPECT_FALSE(std::filesystem::exists(path + ".new"));
+}

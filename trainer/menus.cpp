@@ -1,0 +1,100 @@
+#include "trainer/menus.h"
+
+#include <initializer_list>
+
+#include "drills/drills.h"
+#include "maintenance/maintenance.h"
+#include "console/screen.h"
+#include "trainer/level_statistics.h"
+#include "shell/prompts.h"
+#include "shell/shell_state.h"
+#include "trainer/write_warning.h"
+
+namespace {
+
+// Clears the screen and writes the title, an empty row and the statistics,
+// so that the entries start on row 15.
+void DrawMenuHead(const char* title) {
+  ResetScreen();
+  WriteText(title);
+  EndLine();
+  EndLine();
+  ShowLevelTable();
+}
+
+void WriteLines(std::initializer_list<const char*> lines) {
+  for (const char* line : lines) {
+    WriteText(line);
+    EndLine();
+  }
+}
+
+// Names a failed write on the last row, discards the keys typed ahead and
+// reads the menu's key. False when input has ended and there is no key to
+// act on.
+bool ReadMenuKey(uint8_t& key) {
+  ShowWriteWarning();
+  DiscardWaitingKeys();
+  key = ReadKey();
+  return !(key == 0 && InputEnded());
+}
+
+// Asks for the direction and runs `operation` with its letter; nothing runs
+// when input ended before a direction was chosen.
+void RunWithDirection(void (*operation)(char)) {
+  const char direction_key = AskDirection();
+  if (InputEnded()) return;
+  operation(direction_key);
+}
+
+void DrawMainMenu() {
+  DrawMenuHead("ESPERANTO-Repetitoro");
+  WriteText("0) Pepu    ");
+  WriteText(BeepOn ? "jes" : "ne ");
+  EndLine();
+  WriteLines({"1) Demandu ", "2) Montru  ", "5) Movu", "6) Movu  [^stupo 0->1]", "7) Aldonu", "",
+              "8) FINU"});
+}
+
+void DrawDrillMenu() {
+  DrawMenuHead("Demandu");
+  WriteLines({"1) Normala metodo    ", "2) Plurelekta metodo ", "3) Traduku", "", "4) FINU"});
+}
+
+}  // namespace
+
+void MainMenu() {
+  BeepOn = 1;
+  for (;;) {
+    DrawMainMenu();
+    uint8_t key = 0;
+    if (!ReadMenuKey(key)) return;
+    switch (key) {
+      case '0': BeepOn = BeepOn == 0 ? 1 : 0; break;
+      case '1': DrillMenu(); break;
+      case '2': RunWithDirection(ShowLevel); break;
+      case '5': RunWithDirection(MoveLevel); break;
+      case '6': RunWithDirection(PromoteNewWords); break;
+      case '7': AddWords(); break;
+      case '8': return;
+      default: break;  // 3, 4, function keys and the rest only redraw the menu
+    }
+    if (InputEnded()) return;
+  }
+}
+
+void DrillMenu() {
+  for (;;) {
+    DrawDrillMenu();
+    uint8_t key = 0;
+    if (!ReadMenuKey(key)) return;
+    switch (key) {
+      case '1': RunWithDirection(RunNormalDrill); break;
+      case '2': RunWithDirection(RunChoiceDrill); break;
+      case '3': RunWithDirection(LookUpWords); break;
+      case '4': return;
+      default: break;
+    }
+    if (InputEnded()) return;
+  }
+}

@@ -1,0 +1,95 @@
+#include "trainer/startup.h"
+
+#include "console/screen.h"
+#include "trainer/greeting.h"
+#include "trainer/menus.h"
+#include "trainer/progress_file.h"
+#include "shell/prompts.h"
+#include "shell/random.h"
+#include "shell/shell_state.h"
+#include "trainer/table_name.h"
+
+namespace {
+
+// LevelCounts and WordTotal are 16-bit: a larger table cannot be counted.
+constexpr int32_t kMostRecords = 65535;
+
+// The handle as it is before OpenTable and after the table is released:
+// no fields, no records, no file.
+void ReleaseTable() {
+  TheTable = WordTable{};
+  TheTable.TableFile = -1;
+}
+
+// Writes the prompt and takes the single argument, or the typed line, as
+// the name. False when there is no name to open: an empty one, or input
+// that ended before Enter.
+bool ObtainTableName(const std::vector<std::string>& arguments, std::string& name) {
+  ResetScreen();
+  WriteText("Datenara nomo : ");
+  if (arguments.size() == 1) {
+    name = arguments[0];
+    WriteText(ScreenTextOf(name));
+    EndLine();
+  } else {
+    name = FileNameOfTyped(ReadLine());
+    if (InputEnded()) return false;
+  }
+  return !name.empty();
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// Opens the table. A table the run cannot serve is not run on an empty
+// handle: the reason goes into `problem` and the handle is released.
+bool OpenTheTable(const std::string& name, std::string& problem) {
+  OpenTable(TheTable, name);
+  const std::string file = Quoted(TableFileName(name));
+  if (TheTable.TableFile < 0 || TableStatus == kNotATable) {
+    problem = "cannot open the table " + file + ": " + DescribeTableStatus(TableStatus);
+  } else if (TheTable.RecordCount > kMostRecords) {
+    problem = "cannot open the table " + file + ": it holds " +
+              std::to_string(TheTable.RecordCount) + " records, more than the " +
+              std::to_string(kMostRecords) + " the trainer can count";
+  } else {
+    return true;
+  }
+  if (TheTable.TableFile >= 0) CloseTable(TheTable);
+  ReleaseTable();
+  return false;
+}
+
+// Saves the progress, closes the table and tells whether every change
+// reached the file. A progress file that cannot be written is passed over:
+// the levels it keeps are a convenience, the table is what matters.
+int ShutDown(const std::string& name, std::string& problem) {
+  WriteProgressFile(name);
+  CloseTable(TheTable);
+  const int16_t failure = WriteFailure;
+  ReleaseTable();
+  if (failure == 0) return 0;
+  problem = "changes to the table " + Quoted(TableFileName(name)) +
+            " may not have reached the disk: " + DescribeTableStatus(failure);
+  return 1;
+}
+
+}  // namespace
+
+int RunSession(const std::vector<std::string>& arguments, std::string& problem) {
+  SetTextColour(kLightGrey);
+  SetBackgroundColour(kBlack);
+  // The storage's shared values as at program start, also for a second
+  // session in the same process.
+  TableStatus = 0;
+  EndOfTable = false;
+  WriteFailure = 0;
+  ReleaseTable();
+  SeedRandomFromClock();
+  std::string name;
+  if (!ObtainTableName(arguments, name)) return 0;
+  if (!OpenTheTable(name, problem)) return 1;
+  ReadProgressFile();
+  ShowGreeting();
+  if (!InputEnded()) MainMenu();
+  return ShutDown(name, problem);
+}

@@ -1,0 +1,51 @@
+#include "trainer/trainer.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "console/screen.h"
+#include "trainer/startup.h"
+#include "console/terminal.h"
+
+#ifndef NELVAS_VERSION
+#define NELVAS_VERSION "unknown"
+#endif
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: nelvas [TABLE]\n"
+    "Drills the Esperanto and German word pairs of the dBASE III table TABLE\n"
+    "(\".dbf\" is added to a name without \".\"); without TABLE the name is asked\n"
+    "for. The levels drilled last are kept in nelvas.log in the working directory.\n"
+    "\n"
+    "  --help     show this text and exit\n"
+    "  --version  show the version and exit\n";
+
+void TellProblem(const std::string& problem) { std::fprintf(stderr, "nelvas: %s\n", problem.c_str()); }
+
+}  // namespace
+
+int RunTrainer(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  // Only as the single argument: any other single argument names a table.
+  if (arguments.size() == 1 && arguments[0] == "--help") {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (arguments.size() == 1 && arguments[0] == "--version") {
+    std::puts("nelvas " NELVAS_VERSION);
+    return 0;
+  }
+  std::string problem;
+  PrepareConsole();
+  if (!OpenTerminal(problem)) {
+    TellProblem(problem);
+    return 1;
+  }
+  const int exit_code = RunSession(arguments, problem);
+  CloseTerminal();
+  if (!problem.empty()) TellProblem(problem);
+  return exit_code;
+}
