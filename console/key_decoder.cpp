@@ -6,6 +6,7 @@
 // reads decodes exactly as when it arrives in one.
 #include "console/key_decoder.h"
 
+#include "console/text_conversion.h"
 #include "table/code_page_437.h"
 
 namespace {
@@ -18,9 +19,6 @@ constexpr uint8_t kKeyEsc = 27;
 // parameters loses bytes from its middle, which changes no key: only the
 // first number and the final byte choose it.
 constexpr size_t kLongestPending = 32;
-constexpr char32_t kSmallUWithBreve = 0x016D;
-constexpr char32_t kCapitalUWithBreve = 0x016C;
-constexpr uint8_t kCp437UAcute = 163;  // "ú", which the program writes for u with breve
 
 // How far one unit reaches into the pending bytes.
 struct Unit {
@@ -59,29 +57,30 @@ Unit MeasureUtf8(std::string_view in) {
   return {true, length};
 }
 
-// Appends the code page 437 form of a typed character: Esperanto letters
-// with circumflex as "^" and the letter, u with breve as "ú", characters
-// of the control range's glyphs and those with no form dropped.
-void PushCharacter(char32_t code_point, std::vector<uint8_t>& keys) {
-  if (const char base = CircumflexBase(code_point)) {
-    keys.push_back('^');
-    keys.push_back(static_cast<uint8_t>(base));
+// Appends the program's form of a typed character: Esperanto letters with
+// circumflex as "^" and the letter, u with breve as "ú". A combining mark
+// becomes a key of its own, which the line input joins to the letter before
+// it (input methods send "s" and U+0302 for ŝ). A character with no form
+// is counted as dropped, so that the backend can ring the bell.
+void PushCharacter(KeyDecoder& decoder, char32_t code_point, std::vector<uint8_t>& keys) {
+  if (const int mark = ComposingMarkIndex(code_point); mark >= 0) {
+    PushExtended(keys, static_cast<uint8_t>(kScanFirstMark + mark));
     return;
   }
-  if (code_point == kSmallUWithBreve || code_point == kCapitalUWithBreve) {
-    keys.push_back(kCp437UAcute);
-    return;
-  }
+  std::string form;
   // Bytes below 32 are control keys to the program (8 Backspace, 13 Enter,
   // 27 Esc), so the glyphs that stand for them on screen are not typed.
-  const int byte = UnicodeToCp437(code_point);
-  if (byte >= 32) keys.push_back(static_cast<uint8_t>(byte));
+  if (!AppendProgramForm(form, code_point) || static_cast<uint8_t>(form[0]) < 32) {
+    ++decoder.DroppedCharacters;
+    return;
+  }
+  for (const char byte : form) keys.push_back(static_cast<uint8_t>(byte));
 }
 
-void DecodeUtf8Unit(std::string_view unit, std::vector<uint8_t>& keys) {
+void DecodeUtf8Unit(KeyDecoder& decoder, std::string_view unit, std::vector<uint8_t>& keys) {
   const Utf8Char decoded = DecodeUtf8(unit);
   // Overlong forms and surrogates decode as malformed: dropped.
-  if (decoded.Length == static_cast<int>(unit.size())) PushCharacter(decoded.CodePoint, keys);
+  if (decoded.Length == static_cast<int>(unit.size())) PushCharacter(decoder, decoded.CodePoint, keys);
 }
 
 uint8_t ScanOfTildeKey(int number) {
@@ -244,7 +243,7 @@ Unit DecodeUnit(KeyDecoder& decoder, std::string_view in, std::vector<uint8_t>& 
     return {true, 1};
   }
   const Unit unit = MeasureUtf8(in);
-  if (unit.Complete && unit.Length > 1) DecodeUtf8Unit(in.substr(0, unit.Length), keys);
+  if (unit.Complete && unit.Length > 1) DecodeUtf8Unit(decoder, in.substr(0, unit.Length), keys);
   return unit;
 }
 
@@ -266,6 +265,7 @@ void ResetKeyDecoder(KeyDecoder& decoder) {
   decoder.Pending.clear();
   decoder.AfterCarriageReturn = false;
   decoder.Interrupted = false;
+  decoder.DroppedCharacters = 0;
 }
 
 void DecodeKeyBytes(KeyDecoder& decoder, std::string_view bytes, std::vector<uint8_t>& keys) {

@@ -1,7 +1,9 @@
 // The key decoder: turns the bytes a terminal sends for key presses into
 // the keys of a PC keyboard, as ReadKey returns them.
 //
-// Characters arrive as UTF-8 and become code page 437 bytes. Function and
+// Characters arrive as UTF-8 and become the program's text form (code
+// page 437 bytes, "^c" for ĉ); a character that has none is counted, so
+// that the backend rings the bell for it. Function and
 // cursor keys arrive as escape sequences (CSI "ESC [" or SS3 "ESC O", with
 // parameters) and become 0 followed by the key's PC scan code. The decoder
 // is pure: the backend feeds it what read() returned, in pieces of any
@@ -34,6 +36,10 @@ constexpr uint8_t kScanBackTab = 0x0F;  // Shift-Tab
 // letters answers a prompt. No PC key has this scan code, and as a
 // character it is no letter, digit or control key that a prompt waits for.
 constexpr uint8_t kScanUnknown = 0xFF;
+// A combining mark typed after a letter: kScanFirstMark plus the mark's
+// place in kComposingMarks. No PC key has these scan codes; the line input
+// joins the mark to the letter before it, every other prompt passes it over.
+constexpr uint8_t kScanFirstMark = 0xF0;
 
 // The byte Ctrl-C sends: the learner asks to stop.
 constexpr uint8_t kInterruptByte = 3;
@@ -45,6 +51,7 @@ struct KeyDecoder {
   std::string Pending;       // bytes of a key whose last byte has not arrived
   bool AfterCarriageReturn;  // the last byte was CR: an LF right after it is the same Enter
   bool Interrupted;          // Ctrl-C arrived; bytes after it are ignored
+  uint64_t DroppedCharacters;  // characters typed that have no form, since the reset
 };
 
 void ResetKeyDecoder(KeyDecoder& decoder);

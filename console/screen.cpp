@@ -5,6 +5,9 @@
 
 #include "console/screen.h"
 
+#include "console/key_decoder.h"
+#include "console/text_conversion.h"
+
 Screen TheScreen;
 
 namespace {
@@ -80,6 +83,23 @@ void EraseLastEcho() {
     --s.CursorY;
   }
   s.Cells[s.CursorY - 1][s.CursorX - 1] = {' ', s.Colour};
+}
+
+// A combining mark typed after a letter makes the letter it stands for,
+// in place of the bare letter; a mark that makes no letter of the
+// program's form rings the bell, as a character without a form does.
+void JoinMarkToLastLetter(std::string& line, char32_t mark) {
+  const std::string ending = ComposedEnding(line, mark);
+  if (ending.empty() || line.size() - 1 + ending.size() > kLongestLine) {
+    WriteChar(7);
+    return;
+  }
+  line.pop_back();
+  EraseLastEcho();
+  for (const char byte : ending) {
+    line += byte;
+    WriteChar(static_cast<uint8_t>(byte));
+  }
 }
 
 // A whole number in its entirety: optional sign and digits, held at the
@@ -211,7 +231,11 @@ std::string ReadLine() {
   uint8_t key = 0;
   while (TakeKey(key)) {
     if (key == kKeyExtended) {
-      ReadKey();  // the scan code of a function or cursor key: no editing keys here
+      // A function or cursor key is passed over: no editing keys here.
+      const uint8_t scan = ReadKey();
+      if (scan >= kScanFirstMark && scan < kScanFirstMark + kComposingMarkCount) {
+        JoinMarkToLastLetter(line, kComposingMarks[scan - kScanFirstMark]);
+      }
     } else if (key == kKeyEnter) {
       EndLine();
       return line;

@@ -277,9 +277,17 @@ bool DeliverKeys(const std::vector<uint8_t>& keys) {
   return !keys.empty();
 }
 
+// Rings the bell for each typed character that has no form since
+// `dropped_before`, so that it does not vanish unnoticed.
+void RingForDroppedCharacters(uint64_t dropped_before) {
+  for (uint64_t i = dropped_before; i < term.Decoder.DroppedCharacters; ++i) WriteChar(7);
+}
+
 bool DecodeInput(std::string_view bytes) {
   std::vector<uint8_t> keys;
+  const uint64_t dropped_before = term.Decoder.DroppedCharacters;
   DecodeKeyBytes(term.Decoder, bytes, keys);
+  RingForDroppedCharacters(dropped_before);
   // The Esc timeout counts from the last byte that arrived.
   if (!term.Decoder.Pending.empty()) term.PendingSince = Now();
   if (term.Decoder.Interrupted) term.InputOver = true;

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "console/text_conversion.h"
 #include "tool/command_line.h"
-#include "tool/esperanto_text.h"
 #include "tool/table_layout.h"
 #include "tool/tool_commands.h"
 

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "console/text_conversion.h"
 #include "tool/check_table.h"
 #include "tool/command_line.h"
 #include "tool/delimited_text.h"
-#include "tool/esperanto_text.h"
 #include "tool/table_layout.h"
 #include "tool/table_reader.h"
 #include "tool/tool_commands.h"

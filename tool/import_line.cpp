@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "console/text_conversion.h"
 #include "tool/delimited_text.h"
-#include "tool/esperanto_text.h"
 
 namespace {
 

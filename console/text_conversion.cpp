@@ -1,4 +1,5 @@
-#include "tool/esperanto_text.h"
+// The conversions of text between UTF-8 and the program's form.
+#include "console/text_conversion.h"
 
 #include <cstdio>
 
@@ -32,14 +33,15 @@ constexpr Composition kCompositions[] = {
     {'N', 0x0303, 0x00D1}, {'a', 0x030A, 0x00E5}, {'A', 0x030A, 0x00C5},
 };
 
-bool IsCombiningMark(char32_t code_point) { return code_point >= 0x0300 && code_point <= 0x036F; }
-
-char32_t Compose(char32_t base, char32_t mark) {
+constexpr bool NamesOnlyComposingMarks() {
   for (const Composition& c : kCompositions) {
-    if (static_cast<char32_t>(c.Base) == base && c.Mark == mark) return c.Letter;
+    bool listed = false;
+    for (const char32_t mark : kComposingMarks) listed = listed || mark == c.Mark;
+    if (!listed) return false;
   }
-  return 0;
+  return true;
 }
+static_assert(NamesOnlyComposingMarks(), "every mark that composes has a place in kComposingMarks");
 
 std::string CodePointName(char32_t code_point) {
   char name[16];
@@ -56,7 +58,26 @@ std::string DescribeCharacter(char32_t code_point) {
   return "\"" + glyph + "\" (" + CodePointName(code_point) + ")";
 }
 
-// Appends the program form of one character; false when it has none.
+ProgramText DoesNotFit(std::string problem) { return {false, "", std::move(problem)}; }
+
+}  // namespace
+
+bool IsCombiningMark(char32_t code_point) { return code_point >= 0x0300 && code_point <= 0x036F; }
+
+int ComposingMarkIndex(char32_t mark) {
+  for (int i = 0; i < kComposingMarkCount; ++i) {
+    if (kComposingMarks[i] == mark) return i;
+  }
+  return -1;
+}
+
+char32_t ComposedLetter(char32_t base, char32_t mark) {
+  for (const Composition& c : kCompositions) {
+    if (static_cast<char32_t>(c.Base) == base && c.Mark == mark) return c.Letter;
+  }
+  return 0;
+}
+
 bool AppendProgramForm(std::string& out, char32_t code_point) {
   if (const char base = CircumflexBase(code_point); base != 0) {
     out += '^';
@@ -73,9 +94,18 @@ bool AppendProgramForm(std::string& out, char32_t code_point) {
   return true;
 }
 
-ProgramText DoesNotFit(std::string problem) { return {false, "", std::move(problem)}; }
-
-}  // namespace
+std::string ComposedEnding(std::string_view text, char32_t mark) {
+  if (text.empty()) return "";
+  const char last = text.back();
+  // "^" and a base letter is already the letter with circumflex.
+  const bool circumflex_form = text.size() >= 2 && text[text.size() - 2] == '^' &&
+                               std::string_view("cghjsCGHJS").find(last) != std::string_view::npos;
+  if (circumflex_form) return "";
+  std::string form;
+  const char32_t letter = ComposedLetter(static_cast<unsigned char>(last), mark);
+  if (letter != 0) AppendProgramForm(form, letter);
+  return form;
+}
 
 ProgramText ToProgramText(std::string_view utf8) {
   ProgramText result{true, "", ""};
@@ -93,7 +123,7 @@ ProgramText ToProgramText(std::string_view utf8) {
     if (at < utf8.size()) {
       const Utf8Char next = DecodeUtf8(utf8.substr(at));
       if (IsCombiningMark(next.CodePoint)) {
-        const char32_t composed = Compose(letter, next.CodePoint);
+        const char32_t composed = ComposedLetter(letter, next.CodePoint);
         if (composed == 0) {
           return DoesNotFit(DescribeCharacter(letter) + " with the combining mark " +
                             CodePointName(next.CodePoint) + " has no code page 437 form");
@@ -107,6 +137,24 @@ ProgramText ToProgramText(std::string_view utf8) {
     }
   }
   return result;
+}
+
+std::string ProgramTextShown(std::string_view utf8) {
+  std::string shown;
+  while (!utf8.empty()) {
+    const Utf8Char next = DecodeUtf8(utf8);
+    utf8.remove_prefix(static_cast<size_t>(next.Length));
+    char32_t letter = next.CodePoint;
+    if (!utf8.empty()) {
+      const Utf8Char mark = DecodeUtf8(utf8);
+      if (const char32_t composed = ComposedLetter(letter, mark.CodePoint); composed != 0) {
+        letter = composed;
+        utf8.remove_prefix(static_cast<size_t>(mark.Length));
+      }
+    }
+    if (!AppendProgramForm(shown, letter)) shown += '?';
+  }
+  return shown;
 }
 
 std::string FromProgramText(std::string_view bytes) {

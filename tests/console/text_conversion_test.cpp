@@ -1,5 +1,5 @@
 // Words between UTF-8 and the table's code page 437 form.
-#include "tool/esperanto_text.h"
+#include "console/text_conversion.h"
 
 #include <gtest/gtest.h>
 
