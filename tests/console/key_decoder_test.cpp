@@ -199,3 +199,36 @@ TEST(KeyDecoderTest, InterruptStopsTheDecoder) {
 }
 
 }  // namespace
+
+// Combining marks arrive as keys of their own, for the line input to join
+// to the letter before them; characters without a form are counted, for
+// the bell. Both come out the same however the reads fall.
+TEST(KeyDecoderTest, CombiningMarksAreKeysAndCharactersWithoutAFormAreCounted) {
+  struct Case {
+    const char* Name;
+    std::string Bytes;
+    Keys Expected;
+    uint64_t Dropped;  // characters that rang the bell
+  };
+  const auto mark = [](int place) { return Extended(static_cast<uint8_t>(kScanFirstMark + place)); };
+  const Case cases[] = {
+      {"s and a combining circumflex", "s\xCC\x82", Concat({{'s'}, mark(2)}), 0},
+      {"every composing mark", "\xCC\x80\xCC\x81\xCC\x82\xCC\x83\xCC\x86\xCC\x88\xCC\x8A\xCC\xA7",
+       Concat({mark(0), mark(1), mark(2), mark(3), mark(4), mark(5), mark(6), mark(7)}), 0},
+      {"a mark that composes nothing", "a\xCC\x84" "b", {'a', 'b'}, 1},
+      {"characters without a form", "a\xE2\x82\xAC\xE6\x97\xA5\xF0\x9F\x98\x80" "b", {'a', 'b'}, 3},
+      {"control glyphs", "\xE2\x98\xBA\xE2\x86\x90", {}, 2},
+      {"malformed bytes are no characters", "\xC3" "a\x80", {'a'}, 0},
+      {"characters with a form", "\xC3\xA4\xC4\x89\xC5\xAD", {132, '^', 'c', 163}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<size_t> every_byte;
+    for (size_t cut = 1; cut < c.Bytes.size(); ++cut) every_byte.push_back(cut);
+    for (const std::vector<size_t>& cuts : {std::vector<size_t>{}, every_byte}) {
+      KeyDecoder decoder;
+      EXPECT_EQ(DecodeInPieces({c.Name, c.Bytes, true, {}}, cuts, decoder), c.Expected);
+      EXPECT_EQ(decoder.DroppedCharacters, c.Dropped);
+    }
+  }
+}

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "console/key_decoder.h"
+#include "console/text_conversion.h"
 #include "tests/support/console_script.h"
 
 namespace {
@@ -237,6 +239,46 @@ TEST(ScreenTest, ReadLineEchoesAndEdits) {
     ExpectWindowLines(c.Area, c.Lines);
     EXPECT_EQ(CursorColumn(), c.EndColumn);
     EXPECT_EQ(CursorRow(), c.EndRow);
+    EXPECT_EQ(KeysLeft(), 0);
+  }
+}
+
+// The key a combining mark arrives as: 0 and the mark's scan code.
+std::string MarkKey(char32_t mark) {
+  for (int place = 0; place < kComposingMarkCount; ++place) {
+    if (kComposingMarks[place] == mark) return std::string{'\0', static_cast<char>(kScanFirstMark + place)};
+  }
+  ADD_FAILURE() << "no key for the mark";
+  return "";
+}
+
+TEST(ScreenTest, ReadLineJoinsACombiningMarkToTheLetterBeforeIt) {
+  const std::string circumflex = MarkKey(0x0302);
+  const struct {
+    const char* Name;
+    std::string Keys;   // each byte one key
+    std::string Line;   // what ReadLine returns, also the echo
+    uint64_t Bells;
+  } cases[] = {
+      {"s and a circumflex make the program's form of the letter", "fis" + circumflex + "o\r", "fi^so", 0},
+      {"capitals too", "S" + circumflex + "\r", "^S", 0},
+      {"u and a breve make the letter that u with breve is written as", "au" + MarkKey(0x0306) + "to\r",
+       "a\xA3to", 0},
+      {"a and a diaeresis make the code page's letter", "Ma" + MarkKey(0x0308) + "dchen\r", "M\x84" "dchen", 0},
+      {"backspace then takes back the whole letter", "a" + MarkKey(0x0308) + "\b\r", "", 0},
+      {"a mark at the start rings the bell", circumflex + "a\r", "a", 1},
+      {"a mark on a letter it does not fit rings the bell", "x" + circumflex + "\r", "x", 1},
+      {"a letter with circumflex takes no second one", "^s" + circumflex + "\r", "^s", 1},
+      {"no room for the second byte rings the bell", std::string(254, 'e') + "s" + circumflex + "\r",
+       std::string(254, 'e') + "s", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    StartWithWindow(kFullScreen);
+    TypeKeys(c.Keys);
+    EXPECT_EQ(ReadLine(), c.Line);
+    EXPECT_EQ(BellCount(), c.Bells);
+    if (c.Line.size() < 80) ExpectWindowLines(kFullScreen, {c.Line});
     EXPECT_EQ(KeysLeft(), 0);
   }
 }

@@ -1,7 +1,12 @@
-// Words between UTF-8 and the table's code page 437 form.
+// Text between UTF-8 and the program's form: list words, typed letters
+// with combining marks, names shown on screen.
 #include "console/text_conversion.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "table/code_page_437.h"
 
 namespace {
 
@@ -35,7 +40,7 @@ const ToProgramCase kToProgramCases[] = {
     {"x\xCC\x81", "", "combining mark U+0301"},
 };
 
-TEST(EsperantoTextTest, ConvertsListWordsToTheTableForm) {
+TEST(TextConversionTest, ConvertsListWordsToTheTableForm) {
   for (const ToProgramCase& c : kToProgramCases) {
     SCOPED_TRACE(c.Utf8);
     const ProgramText text = ToProgramText(c.Utf8);
@@ -49,7 +54,7 @@ TEST(EsperantoTextTest, ConvertsListWordsToTheTableForm) {
   }
 }
 
-TEST(EsperantoTextTest, TurnsTheTableFormBackIntoLetters) {
+TEST(TextConversionTest, TurnsTheTableFormBackIntoLetters) {
   const std::pair<std::string, std::string> cases[] = {
       {"^cevalo", "ĉevalo"}, {"^Cu", "Ĉu"},   {"^G^H^J^S", "ĜĤĴŜ"}, {"^g^h^j^s", "ĝĥĵŝ"},
       {"^x", "^x"},          {"a^", "a^"},    {"^^c", "^ĉ"},        {"a\xA3", "aŭ"},
@@ -61,7 +66,7 @@ TEST(EsperantoTextTest, TurnsTheTableFormBackIntoLetters) {
   }
 }
 
-TEST(EsperantoTextTest, EveryTableFormSurvivesTheWayOutAndBack) {
+TEST(TextConversionTest, EveryTableFormSurvivesTheWayOutAndBack) {
   const std::string forms[] = {"^cevalo", "^x^", "a\xA3", "\x84\x94\x81\x8E\x99\x9A\xE1", "^C^G^H^J^S",
                                "100% ^s", "~{}|"};
   for (const std::string& form : forms) {
@@ -72,7 +77,7 @@ TEST(EsperantoTextTest, EveryTableFormSurvivesTheWayOutAndBack) {
   }
 }
 
-TEST(EsperantoTextTest, MessagesShowControlCharactersAsEscapes) {
+TEST(TextConversionTest, MessagesShowControlCharactersAsEscapes) {
   EXPECT_EQ(PrintableUtf8("ĉevalo"), "ĉevalo");
   EXPECT_EQ(PrintableUtf8("a\x1B[2Jb"), "a\\x1B[2Jb");
   EXPECT_EQ(PrintableUtf8("\xC2\x9B" "1m"), "\\u{009B}1m");
@@ -81,11 +86,63 @@ TEST(EsperantoTextTest, MessagesShowControlCharactersAsEscapes) {
   EXPECT_EQ(text.Problem, "the control character U+009B has no code page 437 form");
 }
 
-TEST(EsperantoTextTest, RawGlyphsKeepTheCircumflexForm) {
+TEST(TextConversionTest, RawGlyphsKeepTheCircumflexForm) {
   EXPECT_EQ(GlyphsOfBytes("^c\xA3"), "^cú");
   EXPECT_EQ(GlyphsOfBytes("\x01\xE1"), "☺ß");
   const ProgramText back = ToProgramText(GlyphsOfBytes("^c\xA3\x84"));
   EXPECT_EQ(back.Bytes, "^c\xA3\x84");
+}
+
+// The line input's composition and the tool's are one: a letter typed
+// before a mark gives what the same letter and mark in a list give.
+TEST(TextConversionTest, AMarkAfterTheLastLetterGivesTheListWordsForm) {
+  const struct {
+    const char* Text;  // in the program's form, the bare letter last
+    char32_t Mark;
+    const char* Ending;  // the bytes that replace the last one; empty: none
+  } cases[] = {
+      {"fis", 0x0302, "^s"}, {"S", 0x0302, "^S"}, {"a", 0x0306, ""}, {"au", 0x0306, "\xA3"},
+      {"U", 0x0306, "\xA3"}, {"Ma", 0x0308, "\x84"}, {"e", 0x0301, "\x82"}, {"c", 0x0327, "\x87"},
+      {"", 0x0302, ""}, {"x", 0x0302, ""}, {"^s", 0x0302, ""}, {"^C", 0x0327, ""}, {"^a", 0x0302, "\x83"},
+      {"\x84", 0x0308, ""}, {"o", 0x0304, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Text) + " with U+" + std::to_string(static_cast<int>(c.Mark)));
+    const std::string ending = ComposedEnding(c.Text, c.Mark);
+    EXPECT_EQ(ending, c.Ending);
+    if (ending.empty()) continue;
+    std::string utf8 = FromProgramText(std::string_view(c.Text).substr(0, std::strlen(c.Text) - 1)) +
+                       c.Text[std::strlen(c.Text) - 1];
+    AppendUtf8(utf8, c.Mark);
+    const std::string bytes = std::string(c.Text).substr(0, std::strlen(c.Text) - 1) + ending;
+    EXPECT_EQ(ToProgramText(utf8).Bytes, bytes);
+  }
+}
+
+TEST(TextConversionTest, MarksThatComposeHaveAPlaceAndOthersNone) {
+  for (int place = 0; place < kComposingMarkCount; ++place) {
+    EXPECT_EQ(ComposingMarkIndex(kComposingMarks[place]), place);
+  }
+  EXPECT_EQ(ComposingMarkIndex(0x0304), -1);  // macron: no letter of the program has it
+  EXPECT_EQ(ComposingMarkIndex('s'), -1);
+  EXPECT_TRUE(IsCombiningMark(0x0304));
+}
+
+TEST(TextConversionTest, ShownTextHasAQuestionMarkForWhatHasNoForm) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"a\xC5\xADto", "a\xA3to"},            // ŭ, which the screen shows as ú
+      {"\xC5\xAC", "\xA3"},                  // Ŭ
+      {"\xC4\x89" "evaloj", "^cevaloj"},     // ĉ
+      {"c\xCC\x82" "evaloj", "^cevaloj"},    // c and a combining circumflex
+      {"W\xC3\xB6rter-\xE2\x82\xAC", "W\x94rter-?"},
+      {"x\xCC\x82", "x?"},                    // a mark that composes nothing
+      {"a\x1B" "b\xF6", "a?b?"},              // a control character, a malformed byte
+      {"\xE2\x98\xBA", "\x01"},             // a glyph of the control range is its byte
+  };
+  for (const auto& [utf8, shown] : cases) {
+    SCOPED_TRACE(utf8);
+    EXPECT_EQ(ProgramTextShown(utf8), shown);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 //
 // Beyond what the sanitizers see, it checks that:
 //   - both ways give the same keys: a key split across reads decodes as one;
+//   - both ways count the same characters without a form (the bells rung);
 //   - every 0 is followed by a scan code, so no key is half an extended key;
 //   - the pending bytes stay bounded, whatever arrives;
 //   - after the Esc timeout nothing is pending any more.
@@ -37,17 +38,23 @@ void CheckKeys(const std::vector<uint8_t>& keys) {
   }
 }
 
-std::vector<uint8_t> DecodeInOnePiece(std::string_view input) {
+// The keys decoded, and the characters dropped for want of a form.
+struct Decoded {
+  std::vector<uint8_t> Keys;  // the keys in the order they came
+  uint64_t Dropped;           // the decoder's count of characters without a form
+};
+
+Decoded DecodeInOnePiece(std::string_view input) {
   KeyDecoder decoder;
   ResetKeyDecoder(decoder);
   std::vector<uint8_t> keys;
   DecodeKeyBytes(decoder, input, keys);
   FinishPendingKey(decoder, keys);
   Expect(decoder.Pending.empty(), "bytes pending after the Esc timeout");
-  return keys;
+  return {keys, decoder.DroppedCharacters};
 }
 
-std::vector<uint8_t> DecodeInPieces(std::string_view input, uint16_t split) {
+Decoded DecodeInPieces(std::string_view input, uint16_t split) {
   KeyDecoder decoder;
   ResetKeyDecoder(decoder);
   std::vector<uint8_t> keys;
@@ -60,7 +67,7 @@ std::vector<uint8_t> DecodeInPieces(std::string_view input, uint16_t split) {
     input.remove_prefix(piece);
   }
   FinishPendingKey(decoder, keys);
-  return keys;
+  return {keys, decoder.DroppedCharacters};
 }
 
 }  // namespace
@@ -69,9 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   const auto split = static_cast<uint16_t>(data[0] | data[1] << 8);
   const std::string_view input(reinterpret_cast<const char*>(data + 2), size - 2);
-  const std::vector<uint8_t> whole = DecodeInOnePiece(input);
-  const std::vector<uint8_t> pieces = DecodeInPieces(input, split);
-  CheckKeys(whole);
-  Expect(whole == pieces, "split reads give other keys than one read");
+  const Decoded whole = DecodeInOnePiece(input);
+  const Decoded pieces = DecodeInPieces(input, split);
+  CheckKeys(whole.Keys);
+  Expect(whole.Keys == pieces.Keys, "split reads give other keys than one read");
+  Expect(whole.Dropped == pieces.Dropped, "split reads ring other bells than one read");
   return 0;
 }

@@ -144,6 +144,39 @@ TEST_F(SessionTest, NamesOutsideAsciiAreUtf8FileNamesAndCodePage437OnScreen) {
   EXPECT_NE(problem_.find("\"W\xC3\xB6rter-\xC4\x89\xE2\x82\xAC.dbf\""), std::string::npos) << problem_;
 }
 
+// The table tool names a table "ĉevaloj.dbf" or "aŭtoj.dbf"; the learner
+// types the letters, which arrive in the program's form ("^c", byte 163),
+// or types "^" and "c" as the screen writes them.
+TEST_F(SessionTest, TypedEsperantoLettersOpenTheFileThatTheListingShows) {
+  struct Case {
+    const char* File;     // the table's file name in UTF-8, without ".dbf"
+    const char* Keys;     // what reaches the prompt
+  };
+  const Case cases[] = {
+      {"\xC4\x89" "evaloj", "^cevaloj\r"},                 // ĉevaloj
+      {"a\xC5\xADtoj", "a\xA3toj\r"},                      // aŭtoj
+      {"\xC4\x9C" "ardeno-\xC5\x9D" "ipo", "^Gardeno-^sipo\r"},  // Ĝardeno-ŝipo
+      {"^x", "^x\r"},  // "^" before no such letter stays itself
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.File);
+    StartConsoleScript();
+    std::filesystem::remove("nelvas.log");
+    WriteFileBytes(std::string(c.File) + ".dbf", WordTableBytes(kPairs));
+    ExpectEndOfInput();  // at the greeting
+    TypeKeys(c.Keys);
+    EXPECT_EQ(Run({}), 0) << problem_;
+    EXPECT_EQ(ScreenLine(1), "                           Saluton kara samideano !");
+    EXPECT_EQ(ReadFileBytes("nelvas.log"), std::string(c.File) + "=0\r\n" + c.File + "=0\r\n");
+  }
+}
+
+TEST_F(SessionTest, ArgumentWithUWithBreveIsShownAsTyped) {
+  ExpectEndOfInput();
+  EXPECT_EQ(Run({"a\xC5\xADto"}), 1);  // "aŭto": no such table, the prompt stays
+  EXPECT_EQ(ScreenLine(1), "Datenara nomo : a\xA3to");
+}
+
 TEST_F(SessionTest, EmptyNameOrEndedInputEndsAtOnceWithoutProgressFile) {
   struct Case {
     const char* Name;
