@@ -6,20 +6,13 @@ a table name typed with Esperanto letters opens the file of that name."""
 
 import dbfread
 
-from pty_terminal import PtyTerminal, built_program
+from pty_terminal import PtyTerminal
+from test_maintenance_e2e import MAIN_MENU_END, NELVAS, start_at_main_menu
 from word_tables import write_dbf_word_table
 
-NELVAS = built_program("nelvas")
 PAIRS = [("hundo", "Hund", 2, 1), ("kato", "Katze", 1, 1)]
-MAIN_MENU_END = lambda t: t.line(22) == "8) FINU"
 ADD_PROMPT = "Aldonu novan vorton (3) plus traduko (D)=germ./(E)=esp."
 COMBINING_CIRCUMFLEX = "\u0302"
-
-
-def start_at_main_menu(term):
-    term.wait_for("Presu ian klavon !!!")
-    term.send("x")
-    term.wait_for(MAIN_MENU_END)
 
 
 def test_letter_and_combining_accent_are_stored_and_found_composed(tmp_path):
