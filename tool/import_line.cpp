@@ -21,10 +21,13 @@ bool AllEmpty(const std::vector<std::string>& fields, size_t from) {
 
 // Converts one word and tests it against its field; empty on success.
 std::string ConvertWord(const std::string& word, const char* what, const char* field, int width,
-                        std::string& bytes) {
+                        bool blank_allowed, std::string& bytes) {
   // A quoted word of blanks is as empty as no word: the table pads words
   // with blanks, so it would store a pair that shows nothing.
-  if (word.find_first_not_of(' ') == std::string::npos) return std::string("the ") + what + " word is empty";
+  if (word.find_first_not_of(' ') == std::string::npos) {
+    bytes.clear();
+    return blank_allowed ? "" : std::string("the ") + what + " word is empty";
+  }
   const ProgramText text = ToProgramText(word);
   const std::string shown = PrintableUtf8(word);
   if (!text.Fits) return std::string("the ") + what + " word \"" + shown + "\": " + text.Problem;
@@ -65,24 +68,37 @@ bool IsOneOf(const std::string& text, std::initializer_list<const char*> names) 
   return false;
 }
 
+// The name in a header field, lower case. Spreadsheets that save a table
+// as a list name its columns with their type and width ("F1,C,40",
+// "F12,N,1,0"); the name is what comes before the first comma then.
+std::string ColumnName(const std::string& field) {
+  const size_t comma = field.find(',');
+  if (comma == std::string::npos || comma + 2 >= field.size() || field[comma + 2] != ',') return LowerAscii(field);
+  return LowerAscii(field.substr(0, comma));
+}
+
 }  // namespace
 
 ImportedPair ReadImportLine(std::string_view line, char delimiter, const WordWidths& widths, int start_level) {
   const DelimitedLine split = SplitDelimitedLine(line, delimiter);
   if (!split.Problem.empty()) return Rejected("malformed line: " + split.Problem);
-  const std::vector<std::string>& fields = split.Fields;
+  if (split.Fields.size() >= kWordColumns && !AllEmpty(split.Fields, kAllColumns)) {
+    return Rejected("malformed line: more than four fields (Esperanto, German and the two levels)");
+  }
+  return ReadImportFields(split.Fields, delimiter, widths, start_level, false);
+}
+
+ImportedPair ReadImportFields(const std::vector<std::string>& fields, char delimiter, const WordWidths& widths,
+                              int start_level, bool blank_words) {
   if (AllEmpty(fields, 0)) return {ImportVerdict::kEmpty, "", "", 0, 0, ""};
   if (fields.size() < kWordColumns) {
     const char* name = delimiter == '\t' ? "a tab" : delimiter == ';' ? "a semicolon" : "a comma";
     return Rejected(std::string("malformed line: only one field; the Esperanto and the German word need ") + name +
                     " between them");
   }
-  if (!AllEmpty(fields, kAllColumns)) {
-    return Rejected("malformed line: more than four fields (Esperanto, German and the two levels)");
-  }
   ImportedPair pair{ImportVerdict::kPair, "", "", 0, 0, ""};
-  std::string problem = ConvertWord(fields[0], "Esperanto", "F1", widths.Esperanto, pair.Esperanto);
-  if (problem.empty()) problem = ConvertWord(fields[1], "German", "F2", widths.German, pair.German);
+  std::string problem = ConvertWord(fields[0], "Esperanto", "F1", widths.Esperanto, blank_words, pair.Esperanto);
+  if (problem.empty()) problem = ConvertWord(fields[1], "German", "F2", widths.German, blank_words, pair.German);
   if (problem.empty()) problem = ReadLevelColumn(fields, 2, "F12", start_level, pair.LevelDE);
   if (problem.empty()) problem = ReadLevelColumn(fields, 3, "F21", start_level, pair.LevelED);
   if (!problem.empty()) return Rejected(problem);
@@ -92,8 +108,8 @@ ImportedPair ReadImportLine(std::string_view line, char delimiter, const WordWid
 bool IsHeaderLine(std::string_view line, char delimiter) {
   const DelimitedLine split = SplitDelimitedLine(line, delimiter);
   if (!split.Problem.empty() || split.Fields.size() < kWordColumns) return false;
-  return IsOneOf(LowerAscii(split.Fields[0]), {"esperanto", "eo", "f1"}) &&
-         IsOneOf(LowerAscii(split.Fields[1]), {"deutsch", "german", "germana", "de", "f2"});
+  return IsOneOf(ColumnName(split.Fields[0]), {"esperanto", "eo", "f1"}) &&
+         IsOneOf(ColumnName(split.Fields[1]), {"deutsch", "german", "germana", "de", "f2"});
 }
 
 std::string_view WithoutByteOrderMark(std::string_view line) {

@@ -6,12 +6,16 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <unordered_set>
 
 #include "tool/check_table.h"
 #include "tool/command_line.h"
 #include "tool/delimited_text.h"
 #include "tool/import_line.h"
 #include "tool/import_list.h"
+#include "tool/list_dialect.h"
+#include "tool/list_encoding.h"
+#include "table/file_io.h"
 #include "table/word_table.h"
 #include "tool/table_layout.h"
 #include "tool/table_reader.h"
@@ -41,6 +45,15 @@ std::string Padded(const std::string& word, int width) {
   return word + std::string(static_cast<size_t>(width) - word.size(), ' ');
 }
 
+// Takes back the records from `before` on after a failed write, keeping
+// the failure's status.
+void TakeBackRecords(WordTable& table, int32_t before) {
+  const int16_t failure = TableStatus;
+  table.RecordCount = before;
+  SealTable(table.TableFile, static_cast<uint16_t>(table.DataStart - 1), table.RecordLength, before);
+  TableStatus = failure;
+}
+
 // Appends one pair; false after a failed write, with the record taken back.
 bool StorePair(WordTable& table, const ImportedPair& pair, const WordWidths& widths) {
   const int32_t before = table.RecordCount;
@@ -50,11 +63,90 @@ bool StorePair(WordTable& table, const ImportedPair& pair, const WordWidths& wid
   if (TableStatus == 0) PutValue(table, kLevelFieldDE, FieldValue{"", double(pair.LevelDE), false});
   if (TableStatus == 0) PutValue(table, kLevelFieldED, FieldValue{"", double(pair.LevelED), false});
   if (TableStatus == 0) return true;
-  const int16_t failure = TableStatus;
-  table.RecordCount = before;
-  SealTable(table.TableFile, static_cast<uint16_t>(table.DataStart - 1), table.RecordLength, before);
-  TableStatus = failure;
+  TakeBackRecords(table, before);
   return false;
+}
+
+// Sets the deletion flag of the last record, as the list's export had it;
+// false after a failed write, with the record taken back. The trainer reads
+// a deleted record like any other, so the pair is still drilled; other
+// programs hide it, as they did in the table the list came from.
+bool MarkLastRecordDeleted(WordTable& table) {
+  const uint8_t flag = '*';
+  const off_t position = off_t(table.DataStart) - 1 + off_t(table.RecordCount - 1) * table.RecordLength;
+  TableStatus = WriteBytesAt(table.TableFile, &flag, 1, position);
+  if (TableStatus == 0) return true;
+  TakeBackRecords(table, table.RecordCount - 1);
+  return false;
+}
+
+std::string WithoutTrailingBlanks(const std::string& word) {
+  const size_t end = word.find_last_not_of(' ');
+  return end == std::string::npos ? "" : word.substr(0, end + 1);
+}
+
+// A pair as one string, for finding the same words again; the table pads
+// its words with blanks, so trailing blanks do not count.
+std::string PairKey(const std::string& esperanto, const std::string& german) {
+  const std::string first = WithoutTrailingBlanks(esperanto);
+  return std::to_string(first.size()) + ":" + first + WithoutTrailingBlanks(german);
+}
+
+std::unordered_set<std::string> PairsInTable(WordTable& table) {
+  std::unordered_set<std::string> pairs;
+  for (int32_t k = 1; k <= table.RecordCount; ++k) {
+    GoToRecord(table, k);
+    if (TableStatus != 0) break;  // a short last record: the pairs before it are known
+    pairs.insert(PairKey(GetText(table, kEsperantoField), GetText(table, kGermanField)));
+  }
+  TableStatus = 0;
+  return pairs;
+}
+
+// Stores the checked pairs in list order; a failed write ends the storing.
+void StorePairs(const std::vector<ListedPair>& pairs, bool keep_duplicates, WordTable& table,
+                const WordWidths& widths, ImportTally& tally) {
+  std::unordered_set<std::string> in_table;
+  if (!keep_duplicates && !pairs.empty()) in_table = PairsInTable(table);
+  for (const ListedPair& listed : pairs) {
+    // Only the pairs the table held before count: a list that holds a pair
+    // twice, as an export of a table that does, keeps both.
+    if (in_table.count(PairKey(listed.Pair.Esperanto, listed.Pair.German)) > 0) {
+      ++tally.Duplicates;
+      continue;
+    }
+    if (!StorePair(table, listed.Pair, widths) || (listed.Deleted && !MarkLastRecordDeleted(table))) {
+      tally.Failure = "writing line " + std::to_string(listed.Line) + " failed: " + DescribeTableStatus(TableStatus);
+      return;
+    }
+    ++tally.Stored;
+  }
+}
+
+// Why nothing of the list is to be stored, or empty when its pairs are.
+std::string RefusalOfList(const CheckedList& checked, const std::string& list_name) {
+  if (checked.UndecodableLines > 0) {
+    return CountOf(checked.UndecodableLines, "line") + " of " + list_name +
+           (checked.UndecodableLines == 1 ? " is" : " are") +
+           " not valid UTF-8; save the list as UTF-8, or give --encoding latin1 or --encoding cp437 for a list "
+           "saved so";
+  }
+  if (!checked.ListProblem.empty()) return list_name + ": " + checked.ListProblem + "; --separator names another";
+  return "";
+}
+
+// The notices that hold for the whole list, each given once.
+void ReportNotices(const CheckedList& checked, const std::string& list_name, std::ostream& reports) {
+  if (checked.OtherColumnLines > 0 && !checked.ColumnsChosen) {
+    reports << list_name << ": " << CountOf(checked.OtherColumnLines, "line")
+            << " hold more columns than the pair and its levels; those columns were not imported"
+               " (--columns says which column is what)\n";
+  }
+  if (checked.XSystemWords > 0) {
+    reports << list_name << ": " << CountOf(checked.XSystemWords, "Esperanto word")
+            << " hold cx, gx, hx, jx, sx or ux and were stored as written; if the list is in the x-system,"
+               " --x-system turns them into \u0109, \u011D, \u0125, \u0135, \u015D, \u016D\n";
+  }
 }
 
 // The table must be a sound word table before anything is appended to it.
@@ -73,7 +165,8 @@ bool CheckTableForImport(const std::string& path) {
   return false;
 }
 
-int ImportInto(const std::string& path, std::istream& list, const std::string& list_name, int start_level) {
+int ImportInto(const std::string& path, std::istream& list, const std::string& list_name,
+               const ListOptions& options) {
   if (!CheckTableForImport(path)) return kExitFileError;
   WordTable table;
   OpenTable(table, path);
@@ -83,13 +176,20 @@ int ImportInto(const std::string& path, std::istream& list, const std::string& l
     return kExitFileError;
   }
   ImportTally tally;
-  ImportWordList(list, list_name, table, start_level, std::cerr, tally);
+  ImportWordList(list, list_name, table, options, std::cerr, tally);
   CloseTable(table);  // brings the header's record count and date up to date
+  if (!tally.ListRefusal.empty()) {
+    ReportError("nothing imported: " + tally.ListRefusal);
+    return kExitFileError;
+  }
   if (tally.Failure.empty() && TableStatus != 0) tally.Failure = "closing failed: " + DescribeTableStatus(TableStatus);
-  std::printf("%s: %d pairs stored, %d lines not stored\n", path.c_str(), tally.Stored, tally.Rejected);
+  std::string summary = path + ": " + CountOf(tally.Stored, "pair") + " stored, " + CountOf(tally.Rejected, "line") +
+                        " not stored";
+  if (tally.Duplicates > 0) summary += ", " + CountOf(tally.Duplicates, "pair") + " already in the table skipped";
+  std::printf("%s\n", summary.c_str());
   if (!tally.Failure.empty()) {
-    ReportError(path + ": " + tally.Failure + "; the table keeps the " + std::to_string(tally.Stored) +
-                " pairs stored before");
+    ReportError(path + ": " + tally.Failure + "; the table keeps the " + CountOf(tally.Stored, "pair") +
+                " stored before");
     return kExitFileError;
   }
   return tally.Rejected > 0 ? kExitIncomplete : kExitSuccess;
@@ -112,50 +212,76 @@ std::string ProblemOfList(const std::string& list_name, const std::string& table
 
 }  // namespace
 
-void ImportWordList(std::istream& list, const std::string& list_name, WordTable& table, int start_level,
-                    std::ostream& reports, ImportTally& tally) {
+void ImportWordList(std::istream& list, const std::string& list_name, WordTable& table,
+                    const ListOptions& options, std::ostream& reports, ImportTally& tally) {
   const WordWidths widths{table.Fields[FindField(table, kEsperantoField)].Length,
                           table.Fields[FindField(table, kGermanField)].Length};
-  std::string line;
-  char delimiter = 0;
-  for (int number = 1; std::getline(list, line); ++number) {
-    std::string_view text = line;
-    if (number == 1) text = WithoutByteOrderMark(text);
-    if (delimiter == 0) {
-      if (text.find_first_not_of(" \t\r") == std::string_view::npos) continue;
-      delimiter = DetectDelimiter(text);
-      if (IsHeaderLine(text, delimiter)) continue;
-    }
-    const ImportedPair pair = ReadImportLine(text, delimiter, widths, start_level);
-    if (pair.Verdict == ImportVerdict::kRejected) {
-      reports << list_name << ':' << number << ": " << pair.Problem << "; not stored\n";
-      ++tally.Rejected;
-    } else if (pair.Verdict == ImportVerdict::kPair) {
-      if (!StorePair(table, pair, widths)) {
-        tally.Failure = "writing line " + std::to_string(number) + " failed: " + DescribeTableStatus(TableStatus);
-        return;
-      }
-      ++tally.Stored;
-    }
+  const CheckedList checked = CheckWordList(list, options, widths);
+  for (const LineRefusal& refusal : checked.Refusals) {
+    reports << list_name << ':' << refusal.Line << ": " << refusal.Problem << "; not stored\n";
   }
-  if (list.bad()) tally.Failure = "cannot read " + list_name + " to its end";
+  tally.Rejected = static_cast<int>(checked.Refusals.size());
+  if (checked.ReadFailed) {
+    tally.Failure = "cannot read " + list_name + " to its end";
+    return;
+  }
+  tally.ListRefusal = RefusalOfList(checked, list_name);
+  if (!tally.ListRefusal.empty()) return;
+  ReportNotices(checked, list_name, reports);
+  StorePairs(checked.Pairs, options.KeepDuplicates, table, widths, tally);
 }
 
+void ImportWordList(std::istream& list, const std::string& list_name, WordTable& table, int start_level,
+                    std::ostream& reports, ImportTally& tally) {
+  ListOptions options;
+  options.StartLevel = start_level;
+  ImportWordList(list, list_name, table, options, reports, tally);
+}
+
+namespace {
+
+// Reads the options that shape the list's reading; empty on success, else the usage error.
+std::string ReadListOptions(const ParsedArguments& parsed, ListOptions& options) {
+  options.StartLevel = kDefaultStartLevel;
+  if (HasOption(parsed, "level") && !ReadWholeNumber(OptionValue(parsed, "level"), 0, 9, options.StartLevel)) {
+    return "the level must be a digit from 0 to 9";
+  }
+  if (HasOption(parsed, "separator") && !ReadSeparatorName(OptionValue(parsed, "separator"), options.Dialect.Separator)) {
+    return "the separator must be tab, comma, semicolon, pipe or colon";
+  }
+  if (HasOption(parsed, "encoding") && !ReadEncodingName(OptionValue(parsed, "encoding"), options.Encoding)) {
+    return "the encoding must be utf8, latin1 or cp437";
+  }
+  if (HasOption(parsed, "columns")) {
+    if (std::string problem = ReadColumnRoles(OptionValue(parsed, "columns"), options.Dialect.Columns);
+        !problem.empty()) {
+      return "--columns: " + problem;
+    }
+  }
+  options.Words.XSystem = HasOption(parsed, "x-system");
+  options.KeepDuplicates = HasOption(parsed, "keep-duplicates");
+  return "";
+}
+
+}  // namespace
+
 int RunImport(const std::vector<std::string>& arguments) {
-  const ParsedArguments parsed = ParseArguments(arguments, {{"level", true}});
+  const ParsedArguments parsed =
+      ParseArguments(arguments, {{"level", true}, {"separator", true}, {"encoding", true}, {"columns", true},
+                                 {"x-system", false}, {"keep-duplicates", false}});
   if (parsed.Help) {
     std::fputs(kImportHelp, stdout);
     return kExitSuccess;
   }
   if (!parsed.Error.empty()) return ReportUsageError("import", parsed.Error);
   if (parsed.Operands.size() != 2) return ReportUsageError("import", "give the table FILE and the word LIST");
-  int start_level = kDefaultStartLevel;
-  if (HasOption(parsed, "level") && !ReadWholeNumber(OptionValue(parsed, "level"), 0, 9, start_level)) {
-    return ReportUsageError("import", "the level must be a digit from 0 to 9");
+  ListOptions options;
+  if (const std::string problem = ReadListOptions(parsed, options); !problem.empty()) {
+    return ReportUsageError("import", problem);
   }
   const std::string path = TableFileName(parsed.Operands[0]);
   const std::string& list_name = parsed.Operands[1];
-  if (list_name == "-") return ImportInto(path, std::cin, "standard input", start_level);
+  if (list_name == "-") return ImportInto(path, std::cin, "standard input", options);
   if (const std::string problem = ProblemOfList(list_name, path); !problem.empty()) {
     ReportError(problem);
     return kExitFileError;
@@ -165,5 +291,5 @@ int RunImport(const std::vector<std::string>& arguments) {
     ReportError("cannot read " + list_name + ": " + DescribeError(errno));
     return kExitFileError;
   }
-  return ImportInto(path, list, list_name, start_level);
+  return ImportInto(path, list, list_name, options);
 }

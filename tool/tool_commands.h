@@ -26,6 +26,8 @@ int RunCheck(const std::vector<std::string>& arguments);
 void ReportError(const std::string& message);
 // Reports a usage error with a pointer to the help, and returns kExitUsage.
 int ReportUsageError(const std::string& subcommand, const std::string& message);
+// A count with its noun, singular for one: "1 pair", "2 pairs".
+std::string CountOf(int count, const std::string& noun);
 // The operating system's description of an errno value.
 std::string DescribeError(int error);
 

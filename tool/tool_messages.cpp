@@ -13,3 +13,7 @@ int ReportUsageError(const std::string& subcommand, const std::string& message) 
 }
 
 std::string DescribeError(int error) { return std::strerror(error); }
+
+std::string CountOf(int count, const std::string& noun) {
+  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}

@@ -96,7 +96,7 @@ def test_import_levels(table, tmp_path):
     listing.write_text("unu\teins\ndu\tzwei\t4\t7\n", encoding="utf-8")
     assert run_tool("import", table, listing, "--level", "0")[0] == 0
     assert [r[2:] for r in records_of(table)] == [(b"0", b"0"), (b"4", b"7")]
-    assert run_tool("import", table, listing)[0] == 0
+    assert run_tool("import", table, listing, "--keep-duplicates")[0] == 0
     assert records_of(table)[2][2:] == (b"1", b"1")
 
 
