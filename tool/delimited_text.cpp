@@ -72,22 +72,10 @@ DelimitedLine SplitDelimitedLine(std::string_view line, char delimiter) {
   }
 }
 
-char DetectDelimiter(std::string_view first_line) {
-  if (first_line.find('\t') != std::string_view::npos) return '\t';
-  bool quoted = false;
-  bool semicolon = false;
-  for (const char c : first_line) {
-    if (c == '"') quoted = !quoted;
-    if (quoted) continue;
-    if (c == ',') return ',';
-    if (c == ';') semicolon = true;
-  }
-  return semicolon ? ';' : ',';
-}
-
 std::string QuoteDelimitedField(std::string_view field, char delimiter) {
   const bool needs_quotes = field.find_first_of(std::string{delimiter, '"', '\r', '\n'}) != std::string_view::npos ||
-                            (!field.empty() && (IsBlank(field.front(), delimiter) || IsBlank(field.back(), delimiter)));
+                            (!field.empty() && (IsBlank(field.front(), delimiter) || IsBlank(field.back(), delimiter) ||
+                                                field.front() == '#'));
   if (!needs_quotes) return std::string(field);
   std::string quoted = "\"";
   for (const char c : field) {

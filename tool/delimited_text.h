@@ -21,13 +21,9 @@ struct DelimitedLine {
 // Splits one line (a trailing carriage return is dropped) at `delimiter`.
 DelimitedLine SplitDelimitedLine(std::string_view line, char delimiter);
 
-// The delimiter of a whole list, judged by its first line: a tab when the
-// line holds one; else a semicolon when it holds one outside quotes and no
-// comma (spreadsheets in German write such files); else a comma.
-char DetectDelimiter(std::string_view first_line);
-
 // One field for output: quoted when it holds the delimiter, a quote, a line
-// break, or starts or ends with a blank (which an import would drop).
+// break, or starts or ends with a blank (which an import would drop), or
+// starts with "#" (which an import would take for a comment line).
 std::string QuoteDelimitedField(std::string_view field, char delimiter);
 
 // A whole line for output, without its line end.

@@ -18,9 +18,11 @@ constexpr const char* kExportHelp =
     "Writes every pair of the word table FILE to standard output as UTF-8 CSV\n"
     "(with --tsv: separated by tabs): a header line, then per record the\n"
     "Esperanto word, the German word, the level German to Esperanto (F12) and\n"
-    "the level Esperanto to German (F21). \"^c\" and the like become the Esperanto\n"
+    "the level Esperanto to German (F21), and \"*\" in a fifth column for a record\n"
+    "marked deleted. In the Esperanto word \"^c\" and the like become the Esperanto\n"
     "letters, \"\xC3\xBA\" becomes \xC5\xAD; with --raw the words are written as stored, each\n"
-    "byte as its code page 437 character. FILE is only read.\n"
+    "byte as its code page 437 character, as the German word always is. FILE is\n"
+    "only read.\n"
     "import reads the list back: export, then import into a new table, gives the\n"
     "same words and levels.\n";
 
@@ -32,11 +34,20 @@ struct ExportStyle {
   bool Raw;        // words as stored instead of with the Esperanto letters
 };
 
-std::string WordOf(const WordTable& record, const char* field, const ExportStyle& style) {
+std::string TextOf(const WordTable& record, const char* field) {
   FieldValue value{"", 0.0, false};
   GetValue(record, field, value);  // the text without its filling blanks
-  return style.Raw ? GlyphsOfBytes(value.Text) : FromProgramText(value.Text);
+  return value.Text;
 }
+
+// Only the Esperanto word holds the "^c" forms and "ú" for ŭ; a German word
+// such as "Perú" keeps its letters as code page 437 has them.
+std::string EsperantoOf(const WordTable& record, const ExportStyle& style) {
+  const std::string text = TextOf(record, kEsperantoField);
+  return style.Raw ? GlyphsOfBytes(text) : FromProgramText(text);
+}
+
+std::string GermanOf(const WordTable& record) { return GlyphsOfBytes(TextOf(record, kGermanField)); }
 
 std::string LevelOf(const WordTable& record, const char* field) {
   FieldValue value{"", 0.0, false};
@@ -45,6 +56,14 @@ std::string LevelOf(const WordTable& record, const char* field) {
     return std::to_string(static_cast<long>(std::lround(value.Number)));
   }
   return GlyphsOfBytes(GetText(record, field));
+}
+
+// The deletion flag of a record, which other programs set and the trainer
+// does not look at.
+constexpr const char* kDeletedFlag = "*";
+
+uint64_t RecordFlagPosition(const ReadOnlyTable& table, int32_t k) {
+  return table.HeaderLength + uint64_t(k - 1) * table.RecordLength;
 }
 
 bool WriteLine(const std::vector<std::string>& fields, char delimiter) {
@@ -63,13 +82,15 @@ bool WriteRecords(ReadOnlyTable& table, const ExportStyle& style, std::string& f
   PrepareReadingHandle(table, record);
   const int32_t records = RecordsInFile(table);
   for (int32_t k = 1; k <= records; ++k) {
-    if (!LoadRecordFields(table, k, record)) {
+    std::string flag;
+    if (!LoadRecordFields(table, k, record) || !ReadTableBytes(table, RecordFlagPosition(table, k), 1, flag)) {
       failure = "cannot read record " + std::to_string(k) + " of " + table.Path;
       return false;
     }
-    const std::vector<std::string> fields = {WordOf(record, kEsperantoField, style),
-                                             WordOf(record, kGermanField, style), LevelOf(record, kLevelFieldDE),
-                                             LevelOf(record, kLevelFieldED)};
+    std::vector<std::string> fields = {EsperantoOf(record, style), GermanOf(record),
+                                       LevelOf(record, kLevelFieldDE), LevelOf(record, kLevelFieldED)};
+    // A deleted record gets a fifth column, which import reads back as the flag.
+    if (flag == kDeletedFlag) fields.push_back(kDeletedFlag);
     if (!WriteLine(fields, style.Delimiter)) {
       failure = "cannot write to standard output";
       return false;

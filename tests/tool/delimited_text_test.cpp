@@ -47,18 +47,6 @@ TEST(DelimitedTextTest, SplitsLinesAsSpreadsheetsWriteThem) {
   }
 }
 
-TEST(DelimitedTextTest, DetectsTheDelimiterFromTheFirstLine) {
-  const std::pair<const char*, char> cases[] = {
-      {"hundo\tder Hund", '\t'},       {"hundo,der Hund", ','},   {"hundo;der Hund", ';'},
-      {"\"a;b\",c", ','},              {"\"a,b\";c", ';'},        {"hundo", ','},
-      {"Esperanto;Deutsch,x", ','},  // a comma outside quotes wins over a semicolon
-  };
-  for (const auto& [line, delimiter] : cases) {
-    SCOPED_TRACE(line);
-    EXPECT_EQ(DetectDelimiter(line), delimiter);
-  }
-}
-
 TEST(DelimitedTextTest, QuotesOnlyFieldsThatNeedIt) {
   EXPECT_EQ(QuoteDelimitedField("der Hund", ','), "der Hund");
   EXPECT_EQ(QuoteDelimitedField("aber, sondern", ','), "\"aber, sondern\"");
@@ -68,6 +56,7 @@ TEST(DelimitedTextTest, QuotesOnlyFieldsThatNeedIt) {
   EXPECT_EQ(QuoteDelimitedField("hinten ", ','), "\"hinten \"");
   EXPECT_EQ(QuoteDelimitedField("a\tb", '\t'), "\"a\tb\"");
   EXPECT_EQ(QuoteDelimitedField("", ','), "");
+  EXPECT_EQ(QuoteDelimitedField("#1", ','), "\"#1\"");  // else read back as a comment line
 }
 
 TEST(DelimitedTextTest, JoinedFieldsSplitBackUnchanged) {
