@@ -168,6 +168,9 @@ std::vector<ColumnRole> FlashCardColumns(const std::vector<size_t>& other_column
     for (const size_t taken : other_columns) other = other || taken == column;
     roles.push_back(other ? ColumnRole::kIgnored : pair[next++]);
   }
+  for (const size_t taken : other_columns) {
+    if (taken > roles.size()) roles.resize(taken, ColumnRole::kIgnored);
+  }
   return roles;
 }
 

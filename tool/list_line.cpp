@@ -31,7 +31,10 @@ std::vector<std::string> PlaceFields(const std::vector<std::string>& fields, con
       case ColumnRole::kLevelDE: placed[kLevelDEPlace] = fields[i]; break;
       case ColumnRole::kLevelED: placed[kLevelEDPlace] = fields[i]; break;
       case ColumnRole::kDeletion: deletion = fields[i]; break;
-      case ColumnRole::kIgnored: read.OtherColumns = read.OtherColumns || !fields[i].empty(); break;
+      case ColumnRole::kIgnored:
+        // Columns the list gave to other things (tags, decks) are no news.
+        read.OtherColumns = read.OtherColumns || (i >= dialect.Columns.size() && !fields[i].empty());
+        break;
     }
   }
   if (!german) placed.resize(1);

@@ -54,7 +54,7 @@ const DialectCase kDialectCases[] = {
      3,
      true,
      false,
-     {Role::kEsperanto, Role::kGerman}},
+     {Role::kEsperanto, Role::kGerman, Role::kIgnored}},
     {"flash-card guid and note type first",
      {"#separator:Semicolon", "#html:false", "#guid column:1", "#notetype column:2", "x;Basic;hundo;<b>Hund</b>"},
      ';',

@@ -1,0 +1,155 @@
+// Word lists as people have them, imported into a table: each case gives the
+// list's bytes and the records it leaves in the file, byte for byte.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "tests/table/table_test_util.h"
+#include "tool/import_list.h"
+#include "tool/table_writer.h"
+
+namespace {
+
+constexpr size_t kHeaderLength = 161;
+constexpr size_t kRecordLength = 83;  // flag, F1 40, F2 40, F12 1, F21 1
+
+std::string Field(const std::string& text, size_t width = 40) { return text + std::string(width - text.size(), ' '); }
+
+// A record as the file holds it, deletion flag first.
+std::string Record(const std::string& esperanto, const std::string& german, const std::string& levels = "11",
+                   char flag = ' ') {
+  return flag + Field(esperanto) + Field(german) + levels;
+}
+
+struct ListCase {
+  const char* Name;                  // what the case shows
+  std::string List;                  // the list's bytes
+  ListOptions Options;               // what the command line said
+  std::vector<std::string> Records;  // the records the table holds afterwards
+  std::string Reports;               // what the import reports, exactly
+};
+
+ListOptions Options(void (*change)(ListOptions&)) {
+  ListOptions options;
+  change(options);
+  return options;
+}
+
+const ListCase kListCases[] = {
+    {"semicolon list whose first line also holds a comma",
+     "\xC4\x89" "evalo;das Pferd, der Gaul\nhundo;der Hund\n", {},
+     {Record("^cevalo", "das Pferd, der Gaul"), Record("hundo", "der Hund")}, ""},
+    {"sep= statement of a spreadsheet", "sep=;\r\nEsperanto;Deutsch\r\nkato;die Katze, die Mieze\r\n", {},
+     {Record("kato", "die Katze, die Mieze")}, ""},
+    {"--separator decides", "a;b,c\n", Options([](ListOptions& o) { o.Dialect.Separator = ','; }),
+     {Record("a;b", "c")}, ""},
+    {"header of a table saved by a spreadsheet",
+     "\"F1,C,40\",\"F2,C,40\",\"F12,N,1,0\",\"F21,N,1,0\"\nhundo,der Hund,2,3\n", {},
+     {Record("hundo", "der Hund", "23")}, ""},
+    {"flash-card export with HTML and tags",
+     "#separator:tab\n#html:true\n#tags column:3\n"
+     "hundo\tder Hund<br>die H&uuml;ndin\tbestoj\n"
+     "<b>kato</b>\t<div>die Katze</div>\tbestoj hejmo\n",
+     {},
+     {Record("hundo", "der Hund; die H\x81ndin"), Record("kato", "die Katze")}, ""},
+    {"columns beyond the pair and its levels", "unu,eins,1,2,x\ndu,zwei,3,4,y,z\ntri,drei\n", {},
+     {Record("unu", "eins", "12"), Record("du", "zwei", "34"), Record("tri", "drei")},
+     "listo.csv: 2 lines hold more columns than the pair and its levels; those columns were not imported "
+     "(--columns says which column is what)\n"},
+    {"--columns says which is which", "die Katze,kato,bestoj,5\n",
+     Options([](ListOptions& o) { o.Dialect.Columns = {ColumnRole::kGerman, ColumnRole::kEsperanto,
+                                                       ColumnRole::kIgnored, ColumnRole::kLevelED}; }),
+     {Record("kato", "die Katze", "15")}, ""},
+    {"x-system converted", "cxevalo,das Pferd\nauxto,das Auto\n",
+     Options([](ListOptions& o) { o.Words.XSystem = true; }),
+     {Record("^cevalo", "das Pferd"), Record("a\xA3" "to", "das Auto")}, ""},
+    {"x-system left, with one hint", "cxevalo,das Pferd\nsxipo,das Schiff\nhundo,taxi\n", {},
+     {Record("cxevalo", "das Pferd"), Record("sxipo", "das Schiff"), Record("hundo", "taxi")},
+     "listo.csv: 2 Esperanto words hold cx, gx, hx, jx, sx or ux and were stored as written; if the list is in "
+     "the x-system, --x-system turns them into \xC4\x89, \xC4\x9D, \xC4\xA5, \xC4\xB5, \xC5\x9D, \xC5\xAD\n"},
+    {"Latin-1 list", "kato,die Katze\nknabino,das M\xE4" "dchen\n",
+     Options([](ListOptions& o) { o.Encoding = ListEncoding::kLatin1; }),
+     {Record("kato", "die Katze"), Record("knabino", "das M\x84" "dchen")}, ""},
+    {"Latin-1 list read as UTF-8 stores nothing", "kato,die Katze\nknabino,das M\xE4" "dchen\nstrato,Stra\xDF" "e\n",
+     {}, {},
+     "listo.csv:2: not valid UTF-8 (byte 0xE4 in column 14); not stored\n"
+     "listo.csv:3: not valid UTF-8 (byte 0xDF in column 12); not stored\n"},
+    {"code page 437 list", "knabino,das M\x84" "dchen\n", Options([](ListOptions& o) { o.Encoding = ListEncoding::kCp437; }),
+     {Record("knabino", "das M\x84" "dchen")}, ""},
+    {"pairs the table holds are skipped", "unu,eins\ndu,zwei\ndu,zwei\n", {},
+     {Record("unu", "eins", "56"), Record("du", "zwei"), Record("du", "zwei")}, ""},
+    {"--keep-duplicates stores them", "unu,eins,7,7\n", Options([](ListOptions& o) { o.KeepDuplicates = true; }),
+     {Record("unu", "eins", "56"), Record("unu", "eins", "77")}, ""},
+    {"blank words of a table's own export", "Esperanto,Deutsch,D->E,E->D\n,,1,1\nhundo,,2,2\n,der Hund,3,3\n", {},
+     {Record("", ""), Record("hundo", "", "22"), Record("", "der Hund", "33")}, ""},
+    {"blank words elsewhere are refused", "Esperanto,Deutsch\n,,1,1\n", {}, {},
+     "listo.csv:2: the Esperanto word is empty; not stored\n"},
+    {"deleted records of a table's own export", "Esperanto,Deutsch,D->E,E->D\nunu,eins,1,1\ndu,zwei,2,2,*\n", {},
+     {Record("unu", "eins"), Record("du", "zwei", "22", '*')}, ""},
+    {"comment lines are skipped", "# my list\nhundo,der Hund\n# more\nkato,die Katze\n", {},
+     {Record("hundo", "der Hund"), Record("kato", "die Katze")}, ""},
+};
+
+class WordListImportTest : public TableTest {
+ protected:
+  std::vector<std::string> RecordsInFile() {
+    const std::string file = FileNow();
+    std::vector<std::string> records;
+    for (size_t at = kHeaderLength; at + kRecordLength <= file.size(); at += kRecordLength) {
+      records.push_back(file.substr(at, kRecordLength));
+    }
+    return records;
+  }
+};
+
+TEST_F(WordListImportTest, StoresWhatEachKindOfListMeans) {
+  for (const ListCase& c : kListCases) {
+    SCOPED_TRACE(c.Name);
+    const bool table_holds_a_pair = std::string(c.Name).find("duplicates") != std::string::npos ||
+                                    std::string(c.Name).find("the table holds") != std::string::npos;
+    if (table_holds_a_pair) {
+      OpenPairs({{"unu", "eins", "5", "6"}});
+    } else {
+      OpenBytes(EmptyWordTableBytes(40, {2001, 3, 5}));
+    }
+    std::istringstream list(c.List);
+    std::ostringstream reports;
+    ImportTally tally;
+    ImportWordList(list, "listo.csv", table_, c.Options, reports, tally);
+    CloseTable(table_);
+    EXPECT_EQ(TableStatus, 0);
+    EXPECT_EQ(tally.Failure, "");
+    EXPECT_EQ(reports.str(), c.Reports);
+    EXPECT_EQ(RecordsInFile(), c.Records);
+    const std::string file = FileNow();
+    EXPECT_EQ(static_cast<size_t>(static_cast<unsigned char>(file[4])), c.Records.size()) << "count in the header";
+    EXPECT_EQ(file.size(), kHeaderLength + c.Records.size() * kRecordLength + 1);
+  }
+}
+
+TEST_F(WordListImportTest, TheSummaryCountsThePairsSkipped) {
+  OpenPairs({{"unu", "eins", "5", "6"}});
+  std::istringstream list("unu,eins\nunu  ,\"eins \"\ndu,zwei\n");
+  std::ostringstream reports;
+  ImportTally tally;
+  ImportWordList(list, "listo.csv", table_, ListOptions{}, reports, tally);
+  EXPECT_EQ(tally.Stored, 1);
+  EXPECT_EQ(tally.Duplicates, 2);
+  EXPECT_EQ(tally.ListRefusal, "");
+}
+
+TEST_F(WordListImportTest, AnUndecodableLineRefusesTheWholeList) {
+  OpenBytes(EmptyWordTableBytes(40, {2001, 3, 5}));
+  std::istringstream list("kato,die Katze\nknabino,das M\xE4" "dchen\n");
+  std::ostringstream reports;
+  ImportTally tally;
+  ImportWordList(list, "listo.csv", table_, ListOptions{}, reports, tally);
+  EXPECT_EQ(tally.Stored, 0);
+  EXPECT_EQ(tally.ListRefusal,
+            "1 line of listo.csv is not valid UTF-8; save the list as UTF-8, or give --encoding latin1 or "
+            "--encoding cp437 for a list saved so");
+  CloseTable(table_);
+  EXPECT_EQ(FileNow(), original_);
+}
+
+}  // namespace
