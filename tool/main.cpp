@@ -17,7 +17,7 @@ constexpr const char* kUsage =
     "Creates word tables for the trainer nelvas and brings words in and out.\n"
     "\n"
     "  new FILE [--width N]            create an empty word table\n"
-    "  import FILE LIST [--level N]    append the pairs of a CSV or TSV list (- reads standard input)\n"
+    "  import FILE LIST [OPTIONS]      append the pairs of a CSV or TSV list (- reads standard input)\n"
     "  export FILE [--tsv] [--raw]     write every pair with its levels as CSV or TSV\n"
     "  check FILE                      report what is wrong with a table\n"
     "\n"

@@ -6,7 +6,8 @@
 // Beyond what the sanitizers see, it checks that:
 //   - every line the import stored is a record, and only those: the
 //     record count is the number stored, also in the header once closed;
-//   - every stored record holds levels 0 to 9 and words that fit;
+//   - every stored record holds levels 0 to 9 and words that fit, and an
+//     Esperanto word unless the list can be a table's own export;
 //   - a line that splits into fields joins back into a line that splits
 //     into the same fields;
 //   - a line read as a pair keeps to the field widths and the levels.
@@ -61,13 +62,20 @@ void CheckLine(std::string_view line, char delimiter, const WordWidths& widths, 
 
 bool IsLevel(const std::string& text) { return text.size() == 1 && text[0] >= '0' && text[0] <= '9'; }
 
-void CheckStoredRecords(WordTable& table, int stored) {
+// A table's own export may bring back blank words, as the trainer stores
+// them; only a list naming export's columns can be one.
+bool MayHoldBlankWords(const std::string& list) {
+  return list.find("D->E") != std::string::npos && list.find("E->D") != std::string::npos;
+}
+
+void CheckStoredRecords(WordTable& table, int stored, bool blank_words) {
   Expect(table.RecordCount == stored, "the record count is not the number of pairs stored");
   EndOfTable = false;
   GoToRecord(table, 1);
   while (!EndOfTable && table.RecordCount > 0) {
     Expect(IsLevel(GetText(table, "F12")) && IsLevel(GetText(table, "F21")), "a stored level is no digit");
-    Expect(GetText(table, "F1").find_first_not_of(' ') != std::string::npos, "a stored Esperanto word is blank");
+    Expect(blank_words || GetText(table, "F1").find_first_not_of(' ') != std::string::npos,
+           "a stored Esperanto word is blank");
     NextRecord(table);
   }
 }
@@ -97,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ImportTally tally;
   ImportWordList(in, "list", table, start_level, reports, tally);
   Expect(tally.Failure.empty(), "a write to the scratch table failed");
-  CheckStoredRecords(table, tally.Stored);
+  CheckStoredRecords(table, tally.Stored, MayHoldBlankWords(list));
   CloseTable(table);
   WordTable again{};
   OpenTable(again, path);
