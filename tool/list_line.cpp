@@ -1,7 +1,7 @@
 #include "tool/list_line.h"
 
+#include "console/text_conversion.h"
 #include "tool/delimited_text.h"
-#include "tool/esperanto_text.h"
 #include "tool/html_text.h"
 #include "tool/x_system.h"
 
