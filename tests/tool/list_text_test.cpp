@@ -72,7 +72,9 @@ TEST(ListEncodingTest, DecodesLinesOfEachEncoding) {
     SCOPED_TRACE(c.Name);
     std::string utf8;
     EXPECT_EQ(DecodeListLine(c.Bytes, c.Encoding, utf8), c.Problem);
-    if (c.Problem.empty()) EXPECT_EQ(utf8, c.Utf8);
+    if (c.Problem.empty()) {
+      EXPECT_EQ(utf8, c.Utf8);
+    }
   }
 }
 
