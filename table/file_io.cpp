@@ -1,9 +1,11 @@
 #include "table/file_io.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "table/table_internal.h"
 #include "table/table_lock.h"
@@ -12,28 +14,97 @@
 namespace {
 
 // A signal that lands during a call is no failure of the file; ask again.
+template <typename Call>
+auto Retrying(Call call) {
+  auto result = call();
+  while (result < 0 && errno == EINTR) result = call();
+  return result;
+}
+
 int OpenRetrying(const char* path, int flags) {
-  int file;
-  do {
-    file = open(path, flags);
-  } while (file < 0 && errno == EINTR);
-  return file;
+  return Retrying([&] { return open(path, flags); });
 }
-
+int CreateRetrying(const char* path, int flags, mode_t mode) {
+  return Retrying([&] { return open(path, flags, mode); });
+}
 ssize_t ReadRetrying(int file, void* buffer, size_t count, off_t position) {
-  ssize_t done;
-  do {
-    done = pread(file, buffer, count, position);
-  } while (done < 0 && errno == EINTR);
-  return done;
+  return Retrying([&] { return pread(file, buffer, count, position); });
+}
+ssize_t WriteRetrying(int file, const void* buffer, size_t count, off_t position) {
+  return Retrying([&] { return pwrite(file, buffer, count, position); });
+}
+int StatRetrying(int file, struct stat* status) {
+  return Retrying([&] { return fstat(file, status); });
+}
+int StatPathRetrying(const char* path, struct stat* status) {
+  return Retrying([&] { return stat(path, status); });
+}
+int LockRetrying(int file, int operation) {
+  return Retrying([&] { return flock(file, operation); });
+}
+int SyncRetrying(int file) {
+  return Retrying([&] { return fsync(file); });
+}
+int RenameRetrying(const char* from, const char* to) {
+  return Retrying([&] { return rename(from, to); });
+}
+int UnlinkRetrying(const char* path) {
+  return Retrying([&] { return unlink(path); });
 }
 
-ssize_t WriteRetrying(int file, const void* buffer, size_t count, off_t position) {
-  ssize_t done;
-  do {
-    done = pwrite(file, buffer, count, position);
-  } while (done < 0 && errno == EINTR);
-  return done;
+// After opening: only a regular file may be read as a table. A FIFO would
+// block the first read, a terminal or device would answer with whatever it
+// delivers. `size` is the regular file's size.
+int16_t RefuseIrregularFile(int file, uint64_t& size) {
+  struct stat status {};
+  if (FileOps.Stat(file, &status) != 0) return StatusOfErrno();
+  if (S_ISDIR(status.st_mode)) return EISDIR;
+  if (!S_ISREG(status.st_mode)) {
+    TableRefusal = "it is not a regular file";
+    return kNotATable;
+  }
+  size = static_cast<uint64_t>(status.st_size);
+  return 0;
+}
+
+// Opens `path` with `flags` and keeps it only when it is a regular file.
+// O_NONBLOCK lets the opening of a FIFO return at once instead of waiting
+// for a writer; O_NOCTTY keeps a terminal named as a table from becoming
+// the program's controlling terminal.
+int OpenRegularFile(const char* path, int flags, uint64_t& size, int16_t& status) {
+  OwnedFile file(FileOps.Open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (file.Descriptor < 0) {
+    status = StatusOfErrno();
+    return -1;
+  }
+  status = RefuseIrregularFile(file.Descriptor, size);
+  return status == 0 ? file.Release() : -1;
+}
+
+}  // namespace
+
+const TableFileOps kPosixFileOps = {OpenRetrying, CreateRetrying, ReadRetrying,   WriteRetrying,
+                                    close,        StatRetrying,   StatPathRetrying, LockRetrying,
+                                    SyncRetrying, RenameRetrying, UnlinkRetrying};
+TableFileOps FileOps = kPosixFileOps;
+
+OwnedFile& OwnedFile::operator=(OwnedFile&& other) noexcept {
+  if (this != &other) {
+    Reset();
+    Descriptor = other.Release();
+  }
+  return *this;
+}
+
+int OwnedFile::Release() {
+  const int descriptor = Descriptor;
+  Descriptor = -1;
+  return descriptor;
+}
+
+int16_t OwnedFile::Reset() {
+  if (Descriptor < 0) return kFileNotOpen;
+  return CloseTableFile(Release());
 }
 
 // The operating system's code as a status. A code that would read as one
@@ -45,36 +116,36 @@ int16_t StatusOfErrno() {
   return static_cast<int16_t>(code <= 0 || own ? EIO : code);
 }
 
-}  // namespace
-
-const TableFileOps kPosixFileOps = {OpenRetrying, ReadRetrying, WriteRetrying, close};
-TableFileOps FileOps = kPosixFileOps;
-
-int OpenTableFile(const char* path, int16_t& status) {
+int OpenTableFile(const char* path, uint64_t& size, int16_t& status) {
   // Never created: a mistyped name must not leave an empty table behind.
-  const int file = FileOps.Open(path, O_RDWR | O_CLOEXEC);
-  if (file < 0) {
-    status = StatusOfErrno();
-    return -1;
-  }
-  status = LockTableFile(file);
-  if (status != 0) {
-    FileOps.Close(file);
-    return -1;
-  }
-  return file;
+  OwnedFile file(OpenRegularFile(path, O_RDWR, size, status));
+  if (file.Descriptor < 0) return -1;
+  status = LockTableFile(file.Descriptor);
+  return status == 0 ? file.Release() : -1;
+}
+
+int OpenTableForReading(const char* path, uint64_t& size, int16_t& status) {
+  return OpenRegularFile(path, O_RDONLY, size, status);
 }
 
 int16_t ReadBytesAt(int file, uint8_t* buffer, size_t count, off_t position) {
-  if (file < 0) return kFileNotOpen;
-  if (count == 0) return 0;
-  const ssize_t done = FileOps.ReadAt(file, buffer, count, position);
-  if (done < 0) return StatusOfErrno();
-  if (static_cast<size_t>(done) == count) return 0;
+  size_t got = 0;
+  const int16_t status = ReadSomeBytesAt(file, buffer, count, position, got);
+  if (status != 0 || got == count) return status;
   // A file that came up short may have been shortened since it was opened.
   const int16_t fault = CheckTableFile(file);
   NoteWriteResult(fault);
   return fault != 0 ? fault : kShortRead;
+}
+
+int16_t ReadSomeBytesAt(int file, uint8_t* buffer, size_t count, off_t position, size_t& got) {
+  got = 0;
+  if (file < 0) return kFileNotOpen;
+  if (count == 0) return 0;
+  const ssize_t done = FileOps.ReadAt(file, buffer, count, position);
+  if (done < 0) return StatusOfErrno();
+  got = static_cast<size_t>(done);
+  return 0;
 }
 
 int16_t WriteBytesAt(int file, const uint8_t* buffer, size_t count, off_t position) {
@@ -85,6 +156,18 @@ int16_t WriteBytesAt(int file, const uint8_t* buffer, size_t count, off_t positi
   if (done < 0) return StatusOfErrno();
   NoteTableFileExtent(file, position + done);
   return static_cast<size_t>(done) < count ? kShortWrite : 0;
+}
+
+int WriteWholeAt(int file, const void* buffer, size_t count, off_t position) {
+  const auto* bytes = static_cast<const uint8_t*>(buffer);
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t put = FileOps.WriteAt(file, bytes + done, count - done, position + static_cast<off_t>(done));
+    if (put < 0) return errno != 0 ? errno : EIO;
+    if (put == 0) return EIO;
+    done += static_cast<size_t>(put);
+  }
+  return 0;
 }
 
 int16_t CloseTableFile(int file) {

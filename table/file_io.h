@@ -1,12 +1,15 @@
-// The storage's one door to the operating system's file services.
+// The one door to the operating system's file services, for the table file,
+// the table tool's new tables and the trainer's progress file.
 //
-// Every open, positioned read, positioned write and close of the table file
-// goes through the function pointers of FileOps, and nothing else in the
-// program calls them for the table. Tests replace single pointers to make
-// the N-th write fail or to count system calls, then put kPosixFileOps back.
+// Every open, create, positioned read and write, status, lock, sync,
+// rename, unlink and close of those files goes through the function
+// pointers of FileOps, and nothing else in the program calls them for
+// these files. Tests replace single pointers to make the N-th call fail or
+// to count system calls, then put kPosixFileOps back.
 #ifndef NELVAS_TABLE_FILE_IO_H_
 #define NELVAS_TABLE_FILE_IO_H_
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -15,30 +18,80 @@
 struct TableFileOps {
   // Opens an existing file; returns a descriptor or -1 with errno set.
   int (*Open)(const char* path, int flags);
+  // Opens with O_CREAT among `flags`, giving a new file `mode`; as Open.
+  int (*Create)(const char* path, int flags, mode_t mode);
   // Reads up to `count` bytes at `position`; the number read or -1 with errno.
   ssize_t (*ReadAt)(int file, void* buffer, size_t count, off_t position);
   // Writes `count` bytes at `position`; the number written or -1 with errno.
   ssize_t (*WriteAt)(int file, const void* buffer, size_t count, off_t position);
   // Closes the descriptor; 0 or -1 with errno.
   int (*Close)(int file);
+  // The status of an open file (fstat); 0 or -1 with errno.
+  int (*Stat)(int file, struct stat* status);
+  // The status of the file a path names (stat); 0 or -1 with errno.
+  int (*StatPath)(const char* path, struct stat* status);
+  // Takes or drops an advisory lock (flock `operation`); 0 or -1 with errno.
+  int (*Lock)(int file, int operation);
+  // Brings the file's bytes to the disk (fsync); 0 or -1 with errno.
+  int (*Sync)(int file);
+  // Renames `from` over `to`; 0 or -1 with errno.
+  int (*Rename)(const char* from, const char* to);
+  // Removes the name `path`; 0 or -1 with errno.
+  int (*Unlink)(const char* path);
 };
 
-// The plain POSIX services (open, pread, pwrite, close).
+// The plain POSIX services (open, pread, pwrite, close, fstat, stat, flock,
+// fsync, rename, unlink), each asked again when a signal interrupts it.
 extern const TableFileOps kPosixFileOps;
-// The services the storage uses; kPosixFileOps unless a test swapped them.
+// The services the program uses; kPosixFileOps unless a test swapped them.
 extern TableFileOps FileOps;
 
-// Opens `path` for reading and writing, never creating it. Returns the
-// descriptor, or -1 and the operating system's code in `status`.
-int OpenTableFile(const char* path, int16_t& status);
+// The owner of one open descriptor: it closes it through FileOps when it
+// goes out of scope, so that no path out of an opening leaves it open.
+struct OwnedFile {
+  int Descriptor = -1;  // the open file, -1 when none is held
+
+  OwnedFile() = default;
+  explicit OwnedFile(int descriptor) : Descriptor(descriptor) {}
+  OwnedFile(const OwnedFile&) = delete;
+  OwnedFile& operator=(const OwnedFile&) = delete;
+  OwnedFile(OwnedFile&& other) noexcept : Descriptor(other.Release()) {}
+  OwnedFile& operator=(OwnedFile&& other) noexcept;
+  ~OwnedFile() { Reset(); }
+
+  // Hands the descriptor over to the caller, who closes it from now on.
+  int Release();
+  // Closes the descriptor now: 0, the operating system's code, or 103
+  // when none is held.
+  int16_t Reset();
+};
+
+// Opens `path` for reading and writing, never creating it, and takes the
+// table's lock. Only a regular file is a table: anything else (a terminal,
+// a FIFO, a device) is closed again unread, as kNotATable. Returns the
+// descriptor and the file's `size`, or -1 and the status in `status`.
+int OpenTableFile(const char* path, uint64_t& size, int16_t& status);
+// Opens `path` for reading only, without a lock, and refuses anything but
+// a regular file as OpenTableFile does; `size` is the file's size.
+int OpenTableForReading(const char* path, uint64_t& size, int16_t& status);
 // One positioned read of exactly `count` bytes: 0 on success, the
 // operating system's code, 100 when fewer bytes came, 103 when `file` is
 // not open.
 int16_t ReadBytesAt(int file, uint8_t* buffer, size_t count, off_t position);
+// One positioned read of up to `count` bytes; `got` is the number that
+// came. 0, the operating system's code, or 103: fewer bytes are no failure.
+int16_t ReadSomeBytesAt(int file, uint8_t* buffer, size_t count, off_t position, size_t& got);
 // One positioned write of `count` bytes: 0, the operating system's code,
 // 101 when fewer bytes were stored, 103 when `file` is not open.
 int16_t WriteBytesAt(int file, const uint8_t* buffer, size_t count, off_t position);
+// Writes all `count` bytes from `position` on, in as many writes as the
+// system needs: 0, or the operating system's code (EIO when a write
+// stored nothing). For files the storage does not watch.
+int WriteWholeAt(int file, const void* buffer, size_t count, off_t position);
 // Closes `file`: 0, the operating system's code, or 103 when not open.
 int16_t CloseTableFile(int file);
+// The operating system's code in errno as a status; one that would read as
+// the storage's own is reported as EIO.
+int16_t StatusOfErrno();
 
 #endif  // NELVAS_TABLE_FILE_IO_H_

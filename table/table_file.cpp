@@ -7,6 +7,7 @@
 
 #include "table/file_io.h"
 #include "table/little_endian.h"
+#include "table/read_only_table.h"
 #include "table/table_internal.h"
 #include "table/word_table.h"
 
@@ -39,73 +40,21 @@ void ClearHandle(WordTable& table) {
 }
 
 
-// Reads the 32 header bytes and fills the handle from them. Returns the
-// read's status; a file too short to hold a header is refused.
-int16_t ReadHeader(WordTable& table, const char*& refusal) {
-  std::memset(HeaderArea, 0, sizeof HeaderArea);
-  const int16_t status = ReadBytesAt(table.TableFile, HeaderArea, kHeaderSize, 0);
-  if (status == kShortRead) refusal = "the file is shorter than a table header (32 bytes)";
-  if (status != 0) return status;
-  table.UpdateYear = HeaderArea[kHeaderYearAt];
-  table.UpdateMonth = HeaderArea[kHeaderMonthAt];
-  table.UpdateDay = HeaderArea[kHeaderDayAt];
-  table.RecordCount = static_cast<int32_t>(GetUInt32LE(HeaderArea + kRecordCountAt));
-  table.RecordLength = GetUInt16LE(HeaderArea + kRecordLengthAt);
-  const uint16_t header_length = GetUInt16LE(HeaderArea + kHeaderLengthAt);
-  table.FieldCount = static_cast<uint16_t>(
-      static_cast<uint16_t>(header_length - kMinHeaderLength) / kDescriptorSize);
-  table.DataStart = static_cast<uint16_t>(header_length + 1);
-  return 0;
-}
-
-// The limits that the header alone shows; nullptr when it keeps them.
-const char* CheckHeaderLimits(const WordTable& table) {
-  const uint16_t header_length = GetUInt16LE(HeaderArea + kHeaderLengthAt);
-  if (header_length < kMinHeaderLength) return "the header length is below 33 bytes";
-  if (table.RecordCount < 0) return "the record count is negative";
-  if (table.FieldCount > kMaxFields) return "the table has more than 50 fields";
-  return nullptr;
-}
-
-std::string DescriptorName(const uint8_t* descriptor) {
-  // Some writers fill all 11 name bytes and leave out the zero byte. Such a
-  // name is read as its first 10 characters, which is all that a lookup
-  // compares anyway, instead of refusing a table that is otherwise sound.
-  const uint8_t* end = std::find(descriptor, descriptor + kNameBytes, 0);
-  const auto length = std::min<size_t>(static_cast<size_t>(end - descriptor), kMaxFieldName);
-  return std::string(reinterpret_cast<const char*>(descriptor), length);
-}
-
-// Reads all descriptors, which follow one another from byte 32, in one read
-// and fills the field list. Returns the read's status; after a short read
-// the missing descriptors are read as zero bytes.
-int16_t ReadFieldDescriptors(WordTable& table) {
-  uint8_t descriptors[kMaxFields * kDescriptorSize] = {};
-  const size_t size = size_t{table.FieldCount} * kDescriptorSize;
-  const int16_t status = ReadBytesAt(table.TableFile, descriptors, size, kFirstDescriptorAt);
-  uint16_t offset = 0;
-  for (int i = 0; i < table.FieldCount; ++i) {
-    const uint8_t* descriptor = descriptors + i * kDescriptorSize;
-    FieldDescriptor& field = table.Fields[i];
-    field.Name = DescriptorName(descriptor);
-    field.FieldType = static_cast<char>(descriptor[kFieldTypeAt]);
-    field.Length = descriptor[kFieldLengthAt];
-    field.Decimals = descriptor[kDecimalsAt];
-    field.Offset = offset;
-    offset = static_cast<uint16_t>(offset + field.Length);
-  }
-  return status;
-}
-
-// Every field must lie inside the record's field data, the record length
-// less the deletion flag, so that no field reaches past the record buffer.
-const char* CheckFieldLimits(const WordTable& table) {
-  int end = 0;
-  if (table.FieldCount > 0) {
-    const FieldDescriptor& last = table.Fields[table.FieldCount - 1];
-    end = last.Offset + last.Length;
-  }
-  if (end > table.RecordLength - 1) return "the fields do not fit into the record length";
+// The limits of the handle that the layout found breaks; nullptr when it
+// keeps them all. A file that cannot hold its own header or descriptors
+// is refused: the fields it claims are not there, and a pair added to it
+// would be written far past its end.
+const char* JudgeLayout(const FoundLayout& layout) {
+  if (!layout.HeaderComplete) return "the file is shorter than a table header (32 bytes)";
+  if (layout.HeaderLength < kMinHeaderLength) return "the header length is below 33 bytes";
+  if (layout.RecordCount < 0) return "the record count is negative";
+  if (layout.DescriptorCount > kMaxFields) return "the table has more than 50 fields";
+  if (!DescriptorsComplete(layout)) return "the file ends inside its field descriptors";
+  // Every field must lie inside the record's field data, the record length
+  // less the deletion flag, so that no field reaches past the record buffer.
+  uint32_t end = 0;
+  if (!layout.Fields.empty()) end = layout.Fields.back().Offset + layout.Fields.back().Length;
+  if (int64_t{end} > layout.RecordLength - 1) return "the fields do not fit into the record length";
   return nullptr;
 }
 
@@ -154,22 +103,21 @@ void OpenTable(WordTable& table, const std::string& name) {
   ClearHandle(table);
   TableRefusal = "";
   int16_t status = 0;
-  table.TableFile = OpenTableFile(TableFileName(name).c_str(), status);
+  uint64_t size = 0;
+  table.TableFile = OpenTableFile(TableFileName(name).c_str(), size, status);
   if (table.TableFile < 0) {
     table.TableFile = -1;
     TableStatus = status;
     return;
   }
-  const char* refusal = nullptr;
-  status = ReadHeader(table, refusal);
-  if (status == 0) refusal = CheckHeaderLimits(table);
+  FoundLayout layout;
+  status = ReadFoundLayout(table.TableFile, size, layout);
+  const char* refusal = status == 0 ? JudgeLayout(layout) : nullptr;
   if (status != 0 || refusal) return RefuseFile(table, refusal, status);
-  KeepFailure(status, ReadFieldDescriptors(table));
-  refusal = CheckFieldLimits(table);
-  if (refusal) return RefuseFile(table, refusal, status);
+  std::memcpy(HeaderArea, layout.Header, sizeof HeaderArea);
+  TakeLayout(table, layout);
   table.Modified = false;
   EndOfTable = table.RecordCount == 0;
-  table.RecordBuffer.assign(size_t{table.RecordLength} + 1, 0);
   if (table.RecordCount != 0) KeepFailure(status, LoadRecord(table, 1));
   table.CurrentRecord = 1;
   TableStatus = status;

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "table/read_only_table.h"
 #include "table/table_layout.h"
 #include "table/word_table.h"
 
@@ -29,6 +30,10 @@ inline off_t WindowPosition(const WordTable& table, int64_t k) {
 inline void KeepFailure(int16_t& latest, int16_t code) {
   if (code != 0) latest = code;
 }
+
+// Fills the handle's fields (the first 50), counts, date and positions
+// from a layout as found, and gives it a record buffer; judges nothing.
+void TakeLayout(WordTable& table, const FoundLayout& layout);
 
 // Notes a failed write in WriteFailure, which stays set for the run.
 void NoteWriteResult(int16_t code);

@@ -6,6 +6,10 @@
 
 #include <cstdint>
 
+// Version bytes (header byte 0) of the layout this program reads.
+constexpr uint8_t kDbase3Version = 0x03;
+constexpr uint8_t kDbase3MemoVersion = 0x83;  // the same layout with a memo file beside it
+
 // Header layout.
 constexpr int kHeaderSize = 32;
 constexpr int kHeaderYearAt = 1;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "table/file_io.h"
 #include "table/word_table.h"
 
 namespace {
@@ -22,15 +23,12 @@ WatchedFile Watched{-1, 0, 0};
 }  // namespace
 
 int16_t LockTableFile(int file) {
-  int result;
-  do {
-    result = flock(file, LOCK_EX | LOCK_NB);
-  } while (result < 0 && errno == EINTR);
+  const int result = FileOps.Lock(file, LOCK_EX | LOCK_NB);
   if (result < 0 && errno == EWOULDBLOCK) return kTableInUse;
   // Any other failure (ENOLCK on a network file system, EINVAL where the
   // file system has no locks): the lock protects, it is no condition of use.
   struct stat status;
-  const off_t size = fstat(file, &status) == 0 ? status.st_size : 0;
+  const off_t size = FileOps.Stat(file, &status) == 0 ? status.st_size : 0;
   Watched = {file, size, 0};
   return 0;
 }
@@ -44,7 +42,7 @@ int16_t CheckTableFile(int file) {
   if (Watched.Fault != 0) return Watched.Fault;
   struct stat status;
   // A file whose state cannot be seen is taken as it was.
-  if (fstat(file, &status) != 0) return 0;
+  if (FileOps.Stat(file, &status) != 0) return 0;
   if (status.st_nlink == 0) {
     Watched.Fault = kTableRemoved;
   } else if (status.st_size < Watched.Extent) {

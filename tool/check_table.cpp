@@ -23,32 +23,32 @@ void Add(std::vector<TableProblem>& problems, ProblemKind kind, std::string text
 // Header length, field count and terminator; false when the descriptors
 // cannot be trusted at all.
 bool CheckHeader(const ReadOnlyTable& table, std::vector<TableProblem>& problems) {
-  if (table.Version != kDbase3Version && table.Version != kDbase3MemoVersion) {
+  if (table.Layout.Version != kDbase3Version && table.Layout.Version != kDbase3MemoVersion) {
     Add(problems, ProblemKind::kDamaged,
-        "the version byte is " + Hex(table.Version) + ", not dBASE III's 0x03");
+        "the version byte is " + Hex(table.Layout.Version) + ", not dBASE III's 0x03");
   }
-  if (table.HeaderLength < kHeaderSize + 1) {
+  if (table.Layout.HeaderLength < kHeaderSize + 1) {
     Add(problems, ProblemKind::kUnreadable,
-        "the header length " + std::to_string(table.HeaderLength) + " is below 33, the least a table has");
+        "the header length " + std::to_string(table.Layout.HeaderLength) + " is below 33, the least a table has");
     return false;
   }
-  if (table.FileSize < table.HeaderLength) {
+  if (table.Layout.FileSize < table.Layout.HeaderLength) {
     Add(problems, ProblemKind::kUnreadable,
-        "the file is " + std::to_string(table.FileSize) + " bytes long and ends inside its " +
-            std::to_string(table.HeaderLength) + "-byte header");
+        "the file is " + std::to_string(table.Layout.FileSize) + " bytes long and ends inside its " +
+            std::to_string(table.Layout.HeaderLength) + "-byte header");
     return false;
   }
-  if (table.DescriptorCount > kMaxFields) {
+  if (table.Layout.DescriptorCount > kMaxFields) {
     Add(problems, ProblemKind::kUnreadable,
-        "the header length gives " + std::to_string(table.DescriptorCount) + " fields, more than the " +
+        "the header length gives " + std::to_string(table.Layout.DescriptorCount) + " fields, more than the " +
             std::to_string(kMaxFields) + " a table may have");
     return false;
   }
-  if (table.TerminatorByte != kDescriptorTerminator) {
-    const size_t at = kHeaderSize + table.DescriptorCount * kDescriptorSize;
+  if (table.Layout.TerminatorByte != kDescriptorTerminator) {
+    const size_t at = kHeaderSize + table.Layout.DescriptorCount * kDescriptorSize;
     Add(problems, ProblemKind::kDamaged,
-        "the descriptors of the " + std::to_string(table.DescriptorCount) + " fields are not ended by 0x0D (offset " +
-            std::to_string(at) + " holds " + (table.TerminatorByte < 0 ? "nothing" : Hex(table.TerminatorByte)) +
+        "the descriptors of the " + std::to_string(table.Layout.DescriptorCount) + " fields are not ended by 0x0D (offset " +
+            std::to_string(at) + " holds " + (table.Layout.TerminatorByte < 0 ? "nothing" : Hex(table.Layout.TerminatorByte)) +
             "); the file may have another layout");
   }
   return true;
@@ -56,8 +56,8 @@ bool CheckHeader(const ReadOnlyTable& table, std::vector<TableProblem>& problems
 
 void CheckDescriptors(const ReadOnlyTable& table, std::vector<TableProblem>& problems) {
   uint32_t field_bytes = 0;
-  for (size_t i = 0; i < table.Fields.size(); ++i) {
-    const FieldLayout& field = table.Fields[i];
+  for (size_t i = 0; i < table.Layout.Fields.size(); ++i) {
+    const FieldLayout& field = table.Layout.Fields[i];
     if (!field.NameEnded) {
       // The trainer reads such a name by its first 10 characters.
       Add(problems, ProblemKind::kDamaged,
@@ -66,39 +66,39 @@ void CheckDescriptors(const ReadOnlyTable& table, std::vector<TableProblem>& pro
     }
     field_bytes += field.Length;
   }
-  if (table.RecordLength == 0 || field_bytes > table.RecordLength - 1u) {
+  if (table.Layout.RecordLength == 0 || field_bytes > table.Layout.RecordLength - 1u) {
     Add(problems, ProblemKind::kUnreadable,
         "the fields take " + std::to_string(field_bytes) + " bytes, but the record length " +
-            std::to_string(table.RecordLength) + " leaves room for " +
-            std::to_string(table.RecordLength > 0 ? table.RecordLength - 1 : 0) + " after the deletion flag");
+            std::to_string(table.Layout.RecordLength) + " leaves room for " +
+            std::to_string(table.Layout.RecordLength > 0 ? table.Layout.RecordLength - 1 : 0) + " after the deletion flag");
   }
 }
 
 void CheckRecordsAndMarker(ReadOnlyTable& table, std::vector<TableProblem>& problems) {
-  if (table.RecordCount < 0) {
-    Add(problems, ProblemKind::kUnreadable, "the record count " + std::to_string(table.RecordCount) + " is negative");
+  if (table.Layout.RecordCount < 0) {
+    Add(problems, ProblemKind::kUnreadable, "the record count " + std::to_string(table.Layout.RecordCount) + " is negative");
     return;
   }
-  if (table.RecordCount > kMaxWordRecords) {
+  if (table.Layout.RecordCount > kMaxWordRecords) {
     Add(problems, ProblemKind::kDamaged,
-        "the table holds " + std::to_string(table.RecordCount) + " records, more than the " +
+        "the table holds " + std::to_string(table.Layout.RecordCount) + " records, more than the " +
             std::to_string(kMaxWordRecords) + " that the trainer counts");
   }
-  const uint64_t end = table.HeaderLength + uint64_t(table.RecordCount) * table.RecordLength;
-  if (end > table.FileSize) {
+  const uint64_t end = table.Layout.HeaderLength + uint64_t(table.Layout.RecordCount) * table.Layout.RecordLength;
+  if (end > table.Layout.FileSize) {
     Add(problems, ProblemKind::kDamaged,
-        "the header counts " + std::to_string(table.RecordCount) + " records, but the file holds only " +
-            std::to_string(RecordsInFile(table)) + " whole records");
+        "the header counts " + std::to_string(table.Layout.RecordCount) + " records, but the file holds only " +
+            std::to_string(RecordsInFile(table.Layout)) + " whole records");
     return;
   }
-  std::string marker;
-  if (end == table.FileSize) {
+  uint8_t marker = 0;
+  if (end == table.Layout.FileSize) {
     Add(problems, ProblemKind::kDamaged, "the end-of-file marker 0x1A is missing after the last record");
-  } else if (!ReadTableBytes(table, end, 1, marker)) {
+  } else if (ReadBytesAt(table.File.Descriptor, &marker, 1, static_cast<off_t>(end)) != 0) {
     Add(problems, ProblemKind::kUnreadable, "the byte after the last record cannot be read");
-  } else if (static_cast<uint8_t>(marker[0]) != kEndOfFileMarker) {
+  } else if (marker != kEndOfFileMarker) {
     Add(problems, ProblemKind::kDamaged,
-        "the byte after the last record is " + Hex(static_cast<uint8_t>(marker[0])) +
+        "the byte after the last record is " + Hex(marker) +
             ", not the end-of-file marker 0x1A (are there more records than the header counts?)");
   }
 }
@@ -116,7 +116,7 @@ constexpr WordField kWordFields[] = {{kEsperantoField, 'C', "the Esperanto word"
 
 void CheckWordFields(const ReadOnlyTable& table, std::vector<TableProblem>& problems) {
   for (const WordField& wanted : kWordFields) {
-    const FieldLayout* field = FindFieldLayout(table, wanted.Name);
+    const FieldLayout* field = FindFieldLayout(table.Layout, wanted.Name);
     const std::string name = wanted.Name;
     if (field == nullptr) {
       Add(problems, ProblemKind::kUnreadable, "there is no field " + name + " (" + wanted.Meaning + ")");
@@ -148,9 +148,9 @@ std::string JudgeLevel(const std::string& raw, double number) {
 
 std::vector<TableProblem> FindLayoutProblems(ReadOnlyTable& table) {
   std::vector<TableProblem> problems;
-  if (!table.HeaderComplete) {
+  if (!table.Layout.HeaderComplete) {
     Add(problems, ProblemKind::kUnreadable,
-        "the file is " + std::to_string(table.FileSize) + " bytes long, shorter than the 32-byte header of a table");
+        "the file is " + std::to_string(table.Layout.FileSize) + " bytes long, shorter than the 32-byte header of a table");
     return problems;
   }
   if (!CheckHeader(table, problems)) return problems;
@@ -162,11 +162,11 @@ std::vector<TableProblem> FindLayoutProblems(ReadOnlyTable& table) {
 
 void FindLevelProblems(ReadOnlyTable& table, int most_reported, std::vector<TableProblem>& problems) {
   WordTable handle;
-  PrepareReadingHandle(table, handle);
-  const int32_t records = RecordsInFile(table);
+  OpenReadingHandle(table, handle);
+  const int32_t records = RecordsInFile(table.Layout);
   int found = 0;
   for (int32_t k = 1; k <= records; ++k) {
-    if (!LoadRecordFields(table, k, handle)) {
+    if (ReadRecord(table, handle, k) != 0) {
       Add(problems, ProblemKind::kUnreadable, "record " + std::to_string(k) + " cannot be read");
       return;
     }
@@ -204,7 +204,8 @@ constexpr const char* kCheckHelp =
     "file's size does not hold, a missing end-of-file marker, missing or mistyped\n"
     "fields F1, F2 (character) and F12, F21 (numeric), and levels that are blank,\n"
     "no number or outside 0 to 9.\n"
-    "Exit code 0 when nothing is wrong, 1 otherwise, 2 for a wrong command line.\n";
+    "Exit code 0 when nothing is wrong, 1 otherwise, 2 for a wrong command line,\n"
+    "3 when FILE cannot be read.\n";
 
 // Level fields reported one by one; a table damaged throughout gets a count.
 constexpr int kMostLevelReports = 20;
@@ -221,15 +222,15 @@ int RunCheck(const std::vector<std::string>& arguments) {
   if (parsed.Operands.size() != 1) return ReportUsageError("check", "give exactly one FILE");
   ReadOnlyTable table;
   if (!OpenReadOnlyTable(table, parsed.Operands[0])) {
-    ReportError("cannot read " + table.Path + ": " + DescribeError(table.Error));
-    return kExitIncomplete;
+    ReportError("cannot read " + table.Path + ": " + DescribeTableStatus(table.Error));
+    return kExitFileError;
   }
   std::vector<TableProblem> problems = FindLayoutProblems(table);
   if (!HasProblemOf(problems, ProblemKind::kUnreadable)) FindLevelProblems(table, kMostLevelReports, problems);
   CloseReadOnlyTable(table);
   if (problems.empty()) {
     std::printf("%s: a word table of %d records; nothing is wrong\n", table.Path.c_str(),
-                static_cast<int>(table.RecordCount));
+                static_cast<int>(table.Layout.RecordCount));
     return kExitSuccess;
   }
   std::printf("%s: %s\n", table.Path.c_str(),

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tool/table_reader.h"
+#include "table/read_only_table.h"
 
 enum class ProblemKind {
   kUnreadable,  // the words cannot be found or read: not a word table, or its layout is broken

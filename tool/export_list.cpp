@@ -8,7 +8,6 @@
 #include "tool/command_line.h"
 #include "tool/delimited_text.h"
 #include "tool/table_layout.h"
-#include "tool/table_reader.h"
 #include "tool/tool_commands.h"
 
 namespace {
@@ -60,10 +59,10 @@ std::string LevelOf(const WordTable& record, const char* field) {
 
 // The deletion flag of a record, which other programs set and the trainer
 // does not look at.
-constexpr const char* kDeletedFlag = "*";
+constexpr uint8_t kDeletedFlag = '*';
 
-uint64_t RecordFlagPosition(const ReadOnlyTable& table, int32_t k) {
-  return table.HeaderLength + uint64_t(k - 1) * table.RecordLength;
+off_t RecordFlagPosition(const FoundLayout& layout, int32_t k) {
+  return static_cast<off_t>(layout.HeaderLength + uint64_t(k - 1) * layout.RecordLength);
 }
 
 bool WriteLine(const std::vector<std::string>& fields, char delimiter) {
@@ -79,18 +78,19 @@ bool WriteRecords(ReadOnlyTable& table, const ExportStyle& style, std::string& f
     return false;
   }
   WordTable record;
-  PrepareReadingHandle(table, record);
-  const int32_t records = RecordsInFile(table);
+  OpenReadingHandle(table, record);
+  const int32_t records = RecordsInFile(table.Layout);
   for (int32_t k = 1; k <= records; ++k) {
-    std::string flag;
-    if (!LoadRecordFields(table, k, record) || !ReadTableBytes(table, RecordFlagPosition(table, k), 1, flag)) {
+    uint8_t flag = 0;
+    if (ReadRecord(table, record, k) != 0 ||
+        ReadBytesAt(table.File.Descriptor, &flag, 1, RecordFlagPosition(table.Layout, k)) != 0) {
       failure = "cannot read record " + std::to_string(k) + " of " + table.Path;
       return false;
     }
     std::vector<std::string> fields = {EsperantoOf(record, style), GermanOf(record),
                                        LevelOf(record, kLevelFieldDE), LevelOf(record, kLevelFieldED)};
     // A deleted record gets a fifth column, which import reads back as the flag.
-    if (flag == kDeletedFlag) fields.push_back(kDeletedFlag);
+    if (flag == kDeletedFlag) fields.push_back(std::string(1, static_cast<char>(kDeletedFlag)));
     if (!WriteLine(fields, style.Delimiter)) {
       failure = "cannot write to standard output";
       return false;
@@ -122,7 +122,7 @@ int RunExport(const std::vector<std::string>& arguments) {
   const ExportStyle style{HasOption(parsed, "tsv") ? '\t' : ',', HasOption(parsed, "raw")};
   ReadOnlyTable table;
   if (!OpenReadOnlyTable(table, parsed.Operands[0])) {
-    ReportError("cannot read " + table.Path + ": " + DescribeError(table.Error));
+    ReportError("cannot read " + table.Path + ": " + DescribeTableStatus(table.Error));
     return kExitFileError;
   }
   const std::vector<TableProblem> problems = FindLayoutProblems(table);
@@ -137,9 +137,9 @@ int RunExport(const std::vector<std::string>& arguments) {
     ReportError(failure);
     return kExitFileError;
   }
-  if (RecordsInFile(table) < table.RecordCount) {
-    ReportError("the header of " + table.Path + " counts " + std::to_string(table.RecordCount) +
-                " records, but the file holds only " + std::to_string(RecordsInFile(table)) +
+  if (RecordsInFile(table.Layout) < table.Layout.RecordCount) {
+    ReportError("the header of " + table.Path + " counts " + std::to_string(table.Layout.RecordCount) +
+                " records, but the file holds only " + std::to_string(RecordsInFile(table.Layout)) +
                 "; those were written");
     return kExitIncomplete;
   }

@@ -18,7 +18,6 @@
 #include "table/file_io.h"
 #include "table/word_table.h"
 #include "tool/table_layout.h"
-#include "tool/table_reader.h"
 #include "tool/table_writer.h"
 #include "tool/tool_commands.h"
 
@@ -167,7 +166,7 @@ void ReportNotices(const CheckedList& checked, const std::string& list_name, std
 bool CheckTableForImport(const std::string& path) {
   ReadOnlyTable table;
   if (!OpenReadOnlyTable(table, path)) {
-    ReportError("cannot read " + table.Path + ": " + DescribeError(table.Error));
+    ReportError("cannot read " + table.Path + ": " + DescribeTableStatus(table.Error));
     return false;
   }
   const std::vector<TableProblem> problems = FindLayoutProblems(table);

@@ -1,12 +1,12 @@
 #include "tool/table_writer.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <ctime>
 
 #include "table/file_io.h"
+#include "table/little_endian.h"
 #include "tool/table_layout.h"
 
 namespace {
@@ -24,18 +24,6 @@ void PutDescriptor(std::string& bytes, const NewField& field) {
   descriptor[kFieldLengthAt] = static_cast<char>(field.Length);
   descriptor[kDecimalsAt] = 0;
   bytes += descriptor;
-}
-
-int WriteAll(int file, const std::string& bytes, off_t position) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t put = ::pwrite(file, bytes.data() + done, bytes.size() - done, position + static_cast<off_t>(done));
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0) return errno;
-    if (put == 0) return EIO;
-    done += static_cast<size_t>(put);
-  }
-  return 0;
 }
 
 }  // namespace
@@ -71,11 +59,12 @@ std::string EmptyWordTableBytes(int word_width, const TableDate& date) {
 
 int CreateTableFile(const std::string& path, const std::string& bytes) {
   // O_EXCL: never overwrite a table, not even one that appeared meanwhile.
-  const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  const int file = FileOps.Create(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (file < 0) return errno;
-  int error = WriteAll(file, bytes, 0);
-  if (::close(file) != 0 && error == 0) error = errno;
-  if (error != 0) ::unlink(path.c_str());
+  int error = WriteWholeAt(file, bytes.data(), bytes.size(), 0);
+  if (FileOps.Close(file) != 0 && error == 0) error = errno;
+  // A table that could not be written whole is no table: it goes again.
+  if (error != 0) FileOps.Unlink(path.c_str());
   return error;
 }
 

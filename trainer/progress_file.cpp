@@ -1,12 +1,10 @@
 #include "trainer/progress_file.h"
 
 #include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
+#include <sys/stat.h>
 
 #include "shell/shell_state.h"
+#include "table/file_io.h"
 
 namespace {
 
@@ -35,34 +33,39 @@ uint8_t LevelOfLine(std::string_view line) {
   return static_cast<uint8_t>(static_cast<uint8_t>(line[at]) - '0');
 }
 
+// Through the file services' seam, like every file the program keeps.
+// O_NONBLOCK: a FIFO of that name must not hold the start waiting for a
+// writer; only a regular file is read.
 bool ReadWholeFile(const std::string& path, std::string& text) {
-  const int fd = open(path.c_str(), O_RDONLY);
-  if (fd < 0) return false;
+  const OwnedFile file(FileOps.Open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat status {};
+  if (file.Descriptor < 0 || FileOps.Stat(file.Descriptor, &status) != 0) return false;
+  if (!S_ISREG(status.st_mode)) return false;
   char buffer[1024];
-  ssize_t got;
   // Only the first two lines count; a file grown huge by mistake is not
   // read beyond its first mebibyte.
-  while (text.size() < kLongestProgressFile && (got = read(fd, buffer, sizeof buffer)) != 0) {
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      close(fd);
-      return false;
-    }
+  while (text.size() < kLongestProgressFile) {
+    const ssize_t got = FileOps.ReadAt(file.Descriptor, buffer, sizeof buffer, static_cast<off_t>(text.size()));
+    if (got < 0) return false;
+    if (got == 0) break;
     text.append(buffer, static_cast<size_t>(got));
   }
-  close(fd);
   return true;
 }
 
-bool WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t put = write(fd, text.data() + done, text.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    done += static_cast<size_t>(put);
-  }
-  return true;
+// The new text goes into a file that only this run can have made: a stale
+// file of that name is removed first, and O_EXCL refuses whatever takes
+// its place meanwhile. Opening an existing name instead would truncate and
+// fill whatever it names: a hard link to the table, say. False when it
+// could not be written whole and brought to the disk.
+bool WriteFreshFile(const std::string& fresh, const std::string& text) {
+  FileOps.Unlink(fresh.c_str());
+  OwnedFile file(FileOps.Create(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                                0666));
+  if (file.Descriptor < 0) return false;
+  const bool written = WriteWholeAt(file.Descriptor, text.data(), text.size(), 0) == 0 &&
+                       FileOps.Sync(file.Descriptor) == 0;
+  return file.Reset() == 0 && written;
 }
 
 }  // namespace
@@ -101,11 +104,7 @@ bool WriteProgressFile(const std::string& table_name, const std::string& path) {
   // A run cut short (power loss, a killed process) must never leave a
   // half-written progress file: the new text replaces the old in one rename.
   const std::string fresh = path + ".new";
-  const int fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  bool written = WriteAll(fd, text) && fsync(fd) == 0;
-  written = close(fd) == 0 && written;
-  if (written && rename(fresh.c_str(), path.c_str()) == 0) return true;
-  unlink(fresh.c_str());
+  if (WriteFreshFile(fresh, text) && FileOps.Rename(fresh.c_str(), path.c_str()) == 0) return true;
+  FileOps.Unlink(fresh.c_str());
   return false;
 }

@@ -120,7 +120,11 @@ int CountClose(int file) {
 }
 
 void CountSystemCalls(const std::string& path) {
-  FileOps = {CountOpen, CountRead, CountWrite, CountClose};
+  FileOps = kPosixFileOps;
+  FileOps.Open = CountOpen;
+  FileOps.ReadAt = CountRead;
+  FileOps.WriteAt = CountWrite;
+  FileOps.Close = CountClose;
   WalkCountingLevels(path);
   FileOps = kPosixFileOps;
   const int total = opens + reads + writes + closes;

@@ -170,7 +170,7 @@ def test_check_verdicts(table, tmp_path):
     code, out, _ = run_tool("check", table)
     assert code == 0 and "nothing is wrong" in out
     code, _, err = run_tool("check", tmp_path / "mankas")
-    assert code == INCOMPLETE and "mankas.dbf" in err
+    assert code == FILE_ERROR and "mankas.dbf" in err
     table.write_bytes(open(table, "rb").read()[:-1])
     code, out, _ = run_tool("check", table)
     assert code == INCOMPLETE

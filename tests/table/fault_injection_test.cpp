@@ -128,7 +128,9 @@ TEST_F(TableTest, FailedReadsWhileOpeningAreReportedAndTheOpeningGoesOn) {
     const char* f12;  // the text of F12 in record 2; nullptr: the table is not open
   } cases[] = {
       {"header read fails", {.fail_read = 1}, EIO, nullptr},
-      {"descriptor read fails", {.fail_read = 2}, EIO, ""},  // open, with nameless fields
+      // Fields that cannot be read are no fields to serve.
+      {"descriptor read fails", {.fail_read = 2}, EIO, nullptr},
+      {"descriptor read short", {.fail_read = 2, .short_transfer = true}, kNotATable, nullptr},
       {"first record read fails", {.fail_read = 3}, EIO, "1"},
       {"first record read short", {.fail_read = 3, .short_transfer = true}, kShortRead, "1"},
   };
