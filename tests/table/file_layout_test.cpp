@@ -129,6 +129,9 @@ std::vector<Refusal> RefusedFiles() {
   std::string huge = good;
   SetUInt16At(huge, 8, 0xFFFF);
   cases.push_back({"header length 65535", huge});
+  // The descriptors the header claims are not all there.
+  cases.push_back({"only the 32 header bytes", good.substr(0, 32)});
+  cases.push_back({"file ends inside the last descriptor", good.substr(0, 32 + 3 * 32 + 31)});
   return cases;
 }
 
@@ -156,6 +159,14 @@ TEST_F(TableTest, FilesBeyondTheLimitsAreRefusedAndLeftUnchanged) {
     EXPECT_EQ(Faults.writes, 0);
     EXPECT_EQ(FileNow(), c.bytes);
   }
+}
+
+TEST_F(TableTest, DescriptorsReadInFullWithoutTheirTerminatorAreServed) {
+  const std::string cut = WordTableBytes({}).substr(0, 32 + 4 * 32);
+  OpenBytes(cut);
+  EXPECT_EQ(TableStatus, 0);
+  EXPECT_EQ(table_.FieldCount, 4);
+  EXPECT_EQ(table_.Fields[3].Name, "F21");
 }
 
 TEST_F(TableTest, FieldsFillingTheRecordExactlyAreAccepted) {

@@ -1,10 +1,14 @@
 #include "trainer/progress_file.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "shell/shell_state.h"
+#include "table/file_io.h"
 #include "tests/support/table_files.h"
 
 TEST(ProgressTextTest, LevelIsTheCharacterAfterTheFirstEqualsSign) {
@@ -117,4 +121,80 @@ TEST(ProgressFileTest, FailedRenameLeavesNoFreshFileBehind) {
   EXPECT_FALSE(WriteProgressFile("X", path));
   EXPECT_TRUE(std::filesystem::is_directory(path));
   EXPECT_FALSE(std::filesystem::exists(path + ".new"));
+}
+
+// Each file service that writing the progress file needs, failing once.
+struct ProgressFault {
+  const char* What;    // which service fails
+  void (*Install)();   // puts the failing service in place
+};
+
+int progress_fault_calls = 0;
+bool FailsOnce() {
+  if (++progress_fault_calls != 1) return false;
+  errno = EIO;
+  return true;
+}
+
+const ProgressFault kProgressFaults[] = {
+    {"create", [] { FileOps.Create = [](const char* path, int flags, mode_t mode) {
+                      return FailsOnce() ? -1 : kPosixFileOps.Create(path, flags, mode); }; }},
+    {"write", [] { FileOps.WriteAt = [](int file, const void* buffer, size_t count, off_t position) -> ssize_t {
+                     return FailsOnce() ? -1 : kPosixFileOps.WriteAt(file, buffer, count, position); }; }},
+    {"sync", [] { FileOps.Sync = [](int file) { return FailsOnce() ? -1 : kPosixFileOps.Sync(file); }; }},
+    {"close", [] { FileOps.Close = [](int file) { const int result = kPosixFileOps.Close(file);
+                     return FailsOnce() ? -1 : result; }; }},
+    {"rename", [] { FileOps.Rename = [](const char* from, const char* to) {
+                      return FailsOnce() ? -1 : kPosixFileOps.Rename(from, to); }; }},
+};
+
+TEST(ProgressFileTest, AnyFailedStepKeepsTheOldFileAndLeavesNoFreshFile) {
+  for (const ProgressFault& fault : kProgressFaults) {
+    SCOPED_TRACE(fault.What);
+    const std::string dir = ScratchDirectory() + "/" + fault.What;
+    std::filesystem::create_directories(dir);
+    const std::string path = dir + "/nelvas.log";
+    WriteFileBytes(path, "X=7\r\nX=8\r\n");
+    LastLevel[1] = 1;
+    LastLevel[2] = 2;
+    progress_fault_calls = 0;
+    fault.Install();
+    const bool written = WriteProgressFile("X", path);
+    FileOps = kPosixFileOps;
+    EXPECT_FALSE(written);
+    EXPECT_EQ(progress_fault_calls, 1);
+    EXPECT_EQ(ReadFileBytes(path), "X=7\r\nX=8\r\n");
+    EXPECT_FALSE(std::filesystem::exists(path + ".new"));
+  }
+}
+
+TEST(ProgressFileTest, AFreshFileIsNeverAnOldNameWrittenThrough) {
+  const std::string dir = ScratchDirectory();
+  const std::string path = dir + "/nelvas.log";
+  const std::string other = dir + "/vortoj.dbf";
+  WriteFileBytes(other, "a table's bytes");
+  // A stale name of the fresh file, leading to another file: a hard link
+  // and a symbolic link.
+  for (bool hard : {true, false}) {
+    SCOPED_TRACE(hard ? "hard link" : "symbolic link");
+    if (hard) {
+      std::filesystem::create_hard_link(other, path + ".new");
+    } else {
+      std::filesystem::create_symlink(other, path + ".new");
+    }
+    LastLevel[1] = 1;
+    LastLevel[2] = 2;
+    ASSERT_TRUE(WriteProgressFile("X", path));
+    EXPECT_EQ(ReadFileBytes(other), "a table's bytes");
+    EXPECT_EQ(ReadFileBytes(path), "X=1\r\nX=2\r\n");
+    EXPECT_FALSE(std::filesystem::exists(path + ".new"));
+  }
+}
+
+TEST(ProgressFileTest, OnlyARegularFileIsRead) {
+  const std::string path = ScratchDirectory() + "/nelvas.log";
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  LastLevel[1] = 5;
+  ReadProgressFile(path);  // returns at once instead of waiting for a writer
+  EXPECT_EQ(LastLevel[1], 0);
 }
