@@ -216,7 +216,7 @@ std::string ProblemOfList(const std::string& list_name, const std::string& table
   // A list name forgotten (or completed to the table's own name) would read
   // the table's bytes as lines while appending to it.
   struct stat table_status {};
-  if (::stat(table_path.c_str(), &table_status) == 0 && list_status.st_ino == table_status.st_ino &&
+  if (FileOps.StatPath(table_path.c_str(), &table_status) == 0 && list_status.st_ino == table_status.st_ino &&
       list_status.st_dev == table_status.st_dev) {
     return "nothing imported: the LIST " + list_name + " is the table itself";
   }
