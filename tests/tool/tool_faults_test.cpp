@@ -73,7 +73,7 @@ TEST_F(ToolFaultTest, FailedLockRefusesAnImportOnlyWhenTheTableIsInUse) {
   } cases[] = {
       {"held by another program", EWOULDBLOCK, kExitFileError, "it is in use by another nelvas run or by nelvas-table"},
       // A file system without locks: the lock protects, it is no condition of use.
-      {"no locks on this file system", ENOLCK, kExitSuccess, "1 pairs stored"},
+      {"no locks on this file system", ENOLCK, kExitSuccess, "1 pair stored"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
