@@ -15,8 +15,8 @@ BUILD ?= build
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PYTHON ?= /usr/bin/python3
-# The programs and what is installed with them.
-PROGRAMS = nelvas nelvas-table sample_table
+# More options for configuring BUILD, e.g. -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
+CMAKE_FLAGS ?=
 # The build's own progress, without make's notes on every directory.
 MAKEFLAGS += --no-print-directory
 
@@ -37,7 +37,7 @@ deps:
 $(BUILD)/CMakeCache.txt:
 	@mkdir -p $(BUILD)
 	@echo "Configuring $(BUILD)/ (cmake's report: $(BUILD)/configure.log)"
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >$(BUILD)/configure.log 2>&1 || \
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >$(BUILD)/configure.log 2>&1 || \
 	  { cat $(BUILD)/configure.log; rm -f $(BUILD)/CMakeCache.txt; exit 1; }
 
 # The programs and the tests. A build configured before googletest was
@@ -49,8 +49,11 @@ build: deps $(BUILD)/CMakeCache.txt
 	  { echo "the tests are not configured: see $(BUILD)/configure.log" >&2; exit 1; }
 	cmake --build $(BUILD) -j $(JOBS)
 
+# A build configured before the target `programs` existed is configured again.
 programs: program-deps $(BUILD)/CMakeCache.txt
-	@cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAMS)
+	@grep -q '^programs:' $(BUILD)/Makefile 2>/dev/null || \
+	  cmake -S . -B $(BUILD) >>$(BUILD)/configure.log 2>&1
+	@cmake --build $(BUILD) -j $(JOBS) --target programs
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
