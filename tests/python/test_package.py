@@ -3,6 +3,7 @@ temporary directory: what it holds, and that the programs in it run. It is
 unpacked with dpkg-deb, never installed."""
 import glob
 import os
+import re
 import subprocess
 
 import pytest
@@ -20,6 +21,14 @@ EXPECTED_FILES = [
     "./usr/share/nelvas/vortaro.dbf",
     "./usr/share/nelvas/vortaro.txt",
 ]
+
+
+def project_version():
+    with open(os.path.join(os.environ.get("NELVAS_SOURCE", "."), "CMakeLists.txt")) as cmake:
+        return re.search(r"project\(nelvas VERSION ([0-9.]+)", cmake.read()).group(1)
+
+
+VERSION = project_version()
 
 
 def run(*argv, cwd=None):
@@ -48,16 +57,16 @@ def test_file_list(package):
 
 
 def test_control_fields(package):
-    assert os.path.basename(package).startswith("nelvas_1.0.0_")
+    assert os.path.basename(package).startswith(f"nelvas_{VERSION}_")
     fields = run("dpkg-deb", "-f", package, "Package", "Version", "Depends", "Maintainer")
-    assert "Package: nelvas\n" in fields and "Version: 1.0.0\n" in fields
+    assert "Package: nelvas\n" in fields and f"Version: {VERSION}\n" in fields
     assert "libc6" in fields and "libstdc++6" in fields and "Maintainer: " in fields
 
 
 def test_unpacked_programs_answer(package, tmp_path):
     run("dpkg-deb", "-x", package, str(tmp_path))
-    assert run(str(tmp_path / "usr/bin/nelvas"), "--version") == "nelvas 1.0.0\n"
-    assert run(str(tmp_path / "usr/bin/nelvas-table"), "--version") == "nelvas-table 1.0.0\n"
+    assert run(str(tmp_path / "usr/bin/nelvas"), "--version") == f"nelvas {VERSION}\n"
+    assert run(str(tmp_path / "usr/bin/nelvas-table"), "--version") == f"nelvas-table {VERSION}\n"
     check = run(str(tmp_path / "usr/bin/nelvas-table"), "check", str(tmp_path / "usr/share/nelvas/vortaro.dbf"))
     assert "a word table of" in check
     assert "Files: *" in (tmp_path / "usr/share/doc/nelvas/copyright").read_text()
