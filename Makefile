@@ -44,7 +44,8 @@ $(BUILD)/CMakeCache.txt:
 # installed is configured again, now with the tests.
 build: deps $(BUILD)/CMakeCache.txt
 	@[ -f $(BUILD)/tests/CTestTestfile.cmake ] || \
-	  cmake -S . -B $(BUILD) -DNELVAS_BUILD_TESTS=ON >>$(BUILD)/configure.log 2>&1
+	  cmake -S . -B $(BUILD) -DNELVAS_BUILD_TESTS=ON -DCMAKE_DISABLE_FIND_PACKAGE_GTest=OFF \
+	    >>$(BUILD)/configure.log 2>&1
 	@[ -f $(BUILD)/tests/CTestTestfile.cmake ] || \
 	  { echo "the tests are not configured: see $(BUILD)/configure.log" >&2; exit 1; }
 	cmake --build $(BUILD) -j $(JOBS)
