@@ -6,29 +6,58 @@
 #   make bench  runs the benchmarks and prints their figures
 #   make sanitize  only the suite under the sanitizers
 #   make fuzz   runs each fuzz target for FUZZ_SECONDS (default 60)
+#   make install   installs the programs, the sample, the manual pages and
+#               the shell completion into PREFIX
+#   make package   builds the Debian package nelvas_VERSION_ARCH.deb in BUILD
+# Only test, bench, sanitize and fuzz need the test tools (googletest and
+# the rest); run, install and package build the programs alone.
 BUILD ?= build
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PYTHON ?= /usr/bin/python3
+# More options for configuring BUILD, e.g. -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
+CMAKE_FLAGS ?=
+# The build's own progress, without make's notes on every directory.
+MAKEFLAGS += --no-print-directory
 
-.PHONY: all build test run bench install deps build-deps clean sanitize fuzz fuzz-build fuzz-check
+.PHONY: all build programs test run bench install package deps program-deps clean sanitize fuzz \
+  fuzz-build fuzz-check
 
-all: build
+all: program-deps $(BUILD)/CMakeCache.txt
+	@cmake --build $(BUILD) -j $(JOBS)
 
-build-deps:
-	@sh tests/install_test_deps.sh build
+program-deps:
+	@sh tests/install_test_deps.sh programs
 
 deps:
 	@sh tests/install_test_deps.sh
 
+# cmake's report goes to a log, shown when it fails. The tests are
+# configured when googletest is there.
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	@mkdir -p $(BUILD)
+	@echo "Configuring $(BUILD)/ (cmake's report: $(BUILD)/configure.log)"
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >$(BUILD)/configure.log 2>&1 || \
+	  { cat $(BUILD)/configure.log; rm -f $(BUILD)/CMakeCache.txt; exit 1; }
 
-build: build-deps $(BUILD)/CMakeCache.txt
+# The programs and the tests. A build configured before googletest was
+# installed is configured again, now with the tests.
+build: deps $(BUILD)/CMakeCache.txt
+	@[ -f $(BUILD)/tests/CTestTestfile.cmake ] || \
+	  cmake -S . -B $(BUILD) -DNELVAS_BUILD_TESTS=ON -DCMAKE_DISABLE_FIND_PACKAGE_GTest=OFF \
+	    >>$(BUILD)/configure.log 2>&1
+	@[ -f $(BUILD)/tests/CTestTestfile.cmake ] || \
+	  { echo "the tests are not configured: see $(BUILD)/configure.log" >&2; exit 1; }
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: deps build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+# A build configured before the target `programs` existed is configured again.
+programs: program-deps $(BUILD)/CMakeCache.txt
+	@grep -q '^programs:' $(BUILD)/Makefile 2>/dev/null || \
+	  cmake -S . -B $(BUILD) >>$(BUILD)/configure.log 2>&1
+	@cmake --build $(BUILD) -j $(JOBS) --target programs
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 	@$(MAKE) --no-print-directory sanitize
 	@$(MAKE) --no-print-directory fuzz-check
 
@@ -54,7 +83,7 @@ $(SANITIZE_BUILD)/CMakeCache.txt:
 sanitize: deps $(SANITIZE_BUILD)/CMakeCache.txt
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	@rm -rf $(SANITIZER_LOGS) && mkdir -p $(SANITIZER_LOGS)
-	@$(SANITIZER_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS); status=$$?; \
+	@$(SANITIZER_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure --no-tests=error -j $(JOBS); status=$$?; \
 	if [ -n "$$(ls -A $(SANITIZER_LOGS))" ]; then \
 	  for f in $(SANITIZER_LOGS)/*; do echo "== $$f"; cat "$$f"; done; \
 	  echo "sanitizer reports: see above" >&2; exit 1; fi; \
@@ -81,20 +110,23 @@ fuzz-check: fuzz-build
 
 # The trainer works on its table in place and writes its progress file into
 # the working directory, so it runs in build/run/ on a copy of the sample.
-run: build
+run: programs
 	@mkdir -p $(BUILD)/run
 	@if [ ! -f $(BUILD)/run/vortaro.dbf ] && [ -f $(BUILD)/examples/vortaro.dbf ]; then \
 	  cp $(BUILD)/examples/vortaro.dbf $(BUILD)/run/vortaro.dbf; fi
-	cd $(BUILD)/run && ../nelvas vortaro.dbf
+	@cd $(BUILD)/run && ../nelvas vortaro.dbf
 
-bench: deps build
+bench: build
 	@for b in $(BUILD)/bench/*; do \
 	  if [ -f "$$b" ] && [ -x "$$b" ]; then echo "== $$b"; "$$b" || exit 1; fi; done
 	@for s in tests/bench/bench_*.py; do \
 	  if [ -f "$$s" ]; then echo "== $$s"; $(PYTHON) "$$s" $(BUILD) || exit 1; fi; done
 
-install: build
+install: programs
 	cmake --install $(BUILD) --prefix $(PREFIX)
+
+package: programs
+	@cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

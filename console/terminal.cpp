@@ -35,6 +35,8 @@ constexpr char kEnterSequence[] = "\x1b[?1049h\x1b[?7l";
 // Colours reset, wrap on, cursor shown, alternate screen off.
 constexpr char kLeaveSequence[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
 constexpr size_t kReadChunk = 512;
+// The byte a terminal in raw mode sends for Ctrl-Z.
+constexpr char kSuspendByte = 0x1a;
 // FetchKeys(false) reads at most this many chunks, so a flood of input
 // cannot keep the program from its work.
 constexpr int kMostChunksWithoutWait = 16;
@@ -52,6 +54,7 @@ struct Terminal {
   bool OutputLost;           // a write failed for good (the terminal hung up)
   bool TooSmall;             // the terminal has fewer than 80 x 25 cells
   bool NoticeShown;          // the notice asking for a larger window is up
+  bool GrowAsked;            // the terminal was asked once to grow to 80 x 25
   int Columns;               // the terminal's size when known, else 0
   int Rows;
   std::string Unsent;        // bytes that go with the next write
@@ -112,8 +115,9 @@ void OnResize(int) {
 
 void InstallSuspendHandler();
 
-// A stop from outside (kill -TSTP; Ctrl-Z sends no signal in raw mode):
-// give the terminal back while stopped and take it again on continuing.
+// A stop, from outside (kill -TSTP) or by Ctrl-Z, which the input raises
+// (raw mode sends no signal for it): give the terminal back while stopped
+// and take it again on continuing.
 void OnSuspend(int) {
   const int saved_errno = errno;
   RestoreFromHandler();
@@ -231,10 +235,32 @@ void WriteAll(const std::string& bytes) {
   }
 }
 
+// The xterm request to resize the window to rows x columns, which many
+// terminals honour and the rest ignore. It asks for no fewer cells than the
+// terminal has, so a wide window is not narrowed.
+void AppendGrowRequest(std::string& out) {
+  const int columns = term.Columns > kScreenColumns ? term.Columns : kScreenColumns;
+  const int rows = term.Rows > kScreenRows ? term.Rows : kScreenRows;
+  out += "\x1b[8;" + std::to_string(rows) + ";" + std::to_string(columns) + "t";
+  term.GrowAsked = true;
+}
+
+// How to get 25 rows, in Esperanto and German, below the notice. With
+// Ctrl-Z the learner reaches the shell to run resize and comes back.
+constexpr char kGrowAdvice[] =
+    "\r\n\r\n"
+    "Pligrandigu la fenestron \u011dis 25 linioj, a\u016d premu Ctrl-Z kaj tajpu:\r\n"
+    "Vergr\u00f6\u00dfern Sie das Fenster auf 25 Zeilen oder dr\u00fccken Sie Ctrl-Z und tippen:\r\n"
+    "    resize -s 25 80; fg\r\n"
+    "En/in tmux:    Ctrl-B :set status off   a\u016d/oder   Ctrl-B :resize-pane -y 25\r\n"
+    "En/in screen:  Ctrl-A :height 25 80";
+
 void AppendSmallNotice(std::string& out) {
+  if (!term.GrowAsked) AppendGrowRequest(out);
   out += "\x1b[0m\x1b[H\x1b[2J";
   out += "Fenestro tro malgranda:\r\nnecesas 80 x 25,\r\nnun ";
   out += std::to_string(term.Columns) + " x " + std::to_string(term.Rows) + ".";
+  out += kGrowAdvice;
   term.NoticeShown = true;
   ForgetShownScreen(term.Shown);
 }
@@ -269,6 +295,8 @@ long MillisecondsSince(const timespec& then) {
   return (now.tv_sec - then.tv_sec) * 1000L + (now.tv_nsec - then.tv_nsec) / 1000000L;
 }
 
+bool InputIsOver();
+
 // Queues decoded keys; false when none was queued. Keys typed while the
 // screen cannot be shown answer nothing: the learner could not see it.
 bool DeliverKeys(const std::vector<uint8_t>& keys) {
@@ -283,7 +311,7 @@ void RingForDroppedCharacters(uint64_t dropped_before) {
   for (uint64_t i = dropped_before; i < term.Decoder.DroppedCharacters; ++i) WriteChar(7);
 }
 
-bool DecodeInput(std::string_view bytes) {
+bool DecodeKeys(std::string_view bytes) {
   std::vector<uint8_t> keys;
   const uint64_t dropped_before = term.Decoder.DroppedCharacters;
   DecodeKeyBytes(term.Decoder, bytes, keys);
@@ -298,6 +326,22 @@ bool FinishPending() {
   std::vector<uint8_t> keys;
   FinishPendingKey(term.Decoder, keys);
   return DeliverKeys(keys);
+}
+
+// Ctrl-Z, which raw mode passes on as a byte, suspends the program as in
+// every terminal program. What was typed before it is decoded first (a lone
+// Esc counts as Esc), so it answers just as it would have; what follows
+// it is taken after the program continues.
+bool DecodeInput(std::string_view bytes) {
+  bool delivered = false;
+  size_t suspend_at;
+  while ((suspend_at = bytes.find(kSuspendByte)) != std::string_view::npos) {
+    delivered = DecodeKeys(bytes.substr(0, suspend_at)) || delivered;
+    delivered = FinishPending() || delivered;
+    if (!InputIsOver()) raise(SIGTSTP);  // OnSuspend gives the terminal back and stops
+    bytes.remove_prefix(suspend_at + 1);
+  }
+  return DecodeKeys(bytes) || delivered;
 }
 
 // Milliseconds poll() may sleep: no limit, unless a lone Esc may be waiting.
@@ -369,6 +413,7 @@ void ResetState(int input, int output) {
   term.InputOver = false;
   term.OutputLost = false;
   term.Unsent = kEnterSequence;
+  term.GrowAsked = false;
   stop_signal = 0;
   size_changed = 0;
   CheckSize();

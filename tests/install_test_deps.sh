@@ -1,22 +1,66 @@
 #!/bin/sh
 # Installs the Debian packages that the build and the tests need when one is
 # missing and we run as root; elsewhere names what to install.
-# With the argument "build": only what building the programs needs.
-packages="cmake g++ make googletest libgtest-dev"
-[ "$1" = build ] || packages="$packages libbenchmark-dev python3 python3-pytest
-python3-pyte python3-dbf python3-dbfread man-db clang libclang-rt-14-dev"
+# With the argument "programs": only what building the programs needs.
+#
+# While another program holds the package manager's lock (an unattended
+# upgrade, a second build installing at the same time), it waits for the
+# lock, checking every NELVAS_LOCK_RETRY_SECONDS seconds (default 5), for
+# at most NELVAS_LOCK_WAIT_SECONDS (default 1800).
+packages="cmake g++ make"
+[ "$1" = programs ] || packages="$packages googletest libgtest-dev libbenchmark-dev python3
+python3-pytest python3-pyte python3-dbf python3-dbfread man-db clang libclang-rt-14-dev tmux"
+retry_seconds=${NELVAS_LOCK_RETRY_SECONDS:-5}
+wait_seconds=${NELVAS_LOCK_WAIT_SECONDS:-1800}
+
+# Installed, also when its triggers have not run yet: dpkg runs them at the
+# end of whatever install is going on, and the files are all in place.
+is_installed() {
+  case "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null)" in
+    "install ok installed" | "install ok triggers-pending" | "install ok triggers-awaited") return 0 ;;
+  esac
+  return 1
+}
+
+# apt-get with its arguments; while the lock is held by another program,
+# says so once and tries again. Its errors go to standard error.
+apt_get_waiting() {
+  errors=$(mktemp)
+  waited=0
+  told=no
+  while :; do
+    apt-get -qq -o DPkg::Lock::Timeout="$retry_seconds" "$@" >/dev/null 2>"$errors" && break
+    if ! grep -q -e "Could not get lock" -e "Unable to acquire" -e "Unable to lock" "$errors" ||
+       [ "$waited" -ge "$wait_seconds" ]; then
+      cat "$errors" >&2
+      rm -f "$errors"
+      return 1
+    fi
+    if [ "$told" = no ]; then
+      echo "waiting for the package manager: another program holds its lock" >&2
+      told=yes
+    fi
+    sleep "$retry_seconds"
+    waited=$((waited + retry_seconds))
+  done
+  rm -f "$errors"
+}
+
 missing=""
 for p in $packages; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+  is_installed "$p" || missing="$missing $p"
 done
 [ -z "$missing" ] && exit 0
 if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
   echo "installing:$missing"
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq >/dev/null && apt-get install -y -qq $missing >/dev/null && exit 0
+  # shellcheck disable=SC2086
+  apt_get_waiting update && apt_get_waiting install -y $missing && exit 0
   echo "could not install:$missing" >&2
   exit 1
 fi
-echo "The tests need these Debian packages:$missing" >&2
+needing="The tests need"
+[ "$1" = programs ] && needing="Building the programs needs"
+echo "$needing these Debian packages:$missing" >&2
 echo "Install them with: sudo apt-get install$missing" >&2
 exit 1

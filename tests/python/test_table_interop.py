@@ -15,6 +15,8 @@ import dbf
 import dbfread
 import pytest
 
+from foreign_tables import FOREIGN_TABLES
+
 BUILD = os.environ.get("NELVAS_BUILD", "build")
 SOURCE = os.environ.get("NELVAS_SOURCE", ".")
 PROBE = os.path.join(BUILD, "tests", "table_probe")
@@ -283,3 +285,16 @@ def test_visual_foxpro_body_reads_its_real_fields_like_dbfread(tmp_path):
     real = len(table.fields)
     for (k, _, ours), record in zip(probe.records, theirs):
         assert ours[:real] == [value for _, value in record], f"record {k}"
+
+
+def test_tables_with_the_faults_of_other_tools_open_without_harm(tmp_path):
+    for name, data in FOREIGN_TABLES.items():
+        path = tmp_path / (name + ".dbf")
+        path.write_bytes(data)
+        probe = run_probe("dump", path)
+        assert probe.open_status is not None, name
+        if probe.open_status == NOT_A_TABLE:
+            assert probe.refusal, name
+        else:
+            assert probe.close_status == 0, name
+        assert path.read_bytes() == data, f"{name} changed by reading it"

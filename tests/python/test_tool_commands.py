@@ -1,11 +1,11 @@
 """The subcommands of nelvas-table from the command line: what they do, their
 messages and exit codes on every error, and files they only read left alone."""
 import os
-import shutil
 
 import pytest
 
-from tool_helpers import PEERS, file_state, records_of, run_tool
+from foreign_tables import foreign_table
+from tool_helpers import file_state, records_of, run_tool
 
 USAGE, INCOMPLETE, FILE_ERROR = 2, 1, 3
 
@@ -149,7 +149,7 @@ def test_export_and_check_of_a_read_only_table_change_nothing(table, tmp_path):
 
 def test_export_of_a_table_without_word_fields(tmp_path):
     peer = tmp_path / "homoj.dbf"
-    shutil.copy(os.path.join(PEERS, "d3_people_deleted.dbf"), peer)
+    peer.write_bytes(foreign_table(deleted=(1,)))
     code, out, err = run_tool("export", peer)
     assert code == FILE_ERROR and out == ""
     assert "there is no field F1" in err

@@ -48,3 +48,12 @@ def test_manual_pages_render_with_man(prefix, page, words):
     plain = "".join(c for i, c in enumerate(text) if c != "\b" and (i + 1 >= len(text) or text[i + 1] != "\b"))
     for word in words:
         assert word in plain, word
+
+
+def test_documents_and_completion_are_installed(prefix):
+    assert (prefix / "share" / "doc" / "nelvas" / "README.md").is_file()
+    assert (prefix / "share" / "doc" / "nelvas" / "copyright").is_file()
+    completion = prefix / "share" / "bash-completion" / "completions" / "nelvas-table"
+    result = subprocess.run(["bash", "--norc", "-c", f"source {completion} && complete -p nelvas-table"],
+                            capture_output=True, text=True, timeout=10)
+    assert result.stdout == "complete -F _nelvas_table nelvas-table\n", result.stderr

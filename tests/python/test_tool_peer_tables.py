@@ -8,6 +8,9 @@ import pytest
 
 from tool_helpers import PEERS, file_state, run_tool
 
+if not os.path.isdir(PEERS):
+    pytest.skip(f"no peer tables at {PEERS}", allow_module_level=True)
+
 PEER_FILES = sorted(glob.glob(os.path.join(PEERS, "*.dbf")))
 
 

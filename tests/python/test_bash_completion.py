@@ -1,0 +1,62 @@
+"""The bash completion of nelvas-table: sourced into bash and asked as
+bash asks it, with the words of a command line being typed."""
+import os
+import shlex
+import subprocess
+
+import pytest
+
+SOURCE = os.environ.get("NELVAS_SOURCE", ".")
+COMPLETION = os.path.join(os.path.abspath(SOURCE), "packaging", "nelvas-table.bash-completion")
+
+
+def complete(line, cwd):
+    """What the completion offers for `line`, whose last word is being typed
+    (an empty last word when the line ends in a blank)."""
+    words = shlex.split(line) + ([""] if line.endswith(" ") else [])
+    script = (f"source {shlex.quote(COMPLETION)}\n"
+              f"COMP_WORDS=({' '.join(shlex.quote(w) for w in words)})\n"
+              f"COMP_CWORD={len(words) - 1}\n"
+              "_nelvas_table\n"
+              "printf '%s\\n' \"${COMPREPLY[@]}\"\n")
+    result = subprocess.run(["bash", "--norc", "-c", script], capture_output=True, text=True,
+                            cwd=cwd, timeout=10)
+    assert result.returncode == 0 and result.stderr == "", result.stderr
+    return sorted(line for line in result.stdout.splitlines() if line)
+
+
+@pytest.fixture
+def folder(tmp_path):
+    for name in ("vortoj.dbf", "ALT.DBF", "miaj.csv", "notoj.txt"):
+        (tmp_path / name).write_text("")
+    (tmp_path / "lernado").mkdir()
+    return tmp_path
+
+
+@pytest.mark.parametrize("line, offered", [
+    ("nelvas-table ", ["--help", "check", "export", "import", "new"]),
+    ("nelvas-table ex", ["export"]),
+    ("nelvas-table export --", ["--help", "--raw", "--tsv"]),
+    ("nelvas-table new --", ["--help", "--width"]),
+    ("nelvas-table import vortoj.dbf miaj.csv --", ["--columns", "--encoding", "--help",
+                                                    "--keep-duplicates", "--level", "--separator",
+                                                    "--x-system"]),
+    ("nelvas-table import vortoj.dbf miaj.csv --separator s", ["semicolon"]),
+    ("nelvas-table import vortoj.dbf miaj.csv --encoding ", ["cp437", "latin1", "utf8"]),
+    ("nelvas-table import vortoj.dbf miaj.csv --columns ", []),
+    ("nelvas-table import --encoding latin1 --x-system vortoj.dbf ",
+     ["ALT.DBF", "lernado", "miaj.csv", "notoj.txt", "vortoj.dbf"]),
+    ("nelvas-table check -", ["--help"]),
+    ("nelvas-table import vortoj.dbf miaj.csv --level ", [str(n) for n in range(10)]),
+    ("nelvas-table new vortoj --width ", []),
+    ("nelvas-table check ", ["ALT.DBF", "lernado", "vortoj.dbf"]),
+    ("nelvas-table export v", ["vortoj.dbf"]),
+    ("nelvas-table import --level 2 ", ["ALT.DBF", "lernado", "vortoj.dbf"]),
+    ("nelvas-table import vortoj.dbf ", ["ALT.DBF", "lernado", "miaj.csv", "notoj.txt", "vortoj.dbf"]),
+    ("nelvas-table import vortoj.dbf miaj.csv ", []),
+    ("nelvas-table export vortoj.dbf ", []),
+    ("nelvas-table forigu ", []),
+])
+def test_offers(folder, line, offered):
+    assert complete(line, folder) == offered
+
