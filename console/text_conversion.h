@@ -64,9 +64,12 @@ std::string FromProgramText(std::string_view bytes);
 // No glyph is a control character, so the result is safe on a terminal.
 std::string GlyphsOfBytes(std::string_view bytes);
 
-// UTF-8 text safe to show in a message: control characters and malformed
-// bytes appear as "\xNN" (or "\u{NNNN}"), so that a word list cannot send
-// escape sequences to the learner's terminal.
+// UTF-8 text safe to show in a message: control characters (C0 and DEL)
+// and malformed bytes appear as "\xNN" (ESC as "\x1B"), the C1 controls as
+// "\u{NNNN}", so that a word list or a file name cannot send escape
+// sequences to the learner's terminal. Both programs show every name in
+// their messages through it. Text without control characters comes back
+// unchanged, so escaping twice changes nothing more.
 std::string PrintableUtf8(std::string_view utf8);
 
 #endif  // NELVAS_CONSOLE_TEXT_CONVERSION_H_

@@ -229,11 +229,11 @@ int RunCheck(const std::vector<std::string>& arguments) {
   if (!HasProblemOf(problems, ProblemKind::kUnreadable)) FindLevelProblems(table, kMostLevelReports, problems);
   CloseReadOnlyTable(table);
   if (problems.empty()) {
-    std::printf("%s: a word table of %d records; nothing is wrong\n", table.Path.c_str(),
+    std::printf("%s: a word table of %d records; nothing is wrong\n", PrintableUtf8(table.Path).c_str(),
                 static_cast<int>(table.Layout.RecordCount));
     return kExitSuccess;
   }
-  std::printf("%s: %s\n", table.Path.c_str(),
+  std::printf("%s: %s\n", PrintableUtf8(table.Path).c_str(),
               HasProblemOf(problems, ProblemKind::kUnreadable) ? "not a word table the trainer can use"
                                                                : "a word table with problems");
   for (const TableProblem& problem : problems) std::printf("  %s\n", problem.Text.c_str());

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <unordered_set>
 
+#include "console/text_conversion.h"
 #include "tool/check_table.h"
 #include "tool/command_line.h"
 #include "tool/delimited_text.h"
@@ -151,12 +152,12 @@ std::string RefusalOfList(const CheckedList& checked, const std::string& list_na
 // The notices that hold for the whole list, each given once.
 void ReportNotices(const CheckedList& checked, const std::string& list_name, std::ostream& reports) {
   if (checked.OtherColumnLines > 0 && !checked.ColumnsChosen) {
-    reports << list_name << ": " << CountOf(checked.OtherColumnLines, "line")
+    reports << PrintableUtf8(list_name) << ": " << CountOf(checked.OtherColumnLines, "line")
             << " hold more columns than the pair and its levels; those columns were not imported"
                " (--columns says which column is what)\n";
   }
   if (checked.XSystemWords > 0) {
-    reports << list_name << ": " << CountOf(checked.XSystemWords, "Esperanto word")
+    reports << PrintableUtf8(list_name) << ": " << CountOf(checked.XSystemWords, "Esperanto word")
             << " hold cx, gx, hx, jx, sx or ux and were stored as written; if the list is in the x-system,"
                " --x-system turns them into \u0109, \u011D, \u0125, \u0135, \u015D, \u016D\n";
   }
@@ -174,7 +175,7 @@ bool CheckTableForImport(const std::string& path) {
   if (problems.empty()) return true;
   ReportError("nothing imported: " + table.Path + " is not a sound word table:");
   for (const TableProblem& problem : problems) std::fprintf(stderr, "  %s\n", problem.Text.c_str());
-  std::fprintf(stderr, "\"nelvas-table check %s\" tells more.\n", table.Path.c_str());
+  std::fprintf(stderr, "\"nelvas-table check %s\" tells more.\n", PrintableUtf8(table.Path).c_str());
   return false;
 }
 
@@ -196,7 +197,7 @@ int ImportInto(const std::string& path, std::istream& list, const std::string& l
     return kExitFileError;
   }
   if (tally.Failure.empty() && TableStatus != 0) tally.Failure = "closing failed: " + DescribeTableStatus(TableStatus);
-  std::string summary = path + ": " + CountOf(tally.Stored, "pair") + " stored, " + CountOf(tally.Rejected, "line") +
+  std::string summary = PrintableUtf8(path) + ": " + CountOf(tally.Stored, "pair") + " stored, " + CountOf(tally.Rejected, "line") +
                         " not stored";
   if (tally.Duplicates > 0) summary += ", " + CountOf(tally.Duplicates, "pair") + " already in the table skipped";
   std::printf("%s\n", summary.c_str());
@@ -231,7 +232,7 @@ void ImportWordList(std::istream& list, const std::string& list_name, WordTable&
                           table.Fields[FindField(table, kGermanField)].Length};
   const CheckedList checked = CheckWordList(list, options, widths);
   for (const LineRefusal& refusal : checked.Refusals) {
-    reports << list_name << ':' << refusal.Line << ": " << refusal.Problem << "; not stored\n";
+    reports << PrintableUtf8(list_name) << ':' << refusal.Line << ": " << refusal.Problem << "; not stored\n";
   }
   tally.Rejected = static_cast<int>(checked.Refusals.size());
   if (checked.ReadFailed) {

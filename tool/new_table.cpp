@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "tool/command_line.h"
+#include "console/text_conversion.h"
 #include "table/word_table.h"
 #include "tool/table_layout.h"
 #include "tool/table_writer.h"
@@ -45,6 +46,6 @@ int RunNew(const std::vector<std::string>& arguments) {
     ReportError("cannot create " + path + ": " + DescribeError(error));
     return kExitFileError;
   }
-  std::printf("created %s: an empty word table, words up to %d characters\n", path.c_str(), width);
+  std::printf("created %s: an empty word table, words up to %d characters\n", PrintableUtf8(path).c_str(), width);
   return kExitSuccess;
 }

@@ -22,7 +22,8 @@ int RunImport(const std::vector<std::string>& arguments);
 int RunExport(const std::vector<std::string>& arguments);
 int RunCheck(const std::vector<std::string>& arguments);
 
-// Writes "nelvas-table: <message>" and a line end to standard error.
+// Writes "nelvas-table: <message>" and a line end to standard error, with
+// any control character of the message (from a name) escaped.
 void ReportError(const std::string& message);
 // Reports a usage error with a pointer to the help, and returns kExitUsage.
 int ReportUsageError(const std::string& subcommand, const std::string& message);

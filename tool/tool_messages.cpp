@@ -2,9 +2,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console/text_conversion.h"
 #include "tool/tool_commands.h"
 
-void ReportError(const std::string& message) { std::fprintf(stderr, "nelvas-table: %s\n", message.c_str()); }
+// The whole message is escaped: it names files and repeats arguments, and
+// the program's own words hold no control character.
+void ReportError(const std::string& message) {
+  std::fprintf(stderr, "nelvas-table: %s\n", PrintableUtf8(message).c_str());
+}
 
 int ReportUsageError(const std::string& subcommand, const std::string& message) {
   ReportError(subcommand + ": " + message);

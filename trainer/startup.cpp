@@ -1,6 +1,7 @@
 #include "trainer/startup.h"
 
 #include "console/screen.h"
+#include "console/text_conversion.h"
 #include "trainer/greeting.h"
 #include "trainer/menus.h"
 #include "trainer/progress_file.h"
@@ -38,7 +39,9 @@ bool ObtainTableName(const std::vector<std::string>& arguments, std::string& nam
   return !name.empty();
 }
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+// A name in a message for standard error, its control characters escaped:
+// a name can hold escape sequences meant for the learner's terminal.
+std::string Quoted(const std::string& text) { return "\"" + PrintableUtf8(text) + "\""; }
 
 // Opens the table. A table the run cannot serve is not run on an empty
 // handle: the reason goes into `problem` and the handle is released.

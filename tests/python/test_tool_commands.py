@@ -175,3 +175,36 @@ def test_check_verdicts(table, tmp_path):
     code, out, _ = run_tool("check", table)
     assert code == INCOMPLETE
     assert "end-of-file marker 0x1A is missing" in out
+
+
+EVIL = "t\x1b]2;PWNED\x07\x1b[2J"  # would retitle the window and clear the screen
+
+
+@pytest.mark.parametrize("make_args", [
+    lambda d: (EVIL,),                                   # unknown subcommand
+    lambda d: ("new", d / EVIL),                         # created: on standard output
+    lambda d: ("new", d / "nenie" / EVIL),               # cannot create
+    lambda d: ("check", d / "mankas" / EVIL),            # cannot read
+    lambda d: ("export", d / "mankas" / EVIL),
+    lambda d: ("import", d / "mankas" / EVIL, "-"),
+    lambda d: ("import", d / "vortoj.dbf", d / EVIL),    # the list cannot be read
+    lambda d: ("new", "a", "--" + EVIL),                 # unknown option
+])
+def test_names_in_messages_show_control_characters_escaped(table, tmp_path, make_args):
+    code, out, err = run_tool(*make_args(tmp_path), stdin=b"")
+    assert code != 0 or out
+    for text in (out, err):
+        assert "\x1b" not in text and "\x07" not in text, text
+    assert "\\x1B]2;PWNED\\x07\\x1B[2J" in out + err
+
+
+def test_results_naming_a_table_or_list_show_control_characters_escaped(tmp_path):
+    evil_table, evil_list = tmp_path / (EVIL + ".dbf"), tmp_path / (EVIL + ".csv")
+    assert run_tool("new", evil_table)[0] == 0
+    evil_list.write_bytes(b"hundo,der Hund\nnur eins\n")
+    for args in (("import", evil_table, evil_list), ("check", evil_table)):
+        code, out, err = run_tool(*args)
+        for text in (out, err):
+            assert "\x1b" not in text and "\x07" not in text, (args, text)
+        assert "\\x1B]2;PWNED\\x07\\x1B[2J" in out, (args, out)
+    assert "\\x1B]2;PWNED\\x07\\x1B[2J.csv:2:" in run_tool("import", evil_table, evil_list)[2]

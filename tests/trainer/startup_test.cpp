@@ -211,6 +211,10 @@ TEST_F(SessionTest, TableThatCannotBeOpenedEndsWithItsReason) {
       {"no such file", "BESTOJ", "", "\"BESTOJ.dbf\": No such file or directory"},
       {"not a table", "rubo.txt", "rubo", "\"rubo.txt\""},
       {"more records than can be counted", "granda", too_many, "65648 records"},
+      // A name that would retitle the window and clear the screen is shown
+      // with its control characters escaped.
+      {"control characters in the name", "\x1b]2;PWNED\a\x1b[2J", "",
+       "\"\\x1B]2;PWNED\\x07\\x1B[2J.dbf\": No such file or directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -221,6 +225,7 @@ TEST_F(SessionTest, TableThatCannotBeOpenedEndsWithItsReason) {
     EXPECT_EQ(Run({c.Argument}), 1);
     EXPECT_NE(problem_.find("cannot open the table"), std::string::npos) << problem_;
     EXPECT_NE(problem_.find(c.Reason), std::string::npos) << problem_;
+    EXPECT_EQ(problem_.find_first_of("\x1b\a"), std::string::npos) << problem_;
     EXPECT_FALSE(ProgressWritten());
     EXPECT_EQ(TheTable.TableFile, -1);
     if (!c.Bytes.empty()) {
