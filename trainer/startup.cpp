@@ -62,18 +62,30 @@ bool OpenTheTable(const std::string& name, std::string& problem) {
   return false;
 }
 
+// Joins one more problem to those already found, one per line.
+void AddProblem(std::string& problem, const std::string& more) {
+  if (!problem.empty()) problem += '\n';
+  problem += more;
+}
+
 // Saves the progress, closes the table and tells whether every change
-// reached the file. A progress file that cannot be written is passed over:
-// the levels it keeps are a convenience, the table is what matters.
+// reached the file. A progress file that cannot be written does not fail
+// the run: the levels it keeps are a convenience, the table is what
+// matters. But the learner is told, since the next run starts elsewhere.
 int ShutDown(const std::string& name, std::string& problem) {
-  WriteProgressFile(name);
+  const bool progress_saved = WriteProgressFile(name);
   CloseTable(TheTable);
   const int16_t failure = WriteFailure;
   ReleaseTable();
-  if (failure == 0) return 0;
-  problem = "changes to the table " + Quoted(TableFileName(name)) +
-            " may not have reached the disk: " + DescribeTableStatus(failure);
-  return 1;
+  if (failure != 0) {
+    AddProblem(problem, "changes to the table " + Quoted(TableFileName(name)) +
+                            " may not have reached the disk: " + DescribeTableStatus(failure));
+  }
+  if (!progress_saved) {
+    AddProblem(problem, std::string("the levels drilled last were not saved: ") + Quoted(kProgressFileName) +
+                            " could not be written in the working directory");
+  }
+  return failure == 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -87,6 +99,7 @@ int RunSession(const std::vector<std::string>& arguments, std::string& problem) 
   EndOfTable = false;
   WriteFailure = 0;
   ReleaseTable();
+  problem.clear();
   SeedRandomFromClock();
   std::string name;
   if (!ObtainTableName(arguments, name)) return 0;

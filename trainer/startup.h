@@ -13,7 +13,8 @@
 // empty or input ends before it is complete. Returns the exit code: 0, or
 // 1 when the table could not be opened or a change did not reach the table
 // file; `problem` then says why, for standard error once the terminal is
-// restored.
+// restored. A progress file that could not be written is also named in
+// `problem` (a line of its own), with the exit code left as it is.
 int RunSession(const std::vector<std::string>& arguments, std::string& problem);
 
 #endif  // NELVAS_TRAINER_STARTUP_H_

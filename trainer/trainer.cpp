@@ -1,5 +1,6 @@
 #include "trainer/trainer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -23,7 +24,15 @@ constexpr const char* kUsage =
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n";
 
-void TellProblem(const std::string& problem) { std::fprintf(stderr, "nelvas: %s\n", problem.c_str()); }
+// Each line of `problem` as a message of its own.
+void TellProblem(const std::string& problem) {
+  size_t start = 0;
+  while (start <= problem.size()) {
+    const size_t end = std::min(problem.find('\n', start), problem.size());
+    std::fprintf(stderr, "nelvas: %s\n", problem.substr(start, end - start).c_str());
+    start = end + 1;
+  }
+}
 
 }  // namespace
 

@@ -10,7 +10,9 @@ import pytest
 from fault_helpers import immutable, move_level, reach_main_menu, record_bytes, start_trainer, write_table
 
 # How the progress file is kept from being written.
-IN_THE_WAY = ["working directory unwritable", "progress file is a directory"]
+IN_THE_WAY = ["working directory unwritable", "progress file is a directory", "fresh progress file is a directory"]
+NOT_SAVED = ('nelvas: the levels drilled last were not saved: "nelvas.log" could not be written '
+             'in the working directory')
 
 
 @pytest.mark.parametrize("how", IN_THE_WAY)
@@ -20,6 +22,8 @@ def test_run_ends_cleanly_when_the_progress_file_cannot_be_written(tmp_path, how
     with contextlib.ExitStack() as stack:
         if how == "progress file is a directory":
             progress.mkdir()
+        elif how == "fresh progress file is a directory":
+            (tmp_path / "nelvas.log.new").mkdir()
         else:
             stack.enter_context(immutable(tmp_path))
         with start_trainer(tmp_path) as term:
@@ -28,10 +32,13 @@ def test_run_ends_cleanly_when_the_progress_file_cannot_be_written(tmp_path, how
             assert term.line(25) == ""
             term.send(b"8")
             assert term.wait_exit() == 0
-            assert "nelvas:" not in term.output.decode("utf-8", "replace")
+            # The table is whole, so the run succeeds; the lost levels are named.
+            output = term.output.decode("utf-8", "replace")
+            assert NOT_SAVED in output and output.count("nelvas:") == 1
     data = table.read_bytes()
     today = datetime.date.today()
     assert tuple(data[1:4]) == (today.year - 1900, today.month, today.day), "closed, with the header rewritten"
     assert record_bytes(data, 1)[41:42] == b"5" and record_bytes(data, 3)[41:42] == b"5"
     assert progress.is_dir() == (how == "progress file is a directory")
-    assert sorted(p.name for p in tmp_path.iterdir()) == sorted(["vortoj.dbf"] + (["nelvas.log"] if progress.exists() else []))
+    fresh = ["nelvas.log.new"] if how == "fresh progress file is a directory" else []
+    assert sorted(p.name for p in tmp_path.iterdir()) == sorted(["vortoj.dbf"] + fresh + (["nelvas.log"] if progress.exists() else []))

@@ -272,14 +272,50 @@ TEST_F(SessionTest, EndOfInputAfterAChangeBringsTheHeaderUpToDate) {
   EXPECT_EQ(ReadFileBytes("nelvas.log"), "vortoj=0\r\nvortoj=0\r\n");
 }
 
+constexpr const char* kProgressNotSaved =
+    "the levels drilled last were not saved: \"nelvas.log\" could not be written in the working directory";
+
 TEST_F(SessionTest, UnwritableProgressFileStillEndsCleanly) {
   WriteFileBytes("vortoj.dbf", WordTableBytes(kPairs));
   std::filesystem::create_directory("nelvas.log");
   TypeKeys("x8");
   EXPECT_EQ(Run({"vortoj"}), 0);
-  EXPECT_EQ(problem_, "");
+  // The run succeeds, but the learner hears that the levels were lost.
+  EXPECT_EQ(problem_, kProgressNotSaved);
   EXPECT_TRUE(std::filesystem::is_directory("nelvas.log"));
   EXPECT_EQ(TheTable.TableFile, -1);
+}
+
+TEST_F(SessionTest, LostProgressFileIsNamedOnALineOfItsOwn) {
+  const std::string table_lost =
+      "changes to the table \"vortoj.dbf\" may not have reached the disk: " + DescribeTableStatus(ENOSPC);
+  struct Case {
+    const char* Name;
+    bool ProgressBlocked;   // a directory stands where the fresh progress file goes
+    bool TableWriteFails;   // a write to the table fails in the main menu
+    int ExitCode;
+    std::string Problem;
+  };
+  const Case cases[] = {
+      {"the fresh file's name is a directory", true, false, 0, kProgressNotSaved},
+      {"and a table write failed", true, true, 1, table_lost + "\n" + kProgressNotSaved},
+      {"only a table write failed", false, true, 1, table_lost},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::filesystem::remove_all("nelvas.log.new");
+    std::filesystem::remove_all("nelvas.log");
+    if (c.ProgressBlocked) std::filesystem::create_directory("nelvas.log.new");
+    WriteFileBytes("vortoj.dbf", WordTableBytes(kPairs));
+    StartConsoleScript();
+    void (*no_change)() = [] {};
+    ChangeInTheMainMenu(c.TableWriteFails ? WriteOnAFullDisk : no_change);
+    TypeKeys("x08");
+    problem_ = "left from an earlier session";
+    EXPECT_EQ(Run({"vortoj"}), c.ExitCode);
+    EXPECT_EQ(problem_, c.Problem);
+    EXPECT_EQ(std::filesystem::exists("nelvas.log"), !c.ProgressBlocked);
+  }
 }
 
 TEST_F(SessionTest, FailedWriteIsWarnedOfAndEndsTheRunWithItsReason) {
