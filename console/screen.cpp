@@ -244,7 +244,9 @@ std::string ReadLine() {
         line.pop_back();
         EraseLastEcho();
       }
-    } else if (key >= 32 && line.size() < kLongestLine) {
+    } else if (key >= 32 && key != 127 && line.size() < kLongestLine) {
+      // 127 is DEL, a control byte like those below 32: a typed line (a
+      // word to store, a name) never holds one.
       line += static_cast<char>(key);
       WriteChar(key);
     }

@@ -86,8 +86,8 @@ void WriteNumber(long long value, int width);
 void EndLine();
 
 // Reads a line with echo: Backspace takes back the last character, Enter
-// ends the line and moves to the next one. Other control keys and function
-// keys are ignored. Returns what was typed so far when input ends.
+// ends the line and moves to the next one. Other control keys (below 32,
+// and 127) and function keys are ignored. Returns what was typed so far when input ends.
 std::string ReadLine();
 // Reads a whole number: blanks and empty lines before it are skipped, it
 // ends at a blank or the end of the line, the rest of the line is

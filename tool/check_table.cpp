@@ -186,6 +186,46 @@ void FindLevelProblems(ReadOnlyTable& table, int most_reported, std::vector<Tabl
   }
 }
 
+namespace {
+
+// The first control byte of a stored word; -1 when it holds none. Byte 0
+// counts too: a word is padded with blanks, never with zeros.
+int FirstControlByte(const std::string& word) {
+  for (const char c : word) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte < 0x20 || byte == 0x7F) return byte;
+  }
+  return -1;
+}
+
+}  // namespace
+
+void FindControlBytes(ReadOnlyTable& table, int most_reported, std::vector<TableProblem>& problems) {
+  WordTable handle;
+  OpenReadingHandle(table, handle);
+  const int32_t records = RecordsInFile(table.Layout);
+  int found = 0;
+  for (int32_t k = 1; k <= records; ++k) {
+    if (ReadRecord(table, handle, k) != 0) {
+      Add(problems, ProblemKind::kUnreadable, "record " + std::to_string(k) + " cannot be read");
+      return;
+    }
+    for (const char* name : {kEsperantoField, kGermanField}) {
+      std::string word = GetText(handle, name);
+      word.erase(word.find_last_not_of(' ') + 1);  // the padding
+      const int byte = FirstControlByte(word);
+      if (byte < 0 || ++found > most_reported) continue;
+      Add(problems, ProblemKind::kControlByte,
+          "record " + std::to_string(k) + ": " + name + " \"" + GlyphsOfBytes(word) + "\" holds the control byte " +
+              Hex(byte) + ", which the trainer's screens act on instead of showing it");
+    }
+  }
+  if (found > most_reported) {
+    Add(problems, ProblemKind::kControlByte,
+        "and " + std::to_string(found - most_reported) + " more words that hold a control byte");
+  }
+}
+
 bool HasProblemOf(const std::vector<TableProblem>& problems, ProblemKind kind) {
   for (const TableProblem& problem : problems) {
     if (problem.Kind == kind) return true;
@@ -202,8 +242,8 @@ constexpr const char* kCheckHelp =
     "Reads the whole table FILE without changing it and reports what is wrong:\n"
     "header and field descriptors beyond their limits, a record count that the\n"
     "file's size does not hold, a missing end-of-file marker, missing or mistyped\n"
-    "fields F1, F2 (character) and F12, F21 (numeric), and levels that are blank,\n"
-    "no number or outside 0 to 9.\n"
+    "fields F1, F2 (character) and F12, F21 (numeric), levels that are blank,\n"
+    "no number or outside 0 to 9, and words that hold control bytes.\n"
     "Exit code 0 when nothing is wrong, 1 otherwise, 2 for a wrong command line,\n"
     "3 when FILE cannot be read.\n";
 
@@ -226,7 +266,10 @@ int RunCheck(const std::vector<std::string>& arguments) {
     return kExitFileError;
   }
   std::vector<TableProblem> problems = FindLayoutProblems(table);
-  if (!HasProblemOf(problems, ProblemKind::kUnreadable)) FindLevelProblems(table, kMostLevelReports, problems);
+  if (!HasProblemOf(problems, ProblemKind::kUnreadable)) {
+    FindLevelProblems(table, kMostLevelReports, problems);
+    FindControlBytes(table, kMostLevelReports, problems);
+  }
   CloseReadOnlyTable(table);
   if (problems.empty()) {
     std::printf("%s: a word table of %d records; nothing is wrong\n", PrintableUtf8(table.Path).c_str(),

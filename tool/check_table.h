@@ -11,7 +11,8 @@
 enum class ProblemKind {
   kUnreadable,  // the words cannot be found or read: not a word table, or its layout is broken
   kDamaged,     // the words can be read, but the layout breaks the format: nothing is appended to it
-  kBadLevel     // a record's level is no level 0 to 9
+  kBadLevel,    // a record's level is no level 0 to 9
+  kControlByte  // a stored word holds a control byte, which the trainer's screens act on
 };
 
 struct TableProblem {
@@ -28,6 +29,11 @@ std::vector<TableProblem> FindLayoutProblems(ReadOnlyTable& table);
 // blank, no number or outside 0 to 9 (at most `most_reported` of them, then
 // one line that counts the rest). Needs a table without kUnreadable problems.
 void FindLevelProblems(ReadOnlyTable& table, int most_reported, std::vector<TableProblem>& problems);
+
+// Reads every record and adds a problem for each word (F1, F2) that holds
+// a byte below 32 or 127 (at most `most_reported` of them, then one line
+// that counts the rest). Needs a table without kUnreadable problems.
+void FindControlBytes(ReadOnlyTable& table, int most_reported, std::vector<TableProblem>& problems);
 
 // Whether any problem is of `kind`.
 bool HasProblemOf(const std::vector<TableProblem>& problems, ProblemKind kind);

@@ -1,8 +1,10 @@
 #include "tool/import_line.h"
 
+#include <cstdio>
 #include <vector>
 
 #include "console/text_conversion.h"
+#include "table/code_page_437.h"
 #include "tool/delimited_text.h"
 
 namespace {
@@ -19,6 +21,26 @@ bool AllEmpty(const std::vector<std::string>& fields, size_t from) {
   return true;
 }
 
+// The code page maps the glyphs that its control range shows (♪ for 13,
+// ◘ for 8, ⌂ for 127) back to those bytes; stored in a word, they would
+// ring the bell or move the cursor on the trainer's screens, and no key
+// types them. Empty when the word holds none, else which one it holds.
+std::string ControlGlyphProblem(std::string_view word) {
+  while (!word.empty()) {
+    const Utf8Char c = DecodeUtf8(word);
+    const int byte = UnicodeToCp437(c.CodePoint);
+    if ((byte >= 0 && byte < 0x20) || byte == 0x7F) {
+      char code[48];
+      std::snprintf(code, sizeof code, " (U+%04X) stands for the control byte %d", static_cast<unsigned>(c.CodePoint),
+                    byte);
+      return "\"" + std::string(word.substr(0, static_cast<size_t>(c.Length))) + "\"" + code +
+             ", which the trainer cannot show";
+    }
+    word.remove_prefix(static_cast<size_t>(c.Length));
+  }
+  return "";
+}
+
 // Converts one word and tests it against its field; empty on success.
 std::string ConvertWord(const std::string& word, const char* what, const char* field, int width,
                         bool blank_allowed, std::string& bytes) {
@@ -31,6 +53,9 @@ std::string ConvertWord(const std::string& word, const char* what, const char* f
   const ProgramText text = ToProgramText(word);
   const std::string shown = PrintableUtf8(word);
   if (!text.Fits) return std::string("the ") + what + " word \"" + shown + "\": " + text.Problem;
+  if (const std::string control = ControlGlyphProblem(word); !control.empty()) {
+    return std::string("the ") + what + " word \"" + shown + "\": " + control;
+  }
   if (static_cast<int>(text.Bytes.size()) > width) {
     return std::string("the ") + what + " word \"" + shown + "\" is too long: " + std::to_string(text.Bytes.size()) +
            " characters in the table's form, " + field + " holds " + std::to_string(width);

@@ -221,6 +221,8 @@ TEST(ScreenTest, ReadLineEchoesAndEdits) {
       {"backspace takes back the last character", kFullScreen, "abc\b\bd\r", "ad", {"ad"}, 1, 2},
       {"backspace on an empty line does nothing", kFullScreen, "\b\bx\r", "x", {"x"}, 1, 2},
       {"control keys and Esc are not taken", kFullScreen, "a\x1b\t\x01" "b\r", "ab", {"ab"}, 1, 2},
+      // The key of the house glyph is byte 127, DEL: a control byte too.
+      {"the delete byte is not taken", kFullScreen, "a\x7f" "b\r", "ab", {"ab"}, 1, 2},
       {"a function key is skipped whole", kFullScreen, "a\0Hb\r"s, "ab", {"ab"}, 1, 2},
       {"code page 437 letters are taken", kFullScreen, "a\xA3\xE1\r", "a\xA3\xE1", {"a\xA3\xE1"}, 1, 2},
       {"echo wraps inside the window", kDirectionWindow, std::string(33, 'e') + "\r",

@@ -2,7 +2,9 @@
 
 #include "maintenance/maintenance.h"
 #include "maintenance/stored_words.h"
+#include "console/key_decoder.h"
 #include "console/screen.h"
+#include "table/code_page_437.h"
 #include "trainer/level_statistics.h"
 #include "shell/shell_state.h"
 #include "tests/maintenance/maintenance_test_util.h"
@@ -173,6 +175,37 @@ TEST_F(AddWordsTest, EndOfInputNeverStoresAPair) {
     EXPECT_EQ(WordTotal, 2);
     CloseTable(TheTable);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The keys that the terminal's bytes give, as the key decoder hands them on.
+std::string KeysOfTerminalBytes(std::string_view bytes) {
+  KeyDecoder decoder;
+  ResetKeyDecoder(decoder);
+  std::vector<uint8_t> keys;
+  DecodeKeyBytes(decoder, bytes, keys);
+  FinishPendingKey(decoder, keys);
+  return std::string(keys.begin(), keys.end());
+}
+
+TEST_F(AddWordsTest, TypedWordsNeverHoldControlBytes) {
+  // Every glyph that the code page shows for a control byte, and the raw
+  // control keys that are no editing key (not Backspace, Enter, Esc, Ctrl-C).
+  std::string glyphs;
+  for (int byte = 1; byte < 32; ++byte) AppendUtf8(glyphs, kCp437Glyphs[byte]);
+  AppendUtf8(glyphs, kCp437Glyphs[127]);
+  std::string raw;
+  for (int byte = 1; byte < 32; ++byte) {
+    if (byte != 3 && byte != 8 && byte != 10 && byte != 13 && byte != 27) raw += static_cast<char>(byte);
+  }
+  const std::string path = OpenWordTable({});
+  TypeKeys(KeysOfTerminalBytes("Note" + glyphs + raw + " viel\rGlocke" + glyphs + "\rJ\r\rF"));
+  AddWords();
+  EXPECT_FALSE(ScriptRanOut());
+  EXPECT_EQ(ReadFileBytes(path), WordTableBytes({{"Note viel", "Glocke", "1", "1"}}));
 }
 
 }  // namespace

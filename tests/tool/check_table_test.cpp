@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "tests/support/table_files.h"
@@ -135,6 +136,57 @@ TEST(CheckTableTest, RecordsBeyondTheFileAreNotReadForLevels) {
   SetUInt32(bytes, 4, 100);
   const std::vector<TableProblem> problems = ProblemsOf(bytes);
   EXPECT_EQ(AllTexts(problems), "the header counts 100 records, but the file holds only 2 whole records\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The control-byte problems of a table of the pairs `pairs`.
+std::vector<TableProblem> ControlBytesOf(const std::vector<WordPair>& pairs, int most_reported = 20) {
+  const std::string path = ScratchDirectory() + "/tabelo.dbf";
+  const std::string bytes = WordTableBytes(pairs);
+  WriteFileBytes(path, bytes);
+  ReadOnlyTable table;
+  EXPECT_TRUE(OpenReadOnlyTable(table, path));
+  std::vector<TableProblem> problems;
+  FindControlBytes(table, most_reported, problems);
+  CloseReadOnlyTable(table);
+  EXPECT_EQ(ReadFileBytes(path), bytes) << "check changed the file";
+  for (const TableProblem& problem : problems) EXPECT_EQ(problem.Kind, ProblemKind::kControlByte);
+  return problems;
+}
+
+TEST(CheckTableTest, WordsWithControlBytesAreReportedByRecordAndField) {
+  struct Case {
+    const char* Name;
+    WordPair Pair;      // stored as record 2, after a sound pair
+    std::string Text;   // the problem, empty for none
+  };
+  const Case cases[] = {
+      {"carriage return", {"Note\rviel", "x", "1", "1"},
+       "record 2: F1 \"Note♪viel\" holds the control byte 0x0D, which the trainer's screens act on instead of "
+       "showing it"},
+      {"bell in German", {"x", "Glocke\a", "1", "1"}, "record 2: F2 \"Glocke•\" holds the control byte 0x07"},
+      {"escape", {"\x1b[2J", "x", "1", "1"}, "record 2: F1 \"←[2J\" holds the control byte 0x1B"},
+      {"delete", {"x", "a\x7f", "1", "1"}, "record 2: F2 \"a⌂\" holds the control byte 0x7F"},
+      {"zero byte", {std::string("a\0b", 3), "x", "1", "1"}, "record 2: F1 \"a b\" holds the control byte 0x00"},
+      {"letters of the upper half", {"^cevalo", "M\x84" "dchen \xE1", "1", "1"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string texts = AllTexts(ControlBytesOf({{"hundo", "Hund", "1", "1"}, c.Pair}));
+    EXPECT_EQ(texts.empty() ? "" : texts.substr(0, c.Text.size()), c.Text) << texts;
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), '\n'), c.Text.empty() ? 0 : 1) << texts;
+  }
+}
+
+TEST(CheckTableTest, ControlBytesBeyondTheReportedAreCounted) {
+  const std::vector<WordPair> pairs(5, {"a\tb", "c\ad", "1", "1"});
+  const std::vector<TableProblem> problems = ControlBytesOf(pairs, 3);
+  ASSERT_EQ(problems.size(), 4u);
+  EXPECT_EQ(problems[2].Text.substr(0, 13), "record 2: F1 ");
+  EXPECT_EQ(problems[3].Text, "and 7 more words that hold a control byte");
 }
 
 }  // namespace
