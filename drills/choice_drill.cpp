@@ -3,11 +3,12 @@
 #include <string>
 
 #include "drills/drills.h"
-#include "drills/level_words.h"
+#include "drills/drill_loop.h"
 #include "console/screen.h"
 #include "shell/prompts.h"
 #include "shell/random.h"
 #include "shell/shell_state.h"
+#include "shell/word_pairs.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ void FillSlots(int direction, int asked, const std::string& answer, ChoiceSlots&
     const int record = DrawOtherRecord(highest, asked);
     if (record == 0) continue;
     GoToRecord(TheTable, record);
-    slots.Texts[slot] = GetText(TheTable, AnswerField(direction));
+    slots.Texts[slot] = GetText(TheTable, AnswerWordField(direction));
   }
   slots.Correct = static_cast<int>(RandomBelow(kSlots)) + 1;
   GoToRecord(TheTable, asked);  // StepLevel writes into the asked record
@@ -100,8 +101,8 @@ bool AskOneWord(const DrillStart& start, DrillList& list) {
   WriteDrillHeader(kHeaderRow, start.Level, list.Count, "");
   const int asked = TakeRandomWord(list);
   GoToRecord(TheTable, asked);
-  const std::string german = GetText(TheTable, "F2");
-  const std::string esperanto = GetText(TheTable, "F1");
+  const std::string german = GetText(TheTable, kGermanField);
+  const std::string esperanto = GetText(TheTable, kEsperantoField);
   WriteQuestion(start.Direction, german, esperanto);
   ChoiceSlots slots;
   const bool esperanto_asked = start.Direction == kDirectionGermanToEsperanto;

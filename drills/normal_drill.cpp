@@ -3,10 +3,11 @@
 #include <string>
 
 #include "drills/drills.h"
-#include "drills/level_words.h"
+#include "drills/drill_loop.h"
 #include "console/screen.h"
 #include "shell/prompts.h"
 #include "shell/shell_state.h"
+#include "shell/word_pairs.h"
 
 namespace {
 
@@ -17,8 +18,8 @@ bool AskOneWord(const DrillStart& start, DrillList& list) {
   ResetScreen();
   WriteDrillHeader(kHeaderRow, start.Level, list.Count, "  #=Finu");
   GoToRecord(TheTable, TakeRandomWord(list));
-  const std::string german = GetText(TheTable, "F2");
-  const std::string esperanto = GetText(TheTable, "F1");
+  const std::string german = GetText(TheTable, kGermanField);
+  const std::string esperanto = GetText(TheTable, kEsperantoField);
   WriteQuestion(start.Direction, german, esperanto);
   WriteText("?:");
   const std::string answer = ReadLine();

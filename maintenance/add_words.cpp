@@ -3,12 +3,19 @@
 #include <string>
 
 #include "maintenance/maintenance.h"
-#include "maintenance/stored_words.h"
 #include "console/screen.h"
 #include "shell/prompts.h"
 #include "shell/shell_state.h"
+#include "shell/word_pairs.h"
 
 namespace {
+
+// Shown on the last row while the table holds as many records as it may:
+// a pair confirmed then is not stored.
+std::string TableFullWarning() {
+  return "ATENTU: la datenaro jam havas " + std::to_string(kMaxWordRecords) +
+         " vortparojn; nenio plu estos aldonita.";
+}
 
 // The learner's answer to "Korekte ?".
 enum class Decision {
@@ -20,6 +27,7 @@ enum class Decision {
 
 void WriteHeader() {
   ResetScreen();
+  if (TheTable.RecordCount >= kMaxWordRecords) ShowWarningRow(TableFullWarning());
   WriteText("Aldonu novan vorton (");
   WriteNumber(WordTotal + 1, 0);
   WriteText(") plus traduko (D)=germ./(E)=esp.");
@@ -55,17 +63,12 @@ Decision AskDecision() {
   }
 }
 
+// A new pair starts on level 1 in both directions. A pair whose write
+// failed is counted all the same, as the levels of a failed step are: the
+// warning on the menus' last row tells the learner that changes are lost.
 void StorePair(const std::string& esperanto, const std::string& german) {
-  const std::string stored_german = PaddedWord(german);
-  const std::string stored_esperanto = PaddedWord(esperanto);
-  AppendRecord(TheTable);
-  PutText(TheTable, "F1", stored_esperanto);
-  PutText(TheTable, "F12", LevelOneText("F12"));
-  PutText(TheTable, "F2", stored_german);
-  PutText(TheTable, "F21", LevelOneText("F21"));
-  ++LevelCounts[kDirectionGermanToEsperanto][1];
-  ++LevelCounts[kDirectionEsperantoToGerman][1];
-  ++WordTotal;
+  const NewWordPair pair{esperanto, german, 1, 1};
+  if (StoreWordPair(TheTable, pair) != StoreOutcome::kTableFull) CountNewPair(pair);
 }
 
 // One pass: enter, show, decide. False when the learner is done.

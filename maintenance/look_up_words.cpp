@@ -9,6 +9,7 @@
 #include "console/screen.h"
 #include "shell/prompts.h"
 #include "shell/shell_state.h"
+#include "shell/word_pairs.h"
 
 namespace {
 
@@ -46,23 +47,21 @@ bool RecordMatches(const std::string& field, const std::string& term, FieldValue
 // the look-up at a page wait.
 bool SearchTable(char direction_key, const std::string& typed) {
   const int direction = DirectionOfKey(direction_key);
-  const std::string field = FirstWordField(direction);
+  const std::string field = AskedWordField(direction);
   const std::string term = FoldCase(typed);
   FieldValue value{"", 0.0, false};
   std::string folded;
   int shown = 0;
-  EndOfTable = false;
-  GoToRecord(TheTable, 1);
-  while (!EndOfTable) {
-    if (RecordMatches(field, term, value, folded)) {
-      ShowPairLines(direction);
-      if (++shown == kPairsPerPage) {
-        if (!TurnPage(direction_key, typed)) return false;
-        shown = 0;
-      }
-    }
-    NextRecord(TheTable);
-  }
+  bool left = false;
+  ForEachRecord(TheTable, [&](int32_t) {
+    if (!RecordMatches(field, term, value, folded)) return true;
+    ShowPairLines(direction);
+    if (++shown < kPairsPerPage) return true;
+    shown = 0;
+    left = !TurnPage(direction_key, typed);
+    return !left;
+  });
+  if (left) return false;
   if (shown > 0) {
     WriteChar(kBell);
     WaitForKey();

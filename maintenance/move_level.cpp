@@ -1,41 +1,26 @@
 // Moving a level: every word on one level of a direction goes to another
 // level of the same direction, written record by record as the walk goes.
-#include "maintenance/level_steps.h"
 #include "maintenance/maintenance.h"
-#include "console/screen.h"
+#include "shell/level_prompt.h"
 #include "shell/shell_state.h"
+#include "shell/word_pairs.h"
 
 namespace {
 
-// Shows `prompt`, reads a level digit and echoes it; -1 cancels.
-int AskLevel(const char* prompt) {
-  WriteText(prompt);
-  const int level = ReadLevelKey();
-  if (level < 0) return -1;
-  WriteChar(static_cast<uint8_t>('0' + level));
-  EndLine();
-  return level;
-}
-
 void MoveWordsOfLevel(int direction, int source, int target) {
-  EndOfTable = false;
-  GoToRecord(TheTable, 1);
-  while (!EndOfTable) {
-    if (ReadLevel(direction) == source) {
-      ShiftLevelCount(direction, source, target);
-      WriteLevel(direction, target);
-    }
-    NextRecord(TheTable);
-  }
+  ForEachRecord(TheTable, [&](int32_t) {
+    if (ReadLevel(direction) == source) MoveToLevel(direction, source, target);
+    return true;
+  });
 }
 
 }  // namespace
 
 void MoveLevel(char direction_key) {
   const int direction = DirectionOfKey(direction_key);
-  const int source = AskLevel("de ^stupo     = ");
+  const int source = AskLevel("de ^stupo     = ", true);
   if (source < 0) return;
-  const int target = AskLevel("al ^stupo     = ");
+  const int target = AskLevel("al ^stupo     = ", true);
   if (target < 0 || target == source) return;
   if (LevelCounts[direction][source] == 0) return;
   MoveWordsOfLevel(direction, source, target);

@@ -4,14 +4,11 @@
 
 #include "console/screen.h"
 #include "shell/shell_state.h"
-
-const char* FirstWordField(int direction) { return direction == kDirectionGermanToEsperanto ? "F2" : "F1"; }
-
-const char* SecondWordField(int direction) { return direction == kDirectionGermanToEsperanto ? "F1" : "F2"; }
+#include "shell/word_pairs.h"
 
 void ShowPairLines(int direction) {
-  const std::string asked = GetText(TheTable, FirstWordField(direction));
-  const std::string answer = GetText(TheTable, SecondWordField(direction));
+  const std::string asked = GetText(TheTable, AskedWordField(direction));
+  const std::string answer = GetText(TheTable, AnswerWordField(direction));
   SetTextColour(kBlack);
   SetBackgroundColour(kLightGrey);
   WriteText(asked);

@@ -6,12 +6,6 @@
 
 constexpr int kPairsPerPage = 10;
 
-// The field that `direction` asks first: "F2" (German) for direction 1,
-// "F1" (Esperanto) for direction 2.
-const char* FirstWordField(int direction);
-// The field that holds the answer in `direction`.
-const char* SecondWordField(int direction);
-
 // Writes the current record's pair as two lines at the cursor, each word
 // exactly as stored, trailing blanks included, so the bar is as wide as
 // its field. Leaves the colours at light grey on black.

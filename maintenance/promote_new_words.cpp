@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "maintenance/level_steps.h"
 #include "maintenance/maintenance.h"
 #include "console/screen.h"
 #include "shell/random.h"
 #include "shell/shell_state.h"
+#include "shell/word_pairs.h"
 
 namespace {
 
@@ -31,12 +31,11 @@ long AskWantedCount(uint16_t available) {
 std::vector<int32_t> GatherNewWords(int direction) {
   std::vector<int32_t> candidates;
   candidates.reserve(kCandidateRoom);
-  EndOfTable = false;
-  GoToRecord(TheTable, 1);
-  for (int32_t record = 1; !EndOfTable && candidates.size() < kCandidateRoom; ++record) {
+  ForEachRecord(TheTable, [&](int32_t record) {
+    if (candidates.size() >= kCandidateRoom) return false;
     if (ReadLevel(direction) == 0) candidates.push_back(record);
-    NextRecord(TheTable);
-  }
+    return true;
+  });
   return candidates;
 }
 
@@ -48,8 +47,7 @@ void PromoteDrawnWords(int direction, long wanted, std::vector<int32_t>& candida
     candidates.pop_back();
     // Read again: only a word still on level 0 is promoted and counted.
     if (ReadLevel(direction) != 0) continue;
-    ShiftLevelCount(direction, 0, 1);
-    WriteLevel(direction, 1);
+    MoveToLevel(direction, 0, 1);
     --wanted;
   }
 }

@@ -1,11 +1,12 @@
 // Listing the words of a level: every pair on the chosen level of one
 // direction, ten to a page, as the drill of that direction would ask it.
-#include "maintenance/level_steps.h"
 #include "maintenance/maintenance.h"
 #include "maintenance/pair_lines.h"
 #include "console/screen.h"
+#include "shell/level_prompt.h"
 #include "shell/prompts.h"
 #include "shell/shell_state.h"
+#include "shell/word_pairs.h"
 
 namespace {
 
@@ -13,18 +14,18 @@ namespace {
 // input ended) at a page wait.
 bool ListPairsOfLevel(int direction, int level) {
   int shown = 0;
-  while (!EndOfTable) {
-    if (ReadLevel(direction) == level) {
-      ShowPairLines(direction);
-      if (++shown == kPairsPerPage) {
-        // The next page is not cleared: it goes on where the key prompt
-        // stands, and the screen scrolls up beneath it.
-        if (WaitForKey() == kKeyEscape || InputEnded()) return false;
-        shown = 0;
-      }
-    }
-    NextRecord(TheTable);
-  }
+  bool left = false;
+  ForEachRecord(TheTable, [&](int32_t) {
+    if (ReadLevel(direction) != level) return true;
+    ShowPairLines(direction);
+    if (++shown < kPairsPerPage) return true;
+    shown = 0;
+    // The next page is not cleared: it goes on where the key prompt
+    // stands, and the screen scrolls up beneath it.
+    left = WaitForKey() == kKeyEscape || InputEnded();
+    return !left;
+  });
+  if (left) return false;
   if (shown > 0) WaitForKey();
   return true;
 }
@@ -33,11 +34,8 @@ bool ListPairsOfLevel(int direction, int level) {
 
 void ShowLevel(char direction_key) {
   const int direction = DirectionOfKey(direction_key);
-  WriteText("^Stupo : (0..9) = ");
-  const int level = ReadLevelKey();
+  const int level = AskLevel("^Stupo : (0..9) = ", false);
   if (level < 0 || LevelCounts[direction][level] == 0) return;
-  EndOfTable = false;
-  GoToRecord(TheTable, 1);
   ResetScreen();
   ListPairsOfLevel(direction, level);
 }

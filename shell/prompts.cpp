@@ -50,3 +50,16 @@ char AskDirection() {
     }
   }
 }
+
+void ShowWarningRow(const std::string& text) {
+  const int x = CursorColumn();
+  const int y = CursorRow();
+  MoveCursor(1, kScreenRows);
+  SetTextColour(kBlack);
+  SetBackgroundColour(kLightGrey);
+  // The 80th cell of the last row would scroll the screen: 79 at most.
+  WriteText(text.substr(0, kScreenColumns - 1));
+  SetTextColour(kLightGrey);
+  SetBackgroundColour(kBlack);
+  MoveCursor(x, y);
+}

@@ -4,6 +4,7 @@
 #define NELVAS_SHELL_PROMPTS_H_
 
 #include <cstdint>
+#include <string>
 
 // Sets the window to the whole screen and clears it.
 void ResetScreen();
@@ -18,6 +19,10 @@ char AskDirection();
 // cursor key (0 and its scan code) is skipped whole, so that its scan code
 // never answers the prompt. Returns 0 only when input has ended.
 uint8_t ReadPlainKey();
+// Writes `text` on row 25 of the full-screen window, set apart in black on
+// light grey, cut to the row's first 79 cells. The cursor stays where it was
+// and the colours are 7 on 0 again.
+void ShowWarningRow(const std::string& text);
 // 'a'..'z' upper-cased; every other key unchanged.
 uint8_t UpperCaseKey(uint8_t key);
 

@@ -4,13 +4,9 @@
 #define NELVAS_SHELL_SHELL_STATE_H_
 
 #include <cstdint>
-#include <string>
 
+#include "shell/word_pairs.h"
 #include "table/word_table.h"
-
-constexpr int kDirectionGermanToEsperanto = 1;  // key D, column "D->E", level field "F12"
-constexpr int kDirectionEsperantoToGerman = 2;  // key E, column "E->D", level field "F21"
-constexpr int kLevels = 10;                     // levels 0 to 9
 
 // The one open table of the run; every operation reaches it directly.
 extern WordTable TheTable;
@@ -24,15 +20,5 @@ extern uint16_t WordTotal;
 extern uint8_t LastLevel[3];
 // Whether a recognised right answer sounds the bell.
 extern uint8_t BeepOn;
-
-// 1 for the direction key 'D', 2 for any other key.
-int DirectionOfKey(char key);
-// "F12" for direction 1, "F21" for direction 2.
-const char* LevelField(int direction);
-// The word's level in `direction` for the current record: the level field's
-// number rounded to the nearest whole number, halves away from zero. -1 when
-// the table has no such field, or it holds no value; callers count only
-// levels 0 to 9.
-int ReadLevel(int direction);
 
 #endif  // NELVAS_SHELL_SHELL_STATE_H_

@@ -6,6 +6,7 @@
 #include "console/text_conversion.h"
 #include "table/code_page_437.h"
 #include "tool/delimited_text.h"
+#include "shell/word_pairs.h"
 
 namespace {
 
@@ -122,10 +123,10 @@ ImportedPair ReadImportFields(const std::vector<std::string>& fields, char delim
                     " between them");
   }
   ImportedPair pair{ImportVerdict::kPair, "", "", 0, 0, ""};
-  std::string problem = ConvertWord(fields[0], "Esperanto", "F1", widths.Esperanto, blank_words, pair.Esperanto);
-  if (problem.empty()) problem = ConvertWord(fields[1], "German", "F2", widths.German, blank_words, pair.German);
-  if (problem.empty()) problem = ReadLevelColumn(fields, 2, "F12", start_level, pair.LevelDE);
-  if (problem.empty()) problem = ReadLevelColumn(fields, 3, "F21", start_level, pair.LevelED);
+  std::string problem = ConvertWord(fields[0], "Esperanto", kEsperantoField, widths.Esperanto, blank_words, pair.Esperanto);
+  if (problem.empty()) problem = ConvertWord(fields[1], "German", kGermanField, widths.German, blank_words, pair.German);
+  if (problem.empty()) problem = ReadLevelColumn(fields, 2, kLevelFieldDE, start_level, pair.LevelDE);
+  if (problem.empty()) problem = ReadLevelColumn(fields, 3, kLevelFieldED, start_level, pair.LevelED);
   if (!problem.empty()) return Rejected(problem);
   return pair;
 }

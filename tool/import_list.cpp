@@ -19,8 +19,8 @@
 #include "table/file_io.h"
 #include "table/word_table.h"
 #include "tool/table_layout.h"
-#include "tool/table_writer.h"
 #include "tool/tool_commands.h"
+#include "shell/word_pairs.h"
 
 namespace {
 
@@ -55,45 +55,6 @@ constexpr const char* kImportHelp =
 
 constexpr int kDefaultStartLevel = 1;
 
-std::string Padded(const std::string& word, int width) {
-  return word + std::string(static_cast<size_t>(width) - word.size(), ' ');
-}
-
-// Takes back the records from `before` on after a failed write, keeping
-// the failure's status.
-void TakeBackRecords(WordTable& table, int32_t before) {
-  const int16_t failure = TableStatus;
-  table.RecordCount = before;
-  SealTable(table.TableFile, static_cast<uint16_t>(table.DataStart - 1), table.RecordLength, before);
-  TableStatus = failure;
-}
-
-// Appends one pair; false after a failed write, with the record taken back.
-bool StorePair(WordTable& table, const ImportedPair& pair, const WordWidths& widths) {
-  const int32_t before = table.RecordCount;
-  AppendRecord(table);
-  if (TableStatus == 0) PutText(table, kEsperantoField, Padded(pair.Esperanto, widths.Esperanto));
-  if (TableStatus == 0) PutText(table, kGermanField, Padded(pair.German, widths.German));
-  if (TableStatus == 0) PutValue(table, kLevelFieldDE, FieldValue{"", double(pair.LevelDE), false});
-  if (TableStatus == 0) PutValue(table, kLevelFieldED, FieldValue{"", double(pair.LevelED), false});
-  if (TableStatus == 0) return true;
-  TakeBackRecords(table, before);
-  return false;
-}
-
-// Sets the deletion flag of the last record, as the list's export had it;
-// false after a failed write, with the record taken back. The trainer reads
-// a deleted record like any other, so the pair is still drilled; other
-// programs hide it, as they did in the table the list came from.
-bool MarkLastRecordDeleted(WordTable& table) {
-  const uint8_t flag = '*';
-  const off_t position = off_t(table.DataStart) - 1 + off_t(table.RecordCount - 1) * table.RecordLength;
-  TableStatus = WriteBytesAt(table.TableFile, &flag, 1, position);
-  if (TableStatus == 0) return true;
-  TakeBackRecords(table, table.RecordCount - 1);
-  return false;
-}
-
 std::string WithoutTrailingBlanks(const std::string& word) {
   const size_t end = word.find_last_not_of(' ');
   return end == std::string::npos ? "" : word.substr(0, end + 1);
@@ -108,29 +69,47 @@ std::string PairKey(const std::string& esperanto, const std::string& german) {
 
 std::unordered_set<std::string> PairsInTable(WordTable& table) {
   std::unordered_set<std::string> pairs;
-  for (int32_t k = 1; k <= table.RecordCount; ++k) {
-    GoToRecord(table, k);
-    if (TableStatus != 0) break;  // a short last record: the pairs before it are known
+  ForEachRecord(table, [&](int32_t) {
+    if (TableStatus != 0) return false;  // a short last record: the pairs before it are known
     pairs.insert(PairKey(GetText(table, kEsperantoField), GetText(table, kGermanField)));
-  }
+    return true;
+  });
   TableStatus = 0;
   return pairs;
 }
 
-// Stores the checked pairs in list order; a failed write ends the storing.
+// Names the line whose pair found the table full; that pair and the
+// `pairs_left` - 1 after it are not stored.
+void ReportTableFull(int line, int pairs_left, const std::string& list_name, std::ostream& reports,
+                     ImportTally& tally) {
+  reports << list_name << ':' << line << ": the table holds " << kMaxWordRecords
+          << " pairs, as many as the trainer can count; neither this pair nor any after it is stored\n";
+  tally.Rejected += pairs_left;
+}
+
+// Stores the checked pairs in list order; a failed write or a full table
+// ends the storing.
 void StorePairs(const std::vector<ListedPair>& pairs, bool keep_duplicates, WordTable& table,
-                const WordWidths& widths, ImportTally& tally) {
+                const std::string& list_name, std::ostream& reports, ImportTally& tally) {
   std::unordered_set<std::string> in_table;
   if (!keep_duplicates && !pairs.empty()) in_table = PairsInTable(table);
-  for (const ListedPair& listed : pairs) {
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    const ListedPair& listed = pairs[i];
     // Only the pairs the table held before count: a list that holds a pair
     // twice, as an export of a table that does, keeps both.
     if (in_table.count(PairKey(listed.Pair.Esperanto, listed.Pair.German)) > 0) {
       ++tally.Duplicates;
       continue;
     }
-    if (!StorePair(table, listed.Pair, widths) || (listed.Deleted && !MarkLastRecordDeleted(table))) {
+    const ImportedPair& pair = listed.Pair;
+    const StoreOutcome outcome =
+        StoreWordPair(table, {pair.Esperanto, pair.German, pair.LevelDE, pair.LevelED, listed.Deleted});
+    if (outcome == StoreOutcome::kWriteFailed) {
       tally.Failure = "writing line " + std::to_string(listed.Line) + " failed: " + DescribeTableStatus(TableStatus);
+      return;
+    }
+    if (outcome == StoreOutcome::kTableFull) {
+      ReportTableFull(listed.Line, static_cast<int>(pairs.size() - i), list_name, reports, tally);
       return;
     }
     ++tally.Stored;
@@ -242,7 +221,7 @@ void ImportWordList(std::istream& list, const std::string& list_name, WordTable&
   tally.ListRefusal = RefusalOfList(checked, list_name);
   if (!tally.ListRefusal.empty()) return;
   ReportNotices(checked, list_name, reports);
-  StorePairs(checked.Pairs, options.KeepDuplicates, table, widths, tally);
+  StorePairs(checked.Pairs, options.KeepDuplicates, table, list_name, reports, tally);
 }
 
 void ImportWordList(std::istream& list, const std::string& list_name, WordTable& table, int start_level,

@@ -6,16 +6,11 @@
 
 #include <cstdint>
 
+#include "shell/word_pairs.h"
 #include "table/table_layout.h"
 
-// The trainer counts words in 16-bit numbers.
-constexpr int32_t kMaxWordRecords = 65535;
-
-// The fields of a word table.
-constexpr const char* kEsperantoField = "F1";
-constexpr const char* kGermanField = "F2";
-constexpr const char* kLevelFieldDE = "F12";  // German to Esperanto, "D->E"
-constexpr const char* kLevelFieldED = "F21";  // Esperanto to German, "E->D"
+// The fields of a word table and the record limit are the word pairs'
+// (shell/word_pairs.h); the width of the words in a new table is the tool's.
 constexpr int kDefaultWordWidth = 40;
 
 #endif  // NELVAS_TOOL_TABLE_LAYOUT_H_

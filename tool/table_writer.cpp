@@ -67,9 +67,3 @@ int CreateTableFile(const std::string& path, const std::string& bytes) {
   if (error != 0) FileOps.Unlink(path.c_str());
   return error;
 }
-
-int16_t SealTable(int file, uint16_t header_length, uint16_t record_length, int32_t record_count) {
-  const off_t end = static_cast<off_t>(header_length) + static_cast<off_t>(record_count) * record_length;
-  // Through the storage's file door, like every other write to an open table.
-  return WriteBytesAt(file, &kEndOfFileMarker, 1, end);
-}

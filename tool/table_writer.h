@@ -1,6 +1,6 @@
 // The table tool's own writes to a table file: creating a new, empty word
-// table, and sealing a table after an import that a failed write cut short.
-// The trainer never creates a table; all other writes go through table/.
+// table. The trainer never creates a table; all other writes go through
+// table/, and a pair is stored by shell/word_pairs.h.
 #ifndef NELVAS_TOOL_TABLE_WRITER_H_
 #define NELVAS_TOOL_TABLE_WRITER_H_
 
@@ -23,10 +23,5 @@ std::string EmptyWordTableBytes(int word_width, const TableDate& date);
 // the errno of the failed step; a file that could not be written whole is
 // removed again.
 int CreateTableFile(const std::string& path, const std::string& bytes);
-
-// Puts the end-of-file marker right after record `record_count` of the open
-// table `file`: after a failed append the marker may have been overwritten
-// by the start of a record that is no longer counted. Returns a TableStatus code.
-int16_t SealTable(int file, uint16_t header_length, uint16_t record_length, int32_t record_count);
 
 #endif  // NELVAS_TOOL_TABLE_WRITER_H_

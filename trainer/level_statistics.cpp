@@ -2,6 +2,7 @@
 
 #include "console/screen.h"
 #include "shell/shell_state.h"
+#include "shell/word_pairs.h"
 
 namespace {
 
@@ -22,13 +23,12 @@ void CountLevels() {
   WordTotal = 0;
   // A failed opening leaves EndOfTable clear on a handle without records.
   if (TheTable.TableFile < 0) return;
-  GoToRecord(TheTable, 1);
-  while (!EndOfTable) {
+  ForEachRecord(TheTable, [](int32_t) {
     ++WordTotal;
     CountLevel(kDirectionGermanToEsperanto);
     CountLevel(kDirectionEsperantoToGerman);
-    NextRecord(TheTable);
-  }
+    return true;
+  });
 }
 
 void ShowLevelTable() {

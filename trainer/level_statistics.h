@@ -3,8 +3,8 @@
 #ifndef NELVAS_TRAINER_LEVEL_STATISTICS_H_
 #define NELVAS_TRAINER_LEVEL_STATISTICS_H_
 
-// Fills LevelCounts and WordTotal from the open table in one walk. Relies
-// on EndOfTable as OpenTable left it; after a failed opening it reads nothing.
+// Fills LevelCounts and WordTotal from the open table in one walk; after a
+// failed opening it reads nothing.
 void CountLevels();
 // Writes the twelve lines of the statistics table at the cursor: header,
 // ten rows with the marks of the last-drilled levels, a blank line.

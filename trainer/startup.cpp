@@ -8,12 +8,10 @@
 #include "shell/prompts.h"
 #include "shell/random.h"
 #include "shell/shell_state.h"
+#include "shell/word_pairs.h"
 #include "trainer/table_name.h"
 
 namespace {
-
-// LevelCounts and WordTotal are 16-bit: a larger table cannot be counted.
-constexpr int32_t kMostRecords = 65535;
 
 // The handle as it is before OpenTable and after the table is released:
 // no fields, no records, no file.
@@ -50,10 +48,10 @@ bool OpenTheTable(const std::string& name, std::string& problem) {
   const std::string file = Quoted(TableFileName(name));
   if (TheTable.TableFile < 0 || TableStatus == kNotATable) {
     problem = "cannot open the table " + file + ": " + DescribeTableStatus(TableStatus);
-  } else if (TheTable.RecordCount > kMostRecords) {
+  } else if (TheTable.RecordCount > kMaxWordRecords) {
     problem = "cannot open the table " + file + ": it holds " +
               std::to_string(TheTable.RecordCount) + " records, more than the " +
-              std::to_string(kMostRecords) + " the trainer can count";
+              std::to_string(kMaxWordRecords) + " the trainer can count";
   } else {
     return true;
   }

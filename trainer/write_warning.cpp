@@ -1,6 +1,6 @@
 #include "trainer/write_warning.h"
 
-#include "console/screen.h"
+#include "shell/prompts.h"
 #include "table/word_table.h"
 
 std::string WriteWarningText() {
@@ -8,15 +8,5 @@ std::string WriteWarningText() {
 }
 
 void ShowWriteWarning() {
-  if (WriteFailure == 0) return;
-  const int x = CursorColumn();
-  const int y = CursorRow();
-  MoveCursor(1, kScreenRows);
-  SetTextColour(kBlack);
-  SetBackgroundColour(kLightGrey);
-  // The 80th cell of the last row would scroll the screen: 79 at most.
-  WriteText(WriteWarningText().substr(0, kScreenColumns - 1));
-  SetTextColour(kLightGrey);
-  SetBackgroundColour(kBlack);
-  MoveCursor(x, y);
+  if (WriteFailure != 0) ShowWarningRow(WriteWarningText());
 }

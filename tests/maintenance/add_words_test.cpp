@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "maintenance/maintenance.h"
-#include "maintenance/stored_words.h"
 #include "console/key_decoder.h"
+#include "shell/word_pairs.h"
 #include "console/screen.h"
 #include "table/code_page_437.h"
 #include "trainer/level_statistics.h"

@@ -1,10 +1,8 @@
 // The level rule of both drills: a right answer raises a word one level, up
 // to 9; a wrong one lowers it one level, but never below 1, and a word on
 // level 0 stays there.
-#include <string>
-
 #include "drills/drills.h"
-#include "shell/shell_state.h"
+#include "shell/word_pairs.h"
 
 namespace {
 
@@ -20,13 +18,5 @@ void StepLevel(int direction, int old_level, bool right) {
   if (old_level < 0 || old_level >= kLevels) return;
   const int new_level = LevelAfter(old_level, right);
   if (new_level == old_level) return;
-  // The counts move before the write, so a failed write leaves them counting
-  // the word on its new level. A count already at 0 (the counts out of step
-  // with the table) stays at 0 instead of wrapping round to 65535.
-  if (LevelCounts[direction][old_level] > 0) --LevelCounts[direction][old_level];
-  ++LevelCounts[direction][new_level];
-  // The digit goes in as text too, so that a level field of character type
-  // gets the level rather than blanks.
-  const FieldValue value{std::to_string(new_level), static_cast<double>(new_level), false};
-  PutValue(TheTable, LevelField(direction), value);
+  MoveToLevel(direction, old_level, new_level);
 }

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "drills/drills.h"
-#include "drills/level_words.h"
+#include "drills/drill_loop.h"
 #include "shell/random.h"
 #include "shell/shell_state.h"
 #include "tests/drills/drill_fixture.h"

@@ -1,52 +1,34 @@
 // Starting a drill: the level prompt, the walk that gathers the level's
-// words, and the random order in which they are asked.
-#include "drills/level_words.h"
+// words, the random order in which they are asked, and the loop of rounds.
+#include "drills/drill_loop.h"
 
 #include <algorithm>
 #include <memory>
 
 #include "console/screen.h"
+#include "shell/level_prompt.h"
 #include "shell/random.h"
 #include "shell/shell_state.h"
-
-namespace {
-
-constexpr int kHighestListedRecord = UINT16_MAX;  // the list keeps 16-bit record numbers
-
-// The digit's value, or -1 for any other key (a function key gives 0, and
-// the end of input too, so neither starts a drill).
-int AskLevel(bool echo_level) {
-  WriteText("^Stupo : (0..9) = ");
-  DiscardWaitingKeys();
-  const uint8_t key = ReadKey();
-  if (key < '0' || key > '9') return -1;
-  if (echo_level) {
-    WriteChar(key);
-    EndLine();
-  }
-  return key - '0';
-}
-
-}  // namespace
+#include "shell/word_pairs.h"
 
 void GatherLevelWords(int direction, int level, DrillList& list) {
-  EndOfTable = false;
-  GoToRecord(TheTable, 1);
   const int limit = std::min<int>(LevelCounts[direction][level], kDrillListSize);
   list.Count = 0;
-  int record = 0;
-  while (!EndOfTable && list.Count < limit) {
-    // A record beyond 65535 cannot be listed; storing its number cut to 16
-    // bits would drill, and rewrite, another word.
-    if (++record > kHighestListedRecord) break;
+  ForEachRecord(TheTable, [&](int32_t record) {
+    if (list.Count >= limit) return false;
+    // The list keeps 16-bit record numbers: a record beyond 65535 cannot be
+    // listed, and storing its number cut to 16 bits would drill, and
+    // rewrite, another word.
+    if (record > kMaxWordRecords) return false;
     if (ReadLevel(direction) == level) list.Records[list.Count++] = static_cast<uint16_t>(record);
-    NextRecord(TheTable);
-  }
+    return true;
+  });
 }
 
 bool StartDrill(char direction_key, bool echo_level, DrillStart& start, DrillList& list) {
   start.Direction = DirectionOfKey(direction_key);
-  start.Level = AskLevel(echo_level);
+  // A function key gives 0, and the end of input too, so neither starts a drill.
+  start.Level = AskLevel("^Stupo : (0..9) = ", echo_level);
   if (start.Level < 0) return false;
   if (LevelCounts[start.Direction][start.Level] == 0) return false;
   LastLevel[start.Direction] = static_cast<uint8_t>(start.Level);
@@ -72,8 +54,6 @@ void WriteQuestion(int direction, const std::string& german, const std::string& 
   }
   EndLine();
 }
-
-const char* AnswerField(int direction) { return direction == kDirectionGermanToEsperanto ? "F1" : "F2"; }
 
 void RunDrill(char direction_key, bool echo_level, AskOneWordFunction ask_one_word) {
   // The list holds 20,000 places: too large for the stack.

@@ -1,7 +1,8 @@
-// The steps that both drills share: the level prompt and the start of a
-// drill, and taking the words out of the list one by one at random.
-#ifndef NELVAS_DRILLS_LEVEL_WORDS_H_
-#define NELVAS_DRILLS_LEVEL_WORDS_H_
+// The loop that both drills share: the start of a drill with its level
+// prompt, taking the words out of the list one by one at random, and the
+// header and question of each round.
+#ifndef NELVAS_DRILLS_DRILL_LOOP_H_
+#define NELVAS_DRILLS_DRILL_LOOP_H_
 
 #include <cstdint>
 #include <string>
@@ -34,7 +35,5 @@ void WriteDrillHeader(int row, int level, int count, const char* ending);
 // Writes "D:" and the German text for direction 1, "E:" and the Esperanto
 // text for direction 2, then a line end.
 void WriteQuestion(int direction, const std::string& german, const std::string& esperanto);
-// "F1", the Esperanto word, for direction 1; "F2", the German word, for 2.
-const char* AnswerField(int direction);
 
-#endif  // NELVAS_DRILLS_LEVEL_WORDS_H_
+#endif  // NELVAS_DRILLS_DRILL_LOOP_H_

@@ -1,0 +1,130 @@
+#include "shell/word_pairs.h"
+
+#include <sys/types.h>
+
+#include <cmath>
+
+#include "shell/shell_state.h"
+#include "table/file_io.h"
+#include "table/table_layout.h"
+
+namespace {
+
+constexpr size_t kPaddedBeyond = 80;
+constexpr size_t kPaddingStep = 9;
+constexpr uint8_t kDeletedFlag = '*';
+
+// Takes back the record that StoreWordPair appended after one of its
+// writes failed: the count goes back to `count_before` and the end-of-file
+// marker is put right behind the last whole record, where the new record's
+// flag may have overwritten it.
+void TakeBackNewRecord(WordTable& table, int32_t count_before) {
+  table.RecordCount = count_before;
+  const off_t end = static_cast<off_t>(table.DataStart - 1) + static_cast<off_t>(count_before) * table.RecordLength;
+  WriteBytesAt(table.TableFile, &kEndOfFileMarker, 1, end);
+}
+
+// Writes one field of the new record; false when the write failed. A table
+// without the field (the trainer serves such tables) has nothing written
+// there, and the pair is still stored.
+bool PutPairField(WordTable& table, const char* field, const std::string& text) {
+  PutText(table, field, text);
+  return TableStatus == 0 || TableStatus == kNoSuchField;
+}
+
+// Sets the deletion flag of the new last record; false when the write failed.
+bool MarkNewRecordDeleted(WordTable& table) {
+  const uint8_t flag = kDeletedFlag;
+  const off_t position = static_cast<off_t>(table.DataStart - 1) +
+                         static_cast<off_t>(table.RecordCount - 1) * table.RecordLength;
+  TableStatus = WriteBytesAt(table.TableFile, &flag, 1, position);
+  return TableStatus == 0;
+}
+
+// The counts are 16-bit: one at 65535 stays there instead of wrapping to 0.
+void CountUp(uint16_t& count) {
+  if (count < UINT16_MAX) ++count;
+}
+
+}  // namespace
+
+int DirectionOfKey(char key) { return key == 'D' ? kDirectionGermanToEsperanto : kDirectionEsperantoToGerman; }
+
+const char* LevelField(int direction) {
+  return direction == kDirectionGermanToEsperanto ? kLevelFieldDE : kLevelFieldED;
+}
+
+const char* AskedWordField(int direction) {
+  return direction == kDirectionGermanToEsperanto ? kGermanField : kEsperantoField;
+}
+
+const char* AnswerWordField(int direction) {
+  return direction == kDirectionGermanToEsperanto ? kEsperantoField : kGermanField;
+}
+
+int ReadLevel(int direction) {
+  // NaN stays when GetValue stores nothing (no such field, an empty field).
+  FieldValue value{"", NAN, false};
+  GetValue(TheTable, LevelField(direction), value);
+  if (!std::isfinite(value.Number) || std::fabs(value.Number) > 1e6) return -1;
+  return static_cast<int>(std::round(value.Number));  // halves away from zero
+}
+
+void WriteLevel(int direction, int level) {
+  // The text goes with the number, so that a level field of character type
+  // gets the digit rather than blanks.
+  const FieldValue value{std::to_string(level), static_cast<double>(level), false};
+  PutValue(TheTable, LevelField(direction), value);
+}
+
+void ShiftLevelCount(int direction, int from, int to) {
+  if (LevelCounts[direction][from] > 0) --LevelCounts[direction][from];
+  CountUp(LevelCounts[direction][to]);
+}
+
+void MoveToLevel(int direction, int from, int to) {
+  ShiftLevelCount(direction, from, to);
+  WriteLevel(direction, to);
+}
+
+void CountNewPair(const NewWordPair& pair) {
+  CountUp(WordTotal);
+  if (pair.LevelDE >= 0 && pair.LevelDE < kLevels) CountUp(LevelCounts[kDirectionGermanToEsperanto][pair.LevelDE]);
+  if (pair.LevelED >= 0 && pair.LevelED < kLevels) CountUp(LevelCounts[kDirectionEsperantoToGerman][pair.LevelED]);
+}
+
+std::string PaddedWord(std::string word) {
+  do {
+    word.append(kPaddingStep, ' ');
+  } while (word.size() <= kPaddedBeyond);
+  if (word.size() > kMaxText) word.resize(kMaxText);
+  return word;
+}
+
+std::string StoredLevelText(const WordTable& table, const char* field, int level) {
+  const int index = FindField(table, field);
+  const size_t width = index < 0 ? 1 : table.Fields[index].Length;
+  return std::string(width > 1 ? width - 1 : 0, ' ') + std::to_string(level);
+}
+
+StoreOutcome StoreWordPair(WordTable& table, const NewWordPair& pair) {
+  // The limit is checked before anything is written: a header count beyond
+  // it would lock the learner out of the table at the next start.
+  if (table.RecordCount >= kMaxWordRecords) return StoreOutcome::kTableFull;
+  const int32_t count_before = table.RecordCount;
+  AppendRecord(table);
+  const bool stored = TableStatus == 0 && PutPairField(table, kEsperantoField, PaddedWord(pair.Esperanto)) &&
+                      PutPairField(table, kGermanField, PaddedWord(pair.German)) &&
+                      PutPairField(table, kLevelFieldDE, StoredLevelText(table, kLevelFieldDE, pair.LevelDE)) &&
+                      PutPairField(table, kLevelFieldED, StoredLevelText(table, kLevelFieldED, pair.LevelED)) &&
+                      (!pair.Deleted || MarkNewRecordDeleted(table));
+  if (stored) {
+    TableStatus = 0;
+    return StoreOutcome::kStored;
+  }
+  const int16_t failure = TableStatus;
+  // A failed append has already been taken back by the storage.
+  if (table.RecordCount > count_before) TakeBackNewRecord(table, count_before);
+  TableStatus = failure;
+  return StoreOutcome::kWriteFailed;
+}
