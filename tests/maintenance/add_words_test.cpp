@@ -8,6 +8,7 @@
 #include "trainer/level_statistics.h"
 #include "shell/shell_state.h"
 #include "tests/maintenance/maintenance_test_util.h"
+#include "tests/support/bench_table.h"
 #include "tests/support/console_script.h"
 
 namespace {
@@ -174,6 +175,54 @@ TEST_F(AddWordsTest, EndOfInputNeverStoresAPair) {
     EXPECT_EQ(ReadFileBytes(path), before);
     EXPECT_EQ(WordTotal, 2);
     CloseTable(TheTable);
+  }
+}
+
+TEST_F(AddWordsTest, FullTableStoresNothingAndSaysSoOnTheLastRow) {
+  const std::string kFull = "ATENTU: la datenaro jam havas 65535 vortparojn; nenio plu estos aldonita.";
+  struct Case {
+    const char* Name;
+    int Records;     // in the table before
+    std::string Keys;
+    int Stored;      // pairs that became records
+    bool Warned;     // row 25 names the full table on the last pass
+  };
+  const Case cases[] = {
+      {"one short of the limit, nothing added", kMaxWordRecords - 1, "\r\rF", 0, false},
+      {"the last pair fills the table", kMaxWordRecords - 1, "nova\rneu\rJ\r\rF", 1, true},
+      {"a full table", kMaxWordRecords, "nova\rneu\rJalia\randers\rJ\r\rF", 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    StartConsoleScript();
+    const std::string path = ScratchDirectory() + "/plena.dbf";
+    const std::string before = FirstRecordsOf(FullWordTableBytes(), c.Records);
+    WriteFileBytes(path, before);
+    OpenTable(TheTable, path);
+    CountLevels();
+    const auto counts = CountsOf(kDirectionEsperantoToGerman);
+    TypeKeys(c.Keys);
+    AddWords();
+    EXPECT_FALSE(ScriptRanOut());
+    EXPECT_EQ(KeysLeft(), 0);
+    EXPECT_EQ(ScreenLine(1), "Aldonu novan vorton (" + std::to_string(c.Records + c.Stored + 1) +
+                                 ") plus traduko (D)=germ./(E)=esp.");
+    EXPECT_EQ(ScreenLine(13), kQuestion);
+    EXPECT_EQ(ScreenLine(25), c.Warned ? kFull : "");
+    if (c.Warned) {
+      EXPECT_EQ(RowColours(25).substr(0, kFull.size()), std::string(kFull.size(), 'r'));
+    }
+    EXPECT_EQ(WordTotal, c.Records + c.Stored);
+    EXPECT_EQ(LevelCounts[kDirectionEsperantoToGerman][1], counts[1] + c.Stored);
+    CloseTable(TheTable);
+    const std::string after = ReadFileBytes(path);
+    if (c.Stored == 0) {
+      EXPECT_EQ(after, before);
+      continue;
+    }
+    EXPECT_EQ(after.substr(4, 4), std::string("\xFF\xFF\x00\x00", 4));
+    EXPECT_EQ(after.substr(kHeaderLength + (kMaxWordRecords - 1) * kRecordLength),
+              " nova" + std::string(36, ' ') + "neu" + std::string(37, ' ') + "11\x1A");
   }
 }
 

@@ -8,7 +8,9 @@
 
 #include "tests/support/table_files.h"
 
-void WriteBenchTable(const std::string& path, int records, int late_level, int late_count) {
+namespace {
+
+std::string BenchTableBytes(int records, int late_level, int late_count) {
   std::vector<std::vector<std::string>> rows;
   rows.reserve(records);
   for (int n = 1; n <= records; ++n) {
@@ -19,14 +21,30 @@ void WriteBenchTable(const std::string& path, int records, int late_level, int l
     rows.push_back({"vorto" + std::to_string(n), "Wort" + std::to_string(n),
                     std::to_string(level_de), std::to_string(level_ed)});
   }
-  WriteFileBytes(path, BuildTableBytes(WordTableFields(), rows));
+  return BuildTableBytes(WordTableFields(), rows);
 }
-
-namespace {
 
 uint16_t GetUInt16LE(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 }  // namespace
+
+void WriteBenchTable(const std::string& path, int records, int late_level, int late_count) {
+  WriteFileBytes(path, BenchTableBytes(records, late_level, late_count));
+}
+
+const std::string& FullWordTableBytes() {
+  static const std::string bytes = BenchTableBytes(kBenchRecords, -1, 0);
+  return bytes;
+}
+
+std::string FirstRecordsOf(const std::string& table_bytes, int records) {
+  const auto* header = reinterpret_cast<const unsigned char*>(table_bytes.data());
+  const size_t header_length = GetUInt16LE(header + 8);
+  const size_t record_length = GetUInt16LE(header + 10);
+  std::string cut = table_bytes.substr(0, header_length + records * record_length) + '\x1A';
+  for (int i = 0; i < 4; ++i) cut[4 + i] = static_cast<char>((static_cast<uint32_t>(records) >> (8 * i)) & 0xFF);
+  return cut;
+}
 
 uint64_t PlainPreadLoop(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY);

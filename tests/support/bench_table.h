@@ -15,6 +15,14 @@ constexpr int kBenchRecords = 65535;
 void WriteBenchTable(const std::string& path, int records = kBenchRecords, int late_level = -1,
                      int late_count = 0);
 
+// The bytes of the benchmarks' table at its full size, kBenchRecords
+// records, which is also the most a word table may hold. Built once per
+// test program, since the record limit's tests need it again and again.
+const std::string& FullWordTableBytes();
+// Table bytes in the layout of WriteBenchTable cut to their first `records`
+// records: the header count set, the end-of-file marker behind them.
+std::string FirstRecordsOf(const std::string& table_bytes, int records);
+
 // Reads every record window of the table at `path` with one pread each,
 // as the storage does, and returns a checksum so the work is not optimised
 // away. The peer that the table walks are measured against.

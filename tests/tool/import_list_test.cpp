@@ -5,6 +5,8 @@
 
 #include <sstream>
 
+#include "shell/word_pairs.h"
+#include "tests/support/bench_table.h"
 #include "tests/table/table_test_util.h"
 #include "tool/check_table.h"
 #include "tool/table_writer.h"
@@ -127,6 +129,41 @@ TEST_F(ImportListTest, FailedWriteKeepsTheTableSoundWithThePairsBefore) {
     EXPECT_EQ(file[4], 2);
     EXPECT_EQ(file[kHeaderLength + 2 * kRecordLength], '\x1A');
     EXPECT_EQ(RecordInFile(2), Field("du", 40) + Field("zwei", 40) + "11");
+    EXPECT_EQ(AllProblems(ProblemsNow()), "");
+  }
+}
+
+TEST_F(ImportListTest, StoresUpToTheRecordLimitAndNamesTheFirstLineNotStored) {
+  struct Case {
+    int Records;          // in the table before
+    int Stored;           // pairs stored of the list's four
+    const char* Report;   // what the import reports
+  };
+  const Case cases[] = {
+      {kMaxWordRecords - 2, 2,
+       "listo.csv:4: the table holds 65535 pairs, as many as the trainer can count; this line and every line "
+       "after it are not stored\n"},
+      {kMaxWordRecords, 0,
+       "listo.csv:1: the table holds 65535 pairs, as many as the trainer can count; this line and every line "
+       "after it are not stored\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Records) + " records");
+    reports_.str("");
+    OpenBytes(FirstRecordsOf(FullWordTableBytes(), c.Records));
+    // A blank line is nothing to store, a malformed one is not stored either.
+    const ImportTally tally = Import("unu,eins\ndu,zwei\n\ntri,drei\nkvar\nkvin,f\u00fcnf\n");
+    EXPECT_EQ(tally.Stored, c.Stored);
+    EXPECT_EQ(tally.Rejected, 5 - c.Stored);
+    EXPECT_EQ(tally.Failure, "");
+    EXPECT_EQ(reports_.str(), c.Report);
+    CloseTable(table_);
+    const std::string file = FileNow();
+    EXPECT_EQ(file.substr(4, 4), std::string("\xFF\xFF\x00\x00", 4)) << "the header counts 65535";
+    EXPECT_EQ(file.size(), kHeaderLength + size_t{kMaxWordRecords} * kRecordLength + 1);
+    if (c.Stored > 0) {
+      EXPECT_EQ(RecordInFile(kMaxWordRecords), Field("du", 40) + Field("zwei", 40) + "11");
+    }
     EXPECT_EQ(AllProblems(ProblemsNow()), "");
   }
 }

@@ -1,0 +1,198 @@
+// The word pairs of a table: the level counts at their bounds, a stored
+// pair's bytes in fields of every width, the record limit, a failed write
+// while storing, and the walk over every record.
+#include "shell/word_pairs.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "shell/shell_state.h"
+#include "tests/support/bench_table.h"
+#include "tests/table/table_test_util.h"
+
+namespace {
+
+class WordPairsTest : public TableTest {
+ protected:
+  void SetUp() override {
+    TableTest::SetUp();
+    for (auto& row : LevelCounts) {
+      for (auto& cell : row) cell = 0;
+    }
+    WordTotal = 0;
+  }
+};
+
+TEST_F(WordPairsTest, ShiftedCountsNeverGoBelowZeroNorWrapPast65535) {
+  struct Case {
+    uint16_t From, To;                  // the counts before
+    uint16_t ExpectedFrom, ExpectedTo;  // and after one word moved
+  };
+  const Case cases[] = {
+      {5, 7, 4, 8}, {0, 7, 0, 8}, {5, 65535, 4, 65535}, {0, 65535, 0, 65535}, {65535, 0, 65534, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.From) + " -> " + std::to_string(c.To));
+    LevelCounts[kDirectionEsperantoToGerman][2] = c.From;
+    LevelCounts[kDirectionEsperantoToGerman][3] = c.To;
+    ShiftLevelCount(kDirectionEsperantoToGerman, 2, 3);
+    EXPECT_EQ(LevelCounts[kDirectionEsperantoToGerman][2], c.ExpectedFrom);
+    EXPECT_EQ(LevelCounts[kDirectionEsperantoToGerman][3], c.ExpectedTo);
+    EXPECT_EQ(LevelCounts[kDirectionGermanToEsperanto][2], 0) << "the other direction";
+  }
+}
+
+TEST_F(WordPairsTest, NewPairIsCountedOnItsLevelsAndHeldAt65535) {
+  LevelCounts[kDirectionGermanToEsperanto][4] = 65535;
+  LevelCounts[kDirectionEsperantoToGerman][0] = 9;
+  WordTotal = 65534;
+  CountNewPair({"x", "y", 4, 0});
+  EXPECT_EQ(LevelCounts[kDirectionGermanToEsperanto][4], 65535);
+  EXPECT_EQ(LevelCounts[kDirectionEsperantoToGerman][0], 10);
+  EXPECT_EQ(WordTotal, 65535);
+  CountNewPair({"x", "y", 4, 0});
+  EXPECT_EQ(WordTotal, 65535);
+}
+
+TEST_F(WordPairsTest, StoredPairFillsEachFieldByItsWidth) {
+  struct Case {
+    const char* Name;
+    std::vector<FieldSpec> Fields;
+    NewWordPair Pair;
+    std::vector<std::string> Record;  // the record expected, as BuildTableBytes pads it
+  };
+  const std::vector<FieldSpec> plain = WordTableFields(40);
+  const std::string long_word(120, 'e');
+  const Case cases[] = {
+      {"the word table of the tool", plain, {"hundo", "der Hund", 3, 7}, {"hundo", "der Hund", "3", "7"}},
+      {"blank words", plain, {"", "", 1, 1}, {"", "", "1", "1"}},
+      {"words wider than 81 characters",
+       {{"F1", 'C', 200, 0}, {"F2", 'C', 90, 0}, {"F12", 'N', 1, 0}, {"F21", 'N', 1, 0}},
+       {long_word, "Wort", 0, 9},
+       {long_word, "Wort", "0", "9"}},
+      {"a word cut by its field",
+       {{"F1", 'C', 5, 0}, {"F2", 'C', 5, 0}, {"F12", 'N', 1, 0}, {"F21", 'N', 1, 0}},
+       {"elefanto", "Elefant", 2, 2},
+       {"elefa", "Elefa", "2", "2"}},
+      {"wider level fields right-aligned, decimals or not",
+       {{"F1", 'C', 10, 0}, {"F2", 'C', 10, 0}, {"F12", 'N', 3, 0}, {"F21", 'N', 4, 1}},
+       {"kato", "Katze", 5, 6},
+       {"kato", "Katze", "  5", "   6"}},
+      {"a level field of character type",
+       {{"F1", 'C', 10, 0}, {"F2", 'C', 10, 0}, {"F12", 'C', 2, 0}, {"F21", 'N', 1, 0}},
+       {"kato", "Katze", 5, 6},
+       {"kato", "Katze", " 5", "6"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    OpenBytes(BuildTableBytes(c.Fields, {{"unu", "eins", "1", "1"}}));
+    EXPECT_EQ(StoreWordPair(table_, c.Pair), StoreOutcome::kStored);
+    EXPECT_EQ(TableStatus, 0);
+    EXPECT_EQ(table_.RecordCount, 2);
+    // The header's date is written only at closing: the file is the table
+    // of both records byte for byte.
+    EXPECT_EQ(FileNow(), BuildTableBytes(c.Fields, {{"unu", "eins", "1", "1"}, c.Record}));
+    CloseTable(table_);
+  }
+}
+
+TEST_F(WordPairsTest, TableWithoutALevelFieldStillStoresThePair) {
+  const std::vector<FieldSpec> fields = {{"F1", 'C', 10, 0}, {"F2", 'C', 10, 0}, {"F12", 'N', 1, 0}};
+  OpenBytes(BuildTableBytes(fields, {}));
+  EXPECT_EQ(StoreWordPair(table_, {"kato", "Katze", 4, 4}), StoreOutcome::kStored);
+  EXPECT_EQ(FileNow(), BuildTableBytes(fields, {{"kato", "Katze", "4"}}));
+}
+
+TEST_F(WordPairsTest, FullTableTakesNoPairAndIsNotWritten) {
+  struct Case {
+    int Records;       // in the table before
+    int Stored;        // pairs of the three offered that are stored
+  };
+  const Case cases[] = {{kMaxWordRecords - 2, 2}, {kMaxWordRecords - 1, 1}, {kMaxWordRecords, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Records) + " records");
+    OpenBytes(FirstRecordsOf(FullWordTableBytes(), c.Records));
+    int stored = 0;
+    for (int pair = 0; pair < 3; ++pair) {
+      InstallFaults(FaultPlan{});
+      const StoreOutcome outcome = StoreWordPair(table_, {"nova", "neu", 1, 1});
+      FileOps = kPosixFileOps;
+      if (outcome == StoreOutcome::kStored) {
+        ++stored;
+        continue;
+      }
+      EXPECT_EQ(outcome, StoreOutcome::kTableFull);
+      EXPECT_EQ(Faults.writes, 0) << "nothing written for a refused pair";
+    }
+    EXPECT_EQ(stored, c.Stored);
+    EXPECT_EQ(table_.RecordCount, kMaxWordRecords);
+    CloseTable(table_);
+    const std::string file = FileNow();
+    EXPECT_EQ(file.substr(4, 4), std::string("\xFF\xFF\x00\x00", 4)) << "the header counts 65535";
+    EXPECT_EQ(file.size(), 161 + size_t{kMaxWordRecords} * 83 + 1);
+    EXPECT_EQ(file.back(), '\x1A');
+  }
+}
+
+TEST_F(WordPairsTest, FailedWriteTakesTheNewRecordBack) {
+  struct Case {
+    const char* Name;
+    int FailingWrite;  // of six: append, header count, F1, F2, F12, F21
+  };
+  const Case cases[] = {{"append", 1}, {"header count", 2}, {"Esperanto word", 3}, {"last level", 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    OpenPairs({{"unu", "eins", "1", "2"}});
+    FaultPlan plan;
+    plan.fail_write = c.FailingWrite;
+    InstallFaults(plan);
+    EXPECT_EQ(StoreWordPair(table_, {"du", "zwei", 1, 1}), StoreOutcome::kWriteFailed);
+    EXPECT_EQ(TableStatus, EIO);
+    FileOps = kPosixFileOps;
+    EXPECT_EQ(table_.RecordCount, 1);
+    CloseTable(table_);
+    const std::string file = FileNow();
+    EXPECT_EQ(file[4], 1) << "the header counts the record before";
+    EXPECT_EQ(file.substr(0, 161 + 83), original_.substr(0, 161 + 83).replace(1, 3, "\x65\x03\x05"));
+    EXPECT_EQ(file[161 + 83], '\x1A') << "the marker behind the last whole record";
+  }
+}
+
+TEST_F(WordPairsTest, WalkVisitsEveryRecordInOrderWithOneReadEach) {
+  OpenPairs({{"unu", "eins", "1", "1"}, {"du", "zwei", "2", "2"}, {"tri", "drei", "3", "3"}});
+  struct Case {
+    int StopAfter;  // the visit that returns false; 0 for none
+    std::vector<int> Visited;
+    bool AtEnd;     // EndOfTable afterwards
+  };
+  const Case cases[] = {{0, {1, 2, 3}, true}, {1, {1}, false}, {3, {1, 2, 3}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("stop after " + std::to_string(c.StopAfter));
+    InstallFaults(FaultPlan{});
+    std::vector<int> visited;
+    std::string words;
+    ForEachRecord(table_, [&](int32_t record) {
+      visited.push_back(record);
+      words += GetText(table_, kEsperantoField).substr(0, 3);
+      return record != c.StopAfter;
+    });
+    FileOps = kPosixFileOps;
+    EXPECT_EQ(visited, c.Visited);
+    EXPECT_EQ(words, std::string("unudu tri").substr(0, 3 * c.Visited.size()));
+    EXPECT_EQ(Faults.reads, static_cast<int>(c.Visited.size()));
+    EXPECT_EQ(EndOfTable, c.AtEnd);
+  }
+}
+
+TEST_F(WordPairsTest, WalkOverAnEmptyTableVisitsNothing) {
+  OpenPairs({});
+  EndOfTable = false;
+  int visits = 0;
+  ForEachRecord(table_, [&](int32_t) { return ++visits > 0; });
+  EXPECT_EQ(visits, 0);
+  EXPECT_TRUE(EndOfTable);
+}
+
+}  // namespace
