@@ -1,0 +1,102 @@
+"""A table holds at most 65,535 pairs, the most the trainer counts: the table
+tool's import stores up to the limit and names the first line it does not
+store, the trainer's key 7 on a full table stores nothing and says so on the
+last row, and the table opens again at the next start either way. The full
+table is built once for all cases."""
+
+import struct
+
+import dbfread
+import pytest
+
+from fault_helpers import add_pair, finish_adding, reach_main_menu, start_trainer
+from test_trainer_run import in_main_menu
+from tool_helpers import run_tool
+from word_tables import bench_word_pairs, word_table_bytes
+
+LIMIT = 65535
+HEADER_LENGTH = 32 + 4 * 32 + 1
+RECORD_LENGTH = 1 + 20 + 20 + 1 + 1
+FULL_WARNING = "ATENTU: la datenaro jam havas 65535 vortparojn; nenio plu estos aldonita."
+BEYOND = ": the table holds 65535 pairs, as many as the trainer can count; this line and every line after it are not stored"
+
+
+@pytest.fixture(scope="module")
+def full_table():
+    return word_table_bytes(bench_word_pairs(LIMIT))
+
+
+def first_records(table_bytes, records):
+    """The table cut to its first `records` records, counted in the header."""
+    cut = bytearray(table_bytes[:HEADER_LENGTH + records * RECORD_LENGTH] + b"\x1a")
+    cut[4:8] = struct.pack("<I", records)
+    return bytes(cut)
+
+
+def last_pairs(path, count):
+    records = list(dbfread.DBF(str(path), encoding="cp437", char_decode_errors="strict"))
+    assert len(records) == LIMIT
+    return [(r["F1"], r["F2"], r["F12"], r["F21"]) for r in records[-count:]]
+
+
+@pytest.mark.parametrize("records, stored", [(LIMIT - 2, 2), (LIMIT, 0)])
+def test_import_stores_up_to_the_limit_and_names_the_first_line_not_stored(tmp_path, full_table, records, stored):
+    table = tmp_path / "vortoj.dbf"
+    table.write_bytes(first_records(full_table, records))
+    listed = tmp_path / "listo.csv"
+    listed.write_text("unu,eins\ndu,zwei\ntri,drei\n\nkvar,vier\n")
+    code, out, err = run_tool("import", table, listed)
+    assert code == 1
+    first_refused = stored + 1
+    assert f"{listed}:{first_refused}{BEYOND}" in err
+    assert out == f"{table}: {stored} pairs stored, {4 - stored} lines not stored\n"
+    assert last_pairs(table, 3)[3 - stored:] == [("unu", "eins", 1, 1), ("du", "zwei", 1, 1)][:stored]
+    if stored == 0:
+        assert table.read_bytes() == first_records(full_table, LIMIT), "a full table is not written"
+    assert run_tool("check", table)[0] == 0
+
+
+def add_refused_pair(term, esperanto, german):
+    """A pair confirmed with J on a full table: the next pass comes, the warning stays."""
+    term.wait_for("plus traduko (D)=germ./(E)=esp.")
+    term.send(esperanto + "\r")
+    term.wait_for("(D) = ")
+    term.send(german + "\r")
+    term.wait_for("Korekte ?  (Jes/No/Finu) :")
+    term.send(b"j")
+    term.wait_for(lambda t: "Korekte" not in t.line(13) and t.line(4) == "(E) =")
+
+
+def test_key_7_on_a_full_table_stores_nothing_and_says_so(tmp_path, full_table):
+    table = tmp_path / "vortoj.dbf"
+    table.write_bytes(first_records(full_table, LIMIT - 1))
+    with start_trainer(tmp_path) as term:
+        reach_main_menu(term)
+        term.send(b"7")
+        term.wait_for("Aldonu novan vorton (65535)")
+        assert term.line(25) == ""
+        add_pair(term, "nova", "neu")
+        # The table is full now: every further pass says so on the last row.
+        term.wait_for(lambda t: t.line(25) == FULL_WARNING)
+        assert term.line(1) == "Aldonu novan vorton (65536) plus traduko (D)=germ./(E)=esp."
+        assert term.row_colours(25)[:len(FULL_WARNING)] == "r" * len(FULL_WARNING)
+        add_refused_pair(term, "alia", "anders")
+        assert term.line(25) == FULL_WARNING
+        finish_adding(term)
+        assert term.line(25) == "", "the menu shows no failed write"
+        term.send(b"8")
+        assert term.wait_exit() == 0
+    after = table.read_bytes()
+    assert after[4:8] == struct.pack("<I", LIMIT)
+    assert len(after) == HEADER_LENGTH + LIMIT * RECORD_LENGTH + 1
+    assert last_pairs(table, 2) == [("vorto65534", "Wort65534", 4, 3), ("nova", "neu", 1, 1)]
+    # The next run opens the full table and refuses the pair at once.
+    with start_trainer(tmp_path) as term:
+        reach_main_menu(term)
+        term.send(b"7")
+        term.wait_for(lambda t: t.line(25) == FULL_WARNING)
+        add_refused_pair(term, "alia", "anders")
+        finish_adding(term)
+        term.send(b"8")
+        assert term.wait_exit() == 0
+    assert table.read_bytes() == after
