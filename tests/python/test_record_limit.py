@@ -56,17 +56,6 @@ def test_import_stores_up_to_the_limit_and_names_the_first_line_not_stored(tmp_p
     assert run_tool("check", table)[0] == 0
 
 
-def add_refused_pair(term, esperanto, german):
-    """A pair confirmed with J on a full table: the next pass comes, the warning stays."""
-    term.wait_for("plus traduko (D)=germ./(E)=esp.")
-    term.send(esperanto + "\r")
-    term.wait_for("(D) = ")
-    term.send(german + "\r")
-    term.wait_for("Korekte ?  (Jes/No/Finu) :")
-    term.send(b"j")
-    term.wait_for(lambda t: "Korekte" not in t.line(13) and t.line(4) == "(E) =")
-
-
 def test_key_7_on_a_full_table_stores_nothing_and_says_so(tmp_path, full_table):
     table = tmp_path / "vortoj.dbf"
     table.write_bytes(first_records(full_table, LIMIT - 1))
@@ -80,7 +69,7 @@ def test_key_7_on_a_full_table_stores_nothing_and_says_so(tmp_path, full_table):
         term.wait_for(lambda t: t.line(25) == FULL_WARNING)
         assert term.line(1) == "Aldonu novan vorton (65536) plus traduko (D)=germ./(E)=esp."
         assert term.row_colours(25)[:len(FULL_WARNING)] == "r" * len(FULL_WARNING)
-        add_refused_pair(term, "alia", "anders")
+        add_pair(term, "alia", "anders")  # confirmed, and not stored
         assert term.line(25) == FULL_WARNING
         finish_adding(term)
         assert term.line(25) == "", "the menu shows no failed write"
@@ -95,7 +84,7 @@ def test_key_7_on_a_full_table_stores_nothing_and_says_so(tmp_path, full_table):
         reach_main_menu(term)
         term.send(b"7")
         term.wait_for(lambda t: t.line(25) == FULL_WARNING)
-        add_refused_pair(term, "alia", "anders")
+        add_pair(term, "alia", "anders")  # confirmed, and not stored
         finish_adding(term)
         term.send(b"8")
         assert term.wait_exit() == 0
