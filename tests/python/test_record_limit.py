@@ -18,7 +18,7 @@ LIMIT = 65535
 HEADER_LENGTH = 32 + 4 * 32 + 1
 RECORD_LENGTH = 1 + 20 + 20 + 1 + 1
 FULL_WARNING = "ATENTU: la datenaro jam havas 65535 vortparojn; nenio plu estos aldonita."
-BEYOND = ": the table holds 65535 pairs, as many as the trainer can count; this line and every line after it are not stored"
+BEYOND = ": the table holds 65535 pairs, as many as the trainer can count; neither this pair nor any after it is stored"
 
 
 @pytest.fixture(scope="module")

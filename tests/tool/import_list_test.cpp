@@ -134,6 +134,9 @@ TEST_F(ImportListTest, FailedWriteKeepsTheTableSoundWithThePairsBefore) {
 }
 
 TEST_F(ImportListTest, StoresUpToTheRecordLimitAndNamesTheFirstLineNotStored) {
+  const std::string kMalformed =
+      "listo.csv:5: malformed line: only one field; the Esperanto and the German word need a comma between them; "
+      "not stored\n";
   struct Case {
     int Records;          // in the table before
     int Stored;           // pairs stored of the list's four
@@ -141,22 +144,23 @@ TEST_F(ImportListTest, StoresUpToTheRecordLimitAndNamesTheFirstLineNotStored) {
   };
   const Case cases[] = {
       {kMaxWordRecords - 2, 2,
-       "listo.csv:4: the table holds 65535 pairs, as many as the trainer can count; this line and every line "
-       "after it are not stored\n"},
+       "listo.csv:4: the table holds 65535 pairs, as many as the trainer can count; neither this pair nor any "
+       "after it is stored\n"},
       {kMaxWordRecords, 0,
-       "listo.csv:1: the table holds 65535 pairs, as many as the trainer can count; this line and every line "
-       "after it are not stored\n"},
+       "listo.csv:1: the table holds 65535 pairs, as many as the trainer can count; neither this pair nor any "
+       "after it is stored\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.Records) + " records");
     reports_.str("");
     OpenBytes(FirstRecordsOf(FullWordTableBytes(), c.Records));
-    // A blank line is nothing to store, a malformed one is not stored either.
+    // A blank line is nothing to store; a malformed one is reported before
+    // anything is stored, and is not stored either.
     const ImportTally tally = Import("unu,eins\ndu,zwei\n\ntri,drei\nkvar\nkvin,f\u00fcnf\n");
     EXPECT_EQ(tally.Stored, c.Stored);
     EXPECT_EQ(tally.Rejected, 5 - c.Stored);
     EXPECT_EQ(tally.Failure, "");
-    EXPECT_EQ(reports_.str(), c.Report);
+    EXPECT_EQ(reports_.str(), kMalformed + c.Report);
     CloseTable(table_);
     const std::string file = FileNow();
     EXPECT_EQ(file.substr(4, 4), std::string("\xFF\xFF\x00\x00", 4)) << "the header counts 65535";
