@@ -12,7 +12,6 @@ namespace {
 
 constexpr size_t kPaddedBeyond = 80;
 constexpr size_t kPaddingStep = 9;
-constexpr uint8_t kDeletedFlag = '*';
 
 // Takes back the record that StoreWordPair appended after one of its
 // writes failed: the count goes back to `count_before` and the end-of-file

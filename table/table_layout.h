@@ -32,6 +32,8 @@ constexpr int kMinHeaderLength = kHeaderSize + 1;
 
 constexpr uint8_t kBlank = 0x20;
 constexpr uint8_t kEndOfFileMarker = 0x1A;
+// A record's first byte: a blank, or this flag for a record marked deleted.
+constexpr uint8_t kDeletedFlag = '*';
 constexpr uint8_t kDescriptorTerminator = 0x0D;
 
 #endif  // NELVAS_TABLE_TABLE_LAYOUT_H_

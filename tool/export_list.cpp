@@ -57,10 +57,8 @@ std::string LevelOf(const WordTable& record, const char* field) {
   return GlyphsOfBytes(GetText(record, field));
 }
 
-// The deletion flag of a record, which other programs set and the trainer
-// does not look at.
-constexpr uint8_t kDeletedFlag = '*';
-
+// Where a record's deletion flag stands: other programs set it, the trainer
+// does not look at it.
 off_t RecordFlagPosition(const FoundLayout& layout, int32_t k) {
   return static_cast<off_t>(layout.HeaderLength + uint64_t(k - 1) * layout.RecordLength);
 }
