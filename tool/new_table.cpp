@@ -11,14 +11,18 @@
 
 namespace {
 
-// Wider words no longer fit one line of the trainer's 80-column screen.
-constexpr int kWidestWord = 80;
+// The trainer's screens show a word on one row of 80 columns, and a word
+// that fills all 80 makes the terminal wrap to the next row: listing,
+// look-up and the drills then lose lines off the top.
+constexpr int kWidestWord = 79;
+// The widest field the file format holds, for telling a too-wide width from a wrong one.
+constexpr int kWidestField = 254;
 
 constexpr const char* kNewHelp =
     "Usage: nelvas-table new FILE [--width N]\n"
     "Creates FILE as an empty word table for the trainer: the Esperanto word in\n"
     "F1 and the German word in F2, each N characters wide (default 40, at most\n"
-    "80), and the levels in F12 (German to Esperanto) and F21 (Esperanto to\n"
+    "79), and the levels in F12 (German to Esperanto) and F21 (Esperanto to\n"
     "German). \".dbf\" is added to a FILE without a \".\". An existing file is\n"
     "never overwritten.\n";
 
@@ -34,6 +38,13 @@ int RunNew(const std::vector<std::string>& arguments) {
   if (parsed.Operands.size() != 1) return ReportUsageError("new", "give exactly one FILE");
   int width = kDefaultWordWidth;
   if (HasOption(parsed, "width") && !ReadWholeNumber(OptionValue(parsed, "width"), 1, kWidestWord, width)) {
+    int wide = 0;
+    if (ReadWholeNumber(OptionValue(parsed, "width"), kWidestWord + 1, kWidestField, wide)) {
+      return ReportUsageError("new", "the width " + std::to_string(wide) + " is too wide: the trainer shows a word on "
+                                     "one row of 80 columns, and a word of more than " + std::to_string(kWidestWord) +
+                                     " characters takes two; the width must be a whole number from 1 to " +
+                                     std::to_string(kWidestWord));
+    }
     return ReportUsageError("new", "the width must be a whole number from 1 to " + std::to_string(kWidestWord));
   }
   const std::string path = TableFileName(parsed.Operands[0]);
