@@ -9,6 +9,12 @@
 #include "shell/word_pairs.h"
 #include "table/table_layout.h"
 
+// Header byte 29, the language driver, names the code page of the text
+// fields. Readers that go by it (dbfread, dbf, GDAL, csvkit) decode a table
+// that states none as ASCII and fail on its first letter beyond it.
+constexpr int kLanguageDriverAt = 29;
+constexpr uint8_t kCodePage437Driver = 0x01;  // code page 437, US MS-DOS
+
 // The fields of a word table and the record limit are the word pairs'
 // (shell/word_pairs.h); the width of the words in a new table is the tool's.
 constexpr int kDefaultWordWidth = 40;

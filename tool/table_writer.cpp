@@ -45,6 +45,7 @@ std::string EmptyWordTableBytes(int word_width, const TableDate& date) {
   header[kHeaderYearAt] = static_cast<uint8_t>(date.Year - 1900);
   header[kHeaderMonthAt] = static_cast<uint8_t>(date.Month);
   header[kHeaderDayAt] = static_cast<uint8_t>(date.Day);
+  header[kLanguageDriverAt] = kCodePage437Driver;
   PutUInt32LE(header + kRecordCountAt, 0);
   PutUInt16LE(header + kHeaderLengthAt, static_cast<uint16_t>(kHeaderSize + field_count * kDescriptorSize + 1));
   uint16_t record_length = 1;  // the deletion flag

@@ -15,8 +15,8 @@ struct TableDate {
 };
 TableDate Today();
 
-// The bytes of an empty word table: version 3, the date, no records, the
-// fields F1 and F2 C(width), F12 and F21 N(1,0), 0x0D and 0x1A.
+// The bytes of an empty word table: version 3, the date, no records, code
+// page 437 as its language driver, the fields F1 and F2 C(width), F12 and F21 N(1,0), 0x0D and 0x1A.
 std::string EmptyWordTableBytes(int word_width, const TableDate& date);
 
 // Creates `path`, which must not exist yet, holding `bytes`. Returns 0 or

@@ -17,10 +17,12 @@ TEST(NewTableTest, EmptyTableIsTheWordTableLayoutWithTodaysDate) {
     expected[1] = static_cast<char>(2026 - 1900);
     expected[2] = 12;
     expected[3] = 20;
+    expected[29] = 0x01;  // the language driver: code page 437
     const std::string bytes = EmptyWordTableBytes(width, kDate);
     EXPECT_EQ(bytes, expected);
     ASSERT_EQ(bytes.size(), 162u);
     EXPECT_EQ(bytes[0], 0x03);
+    EXPECT_EQ(bytes[29], 0x01);
     EXPECT_EQ(static_cast<uint8_t>(bytes[8]) | static_cast<uint8_t>(bytes[9]) << 8, 161);
     EXPECT_EQ(static_cast<uint8_t>(bytes[10]), 1 + 2 * width + 2);
     EXPECT_EQ(bytes[160], 0x0D);
