@@ -93,7 +93,9 @@ void CheckRecordsAndMarker(ReadOnlyTable& table, std::vector<TableProblem>& prob
   }
   uint8_t marker = 0;
   if (end == table.Layout.FileSize) {
-    Add(problems, ProblemKind::kDamaged, "the end-of-file marker 0x1A is missing after the last record");
+    // Many writers leave the marker out (R's write.dbf, pyshp); readers go by the count.
+    Add(problems, ProblemKind::kWarning,
+        "the end-of-file marker 0x1A is missing after the last record (it is optional; an import writes it)");
   } else if (ReadBytesAt(table.File.Descriptor, &marker, 1, static_cast<off_t>(end)) != 0) {
     Add(problems, ProblemKind::kUnreadable, "the byte after the last record cannot be read");
   } else if (marker != kEndOfFileMarker) {
@@ -229,6 +231,13 @@ void FindControlBytes(ReadOnlyTable& table, int most_reported, std::vector<Table
 bool HasProblemOf(const std::vector<TableProblem>& problems, ProblemKind kind) {
   for (const TableProblem& problem : problems) {
     if (problem.Kind == kind) return true;
+  }
+  return false;
+}
+
+bool HasProblemBeyondWarnings(const std::vector<TableProblem>& problems) {
+  for (const TableProblem& problem : problems) {
+    if (problem.Kind != ProblemKind::kWarning) return true;
   }
   return false;
 }

@@ -12,7 +12,8 @@ enum class ProblemKind {
   kUnreadable,  // the words cannot be found or read: not a word table, or its layout is broken
   kDamaged,     // the words can be read, but the layout breaks the format: nothing is appended to it
   kBadLevel,    // a record's level is no level 0 to 9
-  kControlByte  // a stored word holds a control byte, which the trainer's screens act on
+  kControlByte,  // a stored word holds a control byte, which the trainer's screens act on
+  kWarning      // the trainer and the tool work on the table, but something about it deserves a look
 };
 
 struct TableProblem {
@@ -37,5 +38,7 @@ void FindControlBytes(ReadOnlyTable& table, int most_reported, std::vector<Table
 
 // Whether any problem is of `kind`.
 bool HasProblemOf(const std::vector<TableProblem>& problems, ProblemKind kind);
+// Whether any problem is more than a warning: nothing is appended to such a table.
+bool HasProblemBeyondWarnings(const std::vector<TableProblem>& problems);
 
 #endif  // NELVAS_TOOL_CHECK_TABLE_H_

@@ -151,9 +151,11 @@ bool CheckTableForImport(const std::string& path) {
   }
   const std::vector<TableProblem> problems = FindLayoutProblems(table);
   CloseReadOnlyTable(table);
-  if (problems.empty()) return true;
+  if (!HasProblemBeyondWarnings(problems)) return true;
   ReportError("nothing imported: " + table.Path + " is not a sound word table:");
-  for (const TableProblem& problem : problems) std::fprintf(stderr, "  %s\n", problem.Text.c_str());
+  for (const TableProblem& problem : problems) {
+    if (problem.Kind != ProblemKind::kWarning) std::fprintf(stderr, "  %s\n", problem.Text.c_str());
+  }
   std::fprintf(stderr, "\"nelvas-table check %s\" tells more.\n", PrintableUtf8(table.Path).c_str());
   return false;
 }
@@ -163,6 +165,10 @@ int ImportInto(const std::string& path, std::istream& list, const std::string& l
   if (!CheckTableForImport(path)) return kExitFileError;
   WordTable table;
   OpenTable(table, path);
+  // A table without the optional end-of-file marker ends one byte before the
+  // window of its last record is full, so opening one whose only record is
+  // that last one reads it short. The import reads no record: no refusal.
+  if (TableStatus == kShortRead && table.TableFile >= 0) TableStatus = 0;
   if (TableStatus != 0) {
     ReportError("cannot open " + path + ": " + DescribeTableStatus(TableStatus));
     CloseTable(table);
