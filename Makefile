@@ -20,7 +20,7 @@ CMAKE_FLAGS ?=
 # The build's own progress, without make's notes on every directory.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all build programs test run bench install package deps program-deps clean sanitize fuzz \
+.PHONY: all build programs test run bench bench-deps install package deps program-deps clean sanitize fuzz \
   fuzz-build fuzz-check
 
 all: program-deps $(BUILD)/CMakeCache.txt
@@ -116,7 +116,10 @@ run: programs
 	  cp $(BUILD)/examples/vortaro.dbf $(BUILD)/run/vortaro.dbf; fi
 	@cd $(BUILD)/run && ../nelvas vortaro.dbf
 
-bench: build
+bench-deps:
+	@sh tests/install_test_deps.sh bench
+
+bench: bench-deps build
 	@for b in $(BUILD)/bench/*; do \
 	  if [ -f "$$b" ] && [ -x "$$b" ]; then echo "== $$b"; "$$b" || exit 1; fi; done
 	@for s in tests/bench/bench_*.py; do \
