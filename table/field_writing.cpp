@@ -120,3 +120,59 @@ void AppendRecord(WordTable& table) {
   table.Modified = true;
   TableStatus = status;
 }
+
+namespace {
+
+// Counts `appended` more records in the header. On a failure they are
+// taken back: the count before goes back (a count cut short may have
+// landed in part) and the marker behind the records counted before.
+int16_t CountAppendedRecords(WordTable& table, int32_t appended) {
+  const int32_t before = table.RecordCount;
+  table.RecordCount = before + appended;
+  const int16_t status = WriteRecordCount(table);
+  if (status != 0) {
+    table.RecordCount = before;
+    WriteRecordCount(table);
+    WriteBytesAt(table.TableFile, &kEndOfFileMarker, 1, WindowPosition(table, before + 1) - 1);
+  }
+  return status;
+}
+
+}  // namespace
+
+int32_t AppendRecordBlock(WordTable& table, const uint8_t* records, int32_t count) {
+  table.CurrentRecord = 0;
+  if (count <= 0) {
+    TableStatus = 0;
+    return 0;
+  }
+  if (count > INT32_MAX - table.RecordCount) {
+    TableStatus = EFBIG;
+    NoteWriteResult(EFBIG);
+    return 0;
+  }
+  const size_t length = table.RecordLength;
+  std::vector<uint8_t> bytes(records, records + size_t(count) * length);
+  bytes.push_back(kEndOfFileMarker);
+  const off_t start = WindowPosition(table, int64_t{table.RecordCount} + 1) - 1;
+  size_t written = 0;
+  int16_t status = WriteSomeBytesAt(table.TableFile, bytes.data(), bytes.size(), start, written);
+  table.Modified = true;
+  // A write cut short keeps the whole records before the cut; their marker
+  // goes behind them before they are counted. The status stays that of
+  // the first failure, which tells why the rest is missing.
+  int32_t whole = count;
+  if (status != 0) {
+    whole = length == 0 ? 0 : static_cast<int32_t>(std::min<size_t>(written / length, size_t(count)));
+    const off_t end = start + static_cast<off_t>(size_t(whole) * length);
+    if (written > 0) WriteBytesAt(table.TableFile, &kEndOfFileMarker, 1, end);
+  }
+  if (whole > 0) {
+    const int16_t count_status = CountAppendedRecords(table, whole);
+    if (count_status != 0) whole = 0;
+    if (status == 0) status = count_status;
+  }
+  NoteWriteResult(status);
+  TableStatus = status;
+  return whole;
+}

@@ -149,13 +149,20 @@ int16_t ReadSomeBytesAt(int file, uint8_t* buffer, size_t count, off_t position,
 }
 
 int16_t WriteBytesAt(int file, const uint8_t* buffer, size_t count, off_t position) {
+  size_t written = 0;
+  return WriteSomeBytesAt(file, buffer, count, position, written);
+}
+
+int16_t WriteSomeBytesAt(int file, const uint8_t* buffer, size_t count, off_t position, size_t& written) {
+  written = 0;
   if (file < 0) return kFileNotOpen;
   if (count == 0) return 0;
   if (const int16_t fault = CheckTableFile(file)) return fault;
   const ssize_t done = FileOps.WriteAt(file, buffer, count, position);
   if (done < 0) return StatusOfErrno();
+  written = static_cast<size_t>(done);
   NoteTableFileExtent(file, position + done);
-  return static_cast<size_t>(done) < count ? kShortWrite : 0;
+  return written < count ? kShortWrite : 0;
 }
 
 int WriteWholeAt(int file, const void* buffer, size_t count, off_t position) {

@@ -88,6 +88,10 @@ int16_t WriteBytesAt(int file, const uint8_t* buffer, size_t count, off_t positi
 // system needs: 0, or the operating system's code (EIO when a write
 // stored nothing). For files the storage does not watch.
 int WriteWholeAt(int file, const void* buffer, size_t count, off_t position);
+// The same write, telling in `written` how many bytes were stored, also
+// when it reports a failure: a block of records cut short keeps the whole
+// records before the cut.
+int16_t WriteSomeBytesAt(int file, const uint8_t* buffer, size_t count, off_t position, size_t& written);
 // Closes `file`: 0, the operating system's code, or 103 when not open.
 int16_t CloseTableFile(int file);
 // The operating system's code in errno as a status; one that would read as

@@ -1,0 +1,78 @@
+// Appending whole records in one block: what reaches the header's count
+// when a write of the block, of its marker or of the count fails.
+#include "tests/table/table_test_util.h"
+
+namespace {
+
+const std::vector<WordPair> kTwo = {{"domo", "Haus", "3", "4"}, {"arbo", "Baum", "1", "9"}};
+const std::vector<WordPair> kFour = {
+    {"unu", "eins", "1", "1"}, {"du", "zwei", "2", "2"}, {"tri", "drei", "3", "3"}, {"kvar", "vier", "4", "4"}};
+constexpr size_t kHeaderLength = 161;
+constexpr size_t kRecordLength = 83;
+
+// The records of a table built from `pairs`, without header and marker.
+std::string RecordBytes(const std::vector<WordPair>& pairs) {
+  const std::string table = WordTableBytes(pairs);
+  return table.substr(kHeaderLength, pairs.size() * kRecordLength);
+}
+
+struct BlockCase {
+  const char* Name;       // which write fails
+  int Records;            // how many of kFour the block holds
+  int FailingWrite;       // 0 for none; 1 the block, 2 the count behind it
+  bool ShortTransfer;     // cut short (to half its bytes) instead of failing
+  int32_t Appended;       // records appended and counted
+  int16_t Status;         // TableStatus afterwards
+};
+
+const BlockCase kBlockCases[] = {
+    {"every write succeeds", 4, 0, false, 4, 0},
+    {"the block fails", 4, 1, false, 0, ENOSPC},
+    {"the block is cut after two whole records", 4, 1, true, 2, kShortWrite},
+    {"a block of one record is cut inside it", 1, 1, true, 0, kShortWrite},
+    {"the count fails after the whole block", 4, 2, false, 0, ENOSPC},
+    {"the count is cut short after the whole block", 4, 2, true, 0, kShortWrite},
+};
+
+TEST_F(TableTest, BlockOfRecordsIsCountedOnlyAsFarAsItReachedTheFileWhole) {
+  for (const BlockCase& c : kBlockCases) {
+    SCOPED_TRACE(c.Name);
+    OpenPairs(kTwo);
+    WriteFailure = 0;
+    const std::string block = RecordBytes(std::vector<WordPair>(kFour.begin(), kFour.begin() + c.Records));
+    FaultPlan plan;
+    plan.fail_write = c.FailingWrite;
+    plan.error = ENOSPC;
+    plan.short_transfer = c.ShortTransfer;
+    InstallFaults(plan);
+    const int32_t appended = AppendRecordBlock(table_, reinterpret_cast<const uint8_t*>(block.data()), c.Records);
+    FileOps = kPosixFileOps;
+    EXPECT_EQ(appended, c.Appended);
+    EXPECT_EQ(TableStatus, c.Status);
+    EXPECT_EQ(WriteFailure, c.Status);
+    EXPECT_EQ(table_.RecordCount, 2 + c.Appended);
+    EXPECT_EQ(table_.CurrentRecord, 0) << "no current record for a field write to land in";
+    // Before the close the header already counts what was appended, and
+    // the marker stands behind it: a run killed now leaves a sound table.
+    const size_t records = 2 + static_cast<size_t>(c.Appended);
+    std::vector<WordPair> expected = kTwo;
+    expected.insert(expected.end(), kFour.begin(), kFour.begin() + c.Appended);
+    const std::string whole = WordTableBytes(expected);
+    const std::string file = FileNow();
+    ASSERT_GT(file.size(), kHeaderLength + records * kRecordLength);
+    EXPECT_EQ(file.substr(0, whole.size()), whole);
+    CloseTable(table_);
+    EXPECT_EQ(FileNow().substr(4, whole.size() - 4), whole.substr(4)) << "the close changes only the date";
+  }
+}
+
+TEST_F(TableTest, EmptyBlockWritesNothing) {
+  OpenPairs(kTwo);
+  InstallFaults({});
+  EXPECT_EQ(AppendRecordBlock(table_, nullptr, 0), 0);
+  EXPECT_EQ(TableStatus, 0);
+  EXPECT_EQ(Faults.writes, 0);
+  EXPECT_EQ(FileNow(), original_);
+}
+
+}  // namespace
