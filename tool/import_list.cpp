@@ -16,7 +16,7 @@
 #include "tool/import_list.h"
 #include "tool/list_dialect.h"
 #include "tool/list_encoding.h"
-#include "table/file_io.h"
+#include "tool/pair_blocks.h"
 #include "table/word_table.h"
 #include "tool/table_layout.h"
 #include "tool/tool_commands.h"
@@ -55,6 +55,13 @@ constexpr const char* kImportHelp =
 
 constexpr int kDefaultStartLevel = 1;
 
+// Writes the gathered pairs; false when not all of them reached the table.
+bool StoreBlock(WordTable& table, PairBlock& block, ImportTally& tally, int& first_missing_line) {
+  if (block.Lines.empty()) return true;
+  tally.Stored += WritePairBlock(table, block, first_missing_line);
+  return first_missing_line == 0;
+}
+
 std::string WithoutTrailingBlanks(const std::string& word) {
   const size_t end = word.find_last_not_of(' ');
   return end == std::string::npos ? "" : word.substr(0, end + 1);
@@ -87,13 +94,15 @@ void ReportTableFull(int line, int pairs_left, const std::string& list_name, std
   tally.Rejected += pairs_left;
 }
 
-// Stores the checked pairs in list order; a failed write or a full table
-// ends the storing.
+// Stores the checked pairs in list order, in blocks of whole records; a
+// failed write or a full table ends the storing.
 void StorePairs(const std::vector<ListedPair>& pairs, bool keep_duplicates, WordTable& table,
                 const std::string& list_name, std::ostream& reports, ImportTally& tally) {
   std::unordered_set<std::string> in_table;
   if (!keep_duplicates && !pairs.empty()) in_table = PairsInTable(table);
-  for (size_t i = 0; i < pairs.size(); ++i) {
+  PairBlock block;
+  int missing_line = 0;
+  for (size_t i = 0; i < pairs.size() && missing_line == 0; ++i) {
     const ListedPair& listed = pairs[i];
     // Only the pairs the table held before count: a list that holds a pair
     // twice, as an export of a table that does, keeps both.
@@ -101,18 +110,22 @@ void StorePairs(const std::vector<ListedPair>& pairs, bool keep_duplicates, Word
       ++tally.Duplicates;
       continue;
     }
-    const ImportedPair& pair = listed.Pair;
-    const StoreOutcome outcome =
-        StoreWordPair(table, {pair.Esperanto, pair.German, pair.LevelDE, pair.LevelED, listed.Deleted});
-    if (outcome == StoreOutcome::kWriteFailed) {
-      tally.Failure = "writing line " + std::to_string(listed.Line) + " failed: " + DescribeTableStatus(TableStatus);
-      return;
+    // The limit is checked before a pair joins the block: a header count
+    // beyond it would lock the learner out of the table at the next start.
+    if (table.RecordCount + static_cast<int32_t>(block.Lines.size()) >= kMaxWordRecords) {
+      if (StoreBlock(table, block, tally, missing_line)) {
+        ReportTableFull(listed.Line, static_cast<int>(pairs.size() - i), list_name, reports, tally);
+      }
+      break;
     }
-    if (outcome == StoreOutcome::kTableFull) {
-      ReportTableFull(listed.Line, static_cast<int>(pairs.size() - i), list_name, reports, tally);
-      return;
-    }
-    ++tally.Stored;
+    // A deleted record of the list's export comes back deleted: the trainer
+    // reads it like any other, other programs hide it, as they did before.
+    AddPairToBlock(table, listed.Pair, listed.Line, listed.Deleted, block);
+    if (block.Lines.size() >= kPairsPerBlock) StoreBlock(table, block, tally, missing_line);
+  }
+  if (missing_line == 0) StoreBlock(table, block, tally, missing_line);
+  if (missing_line != 0) {
+    tally.Failure = "writing line " + std::to_string(missing_line) + " failed: " + DescribeTableStatus(TableStatus);
   }
 }
 

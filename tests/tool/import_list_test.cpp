@@ -9,6 +9,7 @@
 #include "tests/support/bench_table.h"
 #include "tests/table/table_test_util.h"
 #include "tool/check_table.h"
+#include "tool/pair_blocks.h"
 #include "tool/table_writer.h"
 
 namespace {
@@ -100,19 +101,25 @@ TEST_F(ImportListTest, NothingToStoreLeavesTheFileUntouched) {
 
 struct FailedWriteCase {
   const char* Name;     // which write fails
-  int FailingWrite;     // its number: six writes per pair (append, header count, F1, F2, F12, F21)
-  bool ShortTransfer;   // cut short instead of failing
+  int FailingWrite;     // its number: per block of pairs the records, then the header's count
+  bool ShortTransfer;   // cut short (to half its bytes) instead of failing
+  int Stored;           // the pairs that the table then holds
+  int FailedLine;       // the line named as failed
 };
 
+// A list of kPairsPerBlock + 4 pairs: the first block, then a block of four.
 const FailedWriteCase kFailedWrites[] = {
-    {"append of the third pair", 13, false},
-    {"append of the third pair cut short", 13, true},
-    {"header count after the third append", 14, false},
-    {"German word of the third pair", 16, false},
-    {"last level of the third pair", 18, true},
+    {"records of the first block", 1, false, 0, 1},
+    {"count of the first block", 2, false, 0, 1},
+    {"records of the second block", 3, false, kPairsPerBlock, kPairsPerBlock + 1},
+    {"records of the second block cut after two pairs", 3, true, kPairsPerBlock + 2, kPairsPerBlock + 3},
+    {"count of the second block", 4, false, kPairsPerBlock, kPairsPerBlock + 1},
+    {"count of the second block cut short", 4, true, kPairsPerBlock, kPairsPerBlock + 1},
 };
 
 TEST_F(ImportListTest, FailedWriteKeepsTheTableSoundWithThePairsBefore) {
+  std::string list;
+  for (int n = 1; n <= kPairsPerBlock + 4; ++n) list += "vorto" + std::to_string(n) + ",Wort\n";
   for (const FailedWriteCase& c : kFailedWrites) {
     SCOPED_TRACE(c.Name);
     OpenNewTable();
@@ -120,15 +127,19 @@ TEST_F(ImportListTest, FailedWriteKeepsTheTableSoundWithThePairsBefore) {
     plan.fail_write = c.FailingWrite;
     plan.short_transfer = c.ShortTransfer;
     InstallFaults(plan);
-    const ImportTally tally = Import("unu,eins\ndu,zwei\ntri,drei\nkvar,vier\n");
+    const ImportTally tally = Import(list);
     FileOps = kPosixFileOps;
-    EXPECT_EQ(tally.Stored, 2);
-    EXPECT_NE(tally.Failure.find("writing line 3 failed"), std::string::npos) << tally.Failure;
+    EXPECT_EQ(tally.Stored, c.Stored);
+    EXPECT_NE(tally.Failure.find("writing line " + std::to_string(c.FailedLine) + " failed"), std::string::npos)
+        << tally.Failure;
     CloseTable(table_);
     const std::string file = FileNow();
-    EXPECT_EQ(file[4], 2);
-    EXPECT_EQ(file[kHeaderLength + 2 * kRecordLength], '\x1A');
-    EXPECT_EQ(RecordInFile(2), Field("du", 40) + Field("zwei", 40) + "11");
+    EXPECT_EQ(static_cast<uint8_t>(file[4]) | static_cast<uint8_t>(file[5]) << 8, c.Stored);
+    EXPECT_EQ(file[kHeaderLength + c.Stored * kRecordLength], '\x1A');
+    if (c.Stored > 0) {
+      const std::string last = "vorto" + std::to_string(c.Stored);
+      EXPECT_EQ(RecordInFile(c.Stored), Field(last, 40) + Field("Wort", 40) + "11");
+    }
     EXPECT_EQ(AllProblems(ProblemsNow()), "");
   }
 }
@@ -169,6 +180,37 @@ TEST_F(ImportListTest, StoresUpToTheRecordLimitAndNamesTheFirstLineNotStored) {
       EXPECT_EQ(RecordInFile(kMaxWordRecords), Field("du", 40) + Field("zwei", 40) + "11");
     }
     EXPECT_EQ(AllProblems(ProblemsNow()), "");
+  }
+}
+
+TEST_F(ImportListTest, PairsGoInBlocksOfTwoWrites) {
+  OpenNewTable();
+  std::string list;
+  for (int n = 1; n <= 2 * kPairsPerBlock + 1; ++n) list += "vorto" + std::to_string(n) + ",Wort\n";
+  InstallFaults({});
+  EXPECT_EQ(Import(list).Stored, 2 * kPairsPerBlock + 1);
+  EXPECT_EQ(Faults.writes, 6) << "three blocks, each its records and its count";
+  FileOps = kPosixFileOps;
+}
+
+// The records that an import writes in blocks are the bytes that the
+// word-pair module stores field by field for the same pair, whatever the layout.
+TEST_F(ImportListTest, BlockRecordsAreTheBytesOfPairsStoredFieldByField) {
+  const std::vector<std::vector<FieldSpec>> layouts = {
+      WordTableFields(40),
+      {{"NOTO", 'C', 10, 0}, {"F21", 'N', 3, 0}, {"F2", 'C', 20, 0}, {"F1", 'C', 12, 0}, {"F12", 'N', 4, 1}},
+      {{"F1", 'C', 7, 0}, {"F2", 'C', 9, 0}, {"F12", 'N', 2, 2}, {"F21", 'N', 1, 3}},
+  };
+  for (size_t i = 0; i < layouts.size(); ++i) {
+    SCOPED_TRACE(i);
+    OpenBytes(BuildTableBytes(layouts[i], {}));
+    ASSERT_EQ(Import("ĉevalo,das Pferd,7,3\n").Stored, 1);
+    CloseTable(table_);
+    const std::string imported = FileNow();
+    OpenBytes(BuildTableBytes(layouts[i], {}));
+    ASSERT_EQ(StoreWordPair(table_, {"^cevalo", "das Pferd", 7, 3}), StoreOutcome::kStored);
+    CloseTable(table_);
+    EXPECT_EQ(imported, FileNow());
   }
 }
 
