@@ -1,4 +1,5 @@
 #include "tool/check_table.h"
+#include "tool/record_blocks.h"
 
 #include <cmath>
 #include <cstdio>
@@ -165,13 +166,9 @@ std::vector<TableProblem> FindLayoutProblems(ReadOnlyTable& table) {
 void FindLevelProblems(ReadOnlyTable& table, int most_reported, std::vector<TableProblem>& problems) {
   WordTable handle;
   OpenReadingHandle(table, handle);
-  const int32_t records = RecordsInFile(table.Layout);
   int found = 0;
-  for (int32_t k = 1; k <= records; ++k) {
-    if (ReadRecord(table, handle, k) != 0) {
-      Add(problems, ProblemKind::kUnreadable, "record " + std::to_string(k) + " cannot be read");
-      return;
-    }
+  int32_t failed = 0;
+  const bool read = ForEachRecordInBlocks(table, handle, failed, [&](int32_t k, uint8_t) {
     for (const char* name : {kLevelFieldDE, kLevelFieldED}) {
       FieldValue value{"", 0.0, false};
       GetValue(handle, name, value);
@@ -181,6 +178,10 @@ void FindLevelProblems(ReadOnlyTable& table, int most_reported, std::vector<Tabl
         Add(problems, ProblemKind::kBadLevel, "record " + std::to_string(k) + ": " + name + " " + verdict);
       }
     }
+  });
+  if (!read) {
+    Add(problems, ProblemKind::kUnreadable, "record " + std::to_string(failed) + " cannot be read");
+    return;
   }
   if (found > most_reported) {
     Add(problems, ProblemKind::kBadLevel,

@@ -5,6 +5,7 @@
 
 #include "console/text_conversion.h"
 #include "tool/check_table.h"
+#include "tool/record_blocks.h"
 #include "tool/command_line.h"
 #include "tool/delimited_text.h"
 #include "tool/table_layout.h"
@@ -57,11 +58,6 @@ std::string LevelOf(const WordTable& record, const char* field) {
   return GlyphsOfBytes(GetText(record, field));
 }
 
-// Where a record's deletion flag stands: other programs set it, the trainer
-// does not look at it.
-off_t RecordFlagPosition(const FoundLayout& layout, int32_t k) {
-  return static_cast<off_t>(layout.HeaderLength + uint64_t(k - 1) * layout.RecordLength);
-}
 
 bool WriteLine(const std::vector<std::string>& fields, char delimiter) {
   const std::string line = JoinDelimitedFields(fields, delimiter) + "\n";
@@ -77,22 +73,23 @@ bool WriteRecords(ReadOnlyTable& table, const ExportStyle& style, std::string& f
   }
   WordTable record;
   OpenReadingHandle(table, record);
-  const int32_t records = RecordsInFile(table.Layout);
-  for (int32_t k = 1; k <= records; ++k) {
-    uint8_t flag = 0;
-    if (ReadRecord(table, record, k) != 0 ||
-        ReadBytesAt(table.File.Descriptor, &flag, 1, RecordFlagPosition(table.Layout, k)) != 0) {
-      failure = "cannot read record " + std::to_string(k) + " of " + table.Path;
-      return false;
-    }
+  bool written = true;
+  int32_t failed = 0;
+  const bool read = ForEachRecordInBlocks(table, record, failed, [&](int32_t, uint8_t flag) {
+    if (!written) return;
     std::vector<std::string> fields = {EsperantoOf(record, style), GermanOf(record),
                                        LevelOf(record, kLevelFieldDE), LevelOf(record, kLevelFieldED)};
     // A deleted record gets a fifth column, which import reads back as the flag.
     if (flag == kDeletedFlag) fields.push_back(std::string(1, static_cast<char>(kDeletedFlag)));
-    if (!WriteLine(fields, style.Delimiter)) {
-      failure = "cannot write to standard output";
-      return false;
-    }
+    written = WriteLine(fields, style.Delimiter);
+  });
+  if (!written) {
+    failure = "cannot write to standard output";
+    return false;
+  }
+  if (!read) {
+    failure = "cannot read record " + std::to_string(failed) + " of " + table.Path;
+    return false;
   }
   if (std::fflush(stdout) != 0) failure = "cannot write to standard output";
   return failure.empty();
