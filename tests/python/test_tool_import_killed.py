@@ -32,28 +32,23 @@ def assert_whole_prefix(path, total):
     return len(records)
 
 
-def header_count(path):
-    return int.from_bytes(open(path, "rb").read()[4:8], "little")
-
-
-def test_import_killed_while_waiting_for_its_list(tmp_path):
+def test_import_killed_while_waiting_for_its_list_stores_nothing(tmp_path):
     path = tmp_path / "vortoj.dbf"
     assert run_tool("new", path)[0] == 0
+    before = open(path, "rb").read()
     process = subprocess.Popen([os.path.abspath(TOOL), "import", str(path), "-"], stdin=subprocess.PIPE,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         process.stdin.write(b"".join(list_lines(2 * BLOCK + 7)))
         process.stdin.flush()
-        deadline = time.monotonic() + 30
-        while header_count(path) < 2 * BLOCK and time.monotonic() < deadline:
-            time.sleep(0.01)
+        time.sleep(0.3)  # the import reads the whole list before it stores a pair
         process.send_signal(signal.SIGKILL)
     finally:
         process.wait(timeout=30)
         process.stdin.close()
     assert process.returncode == -signal.SIGKILL
-    assert assert_whole_prefix(path, 2 * BLOCK + 7) == 2 * BLOCK
-    assert run_tool("check", path)[0] == 0
+    assert open(path, "rb").read() == before
+    assert assert_whole_prefix(path, 0) == 0
 
 
 def test_import_killed_at_any_moment_leaves_whole_pairs(tmp_path):
