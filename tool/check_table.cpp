@@ -133,6 +133,65 @@ void CheckWordFields(const ReadOnlyTable& table, std::vector<TableProblem>& prob
   }
 }
 
+// Language drivers that name code page 437 (US, and the 437 drivers of
+// several countries); 0 names none, as in tables made before the byte was set.
+constexpr uint8_t kCodePage437Drivers[] = {0x01, 0x09, 0x0B, 0x0D, 0x0F, 0x11, 0x15, 0x18, 0x19, 0x1B};
+
+struct NamedDriver {
+  uint8_t Byte;      // header byte 29
+  const char* Name;  // the code page it names
+};
+constexpr NamedDriver kOtherDrivers[] = {
+    {0x02, "850 (MS-DOS International)"}, {0x03, "1252 (Windows ANSI)"}, {0x04, "Macintosh Roman"},
+    {0x26, "866 (MS-DOS Russian)"}, {0x57, "1252 (Windows ANSI)"}, {0x58, "1252 (Windows Western European)"},
+    {0x59, "1252 (Windows Spanish)"}, {0x64, "852 (MS-DOS Eastern European)"}, {0x65, "866 (MS-DOS Russian)"},
+    {0xC8, "1250 (Windows Eastern European)"}, {0xC9, "1251 (Windows Cyrillic)"}};
+
+void CheckLanguageDriver(ReadOnlyTable& table, std::vector<TableProblem>& problems) {
+  std::string byte;
+  if (!ReadTableBytes(table, kLanguageDriverAt, 1, byte)) return;
+  const auto driver = static_cast<uint8_t>(byte[0]);
+  if (driver == 0) return;
+  for (const uint8_t ours : kCodePage437Drivers) {
+    if (driver == ours) return;
+  }
+  std::string page = "another code page";
+  for (const NamedDriver& named : kOtherDrivers) {
+    if (named.Byte == driver) page = std::string("code page ") + named.Name;
+  }
+  Add(problems, ProblemKind::kWarning,
+      "header byte 29 (the language driver) is " + Hex(driver) + ", which names " + page +
+          ", not 437: other programs write its letters in that code page, and the trainer shows them as "
+          "other letters");
+}
+
+// Whether `bytes` hold a UTF-8 sequence of two to four bytes: in code page
+// 437 such a pair is a box-drawing or Greek glyph and then an accented
+// letter, which no word holds, so the text came in as UTF-8.
+bool HoldsUtf8(const std::string& bytes) {
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const auto lead = static_cast<uint8_t>(bytes[i]);
+    const size_t following = lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2
+                           : lead >= 0xF0 && lead <= 0xF4 ? 3 : 0;
+    if (following == 0 || i + following >= bytes.size()) continue;
+    bool whole = true;
+    for (size_t k = 1; k <= following; ++k) whole = whole && (static_cast<uint8_t>(bytes[i + k]) & 0xC0) == 0x80;
+    if (whole) return true;
+  }
+  return false;
+}
+
+// "records 4, 9 and 12", at most `most` numbers and then how many more.
+std::string RecordList(const std::vector<int32_t>& records, size_t total) {
+  std::string text = total == 1 ? "record " : "records ";
+  for (size_t i = 0; i < records.size(); ++i) {
+    if (i > 0) text += (i + 1 == records.size() && records.size() == total) ? " and " : ", ";
+    text += std::to_string(records[i]);
+  }
+  if (total > records.size()) text += " and " + std::to_string(total - records.size()) + " more";
+  return text;
+}
+
 // Empty when the text of a level field gives a level 0 to 9, else why not.
 std::string JudgeLevel(const std::string& raw, double number) {
   const size_t first = raw.find_first_not_of(' ');
@@ -157,18 +216,21 @@ std::vector<TableProblem> FindLayoutProblems(ReadOnlyTable& table) {
     return problems;
   }
   if (!CheckHeader(table, problems)) return problems;
+  CheckLanguageDriver(table, problems);
   CheckDescriptors(table, problems);
   CheckRecordsAndMarker(table, problems);
   CheckWordFields(table, problems);
   return problems;
 }
 
-void FindLevelProblems(ReadOnlyTable& table, int most_reported, std::vector<TableProblem>& problems) {
+void FindRecordProblems(ReadOnlyTable& table, int most_reported, std::vector<TableProblem>& problems) {
   WordTable handle;
   OpenReadingHandle(table, handle);
   int found = 0;
+  std::vector<int32_t> deleted, utf8;
+  size_t deleted_total = 0, utf8_total = 0;
   int32_t failed = 0;
-  const bool read = ForEachRecordInBlocks(table, handle, failed, [&](int32_t k, uint8_t) {
+  const bool read = ForEachRecordInBlocks(table, handle, failed, [&](int32_t k, uint8_t flag) {
     for (const char* name : {kLevelFieldDE, kLevelFieldED}) {
       FieldValue value{"", 0.0, false};
       GetValue(handle, name, value);
@@ -178,6 +240,11 @@ void FindLevelProblems(ReadOnlyTable& table, int most_reported, std::vector<Tabl
         Add(problems, ProblemKind::kBadLevel, "record " + std::to_string(k) + ": " + name + " " + verdict);
       }
     }
+    if (flag == kDeletedRecordFlag && ++deleted_total <= size_t(most_reported)) deleted.push_back(k);
+    if ((HoldsUtf8(GetText(handle, kEsperantoField)) || HoldsUtf8(GetText(handle, kGermanField))) &&
+        ++utf8_total <= size_t(most_reported)) {
+      utf8.push_back(k);
+    }
   });
   if (!read) {
     Add(problems, ProblemKind::kUnreadable, "record " + std::to_string(failed) + " cannot be read");
@@ -186,6 +253,17 @@ void FindLevelProblems(ReadOnlyTable& table, int most_reported, std::vector<Tabl
   if (found > most_reported) {
     Add(problems, ProblemKind::kBadLevel,
         "and " + std::to_string(found - most_reported) + " more level fields that hold no level 0 to 9");
+  }
+  if (deleted_total > 0) {
+    Add(problems, ProblemKind::kWarning,
+        std::to_string(deleted_total) + (deleted_total == 1 ? " record is" : " records are") +
+            " marked deleted (flag \"*\"), " + RecordList(deleted, deleted_total) +
+            ": the trainer drills them like the others, other programs hide them");
+  }
+  if (utf8_total > 0) {
+    Add(problems, ProblemKind::kWarning,
+        "the words of " + RecordList(utf8, utf8_total) +
+            " hold UTF-8 bytes: the trainer shows them as other letters (the table takes code page 437)");
   }
 }
 
@@ -206,13 +284,9 @@ int FirstControlByte(const std::string& word) {
 void FindControlBytes(ReadOnlyTable& table, int most_reported, std::vector<TableProblem>& problems) {
   WordTable handle;
   OpenReadingHandle(table, handle);
-  const int32_t records = RecordsInFile(table.Layout);
   int found = 0;
-  for (int32_t k = 1; k <= records; ++k) {
-    if (ReadRecord(table, handle, k) != 0) {
-      Add(problems, ProblemKind::kUnreadable, "record " + std::to_string(k) + " cannot be read");
-      return;
-    }
+  int32_t failed = 0;
+  const bool read = ForEachRecordInBlocks(table, handle, failed, [&](int32_t k, uint8_t) {
     for (const char* name : {kEsperantoField, kGermanField}) {
       std::string word = GetText(handle, name);
       word.erase(word.find_last_not_of(' ') + 1);  // the padding
@@ -222,6 +296,10 @@ void FindControlBytes(ReadOnlyTable& table, int most_reported, std::vector<Table
           "record " + std::to_string(k) + ": " + name + " \"" + GlyphsOfBytes(word) + "\" holds the control byte " +
               Hex(byte) + ", which the trainer's screens act on instead of showing it");
     }
+  });
+  if (!read) {
+    Add(problems, ProblemKind::kUnreadable, "record " + std::to_string(failed) + " cannot be read");
+    return;
   }
   if (found > most_reported) {
     Add(problems, ProblemKind::kControlByte,
@@ -277,7 +355,7 @@ int RunCheck(const std::vector<std::string>& arguments) {
   }
   std::vector<TableProblem> problems = FindLayoutProblems(table);
   if (!HasProblemOf(problems, ProblemKind::kUnreadable)) {
-    FindLevelProblems(table, kMostLevelReports, problems);
+    FindRecordProblems(table, kMostLevelReports, problems);
     FindControlBytes(table, kMostLevelReports, problems);
   }
   CloseReadOnlyTable(table);

@@ -28,8 +28,10 @@ std::vector<TableProblem> FindLayoutProblems(ReadOnlyTable& table);
 
 // Reads every record and adds a problem for each level field that is
 // blank, no number or outside 0 to 9 (at most `most_reported` of them, then
-// one line that counts the rest). Needs a table without kUnreadable problems.
-void FindLevelProblems(ReadOnlyTable& table, int most_reported, std::vector<TableProblem>& problems);
+// one line that counts the rest), and one warning each for the records
+// marked deleted and for those whose words hold UTF-8 bytes (naming at
+// most `most_reported` of them). Needs a table without kUnreadable problems.
+void FindRecordProblems(ReadOnlyTable& table, int most_reported, std::vector<TableProblem>& problems);
 
 // Reads every record and adds a problem for each word (F1, F2) that holds
 // a byte below 32 or 127 (at most `most_reported` of them, then one line

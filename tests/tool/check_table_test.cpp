@@ -30,7 +30,7 @@ std::vector<TableProblem> ProblemsOf(const std::string& bytes, int most_reported
   ReadOnlyTable table;
   EXPECT_TRUE(OpenReadOnlyTable(table, path));
   std::vector<TableProblem> problems = FindLayoutProblems(table);
-  if (!HasProblemOf(problems, ProblemKind::kUnreadable)) FindLevelProblems(table, most_reported, problems);
+  if (!HasProblemOf(problems, ProblemKind::kUnreadable)) FindRecordProblems(table, most_reported, problems);
   CloseReadOnlyTable(table);
   EXPECT_EQ(ReadFileBytes(path), bytes) << "check changed the file";
   return problems;
@@ -45,6 +45,14 @@ std::string AllTexts(const std::vector<TableProblem>& problems) {
 TEST(CheckTableTest, SoundTablesHaveNoProblems) {
   EXPECT_EQ(AllTexts(ProblemsOf(WordTableBytes(kPairs))), "");
   EXPECT_EQ(AllTexts(ProblemsOf(WordTableBytes({}))), "");
+  // Code page 437 named by any of its language drivers, or none named; its
+  // own letters are no UTF-8.
+  for (const char driver : {'\x00', '\x01', '\x1B', '\x0F'}) {
+    SCOPED_TRACE(static_cast<int>(driver));
+    std::string bytes = WordTableBytes({{"verda", "gr\x81n", "1", "1"}, {"\xA3\xE1\x81", "\x84\xC3", "2", "2"}});
+    bytes[29] = driver;
+    EXPECT_EQ(AllTexts(ProblemsOf(bytes)), "");
+  }
   // Further fields, another order and wider level fields are all fine.
   const std::vector<FieldSpec> fields = {
       {"NOTO", 'C', 10, 0}, {"F21", 'N', 3, 0}, {"F2", 'C', 20, 0}, {"F1", 'C', 20, 0}, {"F12", 'N', 4, 1}};
@@ -90,6 +98,20 @@ const DamageCase kDamageCases[] = {
      "version byte is 0x30"},
     {"name without its zero byte", [](std::string& b) { b.replace(32 + 2, 9, "XXXXXXXXX"); },
      ProblemKind::kDamaged, "(\"F1XXXXXXXXX\") has no ending zero byte"},
+    {"language driver of Windows ANSI", [](std::string& b) { b[29] = 0x57; }, ProblemKind::kWarning,
+     "header byte 29 (the language driver) is 0x57, which names code page 1252 (Windows ANSI), not 437"},
+    {"language driver of Windows ANSI, the other byte", [](std::string& b) { b[29] = 0x03; },
+     ProblemKind::kWarning, "is 0x03, which names code page 1252 (Windows ANSI), not 437"},
+    {"language driver of MS-DOS International", [](std::string& b) { b[29] = 0x02; }, ProblemKind::kWarning,
+     "is 0x02, which names code page 850 (MS-DOS International), not 437"},
+    {"language driver of a code page without a name here", [](std::string& b) { b[29] = 0x7A; },
+     ProblemKind::kWarning, "is 0x7A, which names another code page, not 437"},
+    {"German word in UTF-8", [](std::string& b) { b.replace(kHeaderLength + 41, 5, "gr\xC3\xBCn"); },
+     ProblemKind::kWarning, "the words of record 1 hold UTF-8 bytes"},
+    {"Esperanto word in UTF-8", [](std::string& b) { b.replace(kHeaderLength + kRecordLength + 1, 4, "\xC4\x89i"); },
+     ProblemKind::kWarning, "the words of record 2 hold UTF-8 bytes"},
+    {"a record marked deleted", [](std::string& b) { b[kHeaderLength + kRecordLength] = '*'; },
+     ProblemKind::kWarning, "1 record is marked deleted (flag \"*\"), record 2: the trainer drills them"},
     {"blank level", [](std::string& b) { b[kHeaderLength + 81] = ' '; }, ProblemKind::kBadLevel,
      "record 1: F12 is blank"},
     {"letter as level", [](std::string& b) { b[kHeaderLength + kRecordLength + 82] = 'x'; },
@@ -129,6 +151,16 @@ TEST(CheckTableTest, ManyBadLevelsAreCountedBeyondTheReportedOnes) {
   const std::vector<TableProblem> problems = ProblemsOf(WordTableBytes(blanks), 20);
   ASSERT_EQ(problems.size(), 21u);
   EXPECT_EQ(problems.back().Text, "and 10 more level fields that hold no level 0 to 9");
+}
+
+TEST(CheckTableTest, ManyDeletedRecordsAreNamedUpToTheLimitAndCounted) {
+  std::vector<int> deleted;
+  for (int k = 1; k <= 7; ++k) deleted.push_back(k);
+  const std::string bytes =
+      BuildTableBytes(WordTableFields(), std::vector<std::vector<std::string>>(8, {"a", "b", "1", "1"}), true, deleted);
+  EXPECT_EQ(AllTexts(ProblemsOf(bytes, 3)),
+            "7 records are marked deleted (flag \"*\"), records 1, 2, 3 and 4 more: the trainer drills them like "
+            "the others, other programs hide them\n");
 }
 
 TEST(CheckTableTest, RecordsBeyondTheFileAreNotReadForLevels) {
