@@ -147,10 +147,8 @@ constexpr NamedDriver kOtherDrivers[] = {
     {0x59, "1252 (Windows Spanish)"}, {0x64, "852 (MS-DOS Eastern European)"}, {0x65, "866 (MS-DOS Russian)"},
     {0xC8, "1250 (Windows Eastern European)"}, {0xC9, "1251 (Windows Cyrillic)"}};
 
-void CheckLanguageDriver(ReadOnlyTable& table, std::vector<TableProblem>& problems) {
-  std::string byte;
-  if (!ReadTableBytes(table, kLanguageDriverAt, 1, byte)) return;
-  const auto driver = static_cast<uint8_t>(byte[0]);
+void CheckLanguageDriver(const ReadOnlyTable& table, std::vector<TableProblem>& problems) {
+  const uint8_t driver = table.Layout.Header[kLanguageDriverAt];
   if (driver == 0) return;
   for (const uint8_t ours : kCodePage437Drivers) {
     if (driver == ours) return;
