@@ -238,7 +238,7 @@ void FindRecordProblems(ReadOnlyTable& table, int most_reported, std::vector<Tab
         Add(problems, ProblemKind::kBadLevel, "record " + std::to_string(k) + ": " + name + " " + verdict);
       }
     }
-    if (flag == kDeletedRecordFlag && ++deleted_total <= size_t(most_reported)) deleted.push_back(k);
+    if (flag == kDeletedFlag && ++deleted_total <= size_t(most_reported)) deleted.push_back(k);
     if ((HoldsUtf8(GetText(handle, kEsperantoField)) || HoldsUtf8(GetText(handle, kGermanField))) &&
         ++utf8_total <= size_t(most_reported)) {
       utf8.push_back(k);
