@@ -3,10 +3,10 @@
 // listed with its translation.
 #include <string>
 
-#include "maintenance/fold_case.h"
 #include "maintenance/maintenance.h"
 #include "maintenance/pair_lines.h"
 #include "console/screen.h"
+#include "shell/fold_case.h"
 #include "shell/prompts.h"
 #include "shell/shell_state.h"
 #include "shell/word_pairs.h"

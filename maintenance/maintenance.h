@@ -10,8 +10,5 @@ void MoveLevel(char direction_key);
 void PromoteNewWords(char direction_key);
 void AddWords();
 void LookUpWords(char direction_key);
-// Upper-cases a to z and the umlauts a, o, u (code page 437 bytes 132, 148,
-// 129); every other byte stays.
-std::string FoldCase(const std::string& text);
 
 #endif  // NELVAS_MAINTENANCE_MAINTENANCE_H_

@@ -4,8 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "maintenance/fold_case.h"
-#include "maintenance/maintenance.h"
+#include "shell/fold_case.h"
 
 namespace {
 
