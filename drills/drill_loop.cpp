@@ -32,6 +32,7 @@ bool StartDrill(char direction_key, bool echo_level, DrillStart& start, DrillLis
   if (start.Level < 0) return false;
   if (LevelCounts[start.Direction][start.Level] == 0) return false;
   LastLevel[start.Direction] = static_cast<uint8_t>(start.Level);
+  CountDrilledLevel(start.Direction, start.Level);
   GatherLevelWords(start.Direction, start.Level, list);
   return list.Count > 0;
 }

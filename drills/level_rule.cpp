@@ -16,6 +16,7 @@ int LevelAfter(int old_level, bool right) {
 void StepLevel(int direction, int old_level, bool right) {
   if (direction != kDirectionGermanToEsperanto && direction != kDirectionEsperantoToGerman) return;
   if (old_level < 0 || old_level >= kLevels) return;
+  CountVerdict(direction, right);
   const int new_level = LevelAfter(old_level, right);
   if (new_level == old_level) return;
   MoveToLevel(direction, old_level, new_level);

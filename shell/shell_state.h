@@ -21,4 +21,17 @@ extern uint8_t LastLevel[3];
 // Whether a recognised right answer sounds the bell.
 extern uint8_t BeepOn;
 
+// What the run has done so far, for the session journal; per direction
+// (index 1 and 2).
+struct SessionTally {
+  uint32_t Right[3];          // answers judged right
+  uint32_t Wrong[3];          // answers judged wrong
+  uint16_t DrilledLevels[3];  // bit k set once a drill of level k began
+};
+extern SessionTally RunTally;
+// Counts a verdict applied to a word in `direction`.
+void CountVerdict(int direction, bool right);
+// Notes that a drill of `level` began in `direction`.
+void CountDrilledLevel(int direction, int level);
+
 #endif  // NELVAS_SHELL_SHELL_STATE_H_

@@ -1,10 +1,13 @@
 #include "trainer/startup.h"
 
+#include <ctime>
+
 #include "console/screen.h"
 #include "console/text_conversion.h"
 #include "trainer/greeting.h"
 #include "trainer/menus.h"
 #include "trainer/progress_file.h"
+#include "trainer/session_journal.h"
 #include "shell/prompts.h"
 #include "shell/random.h"
 #include "shell/shell_state.h"
@@ -66,13 +69,15 @@ void AddProblem(std::string& problem, const std::string& more) {
   problem += more;
 }
 
-// Saves the progress, closes the table and tells whether every change
-// reached the file. A progress file that cannot be written does not fail
-// the run: the levels it keeps are a convenience, the table is what
-// matters. But the learner is told, since the next run starts elsewhere.
-int ShutDown(const std::string& name, std::string& problem) {
+// Saves the progress, closes the table, notes the run in the journal and
+// tells whether every change reached the file. A progress file that cannot
+// be written does not fail the run: the levels it keeps are a convenience,
+// the table is what matters. But the learner is told, since the next run
+// starts elsewhere. A journal that cannot be written is passed over.
+int ShutDown(const std::string& name, int64_t start, std::string& problem) {
   const bool progress_saved = WriteProgressFile(name);
   CloseTable(TheTable);
+  AppendJournalLine(EntryOfRun(TableFileName(name), start, std::time(nullptr)));
   const int16_t failure = WriteFailure;
   ReleaseTable();
   if (failure != 0) {
@@ -102,8 +107,9 @@ int RunSession(const std::vector<std::string>& arguments, std::string& problem) 
   std::string name;
   if (!ObtainTableName(arguments, name)) return 0;
   if (!OpenTheTable(name, problem)) return 1;
+  const int64_t start = std::time(nullptr);
   ReadProgressFile();
   ShowGreeting();
   if (!InputEnded()) MainMenu();
-  return ShutDown(name, problem);
+  return ShutDown(name, start, problem);
 }

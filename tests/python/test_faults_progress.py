@@ -41,4 +41,6 @@ def test_run_ends_cleanly_when_the_progress_file_cannot_be_written(tmp_path, how
     assert record_bytes(data, 1)[41:42] == b"5" and record_bytes(data, 3)[41:42] == b"5"
     assert progress.is_dir() == (how == "progress file is a directory")
     fresh = ["nelvas.log.new"] if how == "fresh progress file is a directory" else []
-    assert sorted(p.name for p in tmp_path.iterdir()) == sorted(["vortoj.dbf"] + fresh + (["nelvas.log"] if progress.exists() else []))
+    # The session journal is written wherever the directory takes a file.
+    journal = [] if how == "working directory unwritable" else ["nelvas-history.tsv"]
+    assert sorted(p.name for p in tmp_path.iterdir()) == sorted(["vortoj.dbf"] + fresh + journal + (["nelvas.log"] if progress.exists() else []))

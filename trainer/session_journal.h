@@ -1,0 +1,47 @@
+// The session journal's writer: at the end of a run that opened a table,
+// one line saying what the run did is appended to the journal (its format
+// is in shell/journal_line.h).
+//
+// The line goes to the file in one write with O_APPEND, so that a run
+// killed on the way loses at most its own line, and two trainers on two
+// tables beside each other never write into each other's lines. Like the
+// progress file, the journal is a convenience: one that cannot be written
+// is passed over and never stops the run.
+#ifndef NELVAS_TRAINER_SESSION_JOURNAL_H_
+#define NELVAS_TRAINER_SESSION_JOURNAL_H_
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+
+#include "shell/journal_line.h"
+
+// The operating system's services for the journal; tests replace single
+// pointers to make a call fail, then put kPosixJournalOps back.
+struct JournalFileOps {
+  // Opens `path` (open(2) flags and mode); a descriptor or -1 with errno.
+  int (*Open)(const char* path, int flags, mode_t mode);
+  // The file's status (its size); 0 or -1 with errno.
+  int (*Status)(int file, struct stat* status);
+  // Reads up to `count` bytes at `position`; the number read or -1.
+  ssize_t (*ReadAt)(int file, void* buffer, size_t count, off_t position);
+  // Writes `count` bytes at the end of the file; the number written or -1.
+  ssize_t (*Append)(int file, const void* buffer, size_t count);
+  // Closes the descriptor; 0 or -1 with errno.
+  int (*Close)(int file);
+};
+extern const JournalFileOps kPosixJournalOps;
+extern JournalFileOps JournalOps;
+
+// The journal line of the run so far on `table_file`: RunTally's answers
+// and levels and LevelCounts as they stand, between `start` and `end`
+// (seconds since the epoch).
+JournalEntry EntryOfRun(const std::string& table_file, int64_t start, int64_t end);
+
+// Appends `entry` to the journal at `path`, with the header line before it
+// when the file is new or empty. False when the line was not written whole.
+bool AppendJournalLine(const JournalEntry& entry, const std::string& path = kJournalFileName);
+
+#endif  // NELVAS_TRAINER_SESSION_JOURNAL_H_
