@@ -20,6 +20,15 @@ constexpr const char* kUsage =
     "  import FILE LIST [OPTIONS]      append the pairs of a CSV or TSV list (- reads standard input)\n"
     "  export FILE [--tsv] [--raw]     write every pair with its levels as CSV or TSV\n"
     "  check FILE                      report what is wrong with a table\n"
+    "  find FILE TEXT [--eo|--de]      list the pairs whose word holds TEXT\n"
+    "  edit FILE RECORD [--eo WORD] [--de WORD] [--level-de N] [--level-ed N]\n"
+    "                                  change one pair\n"
+    "  delete FILE RECORD...           remove records for good\n"
+    "  pack FILE                       remove the records flagged deleted\n"
+    "  dedupe FILE [--dry-run]         remove pairs stored twice\n"
+    "  stats FILE                      words per level as bars\n"
+    "  history FILE [--svg OUT.svg]    progress over time, from the session journal\n"
+    "  due FILE                        the levels due today, from the session journal\n"
     "\n"
     "nelvas-table SUBCOMMAND --help tells more about each; see also nelvas-table(1).\n"
     "Exit codes: 0 done, 1 lines not stored or problems found, 2 wrong command line,\n"
@@ -31,7 +40,9 @@ struct Subcommand {
 };
 
 constexpr Subcommand kSubcommands[] = {
-    {"new", RunNew}, {"import", RunImport}, {"export", RunExport}, {"check", RunCheck}};
+    {"new", RunNew},       {"import", RunImport}, {"export", RunExport}, {"check", RunCheck},
+    {"find", RunFind},     {"edit", RunEdit},     {"delete", RunDelete}, {"pack", RunPack},
+    {"dedupe", RunDedupe}, {"stats", RunStats},   {"history", RunHistory}, {"due", RunDue}};
 
 }  // namespace
 

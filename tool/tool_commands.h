@@ -21,6 +21,15 @@ int RunNew(const std::vector<std::string>& arguments);
 int RunImport(const std::vector<std::string>& arguments);
 int RunExport(const std::vector<std::string>& arguments);
 int RunCheck(const std::vector<std::string>& arguments);
+// The learner's workbench: pairs found, changed and removed, and progress.
+int RunFind(const std::vector<std::string>& arguments);
+int RunEdit(const std::vector<std::string>& arguments);
+int RunDelete(const std::vector<std::string>& arguments);
+int RunPack(const std::vector<std::string>& arguments);
+int RunDedupe(const std::vector<std::string>& arguments);
+int RunStats(const std::vector<std::string>& arguments);
+int RunHistory(const std::vector<std::string>& arguments);
+int RunDue(const std::vector<std::string>& arguments);
 
 // Writes "nelvas-table: <message>" and a line end to standard error, with
 // any control character of the message (from a name) escaped.

@@ -1,0 +1,87 @@
+#include "tool/table_access.h"
+
+#include <cstdio>
+
+#include "tool/check_table.h"
+#include "tool/table_layout.h"
+#include "tool/table_reader.h"
+#include "tool/table_writer.h"
+#include "tool/tool_commands.h"
+
+namespace {
+
+bool HasWordFields(const WordTable& fields) {
+  for (const char* name : {kEsperantoField, kGermanField, kLevelFieldDE, kLevelFieldED}) {
+    if (FindField(fields, name) < 0) return false;
+  }
+  return true;
+}
+
+int RefuseUnreadable(const std::string& path, const char* subcommand, const std::vector<TableProblem>& problems) {
+  ReportError(std::string("cannot ") + subcommand + " " + path + ", it is not a word table that can be read:");
+  for (const TableProblem& problem : problems) {
+    if (problem.Kind == ProblemKind::kUnreadable) std::fprintf(stderr, "  %s\n", problem.Text.c_str());
+  }
+  return kExitFileError;
+}
+
+}  // namespace
+
+int ReadTableForLooking(const std::string& name, const char* subcommand, TableImage& image) {
+  ReadOnlyTable table;
+  if (!OpenReadOnlyTable(table, name)) {
+    ReportError("cannot read " + table.Path + ": " + DescribeError(table.Error));
+    return kExitFileError;
+  }
+  const std::vector<TableProblem> problems = FindLayoutProblems(table);
+  if (HasProblemOf(problems, ProblemKind::kUnreadable)) {
+    CloseReadOnlyTable(table);
+    return RefuseUnreadable(table.Path, subcommand, problems);
+  }
+  image.Path = table.Path;
+  PrepareReadingHandle(table, image.Fields);
+  std::string failure;
+  const bool read = ReadTableImage(table.File, table.HeaderLength, RecordsInFile(table), image, failure);
+  CloseReadOnlyTable(table);
+  if (!read) {
+    ReportError("cannot read " + image.Path + ": " + failure);
+    return kExitFileError;
+  }
+  if (RecordsInFile(table) < table.RecordCount) {
+    std::fprintf(stderr, "nelvas-table: %s holds only %d of the %d records its header counts; these were read\n",
+                 image.Path.c_str(), static_cast<int>(RecordsInFile(table)), static_cast<int>(table.RecordCount));
+  }
+  return 0;
+}
+
+int OpenTableForChange(const std::string& name, const char* verb, WordTable& table, TableImage& image) {
+  image.Path = TableFileName(name);
+  OpenTable(table, name);
+  if (table.TableFile < 0 || TableStatus == kNotATable) {
+    const std::string reason = TableStatus == kTableInUse
+                                   ? "it is open in a trainer or another nelvas-table; try again once that has ended"
+                                   : DescribeTableStatus(TableStatus);
+    ReportError(std::string("cannot ") + verb + " " + image.Path + ": " + reason);
+    if (table.TableFile >= 0) CloseTable(table);
+    return kExitFileError;
+  }
+  image.Fields = table;
+  std::string failure;
+  if (!HasWordFields(table)) {
+    failure = "it lacks one of the fields F1, F2, F12 and F21 of a word table";
+  } else if (!ReadTableImage(table.TableFile, static_cast<uint16_t>(table.DataStart - 1), table.RecordCount, image,
+                             failure)) {
+    failure += " (nelvas-table check tells more)";
+  }
+  if (failure.empty()) return 0;
+  ReportError(std::string("cannot ") + verb + " " + image.Path + ": " + failure);
+  CloseTable(table);
+  return kExitFileError;
+}
+
+void TodayAsHeaderDate(uint8_t date[3]) {
+  const TableDate today = Today();
+  date[0] = static_cast<uint8_t>(today.Year - kYearBase);
+  date[1] = static_cast<uint8_t>(today.Month);
+  date[2] = static_cast<uint8_t>(today.Day);
+}

@@ -1,0 +1,53 @@
+// A word table read whole into memory, for the subcommands that look at
+// every pair (find, stats, due, dedupe) and those that write the table anew
+// without some of its records (delete, pack, dedupe).
+//
+// One read of the whole file is far quicker than one read per record, and
+// 65,535 records of two 40-byte words are about 5 MB.
+#ifndef NELVAS_TOOL_TABLE_IMAGE_H_
+#define NELVAS_TOOL_TABLE_IMAGE_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "table/word_table.h"
+
+constexpr char kDeletedFlag = '*';
+
+struct TableImage {
+  std::string Path;         // the table's file name
+  std::string Header;       // the header and descriptors, HeaderLength bytes
+  uint16_t RecordLength;    // bytes per record, the deletion flag among them
+  int32_t RecordCount;      // records in Records
+  std::string Records;      // RecordCount records of RecordLength bytes
+  WordTable Fields;         // the fields, and the record that LoadImageRecord put there
+};
+
+// Reads the header of `header_length` bytes and `record_count` records from
+// the open `file` through the table seam into `image`, whose Fields must
+// hold the table's fields already. False when the file does not hold them
+// all; `failure` says why.
+bool ReadTableImage(int file, uint16_t header_length, int32_t record_count, TableImage& image,
+                    std::string& failure);
+
+// Makes record k (from 1) the one that GetText and GetValue on image.Fields read.
+void LoadImageRecord(TableImage& image, int32_t k);
+// The record's flag byte is "*".
+bool IsDeletedRecord(const TableImage& image, int32_t k);
+// The bytes of record k, its flag among them.
+std::string_view RecordBytes(const TableImage& image, int32_t k);
+
+// The loaded record's word in `field`, without the blanks that fill it.
+std::string StoredWord(const TableImage& image, const char* field);
+// The loaded record's level in `field` as the trainer rounds it; -1 when
+// the field holds no number.
+int StoredLevel(const TableImage& image, const char* field);
+
+// The bytes of a table with the image's header and fields holding the
+// records whose `keep` entry (index k - 1) is true, in their order, and the
+// end-of-file marker. The header counts them and carries `date` (year since
+// 1900, month, day) as its last change.
+std::string TableBytesKeeping(const TableImage& image, const std::vector<bool>& keep, const uint8_t date[3]);
+
+#endif  // NELVAS_TOOL_TABLE_IMAGE_H_

@@ -1,0 +1,43 @@
+// Writing a table anew, crash-safe: the way delete, pack and dedupe remove
+// records.
+//
+// Removing a record moves every later one, so it cannot be done in place
+// without a moment in which the file is neither the old table nor the new
+// one. Instead the new table is written whole to a file of its own in the
+// same directory (created exclusively, never over another file), reaches
+// the disk, gets the old file's owner and permissions, and is then renamed
+// over the old one; the directory is synced so that the rename lasts. The
+// caller holds the old file's lock meanwhile, so no trainer starts on the
+// table half way. A crash before the rename leaves the old table (and at
+// worst the new file beside it), one after it the new table.
+#ifndef NELVAS_TOOL_TABLE_REWRITE_H_
+#define NELVAS_TOOL_TABLE_REWRITE_H_
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <string>
+
+// The operating system's services the rewrite uses; tests replace single
+// pointers to make the N-th call fail, then put kPosixRewriteOps back.
+struct RewriteFileOps {
+  int (*CreateNew)(const char* path, mode_t mode);   // open(O_CREAT | O_EXCL | O_WRONLY)
+  int (*Status)(int file, struct stat* status);      // fstat
+  ssize_t (*WriteAt)(int file, const void* buffer, size_t count, off_t position);  // pwrite
+  int (*Sync)(int file);                             // fsync
+  int (*ChangeOwner)(int file, uid_t owner, gid_t group);  // fchown
+  int (*ChangeMode)(int file, mode_t mode);          // fchmod
+  int (*Close)(int file);                            // close
+  int (*Rename)(const char* from, const char* to);   // rename
+  int (*Remove)(const char* path);                   // unlink
+  int (*OpenDirectory)(const char* path);            // open(O_RDONLY | O_DIRECTORY)
+};
+extern const RewriteFileOps kPosixRewriteOps;
+extern RewriteFileOps RewriteOps;
+
+// Replaces the table file `path`, open and locked as `locked_file`, by
+// `bytes`. True when the new table is in place; otherwise the old one is
+// as it was, the new file is removed, and `failure` says what went wrong.
+bool ReplaceTableFile(const std::string& path, int locked_file, const std::string& bytes, std::string& failure);
+
+#endif  // NELVAS_TOOL_TABLE_REWRITE_H_

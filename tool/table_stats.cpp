@@ -1,0 +1,39 @@
+// nelvas-table stats: the level table of the trainer's main menu as bars,
+// with the pairs that want attention.
+#include <cstdio>
+
+#include "tool/command_line.h"
+#include "tool/level_bars.h"
+#include "tool/table_access.h"
+#include "tool/tool_commands.h"
+
+namespace {
+
+constexpr int kBarWidth = 25;
+
+constexpr const char* kStatsHelp =
+    "Usage: nelvas-table stats FILE\n"
+    "Shows the words per level of the word table FILE in both directions, as\n"
+    "the trainer's main menu counts them, drawn as bars, with the totals, the\n"
+    "words on level 0 (not yet taken up) and the blank, duplicate and deleted\n"
+    "pairs. FILE is only read, also while a trainer drills it.\n";
+
+}  // namespace
+
+int RunStats(const std::vector<std::string>& arguments) {
+  const ParsedArguments parsed = ParseArguments(arguments, {});
+  if (parsed.Help) {
+    std::fputs(kStatsHelp, stdout);
+    return kExitSuccess;
+  }
+  if (!parsed.Error.empty()) return ReportUsageError("stats", parsed.Error);
+  if (parsed.Operands.size() != 1) return ReportUsageError("stats", "give exactly one FILE");
+  TableImage image{};
+  if (const int refused = ReadTableForLooking(parsed.Operands[0], "count", image)) return refused;
+  const std::string text = DrawLevelBars(image.Path, CountPairs(image), kBarWidth);
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+    ReportError("cannot write to standard output");
+    return kExitFileError;
+  }
+  return kExitSuccess;
+}
