@@ -1,0 +1,192 @@
+// The learner's workbench: the crash-safe rewrite of delete, pack and
+// dedupe, and the pure parts of due, history and stats.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "tests/support/table_files.h"
+#include "tool/due_levels.h"
+#include "tool/history_days.h"
+#include "tool/level_bars.h"
+#include "tool/table_rewrite.h"
+#include "tool/tool_commands.h"
+
+namespace {
+
+int failing_call = 0;  // the rewrite call that fails, from 1; 0 for none
+int calls = 0;         // rewrite calls so far
+
+bool FailsNow() { return ++calls == failing_call; }
+
+int CreateNew(const char* path, mode_t mode) { return FailsNow() ? (errno = EACCES, -1) : kPosixRewriteOps.CreateNew(path, mode); }
+int Status(int file, struct stat* status) { return FailsNow() ? (errno = EIO, -1) : kPosixRewriteOps.Status(file, status); }
+ssize_t WriteAt(int file, const void* buffer, size_t count, off_t position) {
+  if (FailsNow()) return errno = ENOSPC, -1;
+  return kPosixRewriteOps.WriteAt(file, buffer, count, position);
+}
+int Sync(int file) { return FailsNow() ? (errno = EIO, -1) : kPosixRewriteOps.Sync(file); }
+int ChangeOwner(int file, uid_t owner, gid_t group) {
+  return FailsNow() ? (errno = EPERM, -1) : kPosixRewriteOps.ChangeOwner(file, owner, group);
+}
+int ChangeMode(int file, mode_t mode) { return FailsNow() ? (errno = EPERM, -1) : kPosixRewriteOps.ChangeMode(file, mode); }
+int Close(int file) {
+  const int closed = kPosixRewriteOps.Close(file);
+  return FailsNow() ? (errno = EIO, -1) : closed;
+}
+int Rename(const char* from, const char* to) { return FailsNow() ? (errno = EXDEV, -1) : kPosixRewriteOps.Rename(from, to); }
+int OpenDirectory(const char* path) { return FailsNow() ? (errno = EACCES, -1) : kPosixRewriteOps.OpenDirectory(path); }
+
+int Remove(const char* path) { return kPosixRewriteOps.Remove(path); }
+
+constexpr RewriteFileOps kCountingOps = {CreateNew, Status, WriteAt, Sync, ChangeOwner, ChangeMode,
+                                         Close,     Rename, Remove, OpenDirectory};
+
+std::vector<std::string> FilesIn(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class RewriteTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    RewriteOps = kPosixRewriteOps;
+    failing_call = 0;
+  }
+};
+
+}  // namespace
+
+// Every call of the rewrite fails once in turn: until the rename the old
+// table stays byte for byte, with no other file beside it; from the rename
+// on the new table is in place. The directory's sync comes after the
+// rename, so its failure is told but leaves the new table.
+TEST_F(RewriteTest, DeleteFailingAtEachCallLeavesTheOldTableOrTheNewOne) {
+  const std::string directory = ScratchDirectory();
+  const std::string path = directory + "/vortoj.dbf";
+  const std::string old_bytes =
+      WordTableBytes({{"unu", "eins", "1", "1"}, {"du", "zwei", "2", "3"}, {"tri", "drei", "4", "5"}});
+  WriteFileBytes(path, old_bytes);
+  RewriteOps = kCountingOps;
+  failing_call = 0;
+  calls = 0;
+  ASSERT_EQ(RunDelete({path, "2"}), kExitSuccess);
+  const std::string new_bytes = ReadFileBytes(path);
+  const int total_calls = calls;
+  ASSERT_GE(total_calls, 8);
+  for (int n = 1; n <= total_calls; ++n) {
+    SCOPED_TRACE("call " + std::to_string(n) + " fails");
+    WriteFileBytes(path, old_bytes);
+    failing_call = n;
+    calls = 0;
+    const int exit_code = RunDelete({path, "2"});
+    const std::string now = ReadFileBytes(path);
+    EXPECT_TRUE(now == old_bytes || now == new_bytes);
+    EXPECT_EQ(FilesIn(directory), std::vector<std::string>{"vortoj.dbf"});
+    if (now == old_bytes) EXPECT_EQ(exit_code, kExitFileError);
+  }
+}
+
+TEST_F(RewriteTest, NewTableKeepsThePermissions) {
+  const std::string directory = ScratchDirectory();
+  const std::string path = directory + "/vortoj.dbf";
+  WriteFileBytes(path, WordTableBytes({{"unu", "eins", "1", "1"}, {"du", "zwei", "2", "3"}}));
+  std::filesystem::permissions(path, std::filesystem::perms(0640));
+  ASSERT_EQ(RunDelete({path, "1"}), kExitSuccess);
+  EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0640));
+  EXPECT_EQ(ReadFileBytes(path).size(), WordTableBytes({{"du", "zwei", "2", "3"}}).size());
+}
+
+namespace {
+
+JournalEntry RunOn(const std::string& date, uint16_t de_levels, uint16_t ed_levels) {
+  JournalEntry entry;
+  entry.Start = entry.End = date + "T10:00:00+01:00";
+  entry.Table = "vortoj.dbf";
+  entry.Directions[1].DrilledLevels = de_levels;
+  entry.Directions[2].DrilledLevels = ed_levels;
+  return entry;
+}
+
+}  // namespace
+
+TEST(DueLevelsTest, LevelIsDueAfterTwoToTheLevelLessOneDays) {
+  PairCounts counts;
+  for (int k = 0; k < kCountedLevels; ++k) counts.Levels[1][k] = counts.Levels[2][k] = 5;
+  counts.Levels[2][6] = 0;  // a level without words is never due
+  const int64_t today = DaysOfDate(2024, 5, 20);
+  const std::vector<JournalEntry> entries = {
+      RunOn("2024-05-19", 1u << 1, 0),             // level 1, a day ago: due
+      RunOn("2024-05-19", 1u << 2, 0),             // level 2, a day ago: not yet
+      RunOn("2024-05-16", (1u << 3) | (1u << 4), 0),  // level 3, 4 days ago: due; level 4 (8 days): not yet
+      RunOn("2024-05-20", 0, 1u << 1),             // E->D level 1, today: not due
+      RunOn("2023-01-01", 0xFFFF & ~1u, 0x3FE),    // long ago: everything
+      RunOn("2024-05-12", 1u << 4, 1u << 9),        // 8 days ago, but level 4 was drilled since
+  };
+  const std::vector<DueLevel> due = FindDueLevels(entries, counts, today);
+  std::vector<std::string> got;
+  for (const DueLevel& level : due) {
+    got.push_back(std::to_string(level.Direction) + ":" + std::to_string(level.Level) + "+" +
+                  std::to_string(level.Overdue));
+  }
+  // Level 5 of D->E was drilled 505 days ago, due every 16: 489 days over;
+  // most overdue first, the same by level.
+  const std::vector<std::string> expected = {"1:5+489", "1:6+473", "1:7+441", "1:8+377", "1:9+249",
+                                             "1:1+0",   "1:3+0",   "2:2+503", "2:3+501",
+                                             "2:4+497", "2:5+489", "2:7+441", "2:8+377"};
+  EXPECT_EQ(got, expected);
+  EXPECT_EQ(DescribeDueLevels({}, today), "nothing is due\n");
+}
+
+TEST(DueLevelsTest, NeverDrilledComesFirstAndIsSaid) {
+  PairCounts counts;
+  counts.Levels[1][2] = 3;
+  counts.Levels[1][1] = 1;
+  const int64_t today = DaysOfDate(2024, 5, 20);
+  const std::vector<DueLevel> due = FindDueLevels({RunOn("2024-05-10", 1u << 1, 0)}, counts, today);
+  ASSERT_EQ(due.size(), 2u);
+  EXPECT_EQ(DescribeDueLevels(due, today),
+            "D->E (German to Esperanto):\n"
+            "  level 2: 3 words, never drilled\n"
+            "  level 1: 1 word, last drilled 2024-05-10 (10 days ago; due every 1 day)\n"
+            "E->D (Esperanto to German):\n"
+            "  nothing is due\n");
+}
+
+TEST(HistoryDaysTest, DayTakesTheLastRunsWordsAndAllItsAnswers) {
+  JournalEntry morning = RunOn("2024-05-01", 0, 0), evening = RunOn("2024-05-01", 0, 0),
+               next = RunOn("2024-05-03", 0, 0);
+  morning.Directions[1].Right = 4;
+  evening.Directions[1].Right = 6;
+  evening.Directions[2].Wrong = 2;
+  morning.Directions[1].Counts[1] = 99;
+  evening.Directions[1].Counts[1] = 10;
+  evening.Directions[1].Counts[3] = 1;
+  evening.Directions[1].Counts[4] = 7;
+  evening.Directions[2].Counts[9] = 5;
+  evening.Directions[2].Counts[0] = 1000;  // level 0 is in no band
+  const std::vector<HistoryDay> days = GatherHistoryDays({next, morning, evening});
+  ASSERT_EQ(days.size(), 2u);
+  EXPECT_EQ(DateOfDays(days[0].Day), "2024-05-01");
+  EXPECT_EQ(days[0].Right[1], 10u);
+  EXPECT_EQ(days[0].Wrong[2], 2u);
+  EXPECT_EQ(days[0].Bands[1][0], 11u);
+  EXPECT_EQ(days[0].Bands[1][1], 7u);
+  EXPECT_EQ(days[0].Bands[2][2], 5u);
+  EXPECT_EQ(DateOfDays(days[1].Day), "2024-05-03");
+}
+
+TEST(LevelBarsTest, BarsAreScaledToTheLargestCount) {
+  struct Case {
+    uint32_t Count, Most;
+    int Width;
+    size_t Cells;
+  };
+  const Case cases[] = {{0, 10, 25, 0}, {10, 10, 25, 25}, {5, 10, 25, 13}, {1, 65535, 25, 1}, {3, 0, 25, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Count) + " of " + std::to_string(c.Most));
+    EXPECT_EQ(Bar(c.Count, c.Most, c.Width).size(), 3 * c.Cells);
+  }
+}
