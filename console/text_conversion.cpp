@@ -1,6 +1,8 @@
 // The conversions of text between UTF-8 and the program's form.
 #include "console/text_conversion.h"
 
+#include <array>
+#include <cstdint>
 #include <cstdio>
 
 #include "table/code_page_437.h"
@@ -204,4 +206,40 @@ std::string GlyphsOfBytes(std::string_view bytes) {
   std::string out;
   for (const char c : bytes) AppendUtf8(out, kCp437Glyphs[static_cast<unsigned char>(c)]);
   return out;
+}
+
+// Case folding for the look-up.
+namespace {
+
+constexpr uint8_t kSmallAUmlaut = 132;
+constexpr uint8_t kCapitalAUmlaut = 142;
+constexpr uint8_t kSmallOUmlaut = 148;
+constexpr uint8_t kCapitalOUmlaut = 153;
+constexpr uint8_t kSmallUUmlaut = 129;
+constexpr uint8_t kCapitalUUmlaut = 154;
+
+constexpr std::array<uint8_t, 256> BuildFoldTable() {
+  std::array<uint8_t, 256> table{};
+  for (int c = 0; c < 256; ++c) table[c] = static_cast<uint8_t>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  table[kSmallAUmlaut] = kCapitalAUmlaut;
+  table[kSmallOUmlaut] = kCapitalOUmlaut;
+  table[kSmallUUmlaut] = kCapitalUUmlaut;
+  return table;
+}
+
+constexpr std::array<uint8_t, 256> kFoldTable = BuildFoldTable();
+
+}  // namespace
+
+void FoldCaseInto(std::string_view text, std::string& folded) {
+  folded.resize(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    folded[i] = static_cast<char>(kFoldTable[static_cast<uint8_t>(text[i])]);
+  }
+}
+
+std::string FoldCase(const std::string& text) {
+  std::string folded;
+  FoldCaseInto(text, folded);
+  return folded;
 }

@@ -72,4 +72,14 @@ std::string GlyphsOfBytes(std::string_view bytes);
 // unchanged, so escaping twice changes nothing more.
 std::string PrintableUtf8(std::string_view utf8);
 
+// Case folding as the trainer's look-up compares words: a to z and the
+// umlauts a, o, u (code page 437 bytes 132, 148, 129) become capitals;
+// every other byte, ß, the accented letters, "^" and the "ú" of the
+// Esperanto u with breve among them, stays. The table tool's find compares
+// the same way.
+std::string FoldCase(const std::string& text);
+// Puts FoldCase(text) into `folded`, reusing its storage, for a walk over
+// every record that should allocate nothing per record.
+void FoldCaseInto(std::string_view text, std::string& folded);
+
 #endif  // NELVAS_CONSOLE_TEXT_CONVERSION_H_

@@ -6,7 +6,7 @@
 #include "maintenance/maintenance.h"
 #include "maintenance/pair_lines.h"
 #include "console/screen.h"
-#include "shell/fold_case.h"
+#include "console/text_conversion.h"
 #include "shell/prompts.h"
 #include "shell/shell_state.h"
 #include "shell/word_pairs.h"

@@ -8,8 +8,9 @@ The layers, each a folder and a library, lowest first:
 
 A folder uses its own headers and those of the layers below it; drills and
 maintenance never use each other. The table tool (tool/) stands beside the
-trainer: it uses table/, the text conversion of console/ and the word-pair
-module of shell/, nothing else. Tests may use everything.
+trainer: it uses table/, the text conversion of console/, the word-pair
+module of shell/ and the session journal's line format in shell/, nothing
+else. Tests may use everything.
 
 Usage: check_layers.py [SOURCE_DIR]   (default: the checkout this file is in)
 """
@@ -19,7 +20,7 @@ import re
 import sys
 
 LAYER_RANK = {"table": 0, "console": 1, "shell": 2, "drills": 3, "maintenance": 3, "trainer": 4}
-TOOL_HEADERS = {"console/text_conversion.h", "shell/word_pairs.h"}
+TOOL_HEADERS = {"console/text_conversion.h", "shell/word_pairs.h", "shell/journal_line.h"}
 TOOL_FOLDERS = {"tool", "table"}
 TOOL_LIBRARIES = {"nelvas_tool", "nelvas_table", "nelvas_console", "nelvas_shell"}
 PRODUCT_FOLDERS = list(LAYER_RANK) + ["tool"]
@@ -33,7 +34,8 @@ LAYER_ORDER = "table <- console <- shell <- drills, maintenance <- trainer"
 def folder_rule(folder):
     """The rule that says what `folder` may use, for a message."""
     if folder == "tool":
-        return ("tool/ uses only table/, " + " and ".join(sorted(TOOL_HEADERS)))
+        headers = sorted(TOOL_HEADERS)
+        return "tool/ uses only table/, " + ", ".join(headers[:-1]) + " and " + headers[-1]
     if folder in ("drills", "maintenance"):
         return "drills/ and maintenance/ never use each other; layers: " + LAYER_ORDER
     return "a layer uses only itself and the layers below it: " + LAYER_ORDER

@@ -2,7 +2,6 @@
 // trainer's look-up compares (a to z and the umlauts without regard to case).
 #include <cstdio>
 
-#include "shell/fold_case.h"
 #include "tool/command_line.h"
 #include "console/text_conversion.h"
 #include "tool/pair_text.h"

@@ -2,7 +2,7 @@
 
 #include "maintenance/maintenance.h"
 #include "console/screen.h"
-#include "shell/fold_case.h"
+#include "console/text_conversion.h"
 #include "shell/shell_state.h"
 #include "tests/maintenance/maintenance_test_util.h"
 #include "tests/support/console_script.h"
