@@ -32,9 +32,12 @@ def test_installed_sample_is_a_sound_word_table(prefix):
 
 
 @pytest.mark.parametrize("page, words", [
-    ("nelvas.1", ["nelvas.log", "Demandu", "Plurelekta metodo", "F12", "EXIT STATUS", "Movu [^stupo 0->1]"]),
+    ("nelvas.1", ["nelvas.log", "Demandu", "Plurelekta metodo", "F12", "EXIT STATUS", "Movu [^stupo 0->1]",
+                  "nelvas-history.tsv"]),
     ("nelvas-table.1", ["new file [--width n]", "import file list", "export file [--tsv] [--raw]",
-                        "check file", "EXIT STATUS", "ĉ ĝ ĥ ĵ ŝ"]),
+                        "check file", "EXIT STATUS", "ĉ ĝ ĥ ĵ ŝ", "find file text", "delete file record",
+                        "pack file", "dedupe file [--dry-run]", "stats file", "history file [--svg out.svg]",
+                        "due file", "nelvas-history.tsv"]),
 ])
 def test_manual_pages_render_with_man(prefix, page, words):
     path = prefix / "share" / "man" / "man1" / page

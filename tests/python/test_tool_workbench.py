@@ -80,6 +80,14 @@ def test_removing_records_keeps_the_others_byte_for_byte(tmp_path, name, argumen
     assert out.count("removed\t") == len(PAIRS) - len(kept)
 
 
+@pytest.mark.parametrize("name", ["find", "edit", "delete", "pack", "dedupe", "stats", "history", "due"])
+def test_each_workbench_command_has_help_and_is_listed(name):
+    code, out, _ = run_tool(name, "--help")
+    assert code == 0 and out.startswith(f"Usage: nelvas-table {name} FILE")
+    code, out, _ = run_tool("--help")
+    assert f"\n  {name} FILE" in out
+
+
 def test_pack_removes_the_records_flagged_deleted(tmp_path):
     table = tmp_path / "vortoj.dbf"
     data = bytearray(word_table_bytes(PAIRS))
