@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -97,13 +99,26 @@ bool SyncDirectory(const std::string& path, std::string& failure) {
   return synced;
 }
 
+// The file that `path` names once symbolic links are followed; `path`
+// itself when that cannot be found out (the rename then fails or replaces
+// `path` as given).
+std::string FileBehind(const std::string& path) {
+  char resolved[PATH_MAX];
+  return RewriteOps.ResolvePath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
+}
+
 }  // namespace
 
-const RewriteFileOps kPosixRewriteOps = {CreateNewFile, fstat,  pwrite, fsync,  fchown,
-                                         fchmod,        close,  rename, unlink, OpenDirectoryForSync};
+const RewriteFileOps kPosixRewriteOps = {CreateNewFile, fstat, pwrite, fsync,  fchown,
+                                         fchmod,        close, rename, unlink, OpenDirectoryForSync,
+                                         realpath};
 RewriteFileOps RewriteOps = kPosixRewriteOps;
 
-bool ReplaceTableFile(const std::string& path, int locked_file, const std::string& bytes, std::string& failure) {
+bool ReplaceTableFile(const std::string& named_path, int locked_file, const std::string& bytes,
+                      std::string& failure) {
+  // Renaming over a symbolic link would put the new table in the link's
+  // place and leave the table it points to as it was.
+  const std::string path = FileBehind(named_path);
   std::string fresh;
   const int file = CreateBeside(path, fresh, failure);
   if (file < 0) return false;

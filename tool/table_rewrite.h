@@ -31,12 +31,14 @@ struct RewriteFileOps {
   int (*Rename)(const char* from, const char* to);   // rename
   int (*Remove)(const char* path);                   // unlink
   int (*OpenDirectory)(const char* path);            // open(O_RDONLY | O_DIRECTORY)
+  char* (*ResolvePath)(const char* path, char* resolved);  // realpath
 };
 extern const RewriteFileOps kPosixRewriteOps;
 extern RewriteFileOps RewriteOps;
 
 // Replaces the table file `path`, open and locked as `locked_file`, by
-// `bytes`. True when the new table is in place; otherwise the old one is
+// `bytes`. A `path` that is a symbolic link gets the file it points to
+// replaced, so that the link stays and leads to the new table. True when the new table is in place; otherwise the old one is
 // as it was, the new file is removed, and `failure` says what went wrong.
 bool ReplaceTableFile(const std::string& path, int locked_file, const std::string& bytes, std::string& failure);
 

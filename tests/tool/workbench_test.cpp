@@ -40,7 +40,7 @@ int OpenDirectory(const char* path) { return FailsNow() ? (errno = EACCES, -1) :
 int Remove(const char* path) { return kPosixRewriteOps.Remove(path); }
 
 constexpr RewriteFileOps kCountingOps = {CreateNew, Status, WriteAt, Sync, ChangeOwner, ChangeMode,
-                                         Close,     Rename, Remove, OpenDirectory};
+                                         Close,     Rename, Remove, OpenDirectory, realpath};
 
 std::vector<std::string> FilesIn(const std::string& directory) {
   std::vector<std::string> names;
@@ -97,6 +97,18 @@ TEST_F(RewriteTest, NewTableKeepsThePermissions) {
   ASSERT_EQ(RunDelete({path, "1"}), kExitSuccess);
   EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0640));
   EXPECT_EQ(ReadFileBytes(path).size(), WordTableBytes({{"du", "zwei", "2", "3"}}).size());
+}
+
+TEST_F(RewriteTest, TableBehindASymbolicLinkIsReplacedAndTheLinkStays) {
+  const std::string directory = ScratchDirectory();
+  std::filesystem::create_directory(directory + "/tables");
+  const std::string target = directory + "/tables/vortoj.dbf";
+  WriteFileBytes(target, WordTableBytes({{"unu", "eins", "1", "1"}, {"du", "zwei", "2", "3"}}));
+  std::filesystem::create_symlink("tables/vortoj.dbf", directory + "/ligo.dbf");
+  ASSERT_EQ(RunDelete({directory + "/ligo.dbf", "1"}), kExitSuccess);
+  EXPECT_TRUE(std::filesystem::is_symlink(directory + "/ligo.dbf"));
+  EXPECT_EQ(ReadFileBytes(target).size(), WordTableBytes({{"du", "zwei", "2", "3"}}).size());
+  EXPECT_EQ(FilesIn(directory + "/tables"), std::vector<std::string>{"vortoj.dbf"});
 }
 
 namespace {
