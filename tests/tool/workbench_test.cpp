@@ -85,7 +85,9 @@ TEST_F(RewriteTest, DeleteFailingAtEachCallLeavesTheOldTableOrTheNewOne) {
     const std::string now = ReadFileBytes(path);
     EXPECT_TRUE(now == old_bytes || now == new_bytes);
     EXPECT_EQ(FilesIn(directory), std::vector<std::string>{"vortoj.dbf"});
-    if (now == old_bytes) EXPECT_EQ(exit_code, kExitFileError);
+    if (now == old_bytes) {
+      EXPECT_EQ(exit_code, kExitFileError);
+    }
   }
 }
 
