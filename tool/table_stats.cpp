@@ -2,6 +2,7 @@
 // with the pairs that want attention.
 #include <cstdio>
 
+#include "console/text_conversion.h"
 #include "tool/command_line.h"
 #include "tool/level_bars.h"
 #include "tool/table_access.h"
@@ -30,7 +31,7 @@ int RunStats(const std::vector<std::string>& arguments) {
   if (parsed.Operands.size() != 1) return ReportUsageError("stats", "give exactly one FILE");
   TableImage image{};
   if (const int refused = ReadTableForLooking(parsed.Operands[0], "count", image)) return refused;
-  const std::string text = DrawLevelBars(image.Path, CountPairs(image), kBarWidth);
+  const std::string text = DrawLevelBars(PrintableUtf8(image.Path), CountPairs(image), kBarWidth);
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
     ReportError("cannot write to standard output");
     return kExitFileError;

@@ -88,6 +88,24 @@ def test_each_workbench_command_has_help_and_is_listed(name):
     assert f"\n  {name} FILE" in out
 
 
+def test_stats_counts_levels_and_the_pairs_to_look_at(tmp_path):
+    table = tmp_path / "vortoj.dbf"
+    table.write_bytes(word_table_bytes(PAIRS + [("", "", 0, 0), ("", "", 1, 1)]))
+    code, out, errors = run_tool("stats", table)
+    assert (code, errors) == (0, "")
+    lines = out.splitlines()
+    rows = {int(line.split()[0]): line.split() for line in lines if re.match(r"\s+\d ", line)}
+    numbers = {k: [int(x) for x in row if x.isdigit()] for k, row in rows.items()}
+    assert [numbers[k][1] for k in range(10)] == [2, 3, 1, 1, 0, 1, 0, 0, 0, 0], "D->E per level"
+    assert [numbers[k][2] for k in range(10)] == [2, 3, 2, 0, 0, 0, 0, 1, 0, 0], "E->D per level"
+    assert rows[1][2] == "\u2588" * 25 and rows[0][2] == "\u2588" * 17, "bars scaled to the largest count"
+    assert re.search(r"^total +8 +8$", out, re.M)
+    assert "not yet taken up (level 0): D->E 2, E->D 2" in lines
+    assert "blank pairs: 2" in lines
+    assert "duplicate pairs: 3 (nelvas-table dedupe removes them)" in lines
+    assert "flagged deleted: 0" in lines
+
+
 def test_pack_removes_the_records_flagged_deleted(tmp_path):
     table = tmp_path / "vortoj.dbf"
     data = bytearray(word_table_bytes(PAIRS))
