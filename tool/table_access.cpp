@@ -4,7 +4,7 @@
 
 #include "tool/check_table.h"
 #include "tool/table_layout.h"
-#include "tool/table_reader.h"
+#include "table/read_only_table.h"
 #include "tool/table_writer.h"
 #include "tool/tool_commands.h"
 
@@ -30,7 +30,7 @@ int RefuseUnreadable(const std::string& path, const char* subcommand, const std:
 int ReadTableForLooking(const std::string& name, const char* subcommand, TableImage& image) {
   ReadOnlyTable table;
   if (!OpenReadOnlyTable(table, name)) {
-    ReportError("cannot read " + table.Path + ": " + DescribeError(table.Error));
+    ReportError("cannot read " + table.Path + ": " + DescribeTableStatus(table.Error));
     return kExitFileError;
   }
   const std::vector<TableProblem> problems = FindLayoutProblems(table);
@@ -39,17 +39,19 @@ int ReadTableForLooking(const std::string& name, const char* subcommand, TableIm
     return RefuseUnreadable(table.Path, subcommand, problems);
   }
   image.Path = table.Path;
-  PrepareReadingHandle(table, image.Fields);
+  OpenReadingHandle(table, image.Fields);  // the fields; the records are read in one go below
+  const int32_t in_file = RecordsInFile(table.Layout);
   std::string failure;
-  const bool read = ReadTableImage(table.File, table.HeaderLength, RecordsInFile(table), image, failure);
+  const bool read = ReadTableImage(table.File.Descriptor, table.Layout.HeaderLength, in_file, image, failure);
   CloseReadOnlyTable(table);
+  image.Fields.TableFile = -1;  // the handle borrowed the descriptor, now closed
   if (!read) {
     ReportError("cannot read " + image.Path + ": " + failure);
     return kExitFileError;
   }
-  if (RecordsInFile(table) < table.RecordCount) {
+  if (in_file < table.Layout.RecordCount) {
     std::fprintf(stderr, "nelvas-table: %s holds only %d of the %d records its header counts; these were read\n",
-                 image.Path.c_str(), static_cast<int>(RecordsInFile(table)), static_cast<int>(table.RecordCount));
+                 image.Path.c_str(), static_cast<int>(in_file), static_cast<int>(table.Layout.RecordCount));
   }
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "table/file_io.h"
+#include "table/little_endian.h"
 #include "tool/table_layout.h"
 
 namespace {

@@ -9,17 +9,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "table/file_io.h"
+
 namespace {
 
 // The new table is written in blocks, so that a table of 5 MB does not need
 // a single write the size of the file.
 constexpr size_t kWriteBlock = 1 << 20;
 constexpr int kNameAttempts = 100;
-
-int CreateNewFile(const char* path, mode_t mode) {
-  return open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-}
-int OpenDirectoryForSync(const char* path) { return open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
 
 std::string Reason(const char* step) { return std::string(step) + ": " + std::strerror(errno); }
 
@@ -36,7 +33,7 @@ int CreateBeside(const std::string& path, std::string& fresh, std::string& failu
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   for (int n = 0; n < kNameAttempts; ++n) {
     fresh = prefix + "." + name + ".new-" + std::to_string(getpid()) + "-" + std::to_string(n);
-    const int file = RewriteOps.CreateNew(fresh.c_str(), 0600);
+    const int file = FileOps.Create(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (file >= 0) return file;
     if (errno != EEXIST) break;
   }
@@ -48,8 +45,7 @@ bool WriteWhole(int file, const std::string& bytes, std::string& failure) {
   size_t done = 0;
   while (done < bytes.size()) {
     const size_t count = std::min(kWriteBlock, bytes.size() - done);
-    const ssize_t put = RewriteOps.WriteAt(file, bytes.data() + done, count, static_cast<off_t>(done));
-    if (put < 0 && errno == EINTR) continue;
+    const ssize_t put = FileOps.WriteAt(file, bytes.data() + done, count, static_cast<off_t>(done));
     if (put <= 0) {
       if (put == 0) errno = ENOSPC;
       failure = Reason("cannot write the new table");
@@ -64,7 +60,7 @@ bool WriteWhole(int file, const std::string& bytes, std::string& failure) {
 // learner's table stays theirs, readable by whom it was.
 bool TakeOverOwnerAndMode(int locked_file, int file, std::string& failure) {
   struct stat old_status {}, new_status {};
-  if (RewriteOps.Status(locked_file, &old_status) != 0 || RewriteOps.Status(file, &new_status) != 0) {
+  if (FileOps.Stat(locked_file, &old_status) != 0 || FileOps.Stat(file, &new_status) != 0) {
     failure = Reason("cannot read the table's owner and permissions");
     return false;
   }
@@ -82,7 +78,7 @@ bool TakeOverOwnerAndMode(int locked_file, int file, std::string& failure) {
 
 bool WriteNewFile(int locked_file, int file, const std::string& bytes, std::string& failure) {
   if (!WriteWhole(file, bytes, failure) || !TakeOverOwnerAndMode(locked_file, file, failure)) return false;
-  if (RewriteOps.Sync(file) != 0) {
+  if (FileOps.Sync(file) != 0) {
     failure = Reason("cannot bring the new table to the disk");
     return false;
   }
@@ -92,10 +88,10 @@ bool WriteNewFile(int locked_file, int file, const std::string& bytes, std::stri
 // After the rename the new table is in place; a directory that cannot be
 // synced is told, since the rename may not outlast a power cut.
 bool SyncDirectory(const std::string& path, std::string& failure) {
-  const int directory = RewriteOps.OpenDirectory(DirectoryOf(path).c_str());
-  const bool synced = directory >= 0 && RewriteOps.Sync(directory) == 0;
+  const int directory = FileOps.Open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const bool synced = directory >= 0 && FileOps.Sync(directory) == 0;
   if (!synced) failure = Reason("the new table is in place, but its directory could not be synced");
-  if (directory >= 0) RewriteOps.Close(directory);
+  if (directory >= 0) FileOps.Close(directory);
   return synced;
 }
 
@@ -109,9 +105,7 @@ std::string FileBehind(const std::string& path) {
 
 }  // namespace
 
-const RewriteFileOps kPosixRewriteOps = {CreateNewFile, fstat, pwrite, fsync,  fchown,
-                                         fchmod,        close, rename, unlink, OpenDirectoryForSync,
-                                         realpath};
+const RewriteFileOps kPosixRewriteOps = {fchown, fchmod, realpath};
 RewriteFileOps RewriteOps = kPosixRewriteOps;
 
 bool ReplaceTableFile(const std::string& named_path, int locked_file, const std::string& bytes,
@@ -123,16 +117,16 @@ bool ReplaceTableFile(const std::string& named_path, int locked_file, const std:
   const int file = CreateBeside(path, fresh, failure);
   if (file < 0) return false;
   bool written = WriteNewFile(locked_file, file, bytes, failure);
-  if (RewriteOps.Close(file) != 0 && written) {
+  if (FileOps.Close(file) != 0 && written) {
     failure = Reason("cannot write the new table");
     written = false;
   }
-  if (written && RewriteOps.Rename(fresh.c_str(), path.c_str()) != 0) {
+  if (written && FileOps.Rename(fresh.c_str(), path.c_str()) != 0) {
     failure = Reason(("cannot put the new table in place of " + path).c_str());
     written = false;
   }
   if (!written) {
-    RewriteOps.Remove(fresh.c_str());
+    FileOps.Unlink(fresh.c_str());
     return false;
   }
   return SyncDirectory(path, failure);

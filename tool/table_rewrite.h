@@ -18,19 +18,12 @@
 
 #include <string>
 
-// The operating system's services the rewrite uses; tests replace single
-// pointers to make the N-th call fail, then put kPosixRewriteOps back.
+// The files are created, written, synced, renamed and removed through
+// the file services' seam (FileOps in table/file_io.h). The three calls it
+// does not have go through RewriteOps, which tests swap the same way.
 struct RewriteFileOps {
-  int (*CreateNew)(const char* path, mode_t mode);   // open(O_CREAT | O_EXCL | O_WRONLY)
-  int (*Status)(int file, struct stat* status);      // fstat
-  ssize_t (*WriteAt)(int file, const void* buffer, size_t count, off_t position);  // pwrite
-  int (*Sync)(int file);                             // fsync
   int (*ChangeOwner)(int file, uid_t owner, gid_t group);  // fchown
-  int (*ChangeMode)(int file, mode_t mode);          // fchmod
-  int (*Close)(int file);                            // close
-  int (*Rename)(const char* from, const char* to);   // rename
-  int (*Remove)(const char* path);                   // unlink
-  int (*OpenDirectory)(const char* path);            // open(O_RDONLY | O_DIRECTORY)
+  int (*ChangeMode)(int file, mode_t mode);                // fchmod
   char* (*ResolvePath)(const char* path, char* resolved);  // realpath
 };
 extern const RewriteFileOps kPosixRewriteOps;

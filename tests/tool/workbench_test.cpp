@@ -9,6 +9,7 @@
 #include "tool/due_levels.h"
 #include "tool/history_days.h"
 #include "tool/level_bars.h"
+#include "table/file_io.h"
 #include "tool/table_rewrite.h"
 #include "tool/tool_commands.h"
 
@@ -19,28 +20,42 @@ int calls = 0;         // rewrite calls so far
 
 bool FailsNow() { return ++calls == failing_call; }
 
-int CreateNew(const char* path, mode_t mode) { return FailsNow() ? (errno = EACCES, -1) : kPosixRewriteOps.CreateNew(path, mode); }
-int Status(int file, struct stat* status) { return FailsNow() ? (errno = EIO, -1) : kPosixRewriteOps.Status(file, status); }
-ssize_t WriteAt(int file, const void* buffer, size_t count, off_t position) {
-  if (FailsNow()) return errno = ENOSPC, -1;
-  return kPosixRewriteOps.WriteAt(file, buffer, count, position);
+// Every file service of the delete, from the table's opening to the
+// directory's sync, counted and made to fail at call `failing_call`.
+int Open(const char* path, int flags) { return FailsNow() ? (errno = EACCES, -1) : kPosixFileOps.Open(path, flags); }
+int Create(const char* path, int flags, mode_t mode) {
+  return FailsNow() ? (errno = EACCES, -1) : kPosixFileOps.Create(path, flags, mode);
 }
-int Sync(int file) { return FailsNow() ? (errno = EIO, -1) : kPosixRewriteOps.Sync(file); }
+ssize_t ReadAt(int file, void* buffer, size_t count, off_t position) {
+  return FailsNow() ? (errno = EIO, -1) : kPosixFileOps.ReadAt(file, buffer, count, position);
+}
+ssize_t WriteAt(int file, const void* buffer, size_t count, off_t position) {
+  return FailsNow() ? (errno = ENOSPC, -1) : kPosixFileOps.WriteAt(file, buffer, count, position);
+}
+int Close(int file) {
+  const int closed = kPosixFileOps.Close(file);  // closed all the same, as close(2) does
+  return FailsNow() ? (errno = EIO, -1) : closed;
+}
+int Stat(int file, struct stat* status) { return FailsNow() ? (errno = EIO, -1) : kPosixFileOps.Stat(file, status); }
+int StatPath(const char* path, struct stat* status) {
+  return FailsNow() ? (errno = EIO, -1) : kPosixFileOps.StatPath(path, status);
+}
+int Lock(int file, int operation) { return FailsNow() ? (errno = EWOULDBLOCK, -1) : kPosixFileOps.Lock(file, operation); }
+int Sync(int file) { return FailsNow() ? (errno = EIO, -1) : kPosixFileOps.Sync(file); }
+int Rename(const char* from, const char* to) { return FailsNow() ? (errno = EXDEV, -1) : kPosixFileOps.Rename(from, to); }
+int Unlink(const char* path) { return FailsNow() ? (errno = EIO, -1) : kPosixFileOps.Unlink(path); }
 int ChangeOwner(int file, uid_t owner, gid_t group) {
   return FailsNow() ? (errno = EPERM, -1) : kPosixRewriteOps.ChangeOwner(file, owner, group);
 }
 int ChangeMode(int file, mode_t mode) { return FailsNow() ? (errno = EPERM, -1) : kPosixRewriteOps.ChangeMode(file, mode); }
-int Close(int file) {
-  const int closed = kPosixRewriteOps.Close(file);
-  return FailsNow() ? (errno = EIO, -1) : closed;
+char* ResolvePath(const char* path, char* resolved) {
+  return FailsNow() ? (errno = EIO, nullptr) : kPosixRewriteOps.ResolvePath(path, resolved);
 }
-int Rename(const char* from, const char* to) { return FailsNow() ? (errno = EXDEV, -1) : kPosixRewriteOps.Rename(from, to); }
-int OpenDirectory(const char* path) { return FailsNow() ? (errno = EACCES, -1) : kPosixRewriteOps.OpenDirectory(path); }
 
-int Remove(const char* path) { return kPosixRewriteOps.Remove(path); }
-
-constexpr RewriteFileOps kCountingOps = {CreateNew, Status, WriteAt, Sync, ChangeOwner, ChangeMode,
-                                         Close,     Rename, Remove, OpenDirectory, realpath};
+void CountFileCalls() {
+  FileOps = {Open, Create, ReadAt, WriteAt, Close, Stat, StatPath, Lock, Sync, Rename, Unlink};
+  RewriteOps = {ChangeOwner, ChangeMode, ResolvePath};
+}
 
 std::vector<std::string> FilesIn(const std::string& directory) {
   std::vector<std::string> names;
@@ -52,6 +67,7 @@ std::vector<std::string> FilesIn(const std::string& directory) {
 class RewriteTest : public ::testing::Test {
  protected:
   void TearDown() override {
+    FileOps = kPosixFileOps;
     RewriteOps = kPosixRewriteOps;
     failing_call = 0;
   }
@@ -59,7 +75,7 @@ class RewriteTest : public ::testing::Test {
 
 }  // namespace
 
-// Every call of the rewrite fails once in turn: until the rename the old
+// Every file call of a delete fails once in turn: until the rename the old
 // table stays byte for byte, with no other file beside it; from the rename
 // on the new table is in place. The directory's sync comes after the
 // rename, so its failure is told but leaves the new table.
@@ -69,7 +85,7 @@ TEST_F(RewriteTest, DeleteFailingAtEachCallLeavesTheOldTableOrTheNewOne) {
   const std::string old_bytes =
       WordTableBytes({{"unu", "eins", "1", "1"}, {"du", "zwei", "2", "3"}, {"tri", "drei", "4", "5"}});
   WriteFileBytes(path, old_bytes);
-  RewriteOps = kCountingOps;
+  CountFileCalls();
   failing_call = 0;
   calls = 0;
   ASSERT_EQ(RunDelete({path, "2"}), kExitSuccess);
