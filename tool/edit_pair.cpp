@@ -27,6 +27,17 @@ struct FieldChange {
   bool IsLevel;       // a level field, written as a number
 };
 
+// The first control byte of a word in the table's form, -1 when none: the
+// code page gives the glyphs of its control range (♪, ◘, ⌂) those bytes,
+// which the trainer's screens would act on instead of showing.
+int FirstControlByte(const std::string& bytes) {
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) return byte;
+  }
+  return -1;
+}
+
 // The word of option `option` in the table's form, checked against its field.
 bool WordChange(const ParsedArguments& parsed, const char* option, const char* field, const WordTable& table,
                 std::vector<FieldChange>& changes, std::string& problem) {
@@ -35,6 +46,9 @@ bool WordChange(const ParsedArguments& parsed, const char* option, const char* f
   const int index = FindField(table, field);
   if (!text.Fits) {
     problem = std::string("--") + option + ": the word cannot be stored in the table: " + text.Problem;
+  } else if (FirstControlByte(text.Bytes) >= 0) {
+    problem = std::string("--") + option + ": the word holds a character that stands for the control byte " +
+              std::to_string(FirstControlByte(text.Bytes)) + ", which the trainer cannot show";
   } else if (text.Bytes.size() > table.Fields[index].Length) {
     problem = std::string("--") + option + ": the word takes " + std::to_string(text.Bytes.size()) +
               " characters in the table, but field " + field + " holds " +

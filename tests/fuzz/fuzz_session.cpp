@@ -266,6 +266,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!ReadSession(data, size, session)) return 0;
   const InScratchDirectory in_scratch;
   unlink("nelvas.log");
+  unlink("nelvas-history.tsv");  // one line per session would pile up
   WriteWhole(kTableName, session.Table);
   TableShape shape{};
   if (!ShapeOf(kTableName, session.Table, shape)) return 0;

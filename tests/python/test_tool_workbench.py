@@ -158,6 +158,7 @@ def test_edit_changes_one_pair_in_place(tmp_path, name, arguments, k, after):
     (["--de", "x" * 21], "takes 21 characters in the table, but field F2 holds 20"),
     (["--eo", "ŝ" * 11], "takes 22 characters in the table, but field F1 holds 20"),
     (["--eo", "日本"], "cannot be stored"),
+    (["--de", "a♪b"], "stands for the control byte 13"),
     (["--level-de", "10"], "a level from 0 to 9"),
     ([], "give at least one"),
 ])
