@@ -58,7 +58,7 @@ void LoadImageRecord(TableImage& image, int32_t k) {
 
 bool IsDeletedRecord(const TableImage& image, int32_t k) {
   const std::string_view bytes = RecordBytes(image, k);
-  return !bytes.empty() && bytes[0] == kDeletedFlag;
+  return !bytes.empty() && static_cast<uint8_t>(bytes[0]) == kDeletedFlag;
 }
 
 std::string StoredWord(const TableImage& image, const char* field) {

@@ -11,9 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "table/table_layout.h"  // kDeletedFlag
 #include "table/word_table.h"
-
-constexpr char kDeletedFlag = '*';
 
 struct TableImage {
   std::string Path;         // the table's file name
