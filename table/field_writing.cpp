@@ -9,6 +9,7 @@
 #include "table/file_io.h"
 #include "table/little_endian.h"
 #include "table/table_internal.h"
+#include "table/table_lock.h"
 #include "table/word_table.h"
 
 namespace {
@@ -45,15 +46,28 @@ void ForgetFailedAppend(WordTable& table) {
   WriteBytesAt(table.TableFile, &kEndOfFileMarker, 1, marker_at);
 }
 
+// A write that was not even tried is a failed write too. After a failed
+// append the pair's field writes find no record; the append's own failure
+// is the one the learner is told of, so an earlier failure stays.
+void NoteUnmadeWrite(int16_t code) {
+  if (WriteFailure == 0) NoteWriteResult(code);
+}
+
+// Where the table's own bytes end: its records and the end-of-file marker.
+off_t OwnEnd(const WordTable& table) { return WindowPosition(table, table.RecordCount + 1); }
+
 }  // namespace
 
 void PutText(WordTable& table, const std::string& name, const std::string& text) {
+  // A write that cannot be made is a failed write like one the disk
+  // refused: the learner's change does not reach the file either way.
   if (!HasCurrentRecord(table)) {
     TableStatus = kNoCurrentRecord;
+    NoteUnmadeWrite(kNoCurrentRecord);
     return;
   }
   const int index = FindField(table, name);
-  if (index < 0) return;
+  if (index < 0) return NoteUnmadeWrite(kNoSuchField);
   const FieldDescriptor& field = table.Fields[index];
   // A shorter text is filled with blanks, the filler of the file format.
   std::string bytes = text.substr(0, field.Length);
@@ -74,7 +88,7 @@ void PutText(WordTable& table, const std::string& name, const std::string& text)
 
 void PutValue(WordTable& table, const std::string& name, const FieldValue& value) {
   const int index = FindField(table, name);
-  if (index < 0) return;
+  if (index < 0) return NoteUnmadeWrite(kNoSuchField);
   const FieldDescriptor& field = table.Fields[index];
   switch (field.FieldType) {
     case 'C':
@@ -97,6 +111,14 @@ void AppendRecord(WordTable& table) {
   if (table.RecordCount == INT32_MAX) {
     TableStatus = EFBIG;
     NoteWriteResult(EFBIG);
+    return;
+  }
+  // Another program that appended since the opening would have its record
+  // overwritten by this one: nothing is appended, and no record is current.
+  if (const int16_t grown = CheckTableFileBeforeAppend(table.TableFile, OwnEnd(table))) {
+    TableStatus = grown;
+    NoteWriteResult(grown);
+    table.CurrentRecord = 0;
     return;
   }
   table.RecordCount += 1;

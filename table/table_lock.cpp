@@ -51,6 +51,13 @@ int16_t CheckTableFile(int file) {
   return Watched.Fault;
 }
 
+int16_t CheckTableFileBeforeAppend(int file, off_t own_end) {
+  if (file != Watched.File || file < 0) return 0;
+  struct stat status;
+  if (FileOps.Stat(file, &status) != 0) return 0;
+  return status.st_size > std::max(Watched.Extent, own_end) ? kTableGrown : 0;
+}
+
 void NoteTableFileExtent(int file, off_t end) {
   if (file == Watched.File && file >= 0) Watched.Extent = std::max(Watched.Extent, end);
 }

@@ -12,7 +12,9 @@
 // it) takes the writes of the run into a file that no longer has a name, and
 // one shortened by another program no longer holds the records the handle
 // counts: writing on would leave a gap of zero bytes in it. Such a file takes
-// no more writes, and the learner is told through WriteFailure.
+// no more writes, and the learner is told through WriteFailure. A file that
+// grew beyond the table's records takes no more appends: another program
+// appended a record there, which the next append would overwrite.
 #ifndef NELVAS_TABLE_TABLE_LOCK_H_
 #define NELVAS_TABLE_TABLE_LOCK_H_
 
@@ -30,6 +32,12 @@ void ReleaseTableFile(int file);
 // as the storage has seen or made it; kTableRemoved or kTableShortened once
 // it is not, and from then on for as long as it stays open.
 int16_t CheckTableFile(int file);
+// Before an append to `file`, whose own records and marker end at
+// `own_end`: 0, or kTableGrown when the file is longer than that and than
+// the storage has seen or made it, so that another program has written
+// beyond the table's records since the opening. A file whose state cannot
+// be seen is taken as it was.
+int16_t CheckTableFileBeforeAppend(int file, off_t own_end);
 // After a write to `file` that reached `end`: the file is at least that long.
 void NoteTableFileExtent(int file, off_t end);
 

@@ -38,6 +38,8 @@ std::string DescribeTableStatus(int16_t status) {
       return "the table file was removed";
     case kTableShortened:
       return "the table file was shortened";
+    case kTableGrown:
+      return "another program wrote to the file";
     default:
       break;
   }

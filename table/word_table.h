@@ -40,7 +40,8 @@
 // -1 record number out of range, -2 no such field, -3 no current record to
 // write into, above 0 a failed file operation: the operating system's error
 // code, 100 short read, 101 short write, 103 file not open, kNotATable a file
-// beyond the handle's limits, kTableInUse, kTableRemoved, kTableShortened)
+// beyond the handle's limits, kTableInUse, kTableRemoved, kTableShortened,
+// kTableGrown)
 // and EndOfTable.
 #ifndef NELVAS_TABLE_WORD_TABLE_H_
 #define NELVAS_TABLE_WORD_TABLE_H_
@@ -71,6 +72,9 @@ constexpr int16_t kTableInUse = 201;
 // no more writes (table/table_lock.h).
 constexpr int16_t kTableRemoved = 202;
 constexpr int16_t kTableShortened = 203;
+// The open table file grew beyond its records since the opening: another
+// program appended to it; it takes no appends (table/table_lock.h).
+constexpr int16_t kTableGrown = 204;
 
 // One field of the table.
 struct FieldDescriptor {

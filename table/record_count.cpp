@@ -1,0 +1,72 @@
+// Counting the whole records a table file holds, to hold them against the
+// count its header states.
+#include "table/record_count.h"
+
+#include <sys/stat.h>
+
+#include "table/file_io.h"
+#include "table/table_layout.h"
+
+namespace {
+
+uint64_t RecordStart(const RecordExtent& extent, int64_t k) {
+  return extent.HeaderLength + static_cast<uint64_t>(k) * extent.RecordLength;
+}
+
+// The first record boundary from `first` to `last` that holds the
+// end-of-file marker, or `last` when none does: a record never starts
+// with 0x1A (its first byte is the deletion flag), the marker always does.
+int16_t FindMarkerFrom(int file, const RecordExtent& extent, int64_t first, int64_t last, int32_t& present) {
+  for (int64_t k = first; k < last; ++k) {
+    uint8_t byte = 0;
+    const int16_t status = ReadBytesAt(file, &byte, 1, static_cast<off_t>(RecordStart(extent, k)));
+    if (status != 0) return status;
+    if (byte == kEndOfFileMarker) {
+      present = static_cast<int32_t>(k);
+      return 0;
+    }
+  }
+  present = static_cast<int32_t>(last);
+  return 0;
+}
+
+}  // namespace
+
+int16_t CountRecordsPresent(int file, const RecordExtent& extent, int32_t& present) {
+  present = extent.Counted;
+  // A layout that cannot place its records is refused for that, not here.
+  if (extent.RecordLength == 0 || extent.FileSize < extent.HeaderLength) {
+    present = 0;
+    return 0;
+  }
+  const uint64_t whole = (extent.FileSize - extent.HeaderLength) / extent.RecordLength;
+  // More whole records than a count can say: as many as it can.
+  const int64_t in_file = whole > uint64_t{INT32_MAX} ? int64_t{INT32_MAX} : static_cast<int64_t>(whole);
+  if (extent.Counted >= 0 && extent.Counted == in_file) return 0;
+  if (extent.Counted >= 0 && extent.Counted < in_file) {
+    // The byte where the counted records end: the marker there ends the table.
+    return FindMarkerFrom(file, extent, extent.Counted, in_file, present);
+  }
+  // A count beyond the file (or a negative one): the records before a
+  // marker that stands earlier, else every whole record.
+  return FindMarkerFrom(file, extent, 0, in_file, present);
+}
+
+int16_t CountRecordsPresent(int file, const FoundLayout& layout, int32_t& present) {
+  const RecordExtent extent{layout.FileSize, layout.HeaderLength, layout.RecordLength, layout.RecordCount};
+  return CountRecordsPresent(file, extent, present);
+}
+
+int16_t CountRecordsPresent(const WordTable& table, int32_t& present) {
+  present = table.RecordCount;
+  struct stat status;
+  if (FileOps.Stat(table.TableFile, &status) != 0) return StatusOfErrno();
+  const RecordExtent extent{static_cast<uint64_t>(status.st_size), static_cast<uint16_t>(table.DataStart - 1),
+                            table.RecordLength, table.RecordCount};
+  return CountRecordsPresent(table.TableFile, extent, present);
+}
+
+std::string DescribeCountDisagreement(int32_t counted, int32_t present) {
+  return "the header counts " + std::to_string(counted) + (counted == 1 ? " record" : " records") +
+         ", but the file holds " + std::to_string(present) + (present == 1 ? " whole record" : " whole records");
+}
