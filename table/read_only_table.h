@@ -85,4 +85,11 @@ void OpenReadingHandle(const ReadOnlyTable& table, WordTable& handle);
 // the byte after it, which the record window also takes, is missing.
 int16_t ReadRecord(const ReadOnlyTable& table, WordTable& handle, int32_t k);
 
+// The storage's opening of a table whose `file` is already open for
+// writing and locked (OpenTableFile) and whose `layout` was read from it:
+// what OpenTable does after its own open and read, so that a caller that
+// judged the layout first works on the very file it judged. A refused
+// layout closes `file`, as OpenTable does.
+void OpenTableOnFile(WordTable& table, int file, const FoundLayout& layout);
+
 #endif  // NELVAS_TABLE_READ_ONLY_TABLE_H_

@@ -104,20 +104,30 @@ void OpenTable(WordTable& table, const std::string& name) {
   TableRefusal = "";
   int16_t status = 0;
   uint64_t size = 0;
-  table.TableFile = OpenTableFile(TableFileName(name).c_str(), size, status);
-  if (table.TableFile < 0) {
-    table.TableFile = -1;
+  const int file = OpenTableFile(TableFileName(name).c_str(), size, status);
+  if (file < 0) {
     TableStatus = status;
     return;
   }
   FoundLayout layout;
-  status = ReadFoundLayout(table.TableFile, size, layout);
-  const char* refusal = status == 0 ? JudgeLayout(layout) : nullptr;
-  if (status != 0 || refusal) return RefuseFile(table, refusal, status);
+  status = ReadFoundLayout(file, size, layout);
+  if (status != 0) {
+    table.TableFile = file;
+    return RefuseFile(table, nullptr, status);
+  }
+  OpenTableOnFile(table, file, layout);
+}
+
+void OpenTableOnFile(WordTable& table, int file, const FoundLayout& layout) {
+  ClearHandle(table);
+  TableRefusal = "";
+  table.TableFile = file;
+  if (const char* refusal = JudgeLayout(layout)) return RefuseFile(table, refusal, 0);
   std::memcpy(HeaderArea, layout.Header, sizeof HeaderArea);
   TakeLayout(table, layout);
   table.Modified = false;
   EndOfTable = table.RecordCount == 0;
+  int16_t status = 0;
   if (table.RecordCount != 0) KeepFailure(status, LoadRecord(table, 1));
   table.CurrentRecord = 1;
   TableStatus = status;

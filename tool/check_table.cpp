@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "console/text_conversion.h"
+#include "table/record_count.h"
 #include "tool/command_line.h"
 #include "tool/table_layout.h"
 #include "tool/tool_commands.h"
@@ -76,24 +77,35 @@ void CheckDescriptors(const ReadOnlyTable& table, std::vector<TableProblem>& pro
 }
 
 void CheckRecordsAndMarker(ReadOnlyTable& table, std::vector<TableProblem>& problems) {
-  if (table.Layout.RecordCount < 0) {
-    Add(problems, ProblemKind::kUnreadable, "the record count " + std::to_string(table.Layout.RecordCount) + " is negative");
+  const FoundLayout& layout = table.Layout;
+  if (layout.RecordCount < 0) {
+    Add(problems, ProblemKind::kUnreadable, "the record count " + std::to_string(layout.RecordCount) + " is negative");
     return;
   }
-  if (table.Layout.RecordCount > kMaxWordRecords) {
+  if (layout.RecordCount > kMaxWordRecords) {
     Add(problems, ProblemKind::kDamaged,
-        "the table holds " + std::to_string(table.Layout.RecordCount) + " records, more than the " +
+        "the table holds " + std::to_string(layout.RecordCount) + " records, more than the " +
             std::to_string(kMaxWordRecords) + " that the trainer counts");
   }
-  const uint64_t end = table.Layout.HeaderLength + uint64_t(table.Layout.RecordCount) * table.Layout.RecordLength;
-  if (end > table.Layout.FileSize) {
-    Add(problems, ProblemKind::kDamaged,
-        "the header counts " + std::to_string(table.Layout.RecordCount) + " records, but the file holds only " +
-            std::to_string(RecordsInFile(table.Layout)) + " whole records");
+  int32_t present = layout.RecordCount;
+  if (CountRecordsPresent(table.File.Descriptor, layout, present) != 0) {
+    Add(problems, ProblemKind::kUnreadable, "the records after the counted ones cannot be read");
     return;
   }
+  if (present < layout.RecordCount) {
+    Add(problems, ProblemKind::kDamaged,
+        "the header counts " + std::to_string(layout.RecordCount) + " records, but the file holds only " +
+            std::to_string(present) + " whole records");
+    return;
+  }
+  if (present > layout.RecordCount) {
+    Add(problems, ProblemKind::kDamaged,
+        DescribeCountDisagreement(layout.RecordCount, present) + " (a writer that ended before it counted them?)");
+    return;
+  }
+  const uint64_t end = layout.HeaderLength + uint64_t(layout.RecordCount) * layout.RecordLength;
   uint8_t marker = 0;
-  if (end == table.Layout.FileSize) {
+  if (end == layout.FileSize) {
     // Many writers leave the marker out (R's write.dbf, pyshp); readers go by the count.
     Add(problems, ProblemKind::kWarning,
         "the end-of-file marker 0x1A is missing after the last record (it is optional; an import writes it)");
@@ -117,6 +129,8 @@ constexpr WordField kWordFields[] = {{kEsperantoField, 'C', "the Esperanto word"
                                      {kLevelFieldDE, 'N', "the level German to Esperanto"},
                                      {kLevelFieldED, 'N', "the level Esperanto to German"}};
 
+// The reasons are those the trainer gives when it refuses a table without
+// F1 or F2 (shell/word_table_check.h); a test holds the two side by side.
 void CheckWordFields(const ReadOnlyTable& table, std::vector<TableProblem>& problems) {
   for (const WordField& wanted : kWordFields) {
     const FieldLayout* field = FindFieldLayout(table.Layout, wanted.Name);
@@ -336,6 +350,18 @@ constexpr const char* kCheckHelp =
 // Level fields reported one by one; a table damaged throughout gets a count.
 constexpr int kMostLevelReports = 20;
 
+
+// When the header's count disagrees with the records the file holds, the
+// command that mends it; empty otherwise.
+std::string RepairHint(ReadOnlyTable& table) {
+  const FoundLayout& layout = table.Layout;
+  if (!layout.HeaderComplete || !DescriptorsComplete(layout) || layout.RecordLength == 0) return "";
+  int32_t present = layout.RecordCount;
+  if (CountRecordsPresent(table.File.Descriptor, layout, present) != 0 || present == layout.RecordCount) return "";
+  return "  \"nelvas-table repair " + PrintableUtf8(table.Path) + "\" sets the header's count to the " +
+         CountOf(present, "whole record") + " the file holds.";
+}
+
 }  // namespace
 
 int RunCheck(const std::vector<std::string>& arguments) {
@@ -356,6 +382,7 @@ int RunCheck(const std::vector<std::string>& arguments) {
     FindRecordProblems(table, kMostLevelReports, problems);
     FindControlBytes(table, kMostLevelReports, problems);
   }
+  const std::string repair_hint = RepairHint(table);
   CloseReadOnlyTable(table);
   if (problems.empty()) {
     std::printf("%s: a word table of %d records; nothing is wrong\n", PrintableUtf8(table.Path).c_str(),
@@ -366,5 +393,6 @@ int RunCheck(const std::vector<std::string>& arguments) {
               HasProblemOf(problems, ProblemKind::kUnreadable) ? "not a word table the trainer can use"
                                                                : "a word table with problems");
   for (const TableProblem& problem : problems) std::printf("  %s\n", problem.Text.c_str());
+  if (!repair_hint.empty()) std::printf("%s\n", repair_hint.c_str());
   return kExitIncomplete;
 }

@@ -17,6 +17,8 @@
 #include "tool/list_dialect.h"
 #include "tool/list_encoding.h"
 #include "tool/pair_blocks.h"
+#include "table/file_io.h"
+#include "table/read_only_table.h"
 #include "table/word_table.h"
 #include "tool/table_layout.h"
 #include "tool/tool_commands.h"
@@ -155,29 +157,51 @@ void ReportNotices(const CheckedList& checked, const std::string& list_name, std
   }
 }
 
+// Why the table could not be opened for the import. A file that is not
+// there, or no regular file, cannot be read at all; one in use or not
+// writable cannot be opened for the import.
+std::string DescribeFailedOpening(const std::string& path, int16_t status) {
+  const bool unwritable = status == kTableInUse || status == EACCES || status == EPERM || status == EROFS;
+  return (unwritable ? "cannot open " : "cannot read ") + path + ": " + DescribeTableStatus(status);
+}
+
 // The table must be a sound word table before anything is appended to it.
-bool CheckTableForImport(const std::string& path) {
-  ReadOnlyTable table;
-  if (!OpenReadOnlyTable(table, path)) {
-    ReportError("cannot read " + table.Path + ": " + DescribeTableStatus(table.Error));
+// It is judged on the very file that the import then writes to, opened
+// once and locked: a file put in its place between a check and a second
+// opening would else be written unjudged.
+bool CheckTableForImport(int file, uint64_t size, const std::string& path, FoundLayout& layout) {
+  if (const int16_t status = ReadFoundLayout(file, size, layout); status != 0) {
+    ReportError("cannot read " + path + ": " + DescribeTableStatus(status));
     return false;
   }
-  const std::vector<TableProblem> problems = FindLayoutProblems(table);
-  CloseReadOnlyTable(table);
+  ReadOnlyTable view;
+  view.Path = path;
+  view.Layout = layout;
+  view.File = OwnedFile(file);  // borrowed for the check; the import closes it
+  const std::vector<TableProblem> problems = FindLayoutProblems(view);
+  view.File.Release();
   if (!HasProblemBeyondWarnings(problems)) return true;
-  ReportError("nothing imported: " + table.Path + " is not a sound word table:");
+  ReportError("nothing imported: " + path + " is not a sound word table:");
   for (const TableProblem& problem : problems) {
     if (problem.Kind != ProblemKind::kWarning) std::fprintf(stderr, "  %s\n", problem.Text.c_str());
   }
-  std::fprintf(stderr, "\"nelvas-table check %s\" tells more.\n", PrintableUtf8(table.Path).c_str());
+  std::fprintf(stderr, "\"nelvas-table check %s\" tells more.\n", PrintableUtf8(path).c_str());
   return false;
 }
 
 int ImportInto(const std::string& path, std::istream& list, const std::string& list_name,
                const ListOptions& options) {
-  if (!CheckTableForImport(path)) return kExitFileError;
+  uint64_t size = 0;
+  int16_t status = 0;
+  OwnedFile file(OpenTableFile(path.c_str(), size, status));
+  if (file.Descriptor < 0) {
+    ReportError(DescribeFailedOpening(path, status));
+    return kExitFileError;
+  }
+  FoundLayout layout;
+  if (!CheckTableForImport(file.Descriptor, size, path, layout)) return kExitFileError;
   WordTable table;
-  OpenTable(table, path);
+  OpenTableOnFile(table, file.Release(), layout);
   // A table without the optional end-of-file marker ends one byte before the
   // window of its last record is full, so opening one whose only record is
   // that last one reads it short. The import reads no record: no refusal.
@@ -226,8 +250,13 @@ std::string ProblemOfList(const std::string& list_name, const std::string& table
 
 void ImportWordList(std::istream& list, const std::string& list_name, WordTable& table,
                     const ListOptions& options, std::ostream& reports, ImportTally& tally) {
-  const WordWidths widths{table.Fields[FindField(table, kEsperantoField)].Length,
-                          table.Fields[FindField(table, kGermanField)].Length};
+  const int esperanto = FindField(table, kEsperantoField);
+  const int german = FindField(table, kGermanField);
+  if (esperanto < 0 || german < 0) {
+    tally.ListRefusal = "the table has no field " + std::string(esperanto < 0 ? kEsperantoField : kGermanField);
+    return;
+  }
+  const WordWidths widths{table.Fields[esperanto].Length, table.Fields[german].Length};
   const CheckedList checked = CheckWordList(list, options, widths);
   for (const LineRefusal& refusal : checked.Refusals) {
     reports << PrintableUtf8(list_name) << ':' << refusal.Line << ": " << refusal.Problem << "; not stored\n";

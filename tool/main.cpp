@@ -20,6 +20,7 @@ constexpr const char* kUsage =
     "  import FILE LIST [OPTIONS]      append the pairs of a CSV or TSV list (- reads standard input)\n"
     "  export FILE [--tsv] [--raw]     write every pair with its levels as CSV or TSV\n"
     "  check FILE                      report what is wrong with a table\n"
+    "  repair FILE                     set the header's record count to the records the file holds\n"
     "  find FILE TEXT [--eo|--de]      list the pairs whose word holds TEXT\n"
     "  edit FILE RECORD [--eo WORD] [--de WORD] [--level-de N] [--level-ed N]\n"
     "                                  change one pair\n"
@@ -40,7 +41,7 @@ struct Subcommand {
 };
 
 constexpr Subcommand kSubcommands[] = {
-    {"new", RunNew},       {"import", RunImport}, {"export", RunExport}, {"check", RunCheck},
+    {"new", RunNew},       {"import", RunImport}, {"export", RunExport}, {"check", RunCheck},  {"repair", RunRepair},
     {"find", RunFind},     {"edit", RunEdit},     {"delete", RunDelete}, {"pack", RunPack},
     {"dedupe", RunDedupe}, {"stats", RunStats},   {"history", RunHistory}, {"due", RunDue}};
 

@@ -21,6 +21,7 @@ int RunNew(const std::vector<std::string>& arguments);
 int RunImport(const std::vector<std::string>& arguments);
 int RunExport(const std::vector<std::string>& arguments);
 int RunCheck(const std::vector<std::string>& arguments);
+int RunRepair(const std::vector<std::string>& arguments);
 // The learner's workbench: pairs found, changed and removed, and progress.
 int RunFind(const std::vector<std::string>& arguments);
 int RunEdit(const std::vector<std::string>& arguments);

@@ -1,12 +1,47 @@
 #include "tool/word_list.h"
 
+#include <algorithm>
+
 namespace {
 
-// Reads every line, the first one without a byte order mark.
-std::vector<std::string> ReadAllLines(std::istream& list, bool& failed) {
+// The longest line kept: more than a record of any word table holds (its
+// record length is 16 bits), so no line that could be a pair is lost. A
+// longer line is read on to its end and refused, so that a list without
+// line ends (a device, a binary file) never fills the memory.
+constexpr size_t kLongestLine = 64 * 1024;
+
+// Reads one line into `line`, without its line end; the bytes beyond
+// kLongestLine are dropped and `too_long` set. False at the end of the list.
+bool ReadBoundedLine(std::istream& list, std::string& line, bool& too_long) {
+  line.clear();
+  too_long = false;
+  bool any = false;
+  char c = 0;
+  while (list.get(c)) {
+    any = true;
+    if (c == '\n') return true;
+    if (line.size() < kLongestLine) {
+      line.push_back(c);
+    } else {
+      too_long = true;
+    }
+  }
+  return any;
+}
+
+// Reads every line, the first one without a byte order mark; the numbers
+// (from 0) of lines too long to keep go into `long_lines`, their text empty.
+std::vector<std::string> ReadAllLines(std::istream& list, bool& failed, std::vector<size_t>& long_lines) {
   std::vector<std::string> lines;
   std::string line;
-  while (std::getline(list, line)) lines.push_back(std::move(line));
+  bool too_long = false;
+  while (ReadBoundedLine(list, line, too_long)) {
+    if (too_long) {
+      long_lines.push_back(lines.size());
+      line.clear();
+    }
+    lines.push_back(std::move(line));
+  }
   failed = list.bad();
   if (!lines.empty()) lines[0] = std::string(WithoutByteOrderMark(lines[0]));
   return lines;
@@ -26,10 +61,12 @@ void DecodeLines(std::vector<std::string>& lines, ListEncoding encoding, Checked
   }
 }
 
-void CheckLines(const std::vector<std::string>& lines, const ListDialect& dialect, const ListOptions& options,
-                const WordWidths& widths, CheckedList& checked) {
+void CheckLines(const std::vector<std::string>& lines, const std::vector<size_t>& long_lines,
+                const ListDialect& dialect, const ListOptions& options, const WordWidths& widths,
+                CheckedList& checked) {
   for (size_t k = dialect.FirstPairLine; k < lines.size(); ++k) {
     if (IsCommentLine(lines[k])) continue;
+    if (std::binary_search(long_lines.begin(), long_lines.end(), k)) continue;
     const int number = static_cast<int>(k + 1);
     const ListLine read = ReadListLine(lines[k], dialect, options.Words, widths, options.StartLevel);
     checked.OtherColumnLines += read.OtherColumns ? 1 : 0;
@@ -42,19 +79,34 @@ void CheckLines(const std::vector<std::string>& lines, const ListDialect& dialec
   }
 }
 
+// The long lines were refused as they were read, the others as they were checked.
+void InListOrder(std::vector<LineRefusal>& refusals) {
+  std::stable_sort(refusals.begin(), refusals.end(),
+                   [](const LineRefusal& a, const LineRefusal& b) { return a.Line < b.Line; });
+}
+
 }  // namespace
 
 CheckedList CheckWordList(std::istream& list, const ListOptions& options, const WordWidths& widths) {
   CheckedList checked;
-  std::vector<std::string> lines = ReadAllLines(list, checked.ReadFailed);
+  std::vector<size_t> long_lines;
+  std::vector<std::string> lines = ReadAllLines(list, checked.ReadFailed, long_lines);
+  for (const size_t k : long_lines) {
+    checked.Refusals.push_back({static_cast<int>(k + 1), "the line is longer than " + std::to_string(kLongestLine) +
+                                                             " bytes, more than a word table holds"});
+  }
   DecodeLines(lines, options.Encoding, checked);
-  if (checked.UndecodableLines > 0) return checked;
+  if (checked.UndecodableLines > 0) {
+    InListOrder(checked.Refusals);
+    return checked;
+  }
   const ListDialect dialect = DecideDialect(lines, options.Dialect);
   checked.ColumnsChosen = dialect.ColumnsChosen;
   if (!dialect.Problem.empty()) {
     checked.ListProblem = dialect.Problem;
     return checked;
   }
-  CheckLines(lines, dialect, options, widths, checked);
+  CheckLines(lines, long_lines, dialect, options, widths, checked);
+  InListOrder(checked.Refusals);
   return checked;
 }

@@ -91,7 +91,7 @@ const DamageCase kDamageCases[] = {
     {"end marker missing", [](std::string& b) { b.pop_back(); }, ProblemKind::kWarning,
      "end-of-file marker 0x1A is missing after the last record (it is optional"},
     {"a record more than counted", [](std::string& b) { SetUInt32(b, 4, 1); }, ProblemKind::kDamaged,
-     "the byte after the last record is 0x20"},
+     "the header counts 1 record, but the file holds 2 whole records"},
     {"terminator missing", [](std::string& b) { b[160] = 0x0A; }, ProblemKind::kDamaged,
      "not ended by 0x0D (offset 160 holds 0x0A)"},
     {"version of another layout", [](std::string& b) { b[0] = 0x30; }, ProblemKind::kDamaged,
@@ -119,6 +119,13 @@ const DamageCase kDamageCases[] = {
     {"negative level", [](std::string& b) { b[kHeaderLength + 82] = '-'; }, ProblemKind::kBadLevel,
      "record 1: F21 holds \"-\", no number"},
 };
+
+TEST(CheckTableTest, BytesAfterTheMarkerWhereTheCountedRecordsEndAreNoRecords) {
+  std::string bytes = WordTableBytes(kPairs);
+  SetUInt32(bytes, 4, 1);
+  bytes[kHeaderLength + kRecordLength] = 0x1A;  // a stale record 2 after the marker
+  EXPECT_EQ(AllTexts(ProblemsOf(bytes)), "");
+}
 
 TEST(CheckTableTest, DamagedTablesNameWhatIsWrong) {
   for (const DamageCase& c : kDamageCases) {
