@@ -215,3 +215,24 @@ TEST_F(ImportListTest, BlockRecordsAreTheBytesOfPairsStoredFieldByField) {
 }
 
 }  // namespace
+
+namespace {
+
+// A table handle without F1 or F2 (a file put in place of the table after
+// it was judged) stores nothing and indexes no field that is not there.
+TEST_F(ImportListTest, ATableWithoutTheWordFieldsTakesNoPair) {
+  for (const size_t name_at : {size_t{32}, size_t{64}}) {
+    SCOPED_TRACE(name_at);
+    std::string bytes = EmptyWordTableBytes(40, {2001, 3, 5});
+    bytes[name_at] = 'G';
+    WriteFailure = 0;
+    OpenBytes(bytes);
+    const ImportTally tally = Import("domo,Haus\n");
+    EXPECT_EQ(tally.Stored, 0);
+    EXPECT_NE(tally.ListRefusal.find("the table has no field F"), std::string::npos);
+    CloseTable(table_);
+    EXPECT_EQ(FileNow(), bytes);
+  }
+}
+
+}  // namespace
