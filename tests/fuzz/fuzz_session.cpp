@@ -146,36 +146,22 @@ struct TableShape {
   std::vector<std::pair<int, int>> LevelFields;  // offset after the deletion flag, width
 };
 
-// Two kinds of table are to be refused at opening, and until the trainer
-// does, a session on them loses data in ways known already: a record count
-// that disagrees with the whole records the file holds before its
-// end-of-file marker (phantom records get written, or an append overwrites
-// an uncounted one), and a table without the character fields F1 and F2
-// (an added pair is stored nowhere). They are passed over here, so that
-// the runs look for other faults: false for such a table. True, with its
-// shape, for a table that the session may run on, or one that the storage
-// refuses itself (its shape then stays empty).
-bool ShapeOf(const std::string& path, const std::string& bytes, TableShape& shape) {
+// The shape of the table as the storage opens it, for the oracle; it stays
+// empty for a table that the storage refuses itself. Every table runs: one
+// whose count disagrees with the records its file holds, or that lacks the
+// character fields F1 and F2, must be refused by the trainer and left as
+// it was, which the oracle sees as a file that did not change.
+void ShapeOf(const std::string& path, TableShape& shape) {
   TableStatus = 0;
   WordTable table{};
   OpenTable(table, path);
-  if (table.TableFile < 0) return true;
+  if (table.TableFile < 0) return;
   shape = {table.DataStart - 1, table.RecordLength, table.RecordCount, {}};
-  bool served = true;
-  for (const char* name : {"F1", "F2"}) {
-    const int field = FindField(table, name);
-    served = served && field >= 0 && table.Fields[field].FieldType == 'C';
-  }
   for (const char* name : {"F12", "F21"}) {
     const int field = FindField(table, name);
     if (field >= 0) shape.LevelFields.push_back({table.Fields[field].Offset, table.Fields[field].Length});
   }
   CloseTable(table);
-  const int64_t records_end = shape.HeaderLength + shape.RecordCount * shape.RecordLength;
-  const int64_t size = static_cast<int64_t>(bytes.size());
-  if (shape.RecordLength == 0 || records_end > size) return false;
-  const bool marker_ends = records_end >= size || static_cast<uint8_t>(bytes[records_end]) == 0x1A;
-  return served && marker_ends;
 }
 
 // The keys of the input, one per wait; the end of input when they run out.
@@ -269,7 +255,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   unlink("nelvas-history.tsv");  // one line per session would pile up
   WriteWhole(kTableName, session.Table);
   TableShape shape{};
-  if (!ShapeOf(kTableName, session.Table, shape)) return 0;
+  ShapeOf(kTableName, shape);
   WriteWhole(kTableName, session.Table);  // as it was before the look at its shape
   PrepareConsole();
   keys = session.Keys;
