@@ -10,23 +10,29 @@ namespace {
 // line ends (a device, a binary file) never fills the memory.
 constexpr size_t kLongestLine = 64 * 1024;
 
-// Reads one line into `line`, without its line end; the bytes beyond
-// kLongestLine are dropped and `too_long` set. False at the end of the list.
+// Reads one line into `line`, without its line end, in chunks; the bytes
+// beyond kLongestLine are dropped and `too_long` set. False at the end of
+// the list.
 bool ReadBoundedLine(std::istream& list, std::string& line, bool& too_long) {
   line.clear();
   too_long = false;
   bool any = false;
-  char c = 0;
-  while (list.get(c)) {
-    any = true;
-    if (c == '\n') return true;
-    if (line.size() < kLongestLine) {
-      line.push_back(c);
-    } else {
-      too_long = true;
+  char chunk[4096];
+  for (;;) {
+    list.get(chunk, sizeof chunk, '\n');
+    const auto got = static_cast<size_t>(list.gcount());
+    any = any || got > 0;
+    const size_t kept = std::min(got, kLongestLine - line.size());
+    line.append(chunk, kept);
+    too_long = too_long || kept < got;
+    if (list.bad() || list.eof()) return any;
+    // Nothing taken: the line end is next (an empty line or a chunk's end).
+    if (list.fail()) list.clear();
+    if (list.peek() == '\n') {
+      list.ignore();
+      return true;
     }
   }
-  return any;
 }
 
 // Reads every line, the first one without a byte order mark; the numbers

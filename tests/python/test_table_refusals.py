@@ -4,7 +4,7 @@ is not a word table, a file another program appended to during the run.
 Each refusal leaves the file as it was; repair sets the count."""
 
 import os
-import resource
+import sys
 import struct
 import subprocess
 
@@ -13,7 +13,7 @@ import pytest
 from fault_helpers import (HEADER_LENGTH, PAIRS, RECORD_LENGTH, WARNING, add_pair, finish_adding, reach_main_menu,
                            start_trainer, told, write_table)
 from test_trainer_run import in_main_menu
-from tool_helpers import PEERS, run_tool
+from tool_helpers import PEERS, TOOL, run_tool
 from word_tables import word_table_bytes
 
 
@@ -163,22 +163,29 @@ def test_peer_tables_with_stale_bytes_keep_their_count_and_a_short_count_is_name
     assert "the header counts 1 record, but the file holds 2 whole records" in bad_append
 
 
+# Runs the tool in a child of its own and prints its peak resident size in KiB.
+_PEAK = """
+import resource, subprocess, sys
+subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)
+"""
+
+
 def test_import_refuses_lines_longer_than_a_table_holds_with_bounded_memory(tmp_path):
     table = tmp_path / "vortoj.dbf"
     table.write_bytes(TABLE)
-    limit = 150 * 1024 * 1024
-
-    def limited():
-        resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
-
-    # A list line of 300 MB without a line end until the very last byte.
+    # A list line of 300 MB without a line end until its very last byte.
     list_file = tmp_path / "list.csv"
     with open(list_file, "wb") as out:
         out.write(b"domo,Haus\n")
         out.truncate(10 + 300 * 1024 * 1024)
     with open(list_file, "ab") as out:
         out.write(b"\nurbo,Stadt\n")
-    code, out, err = run_tool("import", str(table), str(list_file), preexec_fn=limited)
+    code, out, err = run_tool("import", str(table), str(list_file))
     assert code == 1, err
     assert "list.csv:2: the line is longer than 65536 bytes" in err
     assert "2 pairs stored, 1 line not stored" in out
+    table.write_bytes(TABLE)
+    peak = subprocess.run([sys.executable, "-c", _PEAK, TOOL, "import", str(table), str(list_file)],
+                          capture_output=True, text=True, check=True).stdout
+    assert int(peak) < 150 * 1024, "the long line was kept whole"
