@@ -1,6 +1,7 @@
 #include "shell/word_table_check.h"
 
 #include "console/text_conversion.h"
+#include "shell/word_pairs.h"
 
 namespace {
 
@@ -10,7 +11,7 @@ struct WordField {
   const char* Meaning;  // what it holds, for the message
 };
 
-constexpr WordField kWordFields[] = {{"F1", "the Esperanto word"}, {"F2", "the German word"}};
+constexpr WordField kWordFields[] = {{kEsperantoField, "the Esperanto word"}, {kGermanField, "the German word"}};
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "console/text_conversion.h"
+#include "shell/word_table_check.h"
 #include "table/record_count.h"
 #include "tool/command_line.h"
 #include "tool/table_layout.h"
@@ -129,20 +130,17 @@ constexpr WordField kWordFields[] = {{kEsperantoField, 'C', "the Esperanto word"
                                      {kLevelFieldDE, 'N', "the level German to Esperanto"},
                                      {kLevelFieldED, 'N', "the level Esperanto to German"}};
 
-// The reasons are those the trainer gives when it refuses a table without
-// F1 or F2 (shell/word_table_check.h); a test holds the two side by side.
+// The reasons for F1 and F2 are those the trainer gives when it refuses a
+// table: one wording, in shell/word_table_check.
 void CheckWordFields(const ReadOnlyTable& table, std::vector<TableProblem>& problems) {
   for (const WordField& wanted : kWordFields) {
     const FieldLayout* field = FindFieldLayout(table.Layout, wanted.Name);
-    const std::string name = wanted.Name;
-    if (field == nullptr) {
-      Add(problems, ProblemKind::kUnreadable, "there is no field " + name + " (" + wanted.Meaning + ")");
-    } else if (field->FieldType != wanted.Type) {
-      Add(problems, ProblemKind::kUnreadable,
-          name + " is of type \"" + GlyphsOfBytes(std::string(1, field->FieldType)) + "\", not \"" + std::string(1, wanted.Type) +
-              "\" (" + (wanted.Type == 'C' ? "character" : "numeric") + ")");
+    const std::string flaw = FieldFlaw(wanted.Name, wanted.Type, wanted.Meaning, field != nullptr,
+                                       field != nullptr ? field->FieldType : '\0');
+    if (!flaw.empty()) {
+      Add(problems, ProblemKind::kUnreadable, flaw);
     } else if (field->Length == 0) {
-      Add(problems, ProblemKind::kUnreadable, name + " has the width 0");
+      Add(problems, ProblemKind::kUnreadable, std::string(wanted.Name) + " has the width 0");
     }
   }
 }
