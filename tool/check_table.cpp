@@ -1,5 +1,4 @@
 #include "tool/check_table.h"
-#include "tool/record_blocks.h"
 
 #include <cmath>
 #include <cstdio>
@@ -7,6 +6,7 @@
 #include "console/text_conversion.h"
 #include "shell/word_table_check.h"
 #include "table/record_count.h"
+#include "table/record_blocks.h"
 #include "tool/command_line.h"
 #include "tool/table_layout.h"
 #include "tool/tool_commands.h"
@@ -240,7 +240,7 @@ void FindRecordProblems(ReadOnlyTable& table, int most_reported, std::vector<Tab
   std::vector<int32_t> deleted, utf8;
   size_t deleted_total = 0, utf8_total = 0;
   int32_t failed = 0;
-  const bool read = ForEachRecordInBlocks(table, handle, failed, [&](int32_t k, uint8_t flag) {
+  const bool read = ForEachRecordInBlocks(handle, RecordsInFile(table.Layout), failed, [&](int32_t k, uint8_t flag) {
     for (const char* name : {kLevelFieldDE, kLevelFieldED}) {
       FieldValue value{"", 0.0, false};
       GetValue(handle, name, value);
@@ -296,7 +296,7 @@ void FindControlBytes(ReadOnlyTable& table, int most_reported, std::vector<Table
   OpenReadingHandle(table, handle);
   int found = 0;
   int32_t failed = 0;
-  const bool read = ForEachRecordInBlocks(table, handle, failed, [&](int32_t k, uint8_t) {
+  const bool read = ForEachRecordInBlocks(handle, RecordsInFile(table.Layout), failed, [&](int32_t k, uint8_t) {
     for (const char* name : {kEsperantoField, kGermanField}) {
       std::string word = GetText(handle, name);
       word.erase(word.find_last_not_of(' ') + 1);  // the padding

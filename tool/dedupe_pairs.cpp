@@ -1,6 +1,7 @@
 // nelvas-table dedupe: a pair stored twice is asked twice and found twice.
 // Of pairs with the same Esperanto and the same German word the first
 // stays, with the higher level of them all in each direction.
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <utility>
@@ -66,7 +67,7 @@ void CopyLevelField(TableImage& image, int32_t to, int32_t from, const char* fie
   const FieldDescriptor& descriptor = image.Fields.Fields[index];
   const size_t start = 1 + descriptor.Offset;  // after the flag byte
   const std::string bytes(RecordBytes(image, from).substr(start, descriptor.Length));
-  image.Records.replace(size_t(to - 1) * image.RecordLength + start, descriptor.Length, bytes);
+  std::copy(bytes.begin(), bytes.end(), image.Records.Bytes.begin() + size_t(to - 1) * image.RecordLength + start);
 }
 
 void ApplyLevels(TableImage& image, const DedupePlan& plan) {

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "console/text_conversion.h"
+#include "table/record_blocks.h"
 #include "tool/check_table.h"
-#include "tool/record_blocks.h"
 #include "tool/command_line.h"
 #include "tool/delimited_text.h"
 #include "tool/table_layout.h"
@@ -75,7 +75,7 @@ bool WriteRecords(ReadOnlyTable& table, const ExportStyle& style, std::string& f
   OpenReadingHandle(table, record);
   bool written = true;
   int32_t failed = 0;
-  const bool read = ForEachRecordInBlocks(table, record, failed, [&](int32_t, uint8_t flag) {
+  const bool read = ForEachRecordInBlocks(record, RecordsInFile(table.Layout), failed, [&](int32_t, uint8_t flag) {
     if (!written) return;
     std::vector<std::string> fields = {EsperantoOf(record, style), GermanOf(record),
                                        LevelOf(record, kLevelFieldDE), LevelOf(record, kLevelFieldED)};

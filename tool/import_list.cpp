@@ -19,6 +19,7 @@
 #include "tool/pair_blocks.h"
 #include "table/file_io.h"
 #include "table/read_only_table.h"
+#include "table/record_blocks.h"
 #include "table/word_table.h"
 #include "tool/table_layout.h"
 #include "tool/tool_commands.h"
@@ -78,10 +79,9 @@ std::string PairKey(const std::string& esperanto, const std::string& german) {
 
 std::unordered_set<std::string> PairsInTable(WordTable& table) {
   std::unordered_set<std::string> pairs;
-  ForEachRecord(table, [&](int32_t) {
-    if (TableStatus != 0) return false;  // a short last record: the pairs before it are known
+  int32_t failed = 0;  // a file shorter than its count: the pairs of the blocks before are known
+  ForEachRecordInBlocks(table, table.RecordCount, failed, [&](int32_t, uint8_t) {
     pairs.insert(PairKey(GetText(table, kEsperantoField), GetText(table, kGermanField)));
-    return true;
   });
   TableStatus = 0;
   return pairs;

@@ -42,7 +42,7 @@ int ReadTableForLooking(const std::string& name, const char* subcommand, TableIm
   OpenReadingHandle(table, image.Fields);  // the fields; the records are read in one go below
   const int32_t in_file = RecordsInFile(table.Layout);
   std::string failure;
-  const bool read = ReadTableImage(table.File.Descriptor, table.Layout.HeaderLength, in_file, image, failure);
+  const bool read = ReadTableImage(table.Layout.HeaderLength, in_file, image, failure);
   CloseReadOnlyTable(table);
   image.Fields.TableFile = -1;  // the handle borrowed the descriptor, now closed
   if (!read) {
@@ -71,8 +71,7 @@ int OpenTableForChange(const std::string& name, const char* verb, WordTable& tab
   std::string failure;
   if (!HasWordFields(table)) {
     failure = "it lacks one of the fields F1, F2, F12 and F21 of a word table";
-  } else if (!ReadTableImage(table.TableFile, static_cast<uint16_t>(table.DataStart - 1), table.RecordCount, image,
-                             failure)) {
+  } else if (!ReadTableImage(static_cast<uint16_t>(table.DataStart - 1), table.RecordCount, image, failure)) {
     failure += " (nelvas-table check tells more)";
   }
   if (failure.empty()) return 0;

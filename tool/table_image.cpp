@@ -11,55 +11,42 @@
 
 namespace {
 
-// Reads exactly `count` bytes at `position` into `bytes`, in as many calls
-// as the operating system needs.
-bool ReadExactly(int file, uint64_t position, size_t count, std::string& bytes, std::string& failure) {
-  bytes.resize(count);
-  size_t done = 0;
-  while (done < count) {
-    const ssize_t got = FileOps.ReadAt(file, bytes.data() + done, count - done, static_cast<off_t>(position + done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      failure = std::string("cannot read it: ") + strerror(errno);
-      return false;
-    }
-    if (got == 0) {
-      failure = "the file ends before its last record";
-      return false;
-    }
-    done += static_cast<size_t>(got);
+// Why a read of the storage failed, as the workbench's messages say it: a
+// file that came up short ends too early, whatever else it shows.
+std::string ReadFailure(int16_t status) {
+  if (status == kShortRead || status == kTableShortened || status == kTableRemoved) {
+    return "the file ends before its last record";
   }
-  return true;
+  return std::string("cannot read it: ") + strerror(status);
 }
 
 }  // namespace
 
-bool ReadTableImage(int file, uint16_t header_length, int32_t record_count, TableImage& image,
-                    std::string& failure) {
-  image.RecordLength = image.Fields.RecordLength;
+bool ReadTableImage(uint16_t header_length, int32_t record_count, TableImage& image, std::string& failure) {
+  WordTable& fields = image.Fields;
+  image.RecordLength = fields.RecordLength;
   image.RecordCount = std::max<int32_t>(record_count, 0);
-  if (!ReadExactly(file, 0, header_length, image.Header, failure)) return false;
-  const size_t record_bytes = size_t{image.RecordLength} * static_cast<size_t>(image.RecordCount);
-  if (!ReadExactly(file, header_length, record_bytes, image.Records, failure)) return false;
-  image.Fields.RecordBuffer.assign(size_t{image.RecordLength} + 1, ' ');
+  image.Header.assign(header_length, '\0');
+  const int16_t header_read =
+      ReadBytesAt(fields.TableFile, reinterpret_cast<uint8_t*>(image.Header.data()), header_length, 0);
+  if (header_read != 0) {
+    failure = ReadFailure(header_read);
+    return false;
+  }
+  ReadRecordBlock(fields, 1, image.RecordCount, image.Records);
+  if (TableStatus != 0) {
+    failure = ReadFailure(TableStatus);
+    return false;
+  }
+  fields.RecordBuffer.assign(size_t{image.RecordLength} + 1, ' ');
   return true;
 }
 
-std::string_view RecordBytes(const TableImage& image, int32_t k) {
-  return std::string_view(image.Records).substr(size_t(k - 1) * image.RecordLength, image.RecordLength);
-}
+std::string_view RecordBytes(const TableImage& image, int32_t k) { return BlockRecordBytes(image.Records, k); }
 
-void LoadImageRecord(TableImage& image, int32_t k) {
-  // The handle's window starts after the flag byte, as the trainer's does.
-  const std::string_view bytes = RecordBytes(image, k);
-  if (!bytes.empty()) std::copy(bytes.begin() + 1, bytes.end(), image.Fields.RecordBuffer.begin());
-  image.Fields.CurrentRecord = k;
-}
+void LoadImageRecord(TableImage& image, int32_t k) { LoadBlockRecord(image.Fields, image.Records, k); }
 
-bool IsDeletedRecord(const TableImage& image, int32_t k) {
-  const std::string_view bytes = RecordBytes(image, k);
-  return !bytes.empty() && static_cast<uint8_t>(bytes[0]) == kDeletedFlag;
-}
+bool IsDeletedRecord(const TableImage& image, int32_t k) { return BlockRecordFlag(image.Records, k) == kDeletedFlag; }
 
 std::string StoredWord(const TableImage& image, const char* field) {
   FieldValue value{"", 0.0, false};

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "table/record_blocks.h"
 #include "table/table_layout.h"  // kDeletedFlag
 #include "table/word_table.h"
 
@@ -19,16 +20,15 @@ struct TableImage {
   std::string Header;       // the header and descriptors, HeaderLength bytes
   uint16_t RecordLength;    // bytes per record, the deletion flag among them
   int32_t RecordCount;      // records in Records
-  std::string Records;      // RecordCount records of RecordLength bytes
-  WordTable Fields;         // the fields, and the record that LoadImageRecord put there
+  RecordBlock Records;      // records 1 to RecordCount, read in one read
+  WordTable Fields;         // the handle on the open file, and the record that LoadImageRecord put there
 };
 
-// Reads the header of `header_length` bytes and `record_count` records from
-// the open `file` through the table seam into `image`, whose Fields must
-// hold the table's fields already. False when the file does not hold them
+// Reads the header of `header_length` bytes and records 1 to
+// `record_count` through the storage into `image`, whose Fields must be a
+// handle on the open table already. False when the file does not hold them
 // all; `failure` says why.
-bool ReadTableImage(int file, uint16_t header_length, int32_t record_count, TableImage& image,
-                    std::string& failure);
+bool ReadTableImage(uint16_t header_length, int32_t record_count, TableImage& image, std::string& failure);
 
 // Makes record k (from 1) the one that GetText and GetValue on image.Fields read.
 void LoadImageRecord(TableImage& image, int32_t k);

@@ -1,0 +1,47 @@
+#include "table/record_blocks.h"
+
+#include "table/file_io.h"
+#include "table/table_internal.h"
+
+void ReadRecordBlock(const WordTable& table, int32_t first, int32_t count, RecordBlock& block) {
+  block.First = first;
+  block.Count = 0;
+  block.RecordLength = table.RecordLength;
+  block.Bytes.clear();
+  if (count < 0 || first < 1 || first > table.RecordCount || count > table.RecordCount - first + 1) {
+    TableStatus = kRecordOutOfRange;
+    return;
+  }
+  block.Bytes.resize(size_t(count) * table.RecordLength);
+  // The block starts at its first record's deletion flag, one byte before
+  // that record's window.
+  TableStatus = ReadBytesAt(table.TableFile, block.Bytes.data(), block.Bytes.size(), WindowPosition(table, first) - 1);
+  if (TableStatus != 0) {
+    block.Bytes.clear();
+    return;
+  }
+  block.Count = count;
+}
+
+std::string_view BlockRecordBytes(const RecordBlock& block, int32_t k) {
+  if (!BlockHolds(block, k)) return {};
+  const auto* start = reinterpret_cast<const char*>(block.Bytes.data()) + size_t(k - block.First) * block.RecordLength;
+  return std::string_view(start, block.RecordLength);
+}
+
+uint8_t BlockRecordFlag(const RecordBlock& block, int32_t k) {
+  const std::string_view bytes = BlockRecordBytes(block, k);
+  return bytes.empty() ? 0 : static_cast<uint8_t>(bytes[0]);
+}
+
+void LoadBlockRecord(WordTable& table, const RecordBlock& block, int32_t k) {
+  const std::string_view bytes = BlockRecordBytes(block, k);
+  if (bytes.empty() || block.RecordLength != table.RecordLength || table.RecordBuffer.size() < bytes.size()) {
+    TableStatus = kRecordOutOfRange;
+    return;
+  }
+  std::copy(bytes.begin() + 1, bytes.end(), table.RecordBuffer.begin());
+  table.RecordBuffer[bytes.size() - 1] = 0;
+  table.CurrentRecord = k;
+  TableStatus = 0;
+}

@@ -1,0 +1,77 @@
+// Records read many at a time: a walk over a whole table (the table
+// tool's check, export, import's look at the pairs already there, and the
+// workbench) would cost one system call per record if it went record by
+// record, 65,535 of them for a full table. A block holds records as the
+// file holds them, deletion flag first, and hands one at a time to a
+// handle, which then reads it as if GoToRecord had loaded it.
+#ifndef NELVAS_TABLE_RECORD_BLOCKS_H_
+#define NELVAS_TABLE_RECORD_BLOCKS_H_
+
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "table/word_table.h"
+
+// Bytes of records read at most in one read by ForEachRecordInBlocks.
+constexpr size_t kRecordBlockBytes = 256 * 1024;
+
+// Records First .. First + Count - 1 of a table, read in one read.
+struct RecordBlock {
+  int32_t First = 1;            // the number (from 1) of the first record held
+  int32_t Count = 0;            // how many records it holds
+  uint16_t RecordLength = 0;    // bytes per record, the deletion flag among them
+  std::vector<uint8_t> Bytes;   // Count records of RecordLength bytes, as the file holds them
+};
+
+// Reads records first .. first + count - 1 of `table` with one positioned
+// read into `block`. TableStatus: 0, kRecordOutOfRange when they are not
+// all within 1..RecordCount, or the read's status as GoToRecord reports it
+// (100 when the file holds fewer bytes). The block holds no records then.
+void ReadRecordBlock(const WordTable& table, int32_t first, int32_t count, RecordBlock& block);
+
+// Whether the block holds record k.
+inline bool BlockHolds(const RecordBlock& block, int32_t k) {
+  return k >= block.First && k - block.First < block.Count;
+}
+// The bytes of record k of the block, its deletion flag first; empty when
+// the block does not hold it.
+std::string_view BlockRecordBytes(const RecordBlock& block, int32_t k);
+// The deletion flag of record k of the block, 0 when it does not hold it.
+uint8_t BlockRecordFlag(const RecordBlock& block, int32_t k);
+
+// Makes record k of the block the current record of `table`: its field
+// bytes fill the record window as GoToRecord fills it (the window's last
+// byte, the one after the record that no field reaches, is 0). TableStatus
+// is 0, or kRecordOutOfRange with nothing loaded when the block does not
+// hold record k or its records are not the table's length.
+void LoadBlockRecord(WordTable& table, const RecordBlock& block, int32_t k);
+
+// Visits records 1 to `last` of `table` in order, reading them in blocks
+// of at most kRecordBlockBytes: each is the current record while
+// `visit(k, flag)` runs, `flag` its deletion flag. False, with `failed`
+// the first record of the block that could not be read (TableStatus says
+// why), when a read fails; the records before that block were visited.
+template <typename Visit>
+bool ForEachRecordInBlocks(WordTable& table, int32_t last, int32_t& failed, Visit&& visit) {
+  const size_t length = table.RecordLength;
+  if (length == 0 || table.RecordBuffer.size() < length) return true;
+  const auto per_block = static_cast<int32_t>(std::max<size_t>(1, kRecordBlockBytes / length));
+  RecordBlock block;
+  for (int32_t first = 1; first <= last; first += per_block) {
+    ReadRecordBlock(table, first, std::min(per_block, last - first + 1), block);
+    if (TableStatus != 0) {
+      failed = first;
+      return false;
+    }
+    for (int32_t k = first; k < first + block.Count; ++k) {
+      LoadBlockRecord(table, block, k);
+      visit(k, BlockRecordFlag(block, k));
+    }
+  }
+  TableStatus = 0;
+  return true;
+}
+
+#endif  // NELVAS_TABLE_RECORD_BLOCKS_H_
