@@ -1,0 +1,97 @@
+// Reading records many at a time: a block gives each record to the handle
+// as GoToRecord gives it, in one read, and fails as GoToRecord fails.
+#include "table/record_blocks.h"
+
+#include "tests/table/table_test_util.h"
+
+namespace {
+
+const std::vector<WordPair> kThree = {
+    {"domo", "Haus", "3", "4"}, {"arbo", "Baum", "1", "9"}, {"hundo", "Hund", "0", "2"}};
+constexpr size_t kHeaderLength = 161;
+constexpr size_t kRecordLength = 83;
+
+TEST_F(TableTest, BlockRecordReadsAsTheRecordThatGoToRecordLoads) {
+  std::string bytes = WordTableBytes(kThree);
+  bytes[kHeaderLength + kRecordLength] = '*';  // record 2 flagged deleted
+  OpenBytes(bytes);
+  InstallFaults(FaultPlan{});
+  RecordBlock block;
+  ReadRecordBlock(table_, 1, 3, block);
+  ASSERT_EQ(TableStatus, 0);
+  EXPECT_EQ(Faults.reads, 1) << "one read for the whole block";
+  EXPECT_EQ(Faults.last_read_position, static_cast<off_t>(kHeaderLength));
+  EXPECT_EQ(Faults.last_read_count, 3 * kRecordLength);
+  FileOps = kPosixFileOps;
+  for (int32_t k = 1; k <= 3; ++k) {
+    SCOPED_TRACE(k);
+    GoToRecord(table_, k);
+    const std::vector<uint8_t> loaded(table_.RecordBuffer.begin(), table_.RecordBuffer.begin() + kRecordLength - 1);
+    const std::string words = GetText(table_, "F1") + GetText(table_, "F2") + GetText(table_, "F12");
+    table_.CurrentRecord = 0;
+    LoadBlockRecord(table_, block, k);
+    EXPECT_EQ(TableStatus, 0);
+    EXPECT_EQ(table_.CurrentRecord, k);
+    EXPECT_EQ(std::vector<uint8_t>(table_.RecordBuffer.begin(), table_.RecordBuffer.begin() + kRecordLength - 1),
+              loaded);
+    EXPECT_EQ(GetText(table_, "F1") + GetText(table_, "F2") + GetText(table_, "F12"), words);
+    EXPECT_EQ(BlockRecordFlag(block, k), k == 2 ? '*' : ' ');
+  }
+}
+
+struct BlockReadCase {
+  const char* Name;      // what is asked of the block read
+  int32_t First;         // its first record
+  int32_t Count;         // how many records
+  size_t CutFileTo;      // bytes the file keeps after opening, 0 for all
+  int FailingRead;       // 0 for none, 1 for the block's read
+  int16_t Status;        // TableStatus afterwards
+};
+
+const BlockReadCase kBlockReadCases[] = {
+    {"records 2 and 3", 2, 2, 0, 0, 0},
+    {"no records", 1, 0, 0, 0, 0},
+    {"record 0", 0, 1, 0, 0, kRecordOutOfRange},
+    {"past the count", 2, 3, 0, 0, kRecordOutOfRange},
+    {"the read fails", 1, 3, 0, 1, EIO},
+    {"the file ends inside record 3", 1, 3, kHeaderLength + 2 * kRecordLength + 10, 0, kTableShortened},
+};
+
+TEST_F(TableTest, BlockReadFailsAsAMoveToItsRecordsWould) {
+  for (const BlockReadCase& c : kBlockReadCases) {
+    SCOPED_TRACE(c.Name);
+    OpenPairs(kThree);
+    if (c.CutFileTo != 0) std::filesystem::resize_file(path_, c.CutFileTo);
+    FaultPlan plan;
+    plan.fail_read = c.FailingRead;
+    InstallFaults(plan);
+    RecordBlock block;
+    ReadRecordBlock(table_, c.First, c.Count, block);
+    FileOps = kPosixFileOps;
+    EXPECT_EQ(TableStatus, c.Status);
+    EXPECT_EQ(block.Count, c.Status == 0 ? c.Count : 0);
+    EXPECT_EQ(BlockHolds(block, c.First), c.Status == 0 && c.Count > 0);
+    table_.CurrentRecord = 0;
+    LoadBlockRecord(table_, block, 3);
+    EXPECT_EQ(TableStatus, c.Status == 0 && c.Count > 0 ? 0 : kRecordOutOfRange);
+    CloseTable(table_);
+  }
+}
+
+TEST_F(TableTest, BlockWalkVisitsEveryRecordAndNamesTheBlockThatFails) {
+  OpenPairs(kThree);
+  std::string seen;
+  int32_t failed = 0;
+  EXPECT_TRUE(ForEachRecordInBlocks(table_, 3, failed, [&](int32_t k, uint8_t flag) {
+    seen += std::to_string(k) + static_cast<char>(flag) + GetText(table_, "F2").substr(0, 4) + ";";
+  }));
+  EXPECT_EQ(seen, "1 Haus;2 Baum;3 Hund;");
+  FaultPlan plan;
+  plan.fail_read = 1;
+  InstallFaults(plan);
+  EXPECT_FALSE(ForEachRecordInBlocks(table_, 3, failed, [](int32_t, uint8_t) { FAIL() << "nothing was read"; }));
+  EXPECT_EQ(failed, 1);
+  EXPECT_EQ(TableStatus, EIO);
+}
+
+}  // namespace
