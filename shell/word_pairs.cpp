@@ -3,6 +3,8 @@
 #include <sys/types.h>
 
 #include <cmath>
+#include <iterator>
+#include <string>
 
 #include "shell/shell_state.h"
 #include "table/file_io.h"
@@ -29,6 +31,28 @@ void TakeBackNewRecord(WordTable& table, int32_t count_before) {
 bool PutPairField(WordTable& table, const char* field, const std::string& text) {
   PutText(table, field, text);
   return TableStatus == 0 || TableStatus == kNoSuchField;
+}
+
+// The fields of a new pair, in the order they are written.
+constexpr const char* kPairFields[] = {kEsperantoField, kGermanField, kLevelFieldDE, kLevelFieldED};
+
+// The text of field kPairFields[i] of a new pair, before it is cut to the field.
+std::string PairFieldText(const WordTable& table, const NewWordPair& pair, size_t i) {
+  switch (i) {
+    case 0: return PaddedWord(pair.Esperanto);
+    case 1: return PaddedWord(pair.German);
+    case 2: return StoredLevelText(table, kLevelFieldDE, pair.LevelDE);
+    default: return StoredLevelText(table, kLevelFieldED, pair.LevelED);
+  }
+}
+
+// The bytes of field `field` in `record`; empty when the table lacks it.
+std::string FieldBytes(const WordTable& table, const std::string& record, const char* field) {
+  const int index = FindField(table, field);
+  if (index < 0) return "";
+  const FieldDescriptor& descriptor = table.Fields[index];
+  if (1 + size_t{descriptor.Offset} + descriptor.Length > record.size()) return "";
+  return record.substr(1 + size_t{descriptor.Offset}, descriptor.Length);
 }
 
 // Sets the deletion flag of the new last record; false when the write failed.
@@ -107,16 +131,17 @@ std::string StoredLevelText(const WordTable& table, const char* field, int level
 }
 
 StoreOutcome StoreWordPair(WordTable& table, const NewWordPair& pair) {
-  // The limit is checked before anything is written: a header count beyond
-  // it would lock the learner out of the table at the next start.
-  if (table.RecordCount >= kMaxWordRecords) return StoreOutcome::kTableFull;
+  if (WordTableFull(table)) return StoreOutcome::kTableFull;
   const int32_t count_before = table.RecordCount;
+  const std::string record = WordPairRecord(table, pair);
   AppendRecord(table);
-  const bool stored = TableStatus == 0 && PutPairField(table, kEsperantoField, PaddedWord(pair.Esperanto)) &&
-                      PutPairField(table, kGermanField, PaddedWord(pair.German)) &&
-                      PutPairField(table, kLevelFieldDE, StoredLevelText(table, kLevelFieldDE, pair.LevelDE)) &&
-                      PutPairField(table, kLevelFieldED, StoredLevelText(table, kLevelFieldED, pair.LevelED)) &&
-                      (!pair.Deleted || MarkNewRecordDeleted(table));
+  bool stored = TableStatus == 0;
+  // Field by field, as a pair entered in the trainer is stored: a write
+  // that fails takes the new record back whole.
+  for (size_t i = 0; stored && i < std::size(kPairFields); ++i) {
+    stored = PutPairField(table, kPairFields[i], FieldBytes(table, record, kPairFields[i]));
+  }
+  stored = stored && (!pair.Deleted || MarkNewRecordDeleted(table));
   if (stored) {
     TableStatus = 0;
     return StoreOutcome::kStored;
@@ -126,4 +151,35 @@ StoreOutcome StoreWordPair(WordTable& table, const NewWordPair& pair) {
   if (table.RecordCount > count_before) TakeBackNewRecord(table, count_before);
   TableStatus = failure;
   return StoreOutcome::kWriteFailed;
+}
+
+std::string WordPairRecord(const WordTable& table, const NewWordPair& pair) {
+  std::string record(table.RecordLength, static_cast<char>(kBlank));
+  if (pair.Deleted && !record.empty()) record[0] = static_cast<char>(kDeletedFlag);
+  for (size_t i = 0; i < std::size(kPairFields); ++i) {
+    const int index = FindField(table, kPairFields[i]);
+    if (index < 0) continue;
+    const FieldDescriptor& descriptor = table.Fields[index];
+    if (1 + size_t{descriptor.Offset} + descriptor.Length > record.size()) continue;
+    // Cut to the field and filled with blanks, as PutText writes a text.
+    std::string bytes = PairFieldText(table, pair, i).substr(0, descriptor.Length);
+    bytes.resize(descriptor.Length, ' ');
+    record.replace(1 + size_t{descriptor.Offset}, descriptor.Length, bytes);
+  }
+  return record;
+}
+
+StoreOutcome AddWordPairToBlock(const WordTable& table, const NewWordPair& pair, WordPairBlock& block) {
+  if (WordTableFull(table, block.Count)) return StoreOutcome::kTableFull;
+  block.Records += WordPairRecord(table, pair);
+  block.Count += 1;
+  return StoreOutcome::kStored;
+}
+
+int32_t AppendWordPairs(WordTable& table, WordPairBlock& block) {
+  const auto* records = reinterpret_cast<const uint8_t*>(block.Records.data());
+  const int32_t appended = AppendRecordBlock(table, records, block.Count);
+  block.Records.clear();
+  block.Count = 0;
+  return appended;
 }

@@ -77,6 +77,36 @@ enum class StoreOutcome {
   kWriteFailed,  // a write failed (TableStatus says why); the table holds the records before
 };
 
+// Whether `table`, with `pending` records about to join it, holds as many
+// records as a word table may: a header count beyond kMaxWordRecords would
+// lock the learner out of the table at the next start.
+inline bool WordTableFull(const WordTable& table, int32_t pending = 0) {
+  return table.RecordCount + pending >= kMaxWordRecords;
+}
+
+// The record of a new pair in `table` (RecordLength bytes, deletion flag
+// first): blanks, the words padded (PaddedWord), each level as its digit
+// right-aligned in its field (StoredLevelText), each text cut to its
+// field; "*" as flag when the pair is deleted. A field the table lacks is
+// left blank. These are the bytes that StoreWordPair writes.
+std::string WordPairRecord(const WordTable& table, const NewWordPair& pair);
+
+// New pairs gathered as whole records, for a table tool that stores
+// thousands of pairs in a few large writes instead of several per pair.
+struct WordPairBlock {
+  std::string Records;  // whole records of the table, as WordPairRecord makes them
+  int32_t Count = 0;    // how many records Records holds
+};
+// Adds `pair` to `block` as the record WordPairRecord makes; kTableFull,
+// with nothing added, when the table with the block would exceed the
+// record limit, kStored otherwise.
+StoreOutcome AddWordPairToBlock(const WordTable& table, const NewWordPair& pair, WordPairBlock& block);
+// Appends the block's records to `table` with AppendRecordBlock (records
+// and end-of-file marker in one write, then the count, so that a run
+// killed at any moment leaves only whole records counted) and empties the
+// block. Returns how many reached the table; TableStatus says why fewer.
+int32_t AppendWordPairs(WordTable& table, WordPairBlock& block);
+
 // Appends `pair` as a new last record of `table`, each word padded with
 // blanks (PaddedWord), each level as its digit right-aligned in the field.
 // The trainer reads a record flagged deleted like any other; other programs

@@ -112,17 +112,15 @@ void StorePairs(const std::vector<ListedPair>& pairs, bool keep_duplicates, Word
       ++tally.Duplicates;
       continue;
     }
-    // The limit is checked before a pair joins the block: a header count
-    // beyond it would lock the learner out of the table at the next start.
-    if (table.RecordCount + static_cast<int32_t>(block.Lines.size()) >= kMaxWordRecords) {
+    // A deleted record of the list's export comes back deleted: the trainer
+    // reads it like any other, other programs hide it, as they did before.
+    // A pair that would take the table past its limit joins no block.
+    if (!AddPairToBlock(table, listed.Pair, listed.Line, listed.Deleted, block)) {
       if (StoreBlock(table, block, tally, missing_line)) {
         ReportTableFull(listed.Line, static_cast<int>(pairs.size() - i), list_name, reports, tally);
       }
       break;
     }
-    // A deleted record of the list's export comes back deleted: the trainer
-    // reads it like any other, other programs hide it, as they did before.
-    AddPairToBlock(table, listed.Pair, listed.Line, listed.Deleted, block);
     if (block.Lines.size() >= kPairsPerBlock) StoreBlock(table, block, tally, missing_line);
   }
   if (missing_line == 0) StoreBlock(table, block, tally, missing_line);

@@ -136,6 +136,41 @@ TEST_F(WordPairsTest, FullTableTakesNoPairAndIsNotWritten) {
   }
 }
 
+TEST_F(WordPairsTest, BlockOfPairsHoldsTheBytesStoredFieldByField) {
+  const std::vector<std::vector<FieldSpec>> layouts = {
+      WordTableFields(40),
+      {{"F1", 'C', 200, 0}, {"F2", 'C', 5, 0}, {"F12", 'C', 2, 0}, {"F21", 'N', 4, 1}},
+      {{"NOTO", 'C', 3, 0}, {"F2", 'C', 9, 0}, {"F1", 'C', 7, 0}},
+  };
+  const NewWordPair pairs[] = {{"elefanto", "Elefant", 2, 7}, {"", "", 0, 9}, {"kato", "Katze", 5, 6, true}};
+  for (size_t i = 0; i < layouts.size(); ++i) {
+    SCOPED_TRACE(i);
+    OpenBytes(BuildTableBytes(layouts[i], {{"unu", "eins", "1", "1"}}));
+    for (const NewWordPair& pair : pairs) ASSERT_EQ(StoreWordPair(table_, pair), StoreOutcome::kStored);
+    CloseTable(table_);
+    const std::string field_by_field = FileNow();
+    OpenBytes(BuildTableBytes(layouts[i], {{"unu", "eins", "1", "1"}}));
+    WordPairBlock block;
+    for (const NewWordPair& pair : pairs) ASSERT_EQ(AddWordPairToBlock(table_, pair, block), StoreOutcome::kStored);
+    EXPECT_EQ(AppendWordPairs(table_, block), 3);
+    EXPECT_EQ(block.Count, 0) << "the block is emptied";
+    CloseTable(table_);
+    EXPECT_EQ(FileNow(), field_by_field);
+  }
+}
+
+TEST_F(WordPairsTest, BlockTakesNoPairBeyondTheRecordLimit) {
+  OpenBytes(FirstRecordsOf(FullWordTableBytes(), kMaxWordRecords - 2));
+  WordPairBlock block;
+  EXPECT_EQ(AddWordPairToBlock(table_, {"unu", "eins", 1, 1}, block), StoreOutcome::kStored);
+  EXPECT_EQ(AddWordPairToBlock(table_, {"du", "zwei", 1, 1}, block), StoreOutcome::kStored);
+  EXPECT_EQ(AddWordPairToBlock(table_, {"tri", "drei", 1, 1}, block), StoreOutcome::kTableFull);
+  EXPECT_EQ(block.Count, 2);
+  EXPECT_EQ(AppendWordPairs(table_, block), 2);
+  EXPECT_EQ(AddWordPairToBlock(table_, {"tri", "drei", 1, 1}, block), StoreOutcome::kTableFull);
+  EXPECT_EQ(table_.RecordCount, kMaxWordRecords);
+}
+
 TEST_F(WordPairsTest, FailedWriteTakesTheNewRecordBack) {
   struct Case {
     const char* Name;
