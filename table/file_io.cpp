@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include "table/table_internal.h"
 #include "table/table_lock.h"
@@ -51,6 +52,15 @@ int RenameRetrying(const char* from, const char* to) {
 int UnlinkRetrying(const char* path) {
   return Retrying([&] { return unlink(path); });
 }
+ssize_t AppendRetrying(int file, const void* buffer, size_t count) {
+  return Retrying([&] { return write(file, buffer, count); });
+}
+int ChangeOwnerRetrying(int file, uid_t owner, gid_t group) {
+  return Retrying([&] { return fchown(file, owner, group); });
+}
+int ChangeModeRetrying(int file, mode_t mode) {
+  return Retrying([&] { return fchmod(file, mode); });
+}
 
 // After opening: only a regular file may be read as a table. A FIFO would
 // block the first read, a terminal or device would answer with whatever it
@@ -83,9 +93,10 @@ int OpenRegularFile(const char* path, int flags, uint64_t& size, int16_t& status
 
 }  // namespace
 
-const TableFileOps kPosixFileOps = {OpenRetrying, CreateRetrying, ReadRetrying,   WriteRetrying,
-                                    close,        StatRetrying,   StatPathRetrying, LockRetrying,
-                                    SyncRetrying, RenameRetrying, UnlinkRetrying};
+const TableFileOps kPosixFileOps = {OpenRetrying,        CreateRetrying,     ReadRetrying,   WriteRetrying,
+                                    close,               StatRetrying,       StatPathRetrying, LockRetrying,
+                                    SyncRetrying,        RenameRetrying,     UnlinkRetrying, AppendRetrying,
+                                    ChangeOwnerRetrying, ChangeModeRetrying, realpath};
 TableFileOps FileOps = kPosixFileOps;
 
 OwnedFile& OwnedFile::operator=(OwnedFile&& other) noexcept {

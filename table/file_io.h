@@ -1,8 +1,10 @@
 // The one door to the operating system's file services, for the table file,
-// the table tool's new tables and the trainer's progress file.
+// the table tool's new and rewritten tables, the trainer's progress file
+// and its session journal.
 //
-// Every open, create, positioned read and write, status, lock, sync,
-// rename, unlink and close of those files goes through the function
+// Every open, create, positioned read and write, append, status, lock,
+// sync, rename, unlink, change of owner or mode, resolution of a path and
+// close of those files goes through the function
 // pointers of FileOps, and nothing else in the program calls them for
 // these files. Tests replace single pointers to make the N-th call fail or
 // to count system calls, then put kPosixFileOps back.
@@ -38,10 +40,21 @@ struct TableFileOps {
   int (*Rename)(const char* from, const char* to);
   // Removes the name `path`; 0 or -1 with errno.
   int (*Unlink)(const char* path);
+  // Writes `count` bytes at the end of a file opened with O_APPEND (write);
+  // the number written or -1 with errno. One call, never split.
+  ssize_t (*Append)(int file, const void* buffer, size_t count);
+  // Gives the open file `owner` and `group` (fchown); 0 or -1 with errno.
+  int (*ChangeOwner)(int file, uid_t owner, gid_t group);
+  // Gives the open file the permission bits `mode` (fchmod); 0 or -1 with errno.
+  int (*ChangeMode)(int file, mode_t mode);
+  // The absolute path of `path` with every symbolic link followed, written
+  // to `resolved` of PATH_MAX bytes (realpath); `resolved` or nullptr with errno.
+  char* (*ResolvePath)(const char* path, char* resolved);
 };
 
 // The plain POSIX services (open, pread, pwrite, close, fstat, stat, flock,
-// fsync, rename, unlink), each asked again when a signal interrupts it.
+// fsync, rename, unlink, write, fchown, fchmod, realpath), each but close
+// and realpath asked again when a signal interrupts it.
 extern const TableFileOps kPosixFileOps;
 // The services the program uses; kPosixFileOps unless a test swapped them.
 extern TableFileOps FileOps;

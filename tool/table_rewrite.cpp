@@ -65,11 +65,11 @@ bool TakeOverOwnerAndMode(int locked_file, int file, std::string& failure) {
     return false;
   }
   if ((old_status.st_uid != new_status.st_uid || old_status.st_gid != new_status.st_gid) &&
-      RewriteOps.ChangeOwner(file, old_status.st_uid, old_status.st_gid) != 0) {
+      FileOps.ChangeOwner(file, old_status.st_uid, old_status.st_gid) != 0) {
     failure = Reason("cannot give the new table the old one's owner");
     return false;
   }
-  if (RewriteOps.ChangeMode(file, old_status.st_mode & 07777) != 0) {
+  if (FileOps.ChangeMode(file, old_status.st_mode & 07777) != 0) {
     failure = Reason("cannot give the new table the old one's permissions");
     return false;
   }
@@ -100,13 +100,11 @@ bool SyncDirectory(const std::string& path, std::string& failure) {
 // `path` as given).
 std::string FileBehind(const std::string& path) {
   char resolved[PATH_MAX];
-  return RewriteOps.ResolvePath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
+  return FileOps.ResolvePath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
 }
 
 }  // namespace
 
-const RewriteFileOps kPosixRewriteOps = {fchown, fchmod, realpath};
-RewriteFileOps RewriteOps = kPosixRewriteOps;
 
 bool ReplaceTableFile(const std::string& named_path, int locked_file, const std::string& bytes,
                       std::string& failure) {

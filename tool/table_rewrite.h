@@ -13,21 +13,11 @@
 #ifndef NELVAS_TOOL_TABLE_REWRITE_H_
 #define NELVAS_TOOL_TABLE_REWRITE_H_
 
-#include <sys/stat.h>
-#include <sys/types.h>
-
 #include <string>
 
-// The files are created, written, synced, renamed and removed through
-// the file services' seam (FileOps in table/file_io.h). The three calls it
-// does not have go through RewriteOps, which tests swap the same way.
-struct RewriteFileOps {
-  int (*ChangeOwner)(int file, uid_t owner, gid_t group);  // fchown
-  int (*ChangeMode)(int file, mode_t mode);                // fchmod
-  char* (*ResolvePath)(const char* path, char* resolved);  // realpath
-};
-extern const RewriteFileOps kPosixRewriteOps;
-extern RewriteFileOps RewriteOps;
+// The files are created, written, given owner and mode, synced, renamed
+// and removed, and the path resolved, through the file services' seam
+// (FileOps in table/file_io.h), which tests swap to make a call fail.
 
 // Replaces the table file `path`, open and locked as `locked_file`, by
 // `bytes`. A `path` that is a symbolic link gets the file it points to

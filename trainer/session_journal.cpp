@@ -1,16 +1,14 @@
 #include "trainer/session_journal.h"
 
 #include <fcntl.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 
 #include "shell/shell_state.h"
+#include "table/file_io.h"
 
 namespace {
-
-int OpenFile(const char* path, int flags, mode_t mode) { return open(path, flags, mode); }
-ssize_t AppendBytes(int file, const void* buffer, size_t count) { return write(file, buffer, count); }
 
 // Whether the journal's last byte ends a line. A line cut short by a full
 // disk or a crash must not swallow the next one: the new line then starts
@@ -19,7 +17,7 @@ bool EndsInLineEnd(int file, off_t size) {
   char last = '\n';
   ssize_t got;
   do {
-    got = JournalOps.ReadAt(file, &last, 1, size - 1);
+    got = FileOps.ReadAt(file, &last, 1, size - 1);
   } while (got < 0 && errno == EINTR);
   return got != 1 || last == '\n';
 }
@@ -29,7 +27,7 @@ bool EndsInLineEnd(int file, off_t size) {
 std::string TextToAppend(int file, const JournalEntry& entry) {
   std::string text;
   struct stat status {};
-  if (JournalOps.Status(file, &status) == 0) {
+  if (FileOps.Stat(file, &status) == 0) {
     if (status.st_size == 0) text = JournalHeader() + "\n";
     else if (!EndsInLineEnd(file, status.st_size)) text = "\n";
   }
@@ -37,9 +35,6 @@ std::string TextToAppend(int file, const JournalEntry& entry) {
 }
 
 }  // namespace
-
-const JournalFileOps kPosixJournalOps = {OpenFile, fstat, pread, AppendBytes, close};
-JournalFileOps JournalOps = kPosixJournalOps;
 
 JournalEntry EntryOfRun(const std::string& table_file, int64_t start, int64_t end) {
   JournalEntry entry;
@@ -57,15 +52,15 @@ JournalEntry EntryOfRun(const std::string& table_file, int64_t start, int64_t en
 }
 
 bool AppendJournalLine(const JournalEntry& entry, const std::string& path) {
-  const int file = JournalOps.Open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  const int file = FileOps.Create(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
   if (file < 0) return false;
   const std::string text = TextToAppend(file, entry);
   // One write, never a second for the rest: a second could land after
   // another run's line. A short write leaves a cut line that readers skip.
   ssize_t put;
   do {
-    put = JournalOps.Append(file, text.data(), text.size());
+    put = FileOps.Append(file, text.data(), text.size());
   } while (put < 0 && errno == EINTR);
-  const bool closed = JournalOps.Close(file) == 0;
+  const bool closed = FileOps.Close(file) == 0;
   return put == static_cast<ssize_t>(text.size()) && closed;
 }

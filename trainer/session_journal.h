@@ -6,34 +6,16 @@
 // killed on the way loses at most its own line, and two trainers on two
 // tables beside each other never write into each other's lines. Like the
 // progress file, the journal is a convenience: one that cannot be written
-// is passed over and never stops the run.
+// is passed over and never stops the run. The journal is opened,
+// read, appended to and closed through the file services' seam (FileOps
+// in table/file_io.h), which tests swap to make a call fail.
 #ifndef NELVAS_TRAINER_SESSION_JOURNAL_H_
 #define NELVAS_TRAINER_SESSION_JOURNAL_H_
-
-#include <sys/stat.h>
-#include <sys/types.h>
 
 #include <cstdint>
 #include <string>
 
 #include "shell/journal_line.h"
-
-// The operating system's services for the journal; tests replace single
-// pointers to make a call fail, then put kPosixJournalOps back.
-struct JournalFileOps {
-  // Opens `path` (open(2) flags and mode); a descriptor or -1 with errno.
-  int (*Open)(const char* path, int flags, mode_t mode);
-  // The file's status (its size); 0 or -1 with errno.
-  int (*Status)(int file, struct stat* status);
-  // Reads up to `count` bytes at `position`; the number read or -1.
-  ssize_t (*ReadAt)(int file, void* buffer, size_t count, off_t position);
-  // Writes `count` bytes at the end of the file; the number written or -1.
-  ssize_t (*Append)(int file, const void* buffer, size_t count);
-  // Closes the descriptor; 0 or -1 with errno.
-  int (*Close)(int file);
-};
-extern const JournalFileOps kPosixJournalOps;
-extern JournalFileOps JournalOps;
 
 // The journal line of the run so far on `table_file`: RunTally's answers
 // and levels and LevelCounts as they stand, between `start` and `end`

@@ -45,16 +45,16 @@ int Sync(int file) { return FailsNow() ? (errno = EIO, -1) : kPosixFileOps.Sync(
 int Rename(const char* from, const char* to) { return FailsNow() ? (errno = EXDEV, -1) : kPosixFileOps.Rename(from, to); }
 int Unlink(const char* path) { return FailsNow() ? (errno = EIO, -1) : kPosixFileOps.Unlink(path); }
 int ChangeOwner(int file, uid_t owner, gid_t group) {
-  return FailsNow() ? (errno = EPERM, -1) : kPosixRewriteOps.ChangeOwner(file, owner, group);
+  return FailsNow() ? (errno = EPERM, -1) : kPosixFileOps.ChangeOwner(file, owner, group);
 }
-int ChangeMode(int file, mode_t mode) { return FailsNow() ? (errno = EPERM, -1) : kPosixRewriteOps.ChangeMode(file, mode); }
+int ChangeMode(int file, mode_t mode) { return FailsNow() ? (errno = EPERM, -1) : kPosixFileOps.ChangeMode(file, mode); }
 char* ResolvePath(const char* path, char* resolved) {
-  return FailsNow() ? (errno = EIO, nullptr) : kPosixRewriteOps.ResolvePath(path, resolved);
+  return FailsNow() ? (errno = EIO, nullptr) : kPosixFileOps.ResolvePath(path, resolved);
 }
 
 void CountFileCalls() {
-  FileOps = {Open, Create, ReadAt, WriteAt, Close, Stat, StatPath, Lock, Sync, Rename, Unlink};
-  RewriteOps = {ChangeOwner, ChangeMode, ResolvePath};
+  FileOps = {Open, Create,  ReadAt, WriteAt, Close,       Stat,       StatPath,   Lock,
+             Sync, Rename, Unlink, kPosixFileOps.Append, ChangeOwner, ChangeMode, ResolvePath};
 }
 
 std::vector<std::string> FilesIn(const std::string& directory) {
@@ -68,7 +68,6 @@ class RewriteTest : public ::testing::Test {
  protected:
   void TearDown() override {
     FileOps = kPosixFileOps;
-    RewriteOps = kPosixRewriteOps;
     failing_call = 0;
   }
 };

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "shell/shell_state.h"
+#include "table/file_io.h"
 #include "tests/support/table_files.h"
 
 namespace {
@@ -24,7 +25,7 @@ JournalEntry EntryFor(const std::string& table) {
 class SessionJournalTest : public ::testing::Test {
  protected:
   void SetUp() override { path_ = ScratchDirectory() + "/" + kJournalFileName; }
-  void TearDown() override { JournalOps = kPosixJournalOps; }
+  void TearDown() override { FileOps = kPosixFileOps; }
   std::string path_;
 };
 
@@ -32,16 +33,16 @@ int failing_call = 0;  // the call of the faked service that fails, from 1
 int calls = 0;         // calls so far
 bool FailsNow() { return ++calls == failing_call; }
 
-int FailingOpen(const char* path, int flags, mode_t mode) {
+int FailingCreate(const char* path, int flags, mode_t mode) {
   if (FailsNow()) return errno = EACCES, -1;
-  return kPosixJournalOps.Open(path, flags, mode);
+  return kPosixFileOps.Create(path, flags, mode);
 }
 ssize_t FailingAppend(int file, const void* buffer, size_t count) {
   if (FailsNow()) return errno = ENOSPC, -1;
-  return kPosixJournalOps.Append(file, buffer, count);
+  return kPosixFileOps.Append(file, buffer, count);
 }
 ssize_t ShortAppend(int file, const void* buffer, size_t count) {
-  return kPosixJournalOps.Append(file, buffer, count / 2);
+  return kPosixFileOps.Append(file, buffer, count / 2);
 }
 
 }  // namespace
@@ -66,14 +67,14 @@ TEST_F(SessionJournalTest, LineCutShortBeforeStaysALineOfItsOwn) {
 TEST_F(SessionJournalTest, FailuresAreReportedAndLeaveEarlierLinesAlone) {
   struct Case {
     const char* Name;
-    JournalFileOps Ops;
+    TableFileOps Ops;
     int FailingCall;
   };
-  JournalFileOps open_fails = kPosixJournalOps;
-  open_fails.Open = FailingOpen;
-  JournalFileOps write_fails = kPosixJournalOps;
+  TableFileOps open_fails = kPosixFileOps;
+  open_fails.Create = FailingCreate;
+  TableFileOps write_fails = kPosixFileOps;
   write_fails.Append = FailingAppend;
-  JournalFileOps write_short = kPosixJournalOps;
+  TableFileOps write_short = kPosixFileOps;
   write_short.Append = ShortAppend;
   const Case cases[] = {{"open", open_fails, 1}, {"write", write_fails, 1}, {"short write", write_short, 0}};
   const JournalEntry entry = EntryFor("vortoj.dbf");
@@ -81,11 +82,11 @@ TEST_F(SessionJournalTest, FailuresAreReportedAndLeaveEarlierLinesAlone) {
     SCOPED_TRACE(c.Name);
     WriteFileBytes(path_, JournalHeader() + "\n" + FormatJournalLine(entry));
     const std::string before = ReadFileBytes(path_);
-    JournalOps = c.Ops;
+    FileOps = c.Ops;
     failing_call = c.FailingCall;
     calls = 0;
     EXPECT_FALSE(AppendJournalLine(entry, path_));
-    JournalOps = kPosixJournalOps;
+    FileOps = kPosixFileOps;
     EXPECT_EQ(ReadFileBytes(path_).substr(0, before.size()), before);
   }
 }
