@@ -8,6 +8,10 @@ void ReadRecordBlock(const WordTable& table, int32_t first, int32_t count, Recor
   block.Count = 0;
   block.RecordLength = table.RecordLength;
   block.Bytes.clear();
+  if (count == 0 && first >= 1) {
+    TableStatus = 0;  // nothing to read, also in a table without records
+    return;
+  }
   if (count < 0 || first < 1 || first > table.RecordCount || count > table.RecordCount - first + 1) {
     TableStatus = kRecordOutOfRange;
     return;

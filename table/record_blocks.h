@@ -26,9 +26,10 @@ struct RecordBlock {
 };
 
 // Reads records first .. first + count - 1 of `table` with one positioned
-// read into `block`. TableStatus: 0, kRecordOutOfRange when they are not
-// all within 1..RecordCount, or the read's status as GoToRecord reports it
-// (100 when the file holds fewer bytes). The block holds no records then.
+// read into `block`. TableStatus: 0 (also for no records at all),
+// kRecordOutOfRange when they are not all within 1..RecordCount, or the
+// read's status as GoToRecord reports it (100 when the file holds fewer
+// bytes). The block holds no records then.
 void ReadRecordBlock(const WordTable& table, int32_t first, int32_t count, RecordBlock& block);
 
 // Whether the block holds record k.

@@ -106,6 +106,24 @@ def test_stats_counts_levels_and_the_pairs_to_look_at(tmp_path):
     assert "flagged deleted: 0" in lines
 
 
+@pytest.mark.parametrize("arguments, said", [
+    (["stats"], "Words per level in"),
+    (["find", "hundo"], ""),
+    (["due", "--journal", "none.tsv"], "nothing is due"),
+    (["dedupe", "--dry-run"], ""),
+    (["pack"], "no record is flagged deleted"),
+])
+def test_a_table_without_records_is_read_as_empty(tmp_path, arguments, said):
+    table = tmp_path / "vortoj.dbf"
+    table.write_bytes(word_table_bytes([]))
+    before = table.read_bytes()
+    code, out, errors = run_tool(arguments[0], table, *arguments[1:], cwd=tmp_path)
+    assert code == 0, errors
+    assert said in out
+    assert "cannot read" not in errors
+    assert table.read_bytes() == before
+
+
 def test_pack_removes_the_records_flagged_deleted(tmp_path):
     table = tmp_path / "vortoj.dbf"
     data = bytearray(word_table_bytes(PAIRS))

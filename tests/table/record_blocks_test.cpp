@@ -78,6 +78,18 @@ TEST_F(TableTest, BlockReadFailsAsAMoveToItsRecordsWould) {
   }
 }
 
+TEST_F(TableTest, BlockOfNoRecordsOfAnEmptyTableReadsNothing) {
+  OpenPairs({});
+  InstallFaults(FaultPlan{});
+  RecordBlock block;
+  ReadRecordBlock(table_, 1, 0, block);
+  EXPECT_EQ(TableStatus, 0);
+  EXPECT_EQ(block.Count, 0);
+  EXPECT_EQ(Faults.reads, 0);
+  int32_t failed = 0;
+  EXPECT_TRUE(ForEachRecordInBlocks(table_, 0, failed, [](int32_t, uint8_t) { FAIL() << "no record"; }));
+}
+
 TEST_F(TableTest, BlockWalkVisitsEveryRecordAndNamesTheBlockThatFails) {
   OpenPairs(kThree);
   std::string seen;
