@@ -1,13 +1,15 @@
 #include "tool/journal_reading.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <map>
 
 #include "console/text_conversion.h"
+#include "table/file_io.h"
 
 namespace {
 
@@ -23,8 +25,28 @@ std::string TablePathOfEntry(const std::string& table, const std::string& journa
 
 bool SameFile(const std::string& a, const std::string& b) {
   struct stat first {}, second {};
-  if (stat(a.c_str(), &first) != 0 || stat(b.c_str(), &second) != 0) return a == b;
+  if (FileOps.StatPath(a.c_str(), &first) != 0 || FileOps.StatPath(b.c_str(), &second) != 0) return a == b;
   return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+// The whole journal at `path`, read through the file services' seam; false
+// with `error` the opening's code, or EIO when a read fails.
+bool ReadWholeJournal(const std::string& path, std::string& bytes, int& error) {
+  OwnedFile file(FileOps.Open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.Descriptor < 0) {
+    error = errno;
+    return false;
+  }
+  char chunk[64 * 1024];
+  for (;;) {
+    const ssize_t got = FileOps.ReadAt(file.Descriptor, chunk, sizeof chunk, static_cast<off_t>(bytes.size()));
+    if (got < 0) {
+      error = EIO;
+      return false;
+    }
+    if (got == 0) return true;
+    bytes.append(chunk, static_cast<size_t>(got));
+  }
 }
 
 }  // namespace
@@ -35,28 +57,25 @@ bool IsRunOnTable(const JournalEntry& entry, const std::string& journal_path, co
 
 bool ReadJournalOf(const std::string& journal_path, const std::string& table_path,
                    std::vector<JournalEntry>& entries, int& error) {
-  std::ifstream journal(journal_path, std::ios::binary);
-  if (!journal) {
-    error = errno;
-    return false;
-  }
+  std::string bytes;
+  if (!ReadWholeJournal(journal_path, bytes, error)) return false;
   // A journal holds a few table names over and over: each is compared once.
   std::map<std::string, bool> on_table;
-  std::string line;
-  for (long number = 1; std::getline(journal, line); ++number) {
+  size_t start = 0;
+  for (long number = 1; start < bytes.size(); ++number) {
+    const size_t end = std::min(bytes.find('\n', start), bytes.size());
+    const std::string line = bytes.substr(start, end - start);
+    start = end + 1;
+    const bool last = start >= bytes.size();
     JournalEntry entry;
     if (ParseJournalLine(line, entry)) {
       const auto [place, fresh] = on_table.emplace(entry.Table, false);
       if (fresh) place->second = IsRunOnTable(entry, journal_path, table_path);
       if (place->second) entries.push_back(std::move(entry));
-    } else if (!IsJournalHeader(line) && !(line.empty() && journal.peek() == EOF)) {
+    } else if (!IsJournalHeader(line) && !(line.empty() && last)) {
       std::fprintf(stderr, "nelvas-table: %s line %ld is no journal line; skipped\n",
                    PrintableUtf8(journal_path).c_str(), number);
     }
-  }
-  if (journal.bad()) {
-    error = EIO;
-    return false;
   }
   return true;
 }
