@@ -90,13 +90,6 @@ int16_t RewriteHeader(const WordTable& table) {
 
 }  // namespace
 
-// The name is used as given, with ".dbf" added when it holds no point at
-// all. It is not cut at 255 characters: a longer path is legal here, and a
-// cut one could name another file.
-std::string TableFileName(const std::string& name) {
-  return name.find('.') == std::string::npos ? name + ".dbf" : name;
-}
-
 void (*TodayForHeader)(int& year, int& month, int& day) = SystemToday;
 
 void OpenTable(WordTable& table, const std::string& name) {
