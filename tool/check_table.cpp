@@ -363,13 +363,8 @@ std::string RepairHint(ReadOnlyTable& table) {
 }  // namespace
 
 int RunCheck(const std::vector<std::string>& arguments) {
-  const ParsedArguments parsed = ParseArguments(arguments, {});
-  if (parsed.Help) {
-    std::fputs(kCheckHelp, stdout);
-    return kExitSuccess;
-  }
-  if (!parsed.Error.empty()) return ReportUsageError("check", parsed.Error);
-  if (parsed.Operands.size() != 1) return ReportUsageError("check", "give exactly one FILE");
+  const ParsedArguments parsed = ReadCommandLine(arguments, {"check", kCheckHelp, {}, 1, "give exactly one FILE"});
+  if (parsed.Ended) return parsed.ExitCode;
   ReadOnlyTable table;
   if (!OpenReadOnlyTable(table, parsed.Operands[0])) {
     ReportError("cannot read " + table.Path + ": " + DescribeTableStatus(table.Error));

@@ -1,5 +1,9 @@
 #include "tool/command_line.h"
 
+#include <cstdio>
+
+#include "tool/tool_commands.h"
+
 namespace {
 
 const KnownOption* FindOption(const std::vector<KnownOption>& known, const std::string& name) {
@@ -85,4 +89,21 @@ bool ReadWholeNumber(const std::string& text, int low, int high, int& number) {
   if (value < low || value > high) return false;
   number = value;
   return true;
+}
+
+ParsedArguments ReadCommandLine(const std::vector<std::string>& arguments, const CommandSyntax& syntax) {
+  ParsedArguments parsed = ParseArguments(arguments, syntax.Options);
+  const size_t operands = parsed.Operands.size();
+  parsed.Ended = true;
+  if (parsed.Help) {
+    std::fputs(syntax.Help, stdout);
+    parsed.ExitCode = kExitSuccess;
+  } else if (!parsed.Error.empty()) {
+    parsed.ExitCode = ReportUsageError(syntax.Name, parsed.Error);
+  } else if (operands < syntax.Operands || (operands > syntax.Operands && !syntax.MoreOperands)) {
+    parsed.ExitCode = ReportUsageError(syntax.Name, syntax.OperandsWanted);
+  } else {
+    parsed.Ended = false;
+  }
+  return parsed;
 }

@@ -20,9 +20,27 @@ struct ParsedArguments {
   std::vector<std::pair<std::string, std::string>> Options;  // name and value ("" for flags)
   bool Help = false;                                          // --help or -h was given
   std::string Error;                                          // empty when the arguments parsed
+  bool Ended = false;  // ReadCommandLine answered the command line already (help, usage error)
+  int ExitCode = 0;    // the exit code to end with when Ended
 };
 
 ParsedArguments ParseArguments(const std::vector<std::string>& arguments, const std::vector<KnownOption>& known);
+
+// What a subcommand's command line holds.
+struct CommandSyntax {
+  const char* Name;                  // the subcommand, as its usage errors name it
+  const char* Help;                  // the text that --help prints
+  std::vector<KnownOption> Options;  // the options it knows
+  size_t Operands;                   // how many operands it takes
+  const char* OperandsWanted;        // the usage error for another number of operands
+  bool MoreOperands = false;         // whether more than Operands may follow
+};
+
+// The arguments parsed by `syntax`, and the preamble that every subcommand
+// shares: --help prints the help (exit 0), a wrong option or number of
+// operands is a usage error (exit 2); Ended then says that the subcommand
+// returns ExitCode at once.
+ParsedArguments ReadCommandLine(const std::vector<std::string>& arguments, const CommandSyntax& syntax);
 
 // Whether the option was given, and its last value.
 bool HasOption(const ParsedArguments& parsed, const std::string& name);

@@ -96,13 +96,9 @@ int PrintPlan(TableImage& image, const DedupePlan& plan, bool dry_run) {
 }  // namespace
 
 int RunDedupe(const std::vector<std::string>& arguments) {
-  const ParsedArguments parsed = ParseArguments(arguments, {{"dry-run", false}});
-  if (parsed.Help) {
-    std::fputs(kDedupeHelp, stdout);
-    return kExitSuccess;
-  }
-  if (!parsed.Error.empty()) return ReportUsageError("dedupe", parsed.Error);
-  if (parsed.Operands.size() != 1) return ReportUsageError("dedupe", "give exactly one FILE");
+  const ParsedArguments parsed =
+      ReadCommandLine(arguments, {"dedupe", kDedupeHelp, {{"dry-run", false}}, 1, "give exactly one FILE"});
+  if (parsed.Ended) return parsed.ExitCode;
   TableImage image{};
   if (HasOption(parsed, "dry-run")) {
     if (const int refused = ReadTableForLooking(parsed.Operands[0], "dedupe", image)) return refused;

@@ -101,14 +101,10 @@ void PrintPair(const char* when, TableImage& image, const std::vector<uint8_t>& 
 }  // namespace
 
 int RunEdit(const std::vector<std::string>& arguments) {
-  const ParsedArguments parsed = ParseArguments(
-      arguments, {{"eo", true}, {"de", true}, {"level-de", true}, {"level-ed", true}});
-  if (parsed.Help) {
-    std::fputs(kEditHelp, stdout);
-    return kExitSuccess;
-  }
-  if (!parsed.Error.empty()) return ReportUsageError("edit", parsed.Error);
-  if (parsed.Operands.size() != 2) return ReportUsageError("edit", "give FILE and RECORD");
+  const ParsedArguments parsed = ReadCommandLine(
+      arguments, {"edit", kEditHelp, {{"eo", true}, {"de", true}, {"level-de", true}, {"level-ed", true}}, 2,
+                  "give FILE and RECORD"});
+  if (parsed.Ended) return parsed.ExitCode;
   WordTable table{};
   TableImage image{};
   if (const int refused = OpenTableForChange(parsed.Operands[0], "edit", table, image)) return refused;

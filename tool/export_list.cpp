@@ -107,13 +107,9 @@ int RefuseTable(const std::string& path, const std::vector<TableProblem>& proble
 }  // namespace
 
 int RunExport(const std::vector<std::string>& arguments) {
-  const ParsedArguments parsed = ParseArguments(arguments, {{"tsv", false}, {"raw", false}});
-  if (parsed.Help) {
-    std::fputs(kExportHelp, stdout);
-    return kExitSuccess;
-  }
-  if (!parsed.Error.empty()) return ReportUsageError("export", parsed.Error);
-  if (parsed.Operands.size() != 1) return ReportUsageError("export", "give exactly one FILE");
+  const ParsedArguments parsed =
+      ReadCommandLine(arguments, {"export", kExportHelp, {{"tsv", false}, {"raw", false}}, 1, "give exactly one FILE"});
+  if (parsed.Ended) return parsed.ExitCode;
   const ExportStyle style{HasOption(parsed, "tsv") ? '\t' : ',', HasOption(parsed, "raw")};
   ReadOnlyTable table;
   if (!OpenReadOnlyTable(table, parsed.Operands[0])) {

@@ -52,13 +52,9 @@ int PrintMatches(TableImage& image, const std::string& term, const FindScope& sc
 }  // namespace
 
 int RunFind(const std::vector<std::string>& arguments) {
-  const ParsedArguments parsed = ParseArguments(arguments, {{"eo", false}, {"de", false}});
-  if (parsed.Help) {
-    std::fputs(kFindHelp, stdout);
-    return kExitSuccess;
-  }
-  if (!parsed.Error.empty()) return ReportUsageError("find", parsed.Error);
-  if (parsed.Operands.size() != 2) return ReportUsageError("find", "give FILE and TEXT");
+  const ParsedArguments parsed =
+      ReadCommandLine(arguments, {"find", kFindHelp, {{"eo", false}, {"de", false}}, 2, "give FILE and TEXT"});
+  if (parsed.Ended) return parsed.ExitCode;
   const bool only_eo = HasOption(parsed, "eo"), only_de = HasOption(parsed, "de");
   if (only_eo && only_de) return ReportUsageError("find", "give --eo or --de, not both");
   const ProgramText text = ToProgramText(parsed.Operands[1]);

@@ -305,15 +305,11 @@ std::string ReadListOptions(const ParsedArguments& parsed, ListOptions& options)
 }  // namespace
 
 int RunImport(const std::vector<std::string>& arguments) {
+  const std::vector<KnownOption> known = {{"level", true},   {"separator", true}, {"encoding", true},
+                                          {"columns", true}, {"x-system", false}, {"keep-duplicates", false}};
   const ParsedArguments parsed =
-      ParseArguments(arguments, {{"level", true}, {"separator", true}, {"encoding", true}, {"columns", true},
-                                 {"x-system", false}, {"keep-duplicates", false}});
-  if (parsed.Help) {
-    std::fputs(kImportHelp, stdout);
-    return kExitSuccess;
-  }
-  if (!parsed.Error.empty()) return ReportUsageError("import", parsed.Error);
-  if (parsed.Operands.size() != 2) return ReportUsageError("import", "give the table FILE and the word LIST");
+      ReadCommandLine(arguments, {"import", kImportHelp, known, 2, "give the table FILE and the word LIST"});
+  if (parsed.Ended) return parsed.ExitCode;
   ListOptions options;
   if (const std::string problem = ReadListOptions(parsed, options); !problem.empty()) {
     return ReportUsageError("import", problem);

@@ -69,13 +69,9 @@ bool WriteSvg(const std::string& path, const std::string& svg) {
 }  // namespace
 
 int RunHistory(const std::vector<std::string>& arguments) {
-  const ParsedArguments parsed = ParseArguments(arguments, {{"svg", true}, {"journal", true}});
-  if (parsed.Help) {
-    std::fputs(kHistoryHelp, stdout);
-    return kExitSuccess;
-  }
-  if (!parsed.Error.empty()) return ReportUsageError("history", parsed.Error);
-  if (parsed.Operands.size() != 1) return ReportUsageError("history", "give exactly one FILE");
+  const ParsedArguments parsed = ReadCommandLine(
+      arguments, {"history", kHistoryHelp, {{"svg", true}, {"journal", true}}, 1, "give exactly one FILE"});
+  if (parsed.Ended) return parsed.ExitCode;
   const std::string table_path = TableFileName(parsed.Operands[0]);
   std::vector<JournalEntry> entries;
   if (!ReadRuns(parsed, table_path, entries)) return kExitFileError;
@@ -99,13 +95,9 @@ int RunHistory(const std::vector<std::string>& arguments) {
 }
 
 int RunDue(const std::vector<std::string>& arguments) {
-  const ParsedArguments parsed = ParseArguments(arguments, {{"journal", true}});
-  if (parsed.Help) {
-    std::fputs(kDueHelp, stdout);
-    return kExitSuccess;
-  }
-  if (!parsed.Error.empty()) return ReportUsageError("due", parsed.Error);
-  if (parsed.Operands.size() != 1) return ReportUsageError("due", "give exactly one FILE");
+  const ParsedArguments parsed =
+      ReadCommandLine(arguments, {"due", kDueHelp, {{"journal", true}}, 1, "give exactly one FILE"});
+  if (parsed.Ended) return parsed.ExitCode;
   TableImage image{};
   if (const int refused = ReadTableForLooking(parsed.Operands[0], "read", image)) return refused;
   std::vector<JournalEntry> entries;

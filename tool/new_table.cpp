@@ -29,13 +29,9 @@ constexpr const char* kNewHelp =
 }  // namespace
 
 int RunNew(const std::vector<std::string>& arguments) {
-  const ParsedArguments parsed = ParseArguments(arguments, {{"width", true}});
-  if (parsed.Help) {
-    std::fputs(kNewHelp, stdout);
-    return kExitSuccess;
-  }
-  if (!parsed.Error.empty()) return ReportUsageError("new", parsed.Error);
-  if (parsed.Operands.size() != 1) return ReportUsageError("new", "give exactly one FILE");
+  const ParsedArguments parsed =
+      ReadCommandLine(arguments, {"new", kNewHelp, {{"width", true}}, 1, "give exactly one FILE"});
+  if (parsed.Ended) return parsed.ExitCode;
   int width = kDefaultWordWidth;
   if (HasOption(parsed, "width") && !ReadWholeNumber(OptionValue(parsed, "width"), 1, kWidestWord, width)) {
     int wide = 0;

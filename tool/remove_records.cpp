@@ -74,13 +74,9 @@ int WriteTableKeeping(WordTable& table, const TableImage& image, const std::vect
 }
 
 int RunDelete(const std::vector<std::string>& arguments) {
-  const ParsedArguments parsed = ParseArguments(arguments, {});
-  if (parsed.Help) {
-    std::fputs(kDeleteHelp, stdout);
-    return kExitSuccess;
-  }
-  if (!parsed.Error.empty()) return ReportUsageError("delete", parsed.Error);
-  if (parsed.Operands.size() < 2) return ReportUsageError("delete", "give FILE and at least one RECORD");
+  const ParsedArguments parsed =
+      ReadCommandLine(arguments, {"delete", kDeleteHelp, {}, 2, "give FILE and at least one RECORD", true});
+  if (parsed.Ended) return parsed.ExitCode;
   WordTable table{};
   TableImage image{};
   if (const int refused = OpenTableForChange(parsed.Operands[0], "delete from", table, image)) return refused;
@@ -99,13 +95,8 @@ int RunDelete(const std::vector<std::string>& arguments) {
 }
 
 int RunPack(const std::vector<std::string>& arguments) {
-  const ParsedArguments parsed = ParseArguments(arguments, {});
-  if (parsed.Help) {
-    std::fputs(kPackHelp, stdout);
-    return kExitSuccess;
-  }
-  if (!parsed.Error.empty()) return ReportUsageError("pack", parsed.Error);
-  if (parsed.Operands.size() != 1) return ReportUsageError("pack", "give exactly one FILE");
+  const ParsedArguments parsed = ReadCommandLine(arguments, {"pack", kPackHelp, {}, 1, "give exactly one FILE"});
+  if (parsed.Ended) return parsed.ExitCode;
   WordTable table{};
   TableImage image{};
   if (const int refused = OpenTableForChange(parsed.Operands[0], "pack", table, image)) return refused;

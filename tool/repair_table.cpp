@@ -94,13 +94,8 @@ int RepairOpenTable(int file, uint64_t size, const std::string& path) {
 }  // namespace
 
 int RunRepair(const std::vector<std::string>& arguments) {
-  const ParsedArguments parsed = ParseArguments(arguments, {});
-  if (parsed.Help) {
-    std::fputs(kRepairHelp, stdout);
-    return kExitSuccess;
-  }
-  if (!parsed.Error.empty()) return ReportUsageError("repair", parsed.Error);
-  if (parsed.Operands.size() != 1) return ReportUsageError("repair", "give exactly one FILE");
+  const ParsedArguments parsed = ReadCommandLine(arguments, {"repair", kRepairHelp, {}, 1, "give exactly one FILE"});
+  if (parsed.Ended) return parsed.ExitCode;
   const std::string path = TableFileName(parsed.Operands[0]);
   uint64_t size = 0;
   int16_t status = 0;

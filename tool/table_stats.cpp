@@ -22,13 +22,8 @@ constexpr const char* kStatsHelp =
 }  // namespace
 
 int RunStats(const std::vector<std::string>& arguments) {
-  const ParsedArguments parsed = ParseArguments(arguments, {});
-  if (parsed.Help) {
-    std::fputs(kStatsHelp, stdout);
-    return kExitSuccess;
-  }
-  if (!parsed.Error.empty()) return ReportUsageError("stats", parsed.Error);
-  if (parsed.Operands.size() != 1) return ReportUsageError("stats", "give exactly one FILE");
+  const ParsedArguments parsed = ReadCommandLine(arguments, {"stats", kStatsHelp, {}, 1, "give exactly one FILE"});
+  if (parsed.Ended) return parsed.ExitCode;
   TableImage image{};
   if (const int refused = ReadTableForLooking(parsed.Operands[0], "count", image)) return refused;
   const std::string text = DrawLevelBars(PrintableUtf8(image.Path), CountPairs(image), kBarWidth);
