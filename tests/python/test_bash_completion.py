@@ -34,7 +34,10 @@ def folder(tmp_path):
 
 
 @pytest.mark.parametrize("line, offered", [
-    ("nelvas-table ", ["--help", "check", "export", "import", "new"]),
+    ("nelvas-table ", ["--help", "check", "dedupe", "delete", "due", "edit", "export", "find", "history",
+                       "import", "new", "pack", "repair", "stats"]),
+    ("nelvas-table d", ["dedupe", "delete", "due"]),
+    ("nelvas-table re", ["repair"]),
     ("nelvas-table ex", ["export"]),
     ("nelvas-table export --", ["--help", "--raw", "--tsv"]),
     ("nelvas-table new --", ["--help", "--width"]),
@@ -56,6 +59,28 @@ def folder(tmp_path):
     ("nelvas-table import vortoj.dbf miaj.csv ", []),
     ("nelvas-table export vortoj.dbf ", []),
     ("nelvas-table forigu ", []),
+    ("nelvas-table find vortoj.dbf hundo --", ["--de", "--eo", "--help"]),
+    ("nelvas-table find ", ["ALT.DBF", "lernado", "vortoj.dbf"]),
+    ("nelvas-table find vortoj.dbf ", []),
+    ("nelvas-table edit vortoj.dbf 3 --", ["--de", "--eo", "--help", "--level-de", "--level-ed"]),
+    ("nelvas-table edit vortoj.dbf 3 --level-ed ", [str(n) for n in range(10)]),
+    ("nelvas-table edit vortoj.dbf 3 --level-de 7", ["7"]),
+    ("nelvas-table edit vortoj.dbf 3 --eo ", []),
+    ("nelvas-table edit --de Hund ", ["ALT.DBF", "lernado", "vortoj.dbf"]),
+    ("nelvas-table delete vortoj.dbf ", []),
+    ("nelvas-table delete -", ["--help"]),
+    ("nelvas-table pack ", ["ALT.DBF", "lernado", "vortoj.dbf"]),
+    ("nelvas-table dedupe --", ["--dry-run", "--help"]),
+    ("nelvas-table dedupe --dry-run ", ["ALT.DBF", "lernado", "vortoj.dbf"]),
+    ("nelvas-table stats v", ["vortoj.dbf"]),
+    ("nelvas-table history vortoj.dbf --", ["--help", "--journal", "--svg"]),
+    ("nelvas-table history vortoj.dbf --svg ", ["ALT.DBF", "lernado", "miaj.csv", "notoj.txt", "vortoj.dbf"]),
+    ("nelvas-table history --journal notoj.txt ", ["ALT.DBF", "lernado", "vortoj.dbf"]),
+    ("nelvas-table due vortoj.dbf --", ["--help", "--journal"]),
+    ("nelvas-table due vortoj.dbf --journal n", ["notoj.txt"]),
+    ("nelvas-table due vortoj.dbf ", []),
+    ("nelvas-table repair --", ["--help"]),
+    ("nelvas-table repair ", ["ALT.DBF", "lernado", "vortoj.dbf"]),
 ])
 def test_offers(folder, line, offered):
     assert complete(line, folder) == offered
