@@ -324,6 +324,14 @@ bool HasProblemOf(const std::vector<TableProblem>& problems, ProblemKind kind) {
   return false;
 }
 
+int RefuseUnreadableTable(const std::string& path, const char* verb, const std::vector<TableProblem>& problems) {
+  ReportError(std::string("cannot ") + verb + " " + path + ", it is not a word table that can be read:");
+  for (const TableProblem& problem : problems) {
+    if (problem.Kind == ProblemKind::kUnreadable) std::fprintf(stderr, "  %s\n", problem.Text.c_str());
+  }
+  return kExitFileError;
+}
+
 bool HasProblemBeyondWarnings(const std::vector<TableProblem>& problems) {
   for (const TableProblem& problem : problems) {
     if (problem.Kind != ProblemKind::kWarning) return true;

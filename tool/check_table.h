@@ -40,6 +40,10 @@ void FindControlBytes(ReadOnlyTable& table, int most_reported, std::vector<Table
 
 // Whether any problem is of `kind`.
 bool HasProblemOf(const std::vector<TableProblem>& problems, ProblemKind kind);
+// Refuses to `verb` the table at `path` for its problems that make it
+// unreadable: the reason and each of them go to standard error. Returns
+// the exit code.
+int RefuseUnreadableTable(const std::string& path, const char* verb, const std::vector<TableProblem>& problems);
 // Whether any problem is more than a warning: nothing is appended to such a table.
 bool HasProblemBeyondWarnings(const std::vector<TableProblem>& problems);
 

@@ -95,15 +95,6 @@ bool WriteRecords(ReadOnlyTable& table, const ExportStyle& style, std::string& f
   return failure.empty();
 }
 
-// Reports why a table cannot be exported; returns the exit code.
-int RefuseTable(const std::string& path, const std::vector<TableProblem>& problems) {
-  ReportError("cannot export " + path + ", it is not a word table that can be read:");
-  for (const TableProblem& problem : problems) {
-    if (problem.Kind == ProblemKind::kUnreadable) std::fprintf(stderr, "  %s\n", problem.Text.c_str());
-  }
-  return kExitFileError;
-}
-
 }  // namespace
 
 int RunExport(const std::vector<std::string>& arguments) {
@@ -119,7 +110,7 @@ int RunExport(const std::vector<std::string>& arguments) {
   const std::vector<TableProblem> problems = FindLayoutProblems(table);
   if (HasProblemOf(problems, ProblemKind::kUnreadable)) {
     CloseReadOnlyTable(table);
-    return RefuseTable(table.Path, problems);
+    return RefuseUnreadableTable(table.Path, "export", problems);
   }
   std::string failure;
   const bool written = WriteRecords(table, style, failure);

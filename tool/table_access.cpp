@@ -17,14 +17,6 @@ bool HasWordFields(const WordTable& fields) {
   return true;
 }
 
-int RefuseUnreadable(const std::string& path, const char* subcommand, const std::vector<TableProblem>& problems) {
-  ReportError(std::string("cannot ") + subcommand + " " + path + ", it is not a word table that can be read:");
-  for (const TableProblem& problem : problems) {
-    if (problem.Kind == ProblemKind::kUnreadable) std::fprintf(stderr, "  %s\n", problem.Text.c_str());
-  }
-  return kExitFileError;
-}
-
 }  // namespace
 
 int ReadTableForLooking(const std::string& name, const char* subcommand, TableImage& image) {
@@ -36,7 +28,7 @@ int ReadTableForLooking(const std::string& name, const char* subcommand, TableIm
   const std::vector<TableProblem> problems = FindLayoutProblems(table);
   if (HasProblemOf(problems, ProblemKind::kUnreadable)) {
     CloseReadOnlyTable(table);
-    return RefuseUnreadable(table.Path, subcommand, problems);
+    return RefuseUnreadableTable(table.Path, subcommand, problems);
   }
   image.Path = table.Path;
   OpenReadingHandle(table, image.Fields);  // the fields; the records are read in one go below
