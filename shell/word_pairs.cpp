@@ -93,11 +93,21 @@ int ReadLevel(int direction) {
   return static_cast<int>(std::round(value.Number));  // halves away from zero
 }
 
-void WriteLevel(int direction, int level) {
+void WriteLevel(int direction, int level) { WriteLevelField(TheTable, LevelField(direction), level); }
+
+void WriteLevelField(WordTable& table, const char* field, int level) {
   // The text goes with the number, so that a level field of character type
   // gets the digit rather than blanks.
   const FieldValue value{std::to_string(level), static_cast<double>(level), false};
-  PutValue(TheTable, LevelField(direction), value);
+  PutValue(table, field, value);
+}
+
+int FirstControlByte(std::string_view word) {
+  for (const char c : word) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte < 0x20 || byte == 0x7F) return byte;
+  }
+  return -1;
 }
 
 void ShiftLevelCount(int direction, int from, int to) {

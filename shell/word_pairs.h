@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "table/word_table.h"
 
@@ -52,6 +53,14 @@ int ReadLevel(int direction);
 // Writes `level` into the current record's level field of `direction`,
 // formatted by the field's width and decimals.
 void WriteLevel(int direction, int level);
+// Writes `level` into the level field `field` of `table`'s current record,
+// as WriteLevel does for TheTable: the table tool's edit sets a level so.
+void WriteLevelField(WordTable& table, const char* field, int level);
+// The first byte of `word` (in the table's form) that the trainer's screens
+// would act on instead of showing it, a control byte below 32 or 127; -1
+// when it holds none. Byte 0 counts too: words are padded with blanks, never
+// with zeros. No word of a pair may hold one.
+int FirstControlByte(std::string_view word);
 // One word leaves level `from` and joins level `to` in LevelCounts. A count
 // at 0 stays at 0 and a count at 65535 stays there, so that counts out of
 // step with the table (a write that failed earlier in the run) never wrap.

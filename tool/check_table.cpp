@@ -277,20 +277,6 @@ void FindRecordProblems(ReadOnlyTable& table, int most_reported, std::vector<Tab
   }
 }
 
-namespace {
-
-// The first control byte of a stored word; -1 when it holds none. Byte 0
-// counts too: a word is padded with blanks, never with zeros.
-int FirstControlByte(const std::string& word) {
-  for (const char c : word) {
-    const auto byte = static_cast<uint8_t>(c);
-    if (byte < 0x20 || byte == 0x7F) return byte;
-  }
-  return -1;
-}
-
-}  // namespace
-
 void FindControlBytes(ReadOnlyTable& table, int most_reported, std::vector<TableProblem>& problems) {
   WordTable handle;
   OpenReadingHandle(table, handle);

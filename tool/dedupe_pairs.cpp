@@ -6,6 +6,7 @@
 #include <map>
 #include <utility>
 
+#include "console/text_conversion.h"
 #include "tool/command_line.h"
 #include "tool/pair_text.h"
 #include "tool/remove_records.h"
@@ -112,7 +113,7 @@ int RunDedupe(const std::vector<std::string>& arguments) {
   const DedupePlan plan = PlanDedupe(image);
   if (plan.LevelsFrom.empty()) {
     CloseTable(table);
-    std::printf("no pair is stored twice; %s is left as it is\n", image.Path.c_str());
+    std::printf("no pair is stored twice; %s is left as it is\n", PrintableUtf8(image.Path).c_str());
     return kExitSuccess;
   }
   ApplyLevels(image, plan);

@@ -27,17 +27,6 @@ struct FieldChange {
   bool IsLevel;       // a level field, written as a number
 };
 
-// The first control byte of a word in the table's form, -1 when none: the
-// code page gives the glyphs of its control range (♪, ◘, ⌂) those bytes,
-// which the trainer's screens would act on instead of showing.
-int FirstControlByte(const std::string& bytes) {
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) return byte;
-  }
-  return -1;
-}
-
 // The word of option `option` in the table's form, checked against its field.
 bool WordChange(const ParsedArguments& parsed, const char* option, const char* field, const WordTable& table,
                 std::vector<FieldChange>& changes, std::string& problem) {
@@ -83,9 +72,7 @@ bool CollectChanges(const ParsedArguments& parsed, const WordTable& table, std::
 void ApplyChanges(WordTable& table, const std::vector<FieldChange>& changes) {
   for (const FieldChange& change : changes) {
     if (change.IsLevel) {
-      // As the drills write a level: the digit as text too, so that a level
-      // field of character type gets it.
-      PutValue(table, change.Field, FieldValue{change.Bytes, static_cast<double>(std::stoi(change.Bytes)), false});
+      WriteLevelField(table, change.Field, std::stoi(change.Bytes));
     } else {
       PutText(table, change.Field, change.Bytes);
     }

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "console/text_conversion.h"
 #include "tool/command_line.h"
 #include "tool/pair_text.h"
 #include "tool/table_access.h"
@@ -104,7 +105,7 @@ int RunPack(const std::vector<std::string>& arguments) {
   for (int32_t k = 1; k <= image.RecordCount; ++k) keep[size_t(k - 1)] = !IsDeletedRecord(image, k);
   if (CountRemoved(keep) == 0) {
     CloseTable(table);
-    std::printf("no record is flagged deleted; %s is left as it is\n", image.Path.c_str());
+    std::printf("no record is flagged deleted; %s is left as it is\n", PrintableUtf8(image.Path).c_str());
     return kExitSuccess;
   }
   const int exit_code = WriteTableKeeping(table, image, keep, "pack");

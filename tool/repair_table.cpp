@@ -10,6 +10,7 @@
 // header as it was first, so the old bytes are never lost.
 #include <cstdio>
 
+#include "console/text_conversion.h"
 #include "table/file_io.h"
 #include "table/little_endian.h"
 #include "table/read_only_table.h"
@@ -75,19 +76,22 @@ int RepairOpenTable(int file, uint64_t size, const std::string& path) {
     ReportError("cannot count the records of " + path + ": " + DescribeTableStatus(status));
     return kExitFileError;
   }
+  // The name as a message may show it, its control characters escaped.
+  const std::string shown = PrintableUtf8(path);
+  const char* shown_path = shown.c_str();
   if (present == layout.RecordCount) {
-    std::printf("%s: the header counts the %s the file holds; nothing to repair\n", path.c_str(),
+    std::printf("%s: the header counts the %s the file holds; nothing to repair\n", shown_path,
                 CountOf(present, "record").c_str());
     return kExitSuccess;
   }
-  std::printf("%s: %s\n", path.c_str(), DescribeCountDisagreement(layout.RecordCount, present).c_str());
-  std::printf("%s: the header bytes before the repair: %s\n", path.c_str(), HexBytes(layout.Header, kHeaderSize).c_str());
+  std::printf("%s: %s\n", shown_path, DescribeCountDisagreement(layout.RecordCount, present).c_str());
+  std::printf("%s: the header bytes before the repair: %s\n", shown_path, HexBytes(layout.Header, kHeaderSize).c_str());
   std::fflush(stdout);
   if (const int16_t status = WriteCount(file, present); status != 0) {
     ReportError("cannot write the count into " + path + ": " + DescribeTableStatus(status));
     return kExitFileError;
   }
-  std::printf("%s: the header now counts %s\n", path.c_str(), CountOf(present, "record").c_str());
+  std::printf("%s: the header now counts %s\n", shown_path, CountOf(present, "record").c_str());
   return kExitSuccess;
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "console/text_conversion.h"
+#include "shell/word_table_check.h"
 #include "tool/check_table.h"
 #include "tool/table_layout.h"
 #include "table/read_only_table.h"
@@ -10,11 +12,15 @@
 
 namespace {
 
-bool HasWordFields(const WordTable& fields) {
-  for (const char* name : {kEsperantoField, kGermanField, kLevelFieldDE, kLevelFieldED}) {
-    if (FindField(fields, name) < 0) return false;
+// Why the open `table` cannot take a change of pairs: the trainer's own
+// reason for F1 and F2, and the level fields that edit, dedupe and the
+// printed pairs need; empty when it can.
+std::string WhyNoWordTable(const WordTable& table) {
+  if (std::string flaw = WordTableFlaw(table); !flaw.empty()) return "it is no word table: " + flaw;
+  for (const char* name : {kLevelFieldDE, kLevelFieldED}) {
+    if (FindField(table, name) < 0) return "it lacks one of the fields F1, F2, F12 and F21 of a word table";
   }
-  return true;
+  return "";
 }
 
 }  // namespace
@@ -43,7 +49,7 @@ int ReadTableForLooking(const std::string& name, const char* subcommand, TableIm
   }
   if (in_file < table.Layout.RecordCount) {
     std::fprintf(stderr, "nelvas-table: %s holds only %d of the %d records its header counts; these were read\n",
-                 image.Path.c_str(), static_cast<int>(in_file), static_cast<int>(table.Layout.RecordCount));
+                 PrintableUtf8(image.Path).c_str(), static_cast<int>(in_file), static_cast<int>(table.Layout.RecordCount));
   }
   return 0;
 }
@@ -60,10 +66,8 @@ int OpenTableForChange(const std::string& name, const char* verb, WordTable& tab
     return kExitFileError;
   }
   image.Fields = table;
-  std::string failure;
-  if (!HasWordFields(table)) {
-    failure = "it lacks one of the fields F1, F2, F12 and F21 of a word table";
-  } else if (!ReadTableImage(static_cast<uint16_t>(table.DataStart - 1), table.RecordCount, image, failure)) {
+  std::string failure = WhyNoWordTable(table);
+  if (failure.empty() && !ReadTableImage(static_cast<uint16_t>(table.DataStart - 1), table.RecordCount, image, failure)) {
     failure += " (nelvas-table check tells more)";
   }
   if (failure.empty()) return 0;

@@ -205,7 +205,8 @@ def test_results_naming_a_table_or_list_show_control_characters_escaped(tmp_path
     evil_table, evil_list = tmp_path / (EVIL + ".dbf"), tmp_path / (EVIL + ".csv")
     assert run_tool("new", evil_table)[0] == 0
     evil_list.write_bytes(b"hundo,der Hund\nnur eins\n")
-    for args in (("import", evil_table, evil_list), ("check", evil_table)):
+    for args in (("import", evil_table, evil_list), ("check", evil_table), ("repair", evil_table),
+                 ("pack", evil_table), ("dedupe", evil_table), ("stats", evil_table)):
         code, out, err = run_tool(*args)
         for text in (out, err):
             assert "\x1b" not in text and "\x07" not in text, (args, text)

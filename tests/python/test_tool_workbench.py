@@ -189,6 +189,17 @@ def test_edit_refuses_what_does_not_fit_and_changes_nothing(tmp_path, arguments,
     assert table.read_bytes() == before
 
 
+def test_edit_refuses_a_table_whose_word_field_holds_numbers(tmp_path):
+    table = tmp_path / "zahlen.dbf"
+    # F1 of type N: the bytes of "C" at the type of the first descriptor turned into "N".
+    data = bytearray(word_table_bytes(PAIRS))
+    data[32 + 11] = ord("N")
+    table.write_bytes(bytes(data))
+    code, _, errors = run_tool("edit", table, 1, "--eo", "hundo")
+    assert code == 3 and 'F1 is of type "N", not "C" (character)' in errors
+    assert table.read_bytes() == bytes(data)
+
+
 FINDS = [
     (["HUND"], [1, 3, 6]),
     (["hund", "--eo"], [1, 3, 6]),
