@@ -85,10 +85,12 @@ const char* AnswerWordField(int direction) {
   return direction == kDirectionGermanToEsperanto ? kEsperantoField : kGermanField;
 }
 
-int ReadLevel(int direction) {
+int ReadLevel(int direction) { return ReadLevelOf(TheTable, LevelField(direction)); }
+
+int ReadLevelOf(const WordTable& table, const char* field) {
   // NaN stays when GetValue stores nothing (no such field, an empty field).
   FieldValue value{"", NAN, false};
-  GetValue(TheTable, LevelField(direction), value);
+  GetValue(table, field, value);
   if (!std::isfinite(value.Number) || std::fabs(value.Number) > 1e6) return -1;
   return static_cast<int>(std::round(value.Number));  // halves away from zero
 }

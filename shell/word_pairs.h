@@ -50,6 +50,8 @@ const char* AnswerWordField(int direction);
 // from zero. -1 when the table has no such field, or it holds no value;
 // callers count only levels 0 to 9.
 int ReadLevel(int direction);
+// The same for the level field `field` of `table`'s current record.
+int ReadLevelOf(const WordTable& table, const char* field);
 // Writes `level` into the current record's level field of `direction`,
 // formatted by the field's width and decimals.
 void WriteLevel(int direction, int level);

@@ -72,17 +72,26 @@ DelimitedLine SplitDelimitedLine(std::string_view line, char delimiter) {
   }
 }
 
-std::string QuoteDelimitedField(std::string_view field, char delimiter) {
-  const bool needs_quotes = field.find_first_of(std::string{delimiter, '"', '\r', '\n'}) != std::string_view::npos ||
+void AppendDelimitedField(std::string& line, std::string_view field, char delimiter) {
+  const char specials[] = {delimiter, '"', '\r', '\n', '\0'};
+  const bool needs_quotes = field.find_first_of(specials) != std::string_view::npos ||
                             (!field.empty() && (IsBlank(field.front(), delimiter) || IsBlank(field.back(), delimiter) ||
                                                 field.front() == '#'));
-  if (!needs_quotes) return std::string(field);
-  std::string quoted = "\"";
-  for (const char c : field) {
-    if (c == '"') quoted += '"';
-    quoted += c;
+  if (!needs_quotes) {
+    line += field;
+    return;
   }
-  quoted += '"';
+  line += '"';
+  for (const char c : field) {
+    if (c == '"') line += '"';
+    line += c;
+  }
+  line += '"';
+}
+
+std::string QuoteDelimitedField(std::string_view field, char delimiter) {
+  std::string quoted;
+  AppendDelimitedField(quoted, field, delimiter);
   return quoted;
 }
 
@@ -90,7 +99,7 @@ std::string JoinDelimitedFields(const std::vector<std::string>& fields, char del
   std::string line;
   for (size_t i = 0; i < fields.size(); ++i) {
     if (i > 0) line += delimiter;
-    line += QuoteDelimitedField(fields[i], delimiter);
+    AppendDelimitedField(line, fields[i], delimiter);
   }
   return line;
 }

@@ -25,6 +25,9 @@ DelimitedLine SplitDelimitedLine(std::string_view line, char delimiter);
 // break, or starts or ends with a blank (which an import would drop), or
 // starts with "#" (which an import would take for a comment line).
 std::string QuoteDelimitedField(std::string_view field, char delimiter);
+// The same, appended to `line`: an export of thousands of records builds
+// each line in one buffer instead of a string per field.
+void AppendDelimitedField(std::string& line, std::string_view field, char delimiter);
 
 // A whole line for output, without its line end.
 std::string JoinDelimitedFields(const std::vector<std::string>& fields, char delimiter);

@@ -64,6 +64,25 @@ bool WriteLine(const std::vector<std::string>& fields, char delimiter) {
   return std::fwrite(line.data(), 1, line.size(), stdout) == line.size();
 }
 
+// The line of one record, built into `line`, which keeps its buffer from
+// record to record.
+void BuildRecordLine(const WordTable& record, uint8_t flag, const ExportStyle& style, std::string& line) {
+  line.clear();
+  AppendDelimitedField(line, EsperantoOf(record, style), style.Delimiter);
+  line += style.Delimiter;
+  AppendDelimitedField(line, GermanOf(record), style.Delimiter);
+  line += style.Delimiter;
+  AppendDelimitedField(line, LevelOf(record, kLevelFieldDE), style.Delimiter);
+  line += style.Delimiter;
+  AppendDelimitedField(line, LevelOf(record, kLevelFieldED), style.Delimiter);
+  // A deleted record gets a fifth column, which import reads back as the flag.
+  if (flag == kDeletedFlag) {
+    line += style.Delimiter;
+    line += static_cast<char>(kDeletedFlag);
+  }
+  line += '\n';
+}
+
 // Writes the header line and every record that the file holds; false when
 // standard output or the table fails.
 bool WriteRecords(ReadOnlyTable& table, const ExportStyle& style, std::string& failure) {
@@ -75,13 +94,11 @@ bool WriteRecords(ReadOnlyTable& table, const ExportStyle& style, std::string& f
   OpenReadingHandle(table, record);
   bool written = true;
   int32_t failed = 0;
+  std::string line;
   const bool read = ForEachRecordInBlocks(record, RecordsInFile(table.Layout), failed, [&](int32_t, uint8_t flag) {
     if (!written) return;
-    std::vector<std::string> fields = {EsperantoOf(record, style), GermanOf(record),
-                                       LevelOf(record, kLevelFieldDE), LevelOf(record, kLevelFieldED)};
-    // A deleted record gets a fifth column, which import reads back as the flag.
-    if (flag == kDeletedFlag) fields.push_back(std::string(1, static_cast<char>(kDeletedFlag)));
-    written = WriteLine(fields, style.Delimiter);
+    BuildRecordLine(record, flag, style, line);
+    written = std::fwrite(line.data(), 1, line.size(), stdout) == line.size();
   });
   if (!written) {
     failure = "cannot write to standard output";

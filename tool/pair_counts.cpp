@@ -1,7 +1,9 @@
 #include "tool/pair_counts.h"
 
-#include <string>
-#include <unordered_set>
+#include <algorithm>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "tool/table_layout.h"
 
@@ -17,18 +19,20 @@ void CountLevel(int level, uint32_t levels[kCountedLevels], uint32_t& no_level) 
 PairCounts CountPairs(TableImage& image) {
   PairCounts counts;
   counts.Total = static_cast<uint32_t>(image.RecordCount);
-  std::unordered_set<std::string> seen;
-  seen.reserve(size_t(image.RecordCount));
+  // Views into the image, sorted: a pair equal to one before it in the order
+  // counts as a duplicate, with no string made per record.
+  std::vector<std::pair<std::string_view, std::string_view>> pairs;
+  pairs.reserve(size_t(image.RecordCount));
   for (int32_t k = 1; k <= image.RecordCount; ++k) {
     LoadImageRecord(image, k);
     CountLevel(StoredLevel(image, kLevelFieldDE), counts.Levels[1], counts.NoLevel[1]);
     CountLevel(StoredLevel(image, kLevelFieldED), counts.Levels[2], counts.NoLevel[2]);
-    const std::string esperanto = StoredWord(image, kEsperantoField);
-    const std::string german = StoredWord(image, kGermanField);
-    if (esperanto.empty() && german.empty()) ++counts.Blank;
-    // No word holds a NUL byte that GetValue keeps, so it parts the two words.
-    if (!seen.insert(esperanto + '\0' + german).second) ++counts.Duplicate;
+    pairs.emplace_back(StoredWordOf(image, k, kEsperantoField), StoredWordOf(image, k, kGermanField));
+    if (pairs.back().first.empty() && pairs.back().second.empty()) ++counts.Blank;
     if (IsDeletedRecord(image, k)) ++counts.Deleted;
   }
+  std::sort(pairs.begin(), pairs.end());
+  const auto distinct = static_cast<uint32_t>(std::unique(pairs.begin(), pairs.end()) - pairs.begin());
+  counts.Duplicate = counts.Total - distinct;
   return counts;
 }

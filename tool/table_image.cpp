@@ -54,12 +54,18 @@ std::string StoredWord(const TableImage& image, const char* field) {
   return value.Text;
 }
 
-int StoredLevel(const TableImage& image, const char* field) {
-  FieldValue value{"", NAN, false};
-  GetValue(image.Fields, field, value);
-  if (!std::isfinite(value.Number) || std::fabs(value.Number) > 1e6) return -1;
-  return static_cast<int>(std::round(value.Number));  // halves away from zero, as the trainer rounds
+std::string_view StoredWordOf(const TableImage& image, int32_t k, const char* field) {
+  const int index = FindField(image.Fields, field);
+  if (index < 0 || image.Fields.Fields[index].FieldType != 'C') return {};
+  const FieldDescriptor& descriptor = image.Fields.Fields[index];
+  const std::string_view record = RecordBytes(image, k).substr(1);  // the window after the flag
+  if (size_t{descriptor.Offset} + descriptor.Length > record.size()) return {};
+  const std::string_view word = record.substr(descriptor.Offset, descriptor.Length);
+  const size_t last = word.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string_view() : word.substr(0, last + 1);
 }
+
+int StoredLevel(const TableImage& image, const char* field) { return ReadLevelOf(image.Fields, field); }
 
 std::string TableBytesKeeping(const TableImage& image, const std::vector<bool>& keep, const uint8_t date[3]) {
   std::string bytes = image.Header;

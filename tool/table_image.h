@@ -39,6 +39,11 @@ std::string_view RecordBytes(const TableImage& image, int32_t k);
 
 // The loaded record's word in `field`, without the blanks that fill it.
 std::string StoredWord(const TableImage& image, const char* field);
+// Record k's word in the character field `field`, without the blanks that
+// fill it, as a view into the image: what StoredWord gives once record k is
+// loaded, for the walks that compare every pair with every other. Empty
+// when the table has no such character field.
+std::string_view StoredWordOf(const TableImage& image, int32_t k, const char* field);
 // The loaded record's level in `field` as the trainer rounds it; -1 when
 // the field holds no number.
 int StoredLevel(const TableImage& image, const char* field);
