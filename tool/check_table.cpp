@@ -1,23 +1,16 @@
 #include "tool/check_table.h"
+#include "tool/check_records.h"
 
-#include <cmath>
 #include <cstdio>
 
 #include "console/text_conversion.h"
 #include "shell/word_table_check.h"
 #include "table/record_count.h"
-#include "table/record_blocks.h"
 #include "tool/command_line.h"
 #include "tool/table_layout.h"
 #include "tool/tool_commands.h"
 
 namespace {
-
-std::string Hex(int byte) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(byte) & 0xFFu);
-  return text;
-}
 
 void Add(std::vector<TableProblem>& problems, ProblemKind kind, std::string text) {
   problems.push_back({kind, std::move(text)});
@@ -28,7 +21,7 @@ void Add(std::vector<TableProblem>& problems, ProblemKind kind, std::string text
 bool CheckHeader(const ReadOnlyTable& table, std::vector<TableProblem>& problems) {
   if (table.Layout.Version != kDbase3Version && table.Layout.Version != kDbase3MemoVersion) {
     Add(problems, ProblemKind::kDamaged,
-        "the version byte is " + Hex(table.Layout.Version) + ", not dBASE III's 0x03");
+        "the version byte is " + HexByte(table.Layout.Version) + ", not dBASE III's 0x03");
   }
   if (table.Layout.HeaderLength < kHeaderSize + 1) {
     Add(problems, ProblemKind::kUnreadable,
@@ -51,7 +44,7 @@ bool CheckHeader(const ReadOnlyTable& table, std::vector<TableProblem>& problems
     const size_t at = kHeaderSize + table.Layout.DescriptorCount * kDescriptorSize;
     Add(problems, ProblemKind::kDamaged,
         "the descriptors of the " + std::to_string(table.Layout.DescriptorCount) + " fields are not ended by 0x0D (offset " +
-            std::to_string(at) + " holds " + (table.Layout.TerminatorByte < 0 ? "nothing" : Hex(table.Layout.TerminatorByte)) +
+            std::to_string(at) + " holds " + (table.Layout.TerminatorByte < 0 ? "nothing" : HexByte(table.Layout.TerminatorByte)) +
             "); the file may have another layout");
   }
   return true;
@@ -114,7 +107,7 @@ void CheckRecordsAndMarker(ReadOnlyTable& table, std::vector<TableProblem>& prob
     Add(problems, ProblemKind::kUnreadable, "the byte after the last record cannot be read");
   } else if (marker != kEndOfFileMarker) {
     Add(problems, ProblemKind::kDamaged,
-        "the byte after the last record is " + Hex(marker) +
+        "the byte after the last record is " + HexByte(marker) +
             ", not the end-of-file marker 0x1A (are there more records than the header counts?)");
   }
 }
@@ -170,50 +163,9 @@ void CheckLanguageDriver(const ReadOnlyTable& table, std::vector<TableProblem>& 
     if (named.Byte == driver) page = std::string("code page ") + named.Name;
   }
   Add(problems, ProblemKind::kWarning,
-      "header byte 29 (the language driver) is " + Hex(driver) + ", which names " + page +
+      "header byte 29 (the language driver) is " + HexByte(driver) + ", which names " + page +
           ", not 437: other programs write its letters in that code page, and the trainer shows them as "
           "other letters");
-}
-
-// Whether `bytes` hold a UTF-8 sequence of two to four bytes: in code page
-// 437 such a pair is a box-drawing or Greek glyph and then an accented
-// letter, which no word holds, so the text came in as UTF-8.
-bool HoldsUtf8(const std::string& bytes) {
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    const auto lead = static_cast<uint8_t>(bytes[i]);
-    const size_t following = lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2
-                           : lead >= 0xF0 && lead <= 0xF4 ? 3 : 0;
-    if (following == 0 || i + following >= bytes.size()) continue;
-    bool whole = true;
-    for (size_t k = 1; k <= following; ++k) whole = whole && (static_cast<uint8_t>(bytes[i + k]) & 0xC0) == 0x80;
-    if (whole) return true;
-  }
-  return false;
-}
-
-// "records 4, 9 and 12", at most `most` numbers and then how many more.
-std::string RecordList(const std::vector<int32_t>& records, size_t total) {
-  std::string text = total == 1 ? "record " : "records ";
-  for (size_t i = 0; i < records.size(); ++i) {
-    if (i > 0) text += (i + 1 == records.size() && records.size() == total) ? " and " : ", ";
-    text += std::to_string(records[i]);
-  }
-  if (total > records.size()) text += " and " + std::to_string(total - records.size()) + " more";
-  return text;
-}
-
-// Empty when the text of a level field gives a level 0 to 9, else why not.
-std::string JudgeLevel(const std::string& raw, double number) {
-  const size_t first = raw.find_first_not_of(' ');
-  if (first == std::string::npos) return "is blank (the trainer counts it as level 0)";
-  const std::string text = raw.substr(first, raw.find_last_not_of(' ') - first + 1);
-  const bool reads_as_zero = text.find_first_not_of("+-0.eE") == std::string::npos && text.find('0') != std::string::npos;
-  if (number == 0 && !reads_as_zero) {
-    return "holds \"" + GlyphsOfBytes(raw) + "\", no number (the trainer counts it as level 0)";
-  }
-  const double level = std::round(number);
-  if (!(level >= 0 && level <= 9)) return "holds \"" + GlyphsOfBytes(text) + "\", outside the levels 0 to 9";
-  return "";
 }
 
 }  // namespace
@@ -231,76 +183,6 @@ std::vector<TableProblem> FindLayoutProblems(ReadOnlyTable& table) {
   CheckRecordsAndMarker(table, problems);
   CheckWordFields(table, problems);
   return problems;
-}
-
-void FindRecordProblems(ReadOnlyTable& table, int most_reported, std::vector<TableProblem>& problems) {
-  WordTable handle;
-  OpenReadingHandle(table, handle);
-  int found = 0;
-  std::vector<int32_t> deleted, utf8;
-  size_t deleted_total = 0, utf8_total = 0;
-  int32_t failed = 0;
-  const bool read = ForEachRecordInBlocks(handle, RecordsInFile(table.Layout), failed, [&](int32_t k, uint8_t flag) {
-    for (const char* name : {kLevelFieldDE, kLevelFieldED}) {
-      FieldValue value{"", 0.0, false};
-      GetValue(handle, name, value);
-      const std::string verdict = JudgeLevel(GetText(handle, name), value.Number);
-      if (verdict.empty()) continue;
-      if (++found <= most_reported) {
-        Add(problems, ProblemKind::kBadLevel, "record " + std::to_string(k) + ": " + name + " " + verdict);
-      }
-    }
-    if (flag == kDeletedFlag && ++deleted_total <= size_t(most_reported)) deleted.push_back(k);
-    if ((HoldsUtf8(GetText(handle, kEsperantoField)) || HoldsUtf8(GetText(handle, kGermanField))) &&
-        ++utf8_total <= size_t(most_reported)) {
-      utf8.push_back(k);
-    }
-  });
-  if (!read) {
-    Add(problems, ProblemKind::kUnreadable, "record " + std::to_string(failed) + " cannot be read");
-    return;
-  }
-  if (found > most_reported) {
-    Add(problems, ProblemKind::kBadLevel,
-        "and " + std::to_string(found - most_reported) + " more level fields that hold no level 0 to 9");
-  }
-  if (deleted_total > 0) {
-    Add(problems, ProblemKind::kWarning,
-        std::to_string(deleted_total) + (deleted_total == 1 ? " record is" : " records are") +
-            " marked deleted (flag \"*\"), " + RecordList(deleted, deleted_total) +
-            ": the trainer drills them like the others, other programs hide them");
-  }
-  if (utf8_total > 0) {
-    Add(problems, ProblemKind::kWarning,
-        "the words of " + RecordList(utf8, utf8_total) +
-            " hold UTF-8 bytes: the trainer shows them as other letters (the table takes code page 437)");
-  }
-}
-
-void FindControlBytes(ReadOnlyTable& table, int most_reported, std::vector<TableProblem>& problems) {
-  WordTable handle;
-  OpenReadingHandle(table, handle);
-  int found = 0;
-  int32_t failed = 0;
-  const bool read = ForEachRecordInBlocks(handle, RecordsInFile(table.Layout), failed, [&](int32_t k, uint8_t) {
-    for (const char* name : {kEsperantoField, kGermanField}) {
-      std::string word = GetText(handle, name);
-      word.erase(word.find_last_not_of(' ') + 1);  // the padding
-      const int byte = FirstControlByte(word);
-      if (byte < 0 || ++found > most_reported) continue;
-      Add(problems, ProblemKind::kControlByte,
-          "record " + std::to_string(k) + ": " + name + " \"" + GlyphsOfBytes(word) + "\" holds the control byte " +
-              Hex(byte) + ", which the trainer's screens act on instead of showing it");
-    }
-  });
-  if (!read) {
-    Add(problems, ProblemKind::kUnreadable, "record " + std::to_string(failed) + " cannot be read");
-    return;
-  }
-  if (found > most_reported) {
-    Add(problems, ProblemKind::kControlByte,
-        "and " + std::to_string(found - most_reported) + " more words that hold a control byte");
-  }
 }
 
 bool HasProblemOf(const std::vector<TableProblem>& problems, ProblemKind kind) {
@@ -366,8 +248,7 @@ int RunCheck(const std::vector<std::string>& arguments) {
   }
   std::vector<TableProblem> problems = FindLayoutProblems(table);
   if (!HasProblemOf(problems, ProblemKind::kUnreadable)) {
-    FindRecordProblems(table, kMostLevelReports, problems);
-    FindControlBytes(table, kMostLevelReports, problems);
+    FindAllRecordProblems(table, kMostLevelReports, problems);
   }
   const std::string repair_hint = RepairHint(table);
   CloseReadOnlyTable(table);

@@ -26,18 +26,6 @@ struct TableProblem {
 // already holds.
 std::vector<TableProblem> FindLayoutProblems(ReadOnlyTable& table);
 
-// Reads every record and adds a problem for each level field that is
-// blank, no number or outside 0 to 9 (at most `most_reported` of them, then
-// one line that counts the rest), and one warning each for the records
-// marked deleted and for those whose words hold UTF-8 bytes (naming at
-// most `most_reported` of them). Needs a table without kUnreadable problems.
-void FindRecordProblems(ReadOnlyTable& table, int most_reported, std::vector<TableProblem>& problems);
-
-// Reads every record and adds a problem for each word (F1, F2) that holds
-// a byte below 32 or 127 (at most `most_reported` of them, then one line
-// that counts the rest). Needs a table without kUnreadable problems.
-void FindControlBytes(ReadOnlyTable& table, int most_reported, std::vector<TableProblem>& problems);
-
 // Whether any problem is of `kind`.
 bool HasProblemOf(const std::vector<TableProblem>& problems, ProblemKind kind);
 // Refuses to `verb` the table at `path` for its problems that make it
@@ -46,5 +34,8 @@ bool HasProblemOf(const std::vector<TableProblem>& problems, ProblemKind kind);
 int RefuseUnreadableTable(const std::string& path, const char* verb, const std::vector<TableProblem>& problems);
 // Whether any problem is more than a warning: nothing is appended to such a table.
 bool HasProblemBeyondWarnings(const std::vector<TableProblem>& problems);
+
+// The walk over the records that check makes.
+#include "tool/check_records.h"
 
 #endif  // NELVAS_TOOL_CHECK_TABLE_H_
