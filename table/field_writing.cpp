@@ -145,18 +145,21 @@ void AppendRecord(WordTable& table) {
 
 namespace {
 
-// Counts `appended` more records in the header. On a failure they are
-// taken back: the count before goes back (a count cut short may have
-// landed in part) and the marker behind the records counted before.
+// Takes back records appended after the `before` counted ones: the count
+// before goes back (a count cut short may have landed in part) and the
+// marker behind the records counted before.
+void TakeBackAppended(WordTable& table, int32_t before) {
+  table.RecordCount = before;
+  WriteRecordCount(table);
+  WriteBytesAt(table.TableFile, &kEndOfFileMarker, 1, WindowPosition(table, before + 1) - 1);
+}
+
+// Counts `appended` more records in the header; on a failure they are taken back.
 int16_t CountAppendedRecords(WordTable& table, int32_t appended) {
   const int32_t before = table.RecordCount;
   table.RecordCount = before + appended;
   const int16_t status = WriteRecordCount(table);
-  if (status != 0) {
-    table.RecordCount = before;
-    WriteRecordCount(table);
-    WriteBytesAt(table.TableFile, &kEndOfFileMarker, 1, WindowPosition(table, before + 1) - 1);
-  }
+  if (status != 0) TakeBackAppended(table, before);
   return status;
 }
 
@@ -173,26 +176,38 @@ int32_t AppendRecordBlock(WordTable& table, const uint8_t* records, int32_t coun
     NoteWriteResult(EFBIG);
     return 0;
   }
+  // The first byte of the block lands on the end-of-file marker of the
+  // records counted now. It is written last, after the count: until then the
+  // marker stands where the counted records end, so a run killed at any
+  // moment leaves a table whose count agrees with the records before its
+  // marker, and the bytes behind that marker are no records.
   const size_t length = table.RecordLength;
-  std::vector<uint8_t> bytes(records, records + size_t(count) * length);
+  std::vector<uint8_t> bytes(records + 1, records + size_t(count) * length);
   bytes.push_back(kEndOfFileMarker);
-  const off_t start = WindowPosition(table, int64_t{table.RecordCount} + 1) - 1;
+  const int32_t before = table.RecordCount;
+  const off_t start = WindowPosition(table, int64_t{before} + 1) - 1;
   size_t written = 0;
-  int16_t status = WriteSomeBytesAt(table.TableFile, bytes.data(), bytes.size(), start, written);
+  int16_t status = WriteSomeBytesAt(table.TableFile, bytes.data(), bytes.size(), start + 1, written);
   table.Modified = true;
   // A write cut short keeps the whole records before the cut; their marker
   // goes behind them before they are counted. The status stays that of
   // the first failure, which tells why the rest is missing.
   int32_t whole = count;
   if (status != 0) {
-    whole = length == 0 ? 0 : static_cast<int32_t>(std::min<size_t>(written / length, size_t(count)));
-    const off_t end = start + static_cast<off_t>(size_t(whole) * length);
-    if (written > 0) WriteBytesAt(table.TableFile, &kEndOfFileMarker, 1, end);
+    whole = length == 0 || written == 0 ? 0 : static_cast<int32_t>(std::min<size_t>((written + 1) / length, size_t(count)));
+    if (whole > 0) WriteBytesAt(table.TableFile, &kEndOfFileMarker, 1, start + static_cast<off_t>(size_t(whole) * length));
   }
   if (whole > 0) {
     const int16_t count_status = CountAppendedRecords(table, whole);
-    if (count_status != 0) whole = 0;
-    if (status == 0) status = count_status;
+    if (count_status == 0) {
+      const int16_t flag_status = WriteBytesAt(table.TableFile, records, 1, start);
+      if (flag_status != 0) TakeBackAppended(table, before);
+      if (status == 0) status = flag_status;
+      if (flag_status != 0) whole = 0;
+    } else {
+      whole = 0;
+      if (status == 0) status = count_status;
+    }
   }
   NoteWriteResult(status);
   TableStatus = status;

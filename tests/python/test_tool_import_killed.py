@@ -26,6 +26,10 @@ def assert_whole_prefix(path, total):
     assert len(records) <= total
     data = open(path, "rb").read()
     assert len(data) >= 161 + 83 * len(records), "the header counts records that the file does not hold"
+    # The trainer serves only a table whose count agrees with the records
+    # before its end-of-file marker: the marker stands where they end.
+    counted_end = 161 + 83 * int.from_bytes(data[4:8], "little")
+    assert len(data) == counted_end or data[counted_end] == 0x1A, "the trainer would refuse the table"
     for n, record in enumerate(records, start=1):
         assert record == (f"vorto{n}".encode(), f"Wort {n}".encode(), str(n % 10).encode(),
                           str((n // 10) % 10).encode()), f"record {n} of {len(records)}"

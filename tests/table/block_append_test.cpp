@@ -1,5 +1,6 @@
 // Appending whole records in one block: what reaches the header's count
 // when a write of the block, of its marker or of the count fails.
+#include "table/record_count.h"
 #include "tests/table/table_test_util.h"
 
 namespace {
@@ -19,7 +20,7 @@ std::string RecordBytes(const std::vector<WordPair>& pairs) {
 struct BlockCase {
   const char* Name;       // which write fails
   int Records;            // how many of kFour the block holds
-  int FailingWrite;       // 0 for none; 1 the block, 2 the count behind it
+  int FailingWrite;       // 0 for none; 1 the block, 2 the count behind it, 3 the block's first byte
   bool ShortTransfer;     // cut short (to half its bytes) instead of failing
   int32_t Appended;       // records appended and counted
   int16_t Status;         // TableStatus afterwards
@@ -32,6 +33,7 @@ const BlockCase kBlockCases[] = {
     {"a block of one record is cut inside it", 1, 1, true, 0, kShortWrite},
     {"the count fails after the whole block", 4, 2, false, 0, ENOSPC},
     {"the count is cut short after the whole block", 4, 2, true, 0, kShortWrite},
+    {"the first byte fails after the count", 4, 3, false, 0, ENOSPC},
 };
 
 TEST_F(TableTest, BlockOfRecordsIsCountedOnlyAsFarAsItReachedTheFileWhole) {
@@ -63,6 +65,36 @@ TEST_F(TableTest, BlockOfRecordsIsCountedOnlyAsFarAsItReachedTheFileWhole) {
     EXPECT_EQ(file.substr(0, whole.size()), whole);
     CloseTable(table_);
     EXPECT_EQ(FileNow().substr(4, whole.size() - 4), whole.substr(4)) << "the close changes only the date";
+  }
+}
+
+// Writes after the first `WritesLanding` pretend to succeed without
+// reaching the file: what a run killed after that many writes leaves.
+int WritesLanding = 0;
+int WritesSeen = 0;
+
+TEST_F(TableTest, BlockKilledAfterAnyWriteLeavesACountThatAgreesWithTheRecords) {
+  for (int landing = 0; landing <= 3; ++landing) {
+    SCOPED_TRACE(landing);
+    OpenPairs(kTwo);
+    const std::string block = RecordBytes(kFour);
+    WritesLanding = landing;
+    WritesSeen = 0;
+    FileOps.WriteAt = [](int file, const void* buffer, size_t count, off_t position) -> ssize_t {
+      if (++WritesSeen > WritesLanding) return static_cast<ssize_t>(count);
+      return kPosixFileOps.WriteAt(file, buffer, count, position);
+    };
+    AppendRecordBlock(table_, reinterpret_cast<const uint8_t*>(block.data()), 4);
+    CloseTable(table_);  // its header write does not land either: the run was killed
+    FileOps = kPosixFileOps;
+    ReadOnlyTable left;
+    ASSERT_TRUE(OpenReadOnlyTable(left, path_));
+    const int32_t expected = landing >= 2 ? 6 : 2;  // the count is the second write
+    EXPECT_EQ(left.Layout.RecordCount, expected);
+    int32_t present = -1;
+    EXPECT_EQ(CountRecordsPresent(left.File.Descriptor, left.Layout, present), 0);
+    EXPECT_EQ(present, left.Layout.RecordCount) << "the trainer would refuse the table";
+    CloseReadOnlyTable(left);
   }
 }
 

@@ -101,7 +101,7 @@ TEST_F(ImportListTest, NothingToStoreLeavesTheFileUntouched) {
 
 struct FailedWriteCase {
   const char* Name;     // which write fails
-  int FailingWrite;     // its number: per block of pairs the records, then the header's count
+  int FailingWrite;     // its number: per block of pairs the records, the header's count, the block's first byte
   bool ShortTransfer;   // cut short (to half its bytes) instead of failing
   int Stored;           // the pairs that the table then holds
   int FailedLine;       // the line named as failed
@@ -111,10 +111,12 @@ struct FailedWriteCase {
 const FailedWriteCase kFailedWrites[] = {
     {"records of the first block", 1, false, 0, 1},
     {"count of the first block", 2, false, 0, 1},
-    {"records of the second block", 3, false, kPairsPerBlock, kPairsPerBlock + 1},
-    {"records of the second block cut after two pairs", 3, true, kPairsPerBlock + 2, kPairsPerBlock + 3},
-    {"count of the second block", 4, false, kPairsPerBlock, kPairsPerBlock + 1},
-    {"count of the second block cut short", 4, true, kPairsPerBlock, kPairsPerBlock + 1},
+    {"first byte of the first block", 3, false, 0, 1},
+    {"records of the second block", 4, false, kPairsPerBlock, kPairsPerBlock + 1},
+    {"records of the second block cut after two pairs", 4, true, kPairsPerBlock + 2, kPairsPerBlock + 3},
+    {"count of the second block", 5, false, kPairsPerBlock, kPairsPerBlock + 1},
+    {"count of the second block cut short", 5, true, kPairsPerBlock, kPairsPerBlock + 1},
+    {"first byte of the second block", 6, false, kPairsPerBlock, kPairsPerBlock + 1},
 };
 
 TEST_F(ImportListTest, FailedWriteKeepsTheTableSoundWithThePairsBefore) {
@@ -183,13 +185,13 @@ TEST_F(ImportListTest, StoresUpToTheRecordLimitAndNamesTheFirstLineNotStored) {
   }
 }
 
-TEST_F(ImportListTest, PairsGoInBlocksOfTwoWrites) {
+TEST_F(ImportListTest, PairsGoInBlocksOfThreeWrites) {
   OpenNewTable();
   std::string list;
   for (int n = 1; n <= 2 * kPairsPerBlock + 1; ++n) list += "vorto" + std::to_string(n) + ",Wort\n";
   InstallFaults({});
   EXPECT_EQ(Import(list).Stored, 2 * kPairsPerBlock + 1);
-  EXPECT_EQ(Faults.writes, 6) << "three blocks, each its records and its count";
+  EXPECT_EQ(Faults.writes, 9) << "three blocks, each its records, its count and its first byte";
   FileOps = kPosixFileOps;
 }
 
