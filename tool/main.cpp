@@ -30,6 +30,8 @@ constexpr const char* kUsage =
     "  stats FILE                      words per level as bars\n"
     "  history FILE [--svg OUT.svg]    progress over time, from the session journal\n"
     "  due FILE                        the levels due today, from the session journal\n"
+    "  merge BASE OURS THEIRS          join two tables changed apart, as git's merge driver\n"
+    "  pairs FILE                      every pair on a line of its own, as git diff shows a table\n"
     "\n"
     "nelvas-table SUBCOMMAND --help tells more about each; see also nelvas-table(1).\n"
     "Exit codes: 0 done, 1 lines not stored or problems found, 2 wrong command line,\n"
@@ -43,7 +45,8 @@ struct Subcommand {
 constexpr Subcommand kSubcommands[] = {
     {"new", RunNew},       {"import", RunImport}, {"export", RunExport}, {"check", RunCheck},  {"repair", RunRepair},
     {"find", RunFind},     {"edit", RunEdit},     {"delete", RunDelete}, {"pack", RunPack},
-    {"dedupe", RunDedupe}, {"stats", RunStats},   {"history", RunHistory}, {"due", RunDue}};
+    {"dedupe", RunDedupe}, {"stats", RunStats},   {"history", RunHistory}, {"due", RunDue},
+    {"merge", RunMerge},   {"pairs", RunPairs}};
 
 }  // namespace
 

@@ -10,11 +10,6 @@
 #include "tool/table_writer.h"
 #include "tool/tool_commands.h"
 
-namespace {
-
-// Why the open `table` cannot take a change of pairs: the trainer's own
-// reason for F1 and F2, and the level fields that edit, dedupe and the
-// printed pairs need; empty when it can.
 std::string WhyNoWordTable(const WordTable& table) {
   if (std::string flaw = WordTableFlaw(table); !flaw.empty()) return "it is no word table: " + flaw;
   for (const char* name : {kLevelFieldDE, kLevelFieldED}) {
@@ -22,8 +17,6 @@ std::string WhyNoWordTable(const WordTable& table) {
   }
   return "";
 }
-
-}  // namespace
 
 int ReadTableForLooking(const std::string& name, const char* subcommand, TableImage& image) {
   ReadOnlyTable table;

@@ -13,6 +13,11 @@
 #include "table/word_table.h"
 #include "tool/table_image.h"
 
+// Why the open `table` cannot take a change of pairs: the trainer's own
+// reason for F1 and F2, and the level fields that edit, dedupe, merge and
+// the printed pairs need; empty when it can.
+std::string WhyNoWordTable(const WordTable& table);
+
 // Reads the word table `name` whole into `image`, without locking it.
 // Returns 0, or the exit code after the reason went to standard error.
 int ReadTableForLooking(const std::string& name, const char* subcommand, TableImage& image);

@@ -1,0 +1,162 @@
+#include "tool/sync/merge_tables.h"
+
+#include <cstring>
+
+#include "table/file_io.h"
+#include "table/little_endian.h"
+#include "tool/table_access.h"
+#include "tool/table_layout.h"
+#include "tool/tool_commands.h"
+
+namespace {
+
+constexpr const char* kPartFields[kPairParts - 1] = {kEsperantoField, kGermanField, kLevelFieldDE, kLevelFieldED};
+
+void ReadPairs(MergeTable& table) {
+  TableImage& image = table.Image;
+  table.Pairs.reserve(size_t(image.RecordCount));
+  for (int32_t k = 1; k <= image.RecordCount; ++k) {
+    LoadImageRecord(image, k);
+    table.Pairs.push_back({StoredWordOf(image, k, kEsperantoField), StoredWordOf(image, k, kGermanField),
+                           StoredLevel(image, kLevelFieldDE), StoredLevel(image, kLevelFieldED),
+                           IsDeletedRecord(image, k)});
+  }
+}
+
+bool IsEmptyFile(const std::string& name) {
+  struct stat status {};
+  return FileOps.StatPath(TableFileName(name).c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+         status.st_size == 0;
+}
+
+// A merge takes every pair of each side, so a side whose file holds fewer
+// records than its header counts would lose the others from the result.
+int RefuseShortTable(const TableImage& image) {
+  const auto* header = reinterpret_cast<const uint8_t*>(image.Header.data());
+  const auto counted = static_cast<int32_t>(GetUInt32LE(header + kRecordCountAt));
+  if (counted == image.RecordCount) return 0;
+  ReportError("cannot merge " + image.Path + ": its header counts " + std::to_string(counted) +
+              " records, but the file holds " + std::to_string(image.RecordCount) +
+              " (nelvas-table check tells more, nelvas-table repair mends it)");
+  return kExitFileError;
+}
+
+// The start and length of `field` in a record of `layout`, its flag byte
+// counted; false when the layout lacks the field.
+bool FieldSpan(const WordTable& layout, const char* field, size_t& start, size_t& length) {
+  const int index = FindField(layout, field);
+  if (index < 0) return false;
+  start = 1 + size_t{layout.Fields[index].Offset};
+  length = layout.Fields[index].Length;
+  return start + length <= layout.RecordLength;
+}
+
+// Whether their field holds a value in the same bytes as ours would.
+bool SameField(const WordTable& ours, const WordTable& theirs, const char* field) {
+  const int our_index = FindField(ours, field);
+  const int their_index = FindField(theirs, field);
+  return our_index >= 0 && their_index >= 0 && ours.Fields[our_index].FieldType == theirs.Fields[their_index].FieldType &&
+         ours.Fields[our_index].Length == theirs.Fields[their_index].Length &&
+         ours.Fields[our_index].Decimals == theirs.Fields[their_index].Decimals;
+}
+
+// The bytes of a part of their pair as our field `field` of `length` holds it.
+std::string WrittenAnew(const MergeTable& ours, const PairState& pair, int part, size_t length) {
+  std::string bytes;
+  if (part == kPartEsperanto || part == kPartGerman) {
+    bytes = part == kPartEsperanto ? pair.Esperanto : pair.German;  // fits: the rules saw to it
+  } else if (const int level = part == kPartLevelDE ? pair.LevelDE : pair.LevelED; level >= 0) {
+    bytes = StoredLevelText(ours.Image.Fields, kPartFields[part], level);
+  }
+  bytes.resize(length, ' ');
+  return bytes;
+}
+
+// Puts part `part` of their record `t` into `record`, in our layout.
+void PutTheirPart(const MergeTable& ours, const MergeTable& theirs, int32_t t, int part, std::string& record) {
+  if (part == kPartFlag) {
+    record[0] = static_cast<char>(RecordBytes(theirs.Image, t + 1)[0]);
+    return;
+  }
+  const char* field = kPartFields[part];
+  size_t start = 0, length = 0;
+  if (!FieldSpan(ours.Image.Fields, field, start, length)) return;
+  size_t their_start = 0, their_length = 0;
+  if (SameField(ours.Image.Fields, theirs.Image.Fields, field) &&
+      FieldSpan(theirs.Image.Fields, field, their_start, their_length)) {
+    record.replace(start, length, RecordBytes(theirs.Image, t + 1).substr(their_start, their_length));
+  } else {
+    record.replace(start, length, WrittenAnew(ours, theirs.Pairs[size_t(t)], part, length));
+  }
+}
+
+// Whether a record of theirs can be taken whole: the same fields in the same places.
+bool SameLayout(const MergeTable& ours, const MergeTable& theirs) {
+  return ours.Image.RecordLength == theirs.Image.RecordLength && ours.Image.Header.size() == theirs.Image.Header.size() &&
+         std::memcmp(ours.Image.Header.data() + kHeaderSize, theirs.Image.Header.data() + kHeaderSize,
+                     ours.Image.Header.size() - kHeaderSize) == 0;
+}
+
+// The record of one merged pair in our layout.
+void AppendMergedRecord(const MergeTable& ours, const MergeTable& theirs, bool same_layout, const MergedPair& merged,
+                        std::string& records) {
+  if (merged.OursIndex < 0 && same_layout) {
+    records.append(RecordBytes(theirs.Image, merged.TheirsIndex + 1));
+    return;
+  }
+  std::string record = merged.OursIndex >= 0 ? std::string(RecordBytes(ours.Image, merged.OursIndex + 1))
+                                             : std::string(ours.Image.RecordLength, static_cast<char>(kBlank));
+  for (int part = 0; part < kPairParts; ++part) {
+    if (merged.From[part] == Side::kTheirs) PutTheirPart(ours, theirs, merged.TheirsIndex, part, record);
+  }
+  records.append(record);
+}
+
+}  // namespace
+
+int ReadMergeSide(const std::string& name, bool empty_is_table, MergeTable& side) {
+  if (empty_is_table && IsEmptyFile(name)) {
+    side.Image.Path = TableFileName(name);
+    side.Image.RecordCount = 0;
+    return 0;
+  }
+  if (const int refused = ReadTableForLooking(name, "merge", side.Image)) return refused;
+  if (const std::string flaw = WhyNoWordTable(side.Image.Fields); !flaw.empty()) {
+    ReportError("cannot merge " + side.Image.Path + ": " + flaw);
+    return kExitFileError;
+  }
+  if (const int refused = RefuseShortTable(side.Image)) return refused;
+  ReadPairs(side);
+  return 0;
+}
+
+int OpenOurTable(const std::string& name, WordTable& table, MergeTable& ours) {
+  if (const int refused = OpenTableForChange(name, "merge into", table, ours.Image)) return refused;
+  ReadPairs(ours);
+  return 0;
+}
+
+MergeLimits LimitsOf(const MergeTable& ours) {
+  const WordTable& layout = ours.Image.Fields;
+  size_t start = 0, esperanto = 0, german = 0;
+  FieldSpan(layout, kEsperantoField, start, esperanto);
+  FieldSpan(layout, kGermanField, start, german);
+  return {esperanto, german, kMaxWordRecords};
+}
+
+TableImage MergedImage(const MergeTable& ours, const MergeTable& theirs, const std::vector<MergedPair>& pairs) {
+  TableImage merged;
+  merged.Path = ours.Image.Path;
+  merged.Header = ours.Image.Header;
+  merged.RecordLength = ours.Image.RecordLength;
+  merged.RecordCount = static_cast<int32_t>(pairs.size());
+  const bool same_layout = SameLayout(ours, theirs);
+  std::string records;
+  records.reserve(pairs.size() * merged.RecordLength);
+  for (const MergedPair& pair : pairs) AppendMergedRecord(ours, theirs, same_layout, pair, records);
+  merged.Records.First = 1;
+  merged.Records.Count = merged.RecordCount;
+  merged.Records.RecordLength = merged.RecordLength;
+  merged.Records.Bytes.assign(records.begin(), records.end());
+  return merged;
+}
