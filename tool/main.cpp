@@ -34,7 +34,7 @@ constexpr const char* kUsage =
     "  pairs FILE                      every pair on a line of its own, as git diff shows a table\n"
     "\n"
     "nelvas-table SUBCOMMAND --help tells more about each; see also nelvas-table(1).\n"
-    "Exit codes: 0 done, 1 lines not stored or problems found, 2 wrong command line,\n"
+    "Exit codes: 0 done, 1 lines not stored, problems found or conflicts, 2 wrong command line,\n"
     "3 a file could not be used.\n";
 
 struct Subcommand {
