@@ -1,6 +1,9 @@
 #include "tool/sync/merge_tables.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <map>
 
 #include "table/file_io.h"
 #include "table/little_endian.h"
@@ -12,14 +15,52 @@ namespace {
 
 constexpr const char* kPartFields[kPairParts - 1] = {kEsperantoField, kGermanField, kLevelFieldDE, kLevelFieldED};
 
+// The levels of a table, by the bytes of their field. A level field holds
+// one of a few byte patterns ("1" to "9", a blank), so each pattern is read
+// once by the trainer's own level reading and looked up after that: the
+// merge reads three full tables, and loading each record for its levels
+// would cost as much as the rest of the merge.
+struct LevelReading {
+  const char* Field;                             // F12 or F21
+  size_t Start = 0, Length = 0;                  // its place in a record, flag counted
+  bool Present = false;                          // whether the table has the field
+  int OfByte[256];                               // a field of one byte: the level of each byte, kUnknown until met
+  std::map<std::string, int, std::less<>> Known;  // a wider field: the level of each pattern met so far
+};
+
+constexpr int kUnknown = -2;
+
+// The trainer's reading of record k's level, once for each pattern.
+int ReadLevelOnce(TableImage& image, int32_t k, const char* field) {
+  LoadImageRecord(image, k);
+  return StoredLevel(image, field);
+}
+
+int LevelOf(TableImage& image, int32_t k, LevelReading& reading) {
+  if (!reading.Present) return -1;
+  const std::string_view bytes = RecordBytes(image, k).substr(reading.Start, reading.Length);
+  if (reading.Length == 1) {
+    int& level = reading.OfByte[static_cast<uint8_t>(bytes[0])];
+    if (level == kUnknown) level = ReadLevelOnce(image, k, reading.Field);
+    return level;
+  }
+  if (const auto known = reading.Known.find(bytes); known != reading.Known.end()) return known->second;
+  return reading.Known.emplace(std::string(bytes), ReadLevelOnce(image, k, reading.Field)).first->second;
+}
+
+bool FieldSpan(const WordTable& layout, const char* field, size_t& start, size_t& length);
+
 void ReadPairs(MergeTable& table) {
   TableImage& image = table.Image;
+  LevelReading level_de{kLevelFieldDE}, level_ed{kLevelFieldED};
+  for (LevelReading* reading : {&level_de, &level_ed}) {
+    reading->Present = FieldSpan(image.Fields, reading->Field, reading->Start, reading->Length);
+    std::fill(std::begin(reading->OfByte), std::end(reading->OfByte), kUnknown);
+  }
   table.Pairs.reserve(size_t(image.RecordCount));
   for (int32_t k = 1; k <= image.RecordCount; ++k) {
-    LoadImageRecord(image, k);
     table.Pairs.push_back({StoredWordOf(image, k, kEsperantoField), StoredWordOf(image, k, kGermanField),
-                           StoredLevel(image, kLevelFieldDE), StoredLevel(image, kLevelFieldED),
-                           IsDeletedRecord(image, k)});
+                           LevelOf(image, k, level_de), LevelOf(image, k, level_ed), IsDeletedRecord(image, k)});
   }
 }
 
@@ -97,19 +138,23 @@ bool SameLayout(const MergeTable& ours, const MergeTable& theirs) {
                      ours.Image.Header.size() - kHeaderSize) == 0;
 }
 
+void AppendBytes(std::vector<uint8_t>& records, std::string_view bytes) {
+  records.insert(records.end(), bytes.begin(), bytes.end());
+}
+
 // The record of one merged pair in our layout.
 void AppendMergedRecord(const MergeTable& ours, const MergeTable& theirs, bool same_layout, const MergedPair& merged,
-                        std::string& records) {
-  if (merged.OursIndex < 0 && same_layout) {
-    records.append(RecordBytes(theirs.Image, merged.TheirsIndex + 1));
-    return;
-  }
+                        std::vector<uint8_t>& records) {
+  const bool all_ours = std::all_of(std::begin(merged.From), std::end(merged.From),
+                                    [](Side side) { return side == Side::kOurs; });
+  if (all_ours) return AppendBytes(records, RecordBytes(ours.Image, merged.OursIndex + 1));
+  if (merged.OursIndex < 0 && same_layout) return AppendBytes(records, RecordBytes(theirs.Image, merged.TheirsIndex + 1));
   std::string record = merged.OursIndex >= 0 ? std::string(RecordBytes(ours.Image, merged.OursIndex + 1))
                                              : std::string(ours.Image.RecordLength, static_cast<char>(kBlank));
   for (int part = 0; part < kPairParts; ++part) {
     if (merged.From[part] == Side::kTheirs) PutTheirPart(ours, theirs, merged.TheirsIndex, part, record);
   }
-  records.append(record);
+  AppendBytes(records, record);
 }
 
 }  // namespace
@@ -151,12 +196,10 @@ TableImage MergedImage(const MergeTable& ours, const MergeTable& theirs, const s
   merged.RecordLength = ours.Image.RecordLength;
   merged.RecordCount = static_cast<int32_t>(pairs.size());
   const bool same_layout = SameLayout(ours, theirs);
-  std::string records;
-  records.reserve(pairs.size() * merged.RecordLength);
-  for (const MergedPair& pair : pairs) AppendMergedRecord(ours, theirs, same_layout, pair, records);
   merged.Records.First = 1;
   merged.Records.Count = merged.RecordCount;
   merged.Records.RecordLength = merged.RecordLength;
-  merged.Records.Bytes.assign(records.begin(), records.end());
+  merged.Records.Bytes.reserve(pairs.size() * merged.RecordLength);
+  for (const MergedPair& pair : pairs) AppendMergedRecord(ours, theirs, same_layout, pair, merged.Records.Bytes);
   return merged;
 }
