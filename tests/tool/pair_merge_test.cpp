@@ -175,6 +175,12 @@ const MatchCase kMatchCases[] = {
     {"the same German word finds an Esperanto word edited", {"a|x|1|1"}, {"c|x|1|1"}, {0}},
     {"a kept Esperanto word is looked for before a kept German word", {"a|x|1|1"}, {"c|x|1|1", "a|y|1|1"}, {1}},
     {"two changed words find nothing", {"a|x|1|1"}, {"b|y|1|1"}, {-1}},
+    {"a copy is found in its place among its neighbours", {"a|x|1|1", "b|y|1|1", "a|x|2|2"}, {"b|y|1|1", "a|x|2|2"},
+     {-1, 0, 1}},
+    {"an edit is found in its place before the first pair of the same word",
+     {"a|x|1|1", "b|y|1|1", "a|z|1|1"}, {"b|y|1|1", "a|w|1|1"}, {-1, 0, 1}},
+    {"after pairs removed and added the tables run side by side again",
+     {"a|x|1|1", "b|y|1|1", "c|z|1|1", "d|w|1|1"}, {"a|x|1|1", "n|n|1|1", "c|z|1|1", "d|w|1|1"}, {0, -1, 2, 3}},
 };
 
 TEST(PairMatchingTest, FindsEachBasePairOnTheSide) {

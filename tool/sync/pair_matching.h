@@ -2,13 +2,16 @@
 // merge, which knows pairs by their words.
 //
 // A pair of the base is found again on a side
-//   1. with both its words: the n-th copy of a pair in the base is the n-th
-//      copy on the side, so a pair stored twice and deduplicated on one
-//      side loses one copy, not both;
-//   2. failing that, as edited: the first pair of the side, not found in
-//      step 1, that has the same Esperanto word (its German word was
-//      edited) or, failing that, the same German word (its Esperanto word
-//      was edited).
+//   1. with both its words: first in its place, where the records of the
+//      two tables run side by side (the base pair after the one that the
+//      side's previous pair was found as), else as the first copy not found
+//      yet, wherever it stands; so a pair stored twice and deduplicated on
+//      one side loses one copy, not both;
+//   2. failing that, as edited: a pair of the side not found in step 1
+//      that has the same Esperanto word (its German word was edited), in
+//      its place or else the first such;
+//   3. failing that, likewise with the same German word (its Esperanto
+//      word was edited).
 // A pair whose two words both changed cannot be told from a pair deleted
 // and another added; the merge treats it so.
 #ifndef NELVAS_TOOL_SYNC_PAIR_MATCHING_H_
