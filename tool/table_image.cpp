@@ -55,7 +55,10 @@ std::string StoredWord(const TableImage& image, const char* field) {
 }
 
 std::string_view StoredWordOf(const TableImage& image, int32_t k, const char* field) {
-  const int index = FindField(image.Fields, field);
+  return StoredWordAt(image, k, FindField(image.Fields, field));
+}
+
+std::string_view StoredWordAt(const TableImage& image, int32_t k, int index) {
   if (index < 0 || image.Fields.Fields[index].FieldType != 'C') return {};
   const FieldDescriptor& descriptor = image.Fields.Fields[index];
   const std::string_view record = RecordBytes(image, k).substr(1);  // the window after the flag

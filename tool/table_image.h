@@ -44,6 +44,9 @@ std::string StoredWord(const TableImage& image, const char* field);
 // loaded, for the walks that compare every pair with every other. Empty
 // when the table has no such character field.
 std::string_view StoredWordOf(const TableImage& image, int32_t k, const char* field);
+// The same for the field at `index` of image.Fields (FindField's answer),
+// for walks that read a field of every record and look it up once.
+std::string_view StoredWordAt(const TableImage& image, int32_t k, int index);
 // The loaded record's level in `field` as the trainer rounds it; -1 when
 // the field holds no number.
 int StoredLevel(const TableImage& image, const char* field);

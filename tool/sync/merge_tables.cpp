@@ -57,9 +57,11 @@ void ReadPairs(MergeTable& table) {
     reading->Present = FieldSpan(image.Fields, reading->Field, reading->Start, reading->Length);
     std::fill(std::begin(reading->OfByte), std::end(reading->OfByte), kUnknown);
   }
+  const int esperanto = FindField(image.Fields, kEsperantoField);
+  const int german = FindField(image.Fields, kGermanField);
   table.Pairs.reserve(size_t(image.RecordCount));
   for (int32_t k = 1; k <= image.RecordCount; ++k) {
-    table.Pairs.push_back({StoredWordOf(image, k, kEsperantoField), StoredWordOf(image, k, kGermanField),
+    table.Pairs.push_back({StoredWordAt(image, k, esperanto), StoredWordAt(image, k, german),
                            LevelOf(image, k, level_de), LevelOf(image, k, level_ed), IsDeletedRecord(image, k)});
   }
 }

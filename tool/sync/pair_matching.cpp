@@ -93,41 +93,88 @@ std::vector<bool> FreePairs(const std::vector<bool>& taken) {
   return free;
 }
 
-// The base pair at the place of side pair `s` when its words fit: the one
-// that follows the base pair of the side's pair before it, as the records
-// of the two tables run side by side between removed and added ones. -1
-// when that one is taken or does not fit.
-int32_t PairInPlace(const std::vector<PairState>& base, const WordsKey& key, KeyOf key_of, int64_t place,
-                    const std::vector<bool>& taken) {
-  if (place < 0 || place >= static_cast<int64_t>(base.size()) || taken[size_t(place)]) return -1;
-  return key_of(base[size_t(place)]) == key ? static_cast<int32_t>(place) : -1;
+// How far after its place a pair is looked for before the search over the
+// whole base: a run of removed records up to this long is crossed without
+// building the queues.
+constexpr int64_t kNearPairs = 256;
+// Pairs not found near their place in a row, after which the queues are
+// built at once: a longer run of removed records would cost kNearPairs
+// comparisons for every pair after it.
+constexpr int kMissesBeforeQueues = 32;
+
+// The base pair at the place of a side pair when its words fit, or the
+// first free one of the same key up to kNearPairs after it (with `near`):
+// the base pair after the one that the side's previous pair was found as,
+// since the records of the two tables run side by side between removed
+// and added ones. -1 when none is found there.
+int32_t PairNearPlace(const std::vector<PairState>& base, const WordsKey& key, KeyOf key_of, int64_t place,
+                      bool near, const std::vector<bool>& taken) {
+  const int64_t last = std::min<int64_t>(static_cast<int64_t>(base.size()) - 1, place + (near ? kNearPairs : 0));
+  for (int64_t b = std::max<int64_t>(place, 0); b <= last; ++b) {
+    if (!taken[size_t(b)] && key_of(base[size_t(b)]) == key) return static_cast<int32_t>(b);
+  }
+  return -1;
+}
+
+// The state of one step of the matching.
+struct KeyMatching {
+  const std::vector<PairState>& Base;
+  KeyOf Key;
+  PairMatch& Match;
+  std::vector<bool> Taken;      // per base pair: found already
+  PairQueues Queues;            // the free base pairs by key, built when first needed
+  std::vector<size_t> Waiting;  // side pairs not found near their place, looked up at the end
+};
+
+void Found(KeyMatching& matching, size_t s, int32_t b) {
+  matching.Taken[size_t(b)] = true;
+  matching.Match.BaseOf[s] = b;
+  matching.Match.SideOf[size_t(b)] = static_cast<int32_t>(s);
+}
+
+void BuildQueues(KeyMatching& matching) {
+  if (matching.Queues.Pairs == nullptr) matching.Queues = QueuePairs(matching.Base, FreePairs(matching.Taken), matching.Key);
+}
+
+// Looks up side pair `s` in the queues; false when the base has no free pair of its key.
+bool LookUp(KeyMatching& matching, const std::vector<PairState>& side, size_t s) {
+  BuildQueues(matching);
+  const int32_t b = TakeFirst(matching.Queues, matching.Key(side[s]), matching.Taken);
+  if (b >= 0) Found(matching, s, b);
+  return b >= 0;
 }
 
 // One step of the matching: each pair of the side not yet matched takes
-// the free base pair of the same key in its place, or else the first free
-// one. Most pairs are found in place, without a search.
+// the free base pair of the same key in its place or near it, or else the
+// first free one anywhere. Most pairs are found in place, and the queues
+// for the search are built only when the pairs not found there call for it.
 void MatchByKey(const std::vector<PairState>& base, const std::vector<PairState>& side, KeyOf key_of,
                 PairMatch& match) {
-  std::vector<bool> taken(base.size());
-  for (size_t b = 0; b < base.size(); ++b) taken[b] = match.SideOf[b] >= 0;
-  PairQueues queues;  // built at the first pair not found in place, of the base pairs free then
+  KeyMatching matching{base, key_of, match, std::vector<bool>(base.size()), {}, {}};
+  for (size_t b = 0; b < base.size(); ++b) matching.Taken[b] = match.SideOf[b] >= 0;
   int64_t shift = 0;  // base index minus side index of the last pair found
+  int misses = 0;     // pairs in a row not found near their place
   for (size_t s = 0; s < side.size(); ++s) {
+    if (match.BaseOf[s] < 0) {
+      const bool searching = matching.Queues.Pairs != nullptr;
+      const int32_t b = PairNearPlace(base, key_of(side[s]), key_of, static_cast<int64_t>(s) + shift, !searching,
+                                      matching.Taken);
+      if (b >= 0) {
+        Found(matching, s, b);
+      } else if (searching) {
+        LookUp(matching, side, s);
+      } else {
+        matching.Waiting.push_back(s);
+        if (++misses > kMissesBeforeQueues) BuildQueues(matching);
+      }
+    }
     if (match.BaseOf[s] >= 0) {
       shift = int64_t{match.BaseOf[s]} - static_cast<int64_t>(s);
-      continue;
+      misses = 0;
     }
-    const WordsKey key = key_of(side[s]);
-    int32_t b = PairInPlace(base, key, key_of, static_cast<int64_t>(s) + shift, taken);
-    if (b >= 0) {
-      taken[size_t(b)] = true;
-    } else {
-      if (queues.Pairs == nullptr) queues = QueuePairs(base, FreePairs(taken), key_of);
-      if ((b = TakeFirst(queues, key, taken)) < 0) continue;
-    }
-    shift = int64_t{b} - static_cast<int64_t>(s);
-    match.BaseOf[s] = b;
-    match.SideOf[size_t(b)] = static_cast<int32_t>(s);
+  }
+  for (const size_t s : matching.Waiting) {
+    if (match.BaseOf[s] < 0) LookUp(matching, side, s);
   }
 }
 
