@@ -4,9 +4,10 @@
 // A pair of the base is found again on a side
 //   1. with both its words: first in its place, where the records of the
 //      two tables run side by side (the base pair after the one that the
-//      side's previous pair was found as), else as the first copy not found
-//      yet, wherever it stands; so a pair stored twice and deduplicated on
-//      one side loses one copy, not both;
+//      side's previous pair was found as, or a little after it, past a run
+//      of removed records), else as the first copy not found yet, wherever
+//      it stands; so a pair stored twice and deduplicated on one side loses
+//      one copy, not both;
 //   2. failing that, as edited: a pair of the side not found in step 1
 //      that has the same Esperanto word (its German word was edited), in
 //      its place or else the first such;
