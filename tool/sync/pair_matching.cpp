@@ -57,7 +57,9 @@ size_t SlotOf(const PairQueues& queues, const WordsKey& key, size_t hash) {
 
 // Queues of the pairs whose `waiting` entry is true.
 PairQueues QueuePairs(const std::vector<PairState>& pairs, const std::vector<bool>& waiting, KeyOf key_of) {
-  PairQueues queues{&pairs, key_of};
+  PairQueues queues;
+  queues.Pairs = &pairs;
+  queues.Key = key_of;
   const auto waiting_count = static_cast<size_t>(std::count(waiting.begin(), waiting.end(), true));
   size_t slots = 16;
   while (slots < 2 * waiting_count) slots *= 2;  // at most half full: short probes
