@@ -77,27 +77,35 @@ void Keep(Merge& merge, const MergedPair& merged) {
   merge.OfOurs[size_t(merged.OursIndex)] = merged;
 }
 
+// A base pair deleted on one side or both. Against a change on the other
+// side it is a conflict, and our side stays: our changed pair, our flagged
+// record, or nothing. Otherwise it is deleted as the deleting side has it:
+// gone where a side removed it, flagged where a side flagged it.
+void MergeDeletedPair(Merge& merge, const PairState& base, int32_t o, int32_t t, Fate ours, Fate theirs) {
+  const bool ours_deleted = ours == Fate::kDeleted;
+  if ((ours_deleted ? theirs : ours) == Fate::kChanged) {
+    merge.Conflicts.push_back({ConflictKind::kDeletedAndChanged, o, t, kPartFlag, ours_deleted});
+    if (o >= 0) Keep(merge, MergedPair{o, -1});
+    return;
+  }
+  if (o < 0 || t < 0) return;
+  if (ours_deleted) {
+    Keep(merge, MergedPair{o, -1});
+  } else {
+    Keep(merge, MergeParts(merge, o, t, base));  // flagged in theirs: the flag and whatever came with it
+  }
+}
+
 // Decides base pair `b`, which ours has as `o` and theirs as `t` (-1 when removed).
 void MergeBasePair(Merge& merge, size_t b, int32_t o, int32_t t) {
   const PairState& base = merge.Base[b];
   const Fate ours = FateOf(base, o >= 0 ? &merge.Ours[size_t(o)] : nullptr);
   const Fate theirs = FateOf(base, t >= 0 ? &merge.Theirs[size_t(t)] : nullptr);
-  const bool ours_deleted = ours == Fate::kDeleted;
-  if (ours_deleted || theirs == Fate::kDeleted) {
-    const Fate other = ours_deleted ? theirs : ours;
-    if (other == Fate::kChanged) merge.Conflicts.push_back({ConflictKind::kDeletedAndChanged, o, t, kPartFlag, ours_deleted});
-    if (o < 0) return;  // removed from ours: nothing of it to keep
-    // A record flagged on both sides stays flagged, as one changed here and
-    // deleted there stays ours; one removed there goes when ours left it
-    // alone or flagged it too.
-    if (other == Fate::kChanged || (ours_deleted && t >= 0)) {
-      Keep(merge, MergedPair{o, -1});
-    } else if (ours == Fate::kUnchanged && t >= 0) {
-      Keep(merge, MergeParts(merge, o, t, base));  // flagged there: the flag and whatever came with it
-    }
-    return;
+  if (ours == Fate::kDeleted || theirs == Fate::kDeleted) {
+    MergeDeletedPair(merge, base, o, t, ours, theirs);
+  } else {
+    Keep(merge, MergeParts(merge, o, t, base));
   }
-  Keep(merge, MergeParts(merge, o, t, base));
 }
 
 // A pair added on both sides: ours, with the lower level of the two.
