@@ -1,7 +1,7 @@
 #include "tool/sync/conflict_report.h"
 
-#include "tool/pair_text.h"
-#include "tool/table_layout.h"
+#include "tool/workbench/pair_text.h"
+#include "pairs/word_pairs.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // are in tool/sync/pair_merge.h), so that neither side's levels and new
 // pairs are lost, as they would be if git kept one side of a binary file.
 #include "tool/command_line.h"
-#include "tool/remove_records.h"
+#include "tool/workbench/remove_records.h"
 #include "tool/sync/conflict_report.h"
 #include "tool/sync/merge_tables.h"
 #include "tool/tool_commands.h"

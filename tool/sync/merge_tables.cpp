@@ -5,10 +5,10 @@
 #include <functional>
 #include <map>
 
-#include "table/file_io.h"
+#include "seam/file_ops.h"
 #include "table/little_endian.h"
-#include "tool/table_access.h"
-#include "tool/table_layout.h"
+#include "tool/tables/table_access.h"
+#include "pairs/word_pairs.h"
 #include "tool/tool_commands.h"
 
 namespace {
@@ -24,8 +24,8 @@ struct LevelReading {
   const char* Field;                             // F12 or F21
   size_t Start = 0, Length = 0;                  // its place in a record, flag counted
   bool Present = false;                          // whether the table has the field
-  int OfByte[256];                               // a field of one byte: the level of each byte, kUnknown until met
-  std::map<std::string, int, std::less<>> Known;  // a wider field: the level of each pattern met so far
+  int OfByte[256] = {};                          // a field of one byte: the level of each byte, kUnknown until met
+  std::map<std::string, int, std::less<>> Known = {};  // a wider field: the level of each pattern met so far
 };
 
 constexpr int kUnknown = -2;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tool/sync/pair_merge.h"
-#include "tool/table_image.h"
+#include "tool/tables/table_image.h"
 
 // One table of a merge.
 struct MergeTable {

@@ -7,9 +7,9 @@
 #include <cstdio>
 
 #include "tool/command_line.h"
-#include "tool/pair_text.h"
-#include "tool/table_access.h"
-#include "tool/table_layout.h"
+#include "tool/workbench/pair_text.h"
+#include "tool/tables/table_access.h"
+#include "pairs/word_pairs.h"
 #include "tool/tool_commands.h"
 
 namespace {
