@@ -1,5 +1,5 @@
-// The learner's workbench: the crash-safe rewrite of delete, pack and
-// dedupe, and the pure parts of due, history and stats.
+// The learner's workbench: the crash-safe rewrite of delete, pack, dedupe
+// and merge, and the pure parts of due, history and stats.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -103,6 +103,43 @@ TEST_F(RewriteTest, DeleteFailingAtEachCallLeavesTheOldTableOrTheNewOne) {
     if (now == old_bytes) {
       EXPECT_EQ(exit_code, kExitFileError);
     }
+  }
+}
+
+// The merge writes our table through the same rewrite: with every file
+// call failing once in turn, our table is as it was or the merged one, the
+// ancestor and their table are never touched, and no other file is left.
+TEST_F(RewriteTest, MergeFailingAtEachCallLeavesOurTableOrTheMergedOne) {
+  const std::string directory = ScratchDirectory();
+  const std::string base = directory + "/base.dbf", ours = directory + "/ours.dbf", theirs = directory + "/theirs.dbf";
+  const std::string base_bytes = WordTableBytes({{"unu", "eins", "1", "1"}, {"du", "zwei", "2", "3"}});
+  const std::string our_bytes = WordTableBytes({{"unu", "eins", "4", "1"}, {"du", "zwei", "2", "3"}});
+  const std::string their_bytes =
+      WordTableBytes({{"unu", "eins", "1", "1"}, {"du", "zwei", "2", "6"}, {"tri", "drei", "1", "1"}});
+  WriteFileBytes(base, base_bytes);
+  WriteFileBytes(ours, our_bytes);
+  WriteFileBytes(theirs, their_bytes);
+  CountFileCalls();
+  failing_call = 0;
+  calls = 0;
+  ASSERT_EQ(RunMerge({base, ours, theirs}), kExitSuccess);
+  const std::string merged_bytes = ReadFileBytes(ours);
+  const int total_calls = calls;
+  ASSERT_GE(total_calls, 10);
+  for (int n = 1; n <= total_calls; ++n) {
+    SCOPED_TRACE("call " + std::to_string(n) + " fails");
+    WriteFileBytes(ours, our_bytes);
+    failing_call = n;
+    calls = 0;
+    const int exit_code = RunMerge({base, ours, theirs});
+    const std::string now = ReadFileBytes(ours);
+    EXPECT_TRUE(now == our_bytes || now == merged_bytes);
+    if (now == our_bytes) {
+      EXPECT_EQ(exit_code, kExitFileError);
+    }
+    EXPECT_EQ(ReadFileBytes(base), base_bytes);
+    EXPECT_EQ(ReadFileBytes(theirs), their_bytes);
+    EXPECT_EQ(FilesIn(directory), (std::vector<std::string>{"base.dbf", "ours.dbf", "theirs.dbf"}));
   }
 }
 
