@@ -9,6 +9,7 @@
 #include "shell/level_prompt.h"
 #include "shell/random.h"
 #include "shell/shell_state.h"
+#include "shell/speaking.h"
 #include "shell/word_pairs.h"
 
 void GatherLevelWords(int direction, int level, DrillList& list) {
@@ -52,6 +53,7 @@ void WriteQuestion(int direction, const std::string& german, const std::string& 
   } else {
     WriteText("E:");
     WriteText(esperanto);
+    SayEsperanto(esperanto);
   }
   EndLine();
 }

@@ -4,13 +4,13 @@ folder's CMakeLists.txt, that runs against it.
 
 The layers, each a folder and a library, lowest first:
 
-    table <- console <- shell <- drills, maintenance <- trainer
+    table <- console <- speech <- shell <- drills, maintenance <- trainer
 
 A folder uses its own headers and those of the layers below it; drills and
 maintenance never use each other. The table tool (tool/) stands beside the
-trainer: it uses table/, the text conversion of console/, the word-pair
-module of shell/ and the session journal's line format in shell/, nothing
-else. Tests may use everything.
+trainer: it uses table/, speech/ (the helper programs and the voice), the
+text conversion of console/, the word-pair module of shell/ and the session
+journal's line format in shell/, nothing else. Tests may use everything.
 
 Usage: check_layers.py [SOURCE_DIR]   (default: the checkout this file is in)
 """
@@ -19,23 +19,23 @@ import pathlib
 import re
 import sys
 
-LAYER_RANK = {"table": 0, "console": 1, "shell": 2, "drills": 3, "maintenance": 3, "trainer": 4}
+LAYER_RANK = {"table": 0, "console": 1, "speech": 2, "shell": 3, "drills": 4, "maintenance": 4, "trainer": 5}
 TOOL_HEADERS = {"console/text_conversion.h", "shell/word_pairs.h", "shell/word_table_check.h", "shell/journal_line.h"}
-TOOL_FOLDERS = {"tool", "table"}
-TOOL_LIBRARIES = {"nelvas_tool", "nelvas_table", "nelvas_console", "nelvas_shell"}
+TOOL_FOLDERS = {"tool", "table", "speech"}
+TOOL_LIBRARIES = {"nelvas_tool", "nelvas_table", "nelvas_console", "nelvas_speech", "nelvas_shell"}
 PRODUCT_FOLDERS = list(LAYER_RANK) + ["tool"]
 SOURCE_SUFFIXES = {".h", ".cpp"}
 
 INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]+"([^"/]+)/([^"]+)"', re.MULTILINE)
 LINK = re.compile(r"target_link_libraries\(\s*([\w-]+)([^)]*)\)")
-LAYER_ORDER = "table <- console <- shell <- drills, maintenance <- trainer"
+LAYER_ORDER = "table <- console <- speech <- shell <- drills, maintenance <- trainer"
 
 
 def folder_rule(folder):
     """The rule that says what `folder` may use, for a message."""
     if folder == "tool":
         headers = sorted(TOOL_HEADERS)
-        return "tool/ uses only table/, " + ", ".join(headers[:-1]) + " and " + headers[-1]
+        return "tool/ uses only table/, speech/, " + ", ".join(headers[:-1]) + " and " + headers[-1]
     if folder in ("drills", "maintenance"):
         return "drills/ and maintenance/ never use each other; layers: " + LAYER_ORDER
     return "a layer uses only itself and the layers below it: " + LAYER_ORDER

@@ -22,11 +22,11 @@ CASES = [
     ("console/screen.cpp", '#include <string>\n\n#include "shell/prompts.h"\n', False,
      'console/screen.cpp:3: #include "shell/prompts.h" runs against the layers '
      "(a layer uses only itself and the layers below it: "
-     "table <- console <- shell <- drills, maintenance <- trainer)"),
+     "table <- console <- speech <- shell <- drills, maintenance <- trainer)"),
     ("drills/normal_drill.cpp", '#include "maintenance/stored_words.h"\n', False,
      "drills/ and maintenance/ never use each other"),
     ("tool/main.cpp", '#include "console/screen.h"\n', False,
-     'tool/main.cpp:1: #include "console/screen.h" runs against the layers (tool/ uses only table/, '
+     'tool/main.cpp:1: #include "console/screen.h" runs against the layers (tool/ uses only table/, speech/, '
      "console/text_conversion.h, shell/journal_line.h, shell/word_pairs.h and shell/word_table_check.h)"),
     ("table/table_file.cpp", '#include "tool/table_layout.h"\n', False, '"tool/table_layout.h"'),
     ("shell/CMakeLists.txt", "target_link_libraries(nelvas_shell PUBLIC nelvas_console nelvas_drills)\n",
@@ -34,6 +34,13 @@ CASES = [
     ("tool/CMakeLists.txt", "target_link_libraries(nelvas_tool PUBLIC nelvas_table nelvas_trainer)\n",
      False, "nelvas_tool links nelvas_trainer"),
     ("trainer/CMakeLists.txt", "target_link_libraries(nelvas PRIVATE nelvas_trainer)\n", True, ""),
+    ("shell/speaking.cpp", '#include "speech/background_voice.h"\n', True, ""),
+    ("tool/say_word.cpp", '#include "speech/child_process.h"\n', True, ""),
+    ("tool/CMakeLists.txt", "target_link_libraries(nelvas_tool PUBLIC nelvas_table nelvas_speech)\n", True, ""),
+    ("speech/espeak_command.cpp", '#include "shell/speaking.h"\n', False,
+     'speech/espeak_command.cpp:1: #include "shell/speaking.h" runs against the layers'),
+    ("speech/CMakeLists.txt", "target_link_libraries(nelvas_speech PUBLIC nelvas_shell)\n", False,
+     "nelvas_speech links nelvas_shell"),
 ]
 
 
