@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "console/screen.h"
 #include "maintenance/maintenance.h"
 #include "maintenance/pair_lines.h"
-#include "console/screen.h"
-#include "console/text_conversion.h"
+#include "pairs/word_pairs.h"
 #include "shell/prompts.h"
 #include "shell/shell_state.h"
 #include "shell/speaking.h"
-#include "shell/word_pairs.h"
+#include "text/text_conversion.h"
 
 namespace {
 

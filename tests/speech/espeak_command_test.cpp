@@ -1,5 +1,6 @@
-// The words as espeak-ng reads them, and its command line.
+// The words as espeak-ng and aspell read them, and espeak-ng's command line.
 #include "speech/espeak_command.h"
+#include "speech/word_text.h"
 
 #include <gtest/gtest.h>
 
@@ -23,14 +24,14 @@ TEST(EspeakCommandTest, EsperantoComesInUtf8WithoutFillingBlanks) {
   };
   for (const VoiceCase& c : cases) {
     SCOPED_TRACE(c.Stored);
-    EXPECT_EQ(EsperantoForVoice(c.Stored), c.Expected);
+    EXPECT_EQ(EsperantoAsUtf8(c.Stored), c.Expected);
   }
 }
 
 TEST(EspeakCommandTest, GermanComesInUtf8WithoutFillingBlanks) {
-  EXPECT_EQ(GermanForVoice("H\x84user  "), "Häuser");
-  EXPECT_EQ(GermanForVoice("Stra\xE1" "e"), "Straße");
-  EXPECT_EQ(GermanForVoice("   "), "");
+  EXPECT_EQ(GermanAsUtf8("H\x84user  "), "Häuser");
+  EXPECT_EQ(GermanAsUtf8("Stra\xE1" "e"), "Straße");
+  EXPECT_EQ(GermanAsUtf8("   "), "");
 }
 
 TEST(EspeakCommandTest, TheTextStandsBehindTheEndOfOptions) {

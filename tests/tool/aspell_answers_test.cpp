@@ -1,5 +1,5 @@
 // Aspell's answers read back into unknown words, and the lines that ask.
-#include "tool/aspell_pipe.h"
+#include "tool/language/aspell_pipe.h"
 
 #include <gtest/gtest.h>
 
