@@ -213,3 +213,13 @@ def test_sox_reads_the_wav_too(tmp_path, table, environment):
     stat = subprocess.run([sox, str(out), "-n", "stat"], capture_output=True, text=True).stderr
     amplitude = float(next(line for line in stat.splitlines() if line.startswith("Maximum amplitude")).split()[-1])
     assert amplitude > 0.05
+
+
+def test_spell_of_the_largest_table_finds_its_last_word(tmp_path, environment):
+    # Far more lines, and answers, than a pipe holds: aspell is read while
+    # it is written to, or both would wait for each other for ever.
+    pairs = [("la hundo", "der Hund")] * 65534 + [("la katoo", "die Kaatze")]
+    path = write_table(tmp_path / "granda.dbf", pairs)
+    code, out, err = run_tool("spell", path, env=environment())
+    assert (code, err) == (1, "")
+    assert [line[:3] for line in spell_lines(out)] == [["65535", "eo", "katoo"], ["65535", "de", "Kaatze"]]

@@ -104,14 +104,22 @@ void ReceiveMore(SpellChecker& checker) {
   if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) CloseDescriptor(checker.FromAspell);
 }
 
-// One round: waits until some checker can take or give bytes, and moves them.
-// False when no checker has anything left to move.
+// One round: waits until some checker can take or give bytes, and moves
+// them. Writing and reading in turn is what keeps both sides going: aspell
+// stops reading while its answers fill the pipe back to us. False when no
+// checker has anything left to move.
 bool MoveBytes(std::vector<SpellChecker*>& checkers) {
   std::vector<pollfd> waits;
-  std::vector<SpellChecker*> owners;
+  std::vector<SpellChecker*> owners;  // owners[i] is the checker of waits[i]
   for (SpellChecker* checker : checkers) {
-    if (checker->ToAspell >= 0) waits.push_back({checker->ToAspell, POLLOUT, 0}), owners.push_back(checker);
-    if (checker->FromAspell >= 0) waits.push_back({checker->FromAspell, POLLIN, 0}), owners.push_back(checker);
+    if (checker->ToAspell >= 0) {
+      waits.push_back({checker->ToAspell, POLLOUT, 0});
+      owners.push_back(checker);
+    }
+    if (checker->FromAspell >= 0) {
+      waits.push_back({checker->FromAspell, POLLIN, 0});
+      owners.push_back(checker);
+    }
   }
   if (waits.empty()) return false;
   if (poll(waits.data(), waits.size(), -1) < 0) return errno == EINTR;
