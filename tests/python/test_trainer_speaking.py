@@ -261,3 +261,22 @@ def test_the_real_espeak_ng_writes_nothing_on_the_screen(tmp_path):
         term.send("8")
         assert term.wait_exit() == 0
     assert b"ALSA" not in term.output and b"espeak" not in term.output
+
+
+def test_an_espeak_ng_that_fails_costs_one_line_too(tmp_path):
+    # As when its Esperanto voice is missing: it starts, and ends with an error.
+    folder = tmp_path / "bin"
+    folder.mkdir()
+    (folder / "espeak-ng").write_text("#!/bin/sh\nexit 3\n")
+    os.chmod(folder / "espeak-ng", 0o755)
+    env = dict(os.environ, TERM="xterm", PATH=f"{folder}:{os.environ['PATH']}")
+    write_dbf_word_table(tmp_path / "vortoj.dbf", PAIRS)
+    with PtyTerminal([NELVAS, "--speak", "vortoj.dbf"], cwd=tmp_path, env=env) as term:
+        start(term)
+        normal_drills(term)
+        term.send("4")
+        term.wait_for(MAIN_MENU_END)
+        term.send("8")
+        assert term.wait_exit() == 0
+    line = b"nelvas: espeak-ng could not speak every word: it ended with exit code 3"
+    assert term.output.count(line) == 1
