@@ -28,12 +28,12 @@ constexpr const char* kSpellHelp =
 // One language of the check: its dictionary, the table's texts in it, and
 // what the dictionary did not know.
 struct LanguageCheck {
-  const SpellingLanguage* Language;
-  const char* Field;                       // the table field of its words
-  std::string (*ForDictionary)(std::string_view);  // the stored word as UTF-8
-  std::vector<SpellingEntry> Entries;
-  std::vector<Misspelling> Unknown;
-  SpellChecker Checker;
+  const SpellingLanguage* Language;                // its dictionary and package
+  const char* Field;                               // the table field of its words
+  std::string (*ForDictionary)(std::string_view);  // a stored word as aspell reads it
+  std::vector<SpellingEntry> Entries;              // the table's non-empty words, by record
+  std::vector<Misspelling> Unknown;                // the words the dictionary did not know
+  SpellChecker Checker;                            // the aspell process that checks them
 };
 
 // The non-empty words of `check`'s field, record by record.
