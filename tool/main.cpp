@@ -32,6 +32,9 @@ constexpr const char* kUsage =
     "  due FILE                        the levels due today, from the session journal\n"
     "  merge BASE OURS THEIRS          join two tables changed apart, as git's merge driver\n"
     "  pairs FILE                      every pair on a line of its own, as git diff shows a table\n"
+    "  spell FILE [--eo|--de]          the words that aspell's dictionaries do not know\n"
+    "  say FILE RECORD [--de] [--wav OUT]\n"
+    "                                  speak a pair's word with espeak-ng, or write it as WAV\n"
     "\n"
     "nelvas-table SUBCOMMAND --help tells more about each; see also nelvas-table(1).\n"
     "Exit codes: 0 done, 1 lines not stored, problems found or conflicts, 2 wrong command line,\n"
@@ -46,7 +49,7 @@ constexpr Subcommand kSubcommands[] = {
     {"new", RunNew},       {"import", RunImport}, {"export", RunExport}, {"check", RunCheck},  {"repair", RunRepair},
     {"find", RunFind},     {"edit", RunEdit},     {"delete", RunDelete}, {"pack", RunPack},
     {"dedupe", RunDedupe}, {"stats", RunStats},   {"history", RunHistory}, {"due", RunDue},
-    {"merge", RunMerge},   {"pairs", RunPairs}};
+    {"merge", RunMerge},   {"pairs", RunPairs},   {"spell", RunSpell},   {"say", RunSay}};
 
 }  // namespace
 

@@ -34,6 +34,9 @@ int RunDue(const std::vector<std::string>& arguments);
 // One table on several machines: git's merge and diff drivers.
 int RunMerge(const std::vector<std::string>& arguments);
 int RunPairs(const std::vector<std::string>& arguments);
+// The words heard and checked, through espeak-ng and aspell.
+int RunSpell(const std::vector<std::string>& arguments);
+int RunSay(const std::vector<std::string>& arguments);
 
 // Writes "nelvas-table: <message>" and a line end to standard error, with
 // any control character of the message (from a name) escaped.
