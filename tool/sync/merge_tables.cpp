@@ -5,15 +5,25 @@
 #include <functional>
 #include <map>
 
+#include "pairs/word_pairs.h"
 #include "seam/file_ops.h"
 #include "table/little_endian.h"
 #include "tool/tables/table_access.h"
-#include "pairs/word_pairs.h"
 #include "tool/tool_commands.h"
 
 namespace {
 
 constexpr const char* kPartFields[kPairParts - 1] = {kEsperantoField, kGermanField, kLevelFieldDE, kLevelFieldED};
+
+// The start and length of `field` in a record of `layout`, its flag byte
+// counted; false when the layout lacks the field.
+bool FieldSpan(const WordTable& layout, const char* field, size_t& start, size_t& length) {
+  const int index = FindField(layout, field);
+  if (index < 0) return false;
+  start = 1 + size_t{layout.Fields[index].Offset};
+  length = layout.Fields[index].Length;
+  return start + length <= layout.RecordLength;
+}
 
 // The levels of a table, by the bytes of their field. A level field holds
 // one of a few byte patterns ("1" to "9", a blank), so each pattern is read
@@ -48,8 +58,6 @@ int LevelOf(TableImage& image, int32_t k, LevelReading& reading) {
   return reading.Known.emplace(std::string(bytes), ReadLevelOnce(image, k, reading.Field)).first->second;
 }
 
-bool FieldSpan(const WordTable& layout, const char* field, size_t& start, size_t& length);
-
 void ReadPairs(MergeTable& table) {
   TableImage& image = table.Image;
   LevelReading level_de{kLevelFieldDE}, level_ed{kLevelFieldED};
@@ -82,16 +90,6 @@ int RefuseShortTable(const TableImage& image) {
               " records, but the file holds " + std::to_string(image.RecordCount) +
               " (nelvas-table check tells more, nelvas-table repair mends it)");
   return kExitFileError;
-}
-
-// The start and length of `field` in a record of `layout`, its flag byte
-// counted; false when the layout lacks the field.
-bool FieldSpan(const WordTable& layout, const char* field, size_t& start, size_t& length) {
-  const int index = FindField(layout, field);
-  if (index < 0) return false;
-  start = 1 + size_t{layout.Fields[index].Offset};
-  length = layout.Fields[index].Length;
-  return start + length <= layout.RecordLength;
 }
 
 // Whether their field holds a value in the same bytes as ours would.
