@@ -103,6 +103,8 @@ void MergeBasePair(Merge& merge, size_t b, int32_t o, int32_t t) {
   const Fate theirs = FateOf(base, t >= 0 ? &merge.Theirs[size_t(t)] : nullptr);
   if (ours == Fate::kDeleted || theirs == Fate::kDeleted) {
     MergeDeletedPair(merge, base, o, t, ours, theirs);
+  } else if (theirs == Fate::kUnchanged) {
+    Keep(merge, MergedPair{o, t});  // every part ours, as MergeParts would find
   } else {
     Keep(merge, MergeParts(merge, o, t, base));
   }
