@@ -168,3 +168,20 @@ def test_pairs_writes_one_line_per_record_without_numbers(tmp_path):
                    "hundo = der Hund  D->E 0  E->D 9\n"
                    "kato = die Katze  D->E 0  E->D 0  deleted\n")
     assert run_tool("pairs", tmp_path / "none.dbf")[0] == 3
+
+
+def test_each_conflict_is_named_by_record_and_words_and_ours_is_kept(tmp_path):
+    base = word_table_bytes([("hundo", "der Hund", 1, 1), ("kato", "die Katze", 1, 1), ("muso", "die Maus", 1, 1)])
+    ours = word_table_bytes([("hundo", "der Köter", 1, 1), ("muso", "die Maus", 5, 1)])  # kato removed
+    theirs = word_table_bytes([("hundo", "die Töle", 1, 1), ("kato", "die Katze", 4, 1)])  # muso removed
+    code, err = merge(tmp_path, base, ours, theirs)
+    assert code == 1
+    assert err.splitlines() == [
+        'nelvas-table: conflict: record 1 "hundo" = "der Köter": the German word was edited on both sides, '
+        'to "die Töle" in theirs; ours is kept',
+        'nelvas-table: conflict: "kato" = "die Katze" (record 2 of theirs): deleted in ours and changed in theirs; '
+        "it stays deleted",
+        'nelvas-table: conflict: record 2 "muso" = "die Maus": changed in ours and deleted in theirs; ours is kept',
+        "nelvas-table: merged with 3 conflicts; the merged table holds our side of each"]
+    assert records_of(tmp_path / "ours.dbf") == [("hundo".encode(), "der Köter".encode("cp437"), b"1", b"1"),
+                                                 (b"muso", b"die Maus", b"5", b"1")]
