@@ -79,8 +79,8 @@ def start_repository(tmp_path):
     """The shared repository holding the table, and two clones of it."""
     attributes, ignored, configs = readme_setup()
     shared = tmp_path / "shared.git"
-    subprocess.run(["git", "init", "-q", "--bare", "-b", "main", str(shared)], check=True)
     first = Machine(tmp_path / "first", tmp_path)
+    subprocess.run(["git", "init", "-q", "--bare", "-b", "main", str(shared)], check=True, env=first.env)
     subprocess.run(["git", "clone", "-q", str(shared), str(first.path)], check=True, env=first.env,
                    capture_output=True)
     first.configure(configs)
