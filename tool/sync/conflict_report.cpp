@@ -71,7 +71,7 @@ std::string WhatHappened(const MergeConflict& conflict, const ConflictScene& sce
 
 }  // namespace
 
-std::vector<int32_t> MergedRecords(size_t our_pairs, const std::vector<MergedPair>& pairs) {
+std::vector<int32_t> MergedRecordNumbers(size_t our_pairs, const std::vector<MergedPair>& pairs) {
   std::vector<int32_t> record_of(our_pairs, 0);
   for (size_t i = 0; i < pairs.size(); ++i) {
     if (pairs[i].OursIndex >= 0) record_of[size_t(pairs[i].OursIndex)] = static_cast<int32_t>(i + 1);

@@ -22,7 +22,7 @@ struct ConflictScene {
 };
 
 // The record of each pair of ours in the merged `pairs`.
-std::vector<int32_t> MergedRecords(size_t our_pairs, const std::vector<MergedPair>& pairs);
+std::vector<int32_t> MergedRecordNumbers(size_t our_pairs, const std::vector<MergedPair>& pairs);
 
 // One line, without its end, naming `conflict` and what the merge kept.
 std::string DescribeConflict(const MergeConflict& conflict, const ConflictScene& scene);

@@ -28,13 +28,18 @@ constexpr const char* kMergeHelp =
     "Exit codes: 0 merged, 1 merged with conflicts, 3 a table that cannot be\n"
     "merged (OURS is left as it was).\n";
 
-void ReportConflicts(const MergeOutcome& outcome, const MergeTable& ours, const MergeTable& theirs,
-                     const MergeLimits& limits) {
-  const ConflictScene scene{ours.Pairs, theirs.Pairs, outcome.Pairs, MergedRecords(ours.Pairs.size(), outcome.Pairs),
+// The lines that name the conflicts, made while our pairs are still there to name.
+std::vector<std::string> DescribeConflicts(const MergeOutcome& outcome, const MergeTable& ours,
+                                           const MergeTable& theirs, const MergeLimits& limits) {
+  const ConflictScene scene{ours.Pairs, theirs.Pairs, outcome.Pairs, MergedRecordNumbers(ours.Pairs.size(), outcome.Pairs),
                             limits.EsperantoWidth, limits.GermanWidth};
-  for (const MergeConflict& conflict : outcome.Conflicts) ReportError(DescribeConflict(conflict, scene));
-  ReportError("merged with " + CountOf(static_cast<int>(outcome.Conflicts.size()), "conflict") +
-              "; the merged table holds our side of each");
+  std::vector<std::string> lines;
+  for (const MergeConflict& conflict : outcome.Conflicts) lines.push_back(DescribeConflict(conflict, scene));
+  if (!lines.empty()) {
+    lines.push_back("merged with " + CountOf(static_cast<int>(lines.size()), "conflict") +
+                    "; the merged table holds our side of each");
+  }
+  return lines;
 }
 
 }  // namespace
@@ -50,10 +55,10 @@ int RunMerge(const std::vector<std::string>& arguments) {
   if (const int refused = OpenOurTable(parsed.Operands[1], table, ours)) return refused;
   const MergeLimits limits = LimitsOf(ours);
   const MergeOutcome outcome = MergePairs(base.Pairs, ours.Pairs, theirs.Pairs, limits);
+  const std::vector<std::string> conflicts = DescribeConflicts(outcome, ours, theirs, limits);
   const TableImage merged = MergedImage(ours, theirs, outcome.Pairs);
   const std::vector<bool> every_record(size_t(merged.RecordCount), true);
   if (const int failed = WriteTableKeeping(table, merged, every_record, "merge into")) return failed;
-  if (outcome.Conflicts.empty()) return kExitSuccess;
-  ReportConflicts(outcome, ours, theirs, limits);
-  return kExitIncomplete;
+  for (const std::string& line : conflicts) ReportError(line);
+  return conflicts.empty() ? kExitSuccess : kExitIncomplete;
 }

@@ -113,10 +113,12 @@ std::string WrittenAnew(const MergeTable& ours, const PairState& pair, int part,
   return bytes;
 }
 
-// Puts part `part` of their record `t` into `record`, in our layout.
-void PutTheirPart(const MergeTable& ours, const MergeTable& theirs, int32_t t, int part, std::string& record) {
+// Puts part `part` of their record `t` into `record`, RecordLength bytes
+// in our layout.
+void PutTheirPart(const MergeTable& ours, const MergeTable& theirs, int32_t t, int part, uint8_t* record) {
+  const std::string_view their_record = RecordBytes(theirs.Image, t + 1);
   if (part == kPartFlag) {
-    record[0] = static_cast<char>(RecordBytes(theirs.Image, t + 1)[0]);
+    record[0] = static_cast<uint8_t>(their_record[0]);
     return;
   }
   const char* field = kPartFields[part];
@@ -125,9 +127,15 @@ void PutTheirPart(const MergeTable& ours, const MergeTable& theirs, int32_t t, i
   size_t their_start = 0, their_length = 0;
   if (SameField(ours.Image.Fields, theirs.Image.Fields, field) &&
       FieldSpan(theirs.Image.Fields, field, their_start, their_length)) {
-    record.replace(start, length, RecordBytes(theirs.Image, t + 1).substr(their_start, their_length));
+    std::memcpy(record + start, their_record.data() + their_start, length);
   } else {
-    record.replace(start, length, WrittenAnew(ours, theirs.Pairs[size_t(t)], part, length));
+    std::memcpy(record + start, WrittenAnew(ours, theirs.Pairs[size_t(t)], part, length).data(), length);
+  }
+}
+
+void PutTheirParts(const MergeTable& ours, const MergeTable& theirs, const MergedPair& merged, uint8_t* record) {
+  for (int part = 0; part < kPairParts; ++part) {
+    if (merged.From[part] == Side::kTheirs) PutTheirPart(ours, theirs, merged.TheirsIndex, part, record);
   }
 }
 
@@ -138,23 +146,36 @@ bool SameLayout(const MergeTable& ours, const MergeTable& theirs) {
                      ours.Image.Header.size() - kHeaderSize) == 0;
 }
 
-void AppendBytes(std::vector<uint8_t>& records, std::string_view bytes) {
-  records.insert(records.end(), bytes.begin(), bytes.end());
+// Appends the record of a pair only theirs has, in our layout.
+void AppendTheirRecord(const MergeTable& ours, const MergeTable& theirs, bool same_layout, const MergedPair& merged,
+                       std::vector<uint8_t>& records) {
+  const std::string_view their_record = RecordBytes(theirs.Image, merged.TheirsIndex + 1);
+  if (same_layout) {
+    records.insert(records.end(), their_record.begin(), their_record.end());
+    return;
+  }
+  records.resize(records.size() + ours.Image.RecordLength, kBlank);
+  PutTheirParts(ours, theirs, merged, records.data() + records.size() - ours.Image.RecordLength);
 }
 
-// The record of one merged pair in our layout.
-void AppendMergedRecord(const MergeTable& ours, const MergeTable& theirs, bool same_layout, const MergedPair& merged,
-                        std::vector<uint8_t>& records) {
-  const bool all_ours = std::all_of(std::begin(merged.From), std::end(merged.From),
-                                    [](Side side) { return side == Side::kOurs; });
-  if (all_ours) return AppendBytes(records, RecordBytes(ours.Image, merged.OursIndex + 1));
-  if (merged.OursIndex < 0 && same_layout) return AppendBytes(records, RecordBytes(theirs.Image, merged.TheirsIndex + 1));
-  std::string record = merged.OursIndex >= 0 ? std::string(RecordBytes(ours.Image, merged.OursIndex + 1))
-                                             : std::string(ours.Image.RecordLength, static_cast<char>(kBlank));
-  for (int part = 0; part < kPairParts; ++part) {
-    if (merged.From[part] == Side::kTheirs) PutTheirPart(ours, theirs, merged.TheirsIndex, part, record);
+// The merged records, built in the place of our records so that a full
+// table is not copied once more: each of ours that stays moves up to its
+// place in the merged table, which never lies after it, so no record is
+// overwritten before it has moved. The pairs only theirs has follow.
+std::vector<uint8_t> BuildMergedRecords(MergeTable& ours, const MergeTable& theirs, const std::vector<MergedPair>& pairs) {
+  std::vector<uint8_t> records = std::move(ours.Image.Records.Bytes);
+  const size_t length = ours.Image.RecordLength;
+  size_t placed = 0;
+  for (; placed < pairs.size() && pairs[placed].OursIndex >= 0; ++placed) {
+    uint8_t* record = records.data() + placed * length;
+    std::memmove(record, records.data() + size_t(pairs[placed].OursIndex) * length, length);
+    PutTheirParts(ours, theirs, pairs[placed], record);
   }
-  AppendBytes(records, record);
+  records.resize(placed * length);
+  records.reserve(pairs.size() * length);
+  const bool same_layout = SameLayout(ours, theirs);
+  for (size_t i = placed; i < pairs.size(); ++i) AppendTheirRecord(ours, theirs, same_layout, pairs[i], records);
+  return records;
 }
 
 }  // namespace
@@ -189,17 +210,16 @@ MergeLimits LimitsOf(const MergeTable& ours) {
   return {esperanto, german, kMaxWordRecords};
 }
 
-TableImage MergedImage(const MergeTable& ours, const MergeTable& theirs, const std::vector<MergedPair>& pairs) {
+TableImage MergedImage(MergeTable& ours, const MergeTable& theirs, const std::vector<MergedPair>& pairs) {
   TableImage merged;
   merged.Path = ours.Image.Path;
   merged.Header = ours.Image.Header;
   merged.RecordLength = ours.Image.RecordLength;
   merged.RecordCount = static_cast<int32_t>(pairs.size());
-  const bool same_layout = SameLayout(ours, theirs);
   merged.Records.First = 1;
   merged.Records.Count = merged.RecordCount;
   merged.Records.RecordLength = merged.RecordLength;
-  merged.Records.Bytes.reserve(pairs.size() * merged.RecordLength);
-  for (const MergedPair& pair : pairs) AppendMergedRecord(ours, theirs, same_layout, pair, merged.Records.Bytes);
+  merged.Records.Bytes = BuildMergedRecords(ours, theirs, pairs);
+  ours.Pairs.clear();  // their words were in the records that moved
   return merged;
 }

@@ -33,7 +33,8 @@ MergeLimits LimitsOf(const MergeTable& ours);
 // The merged table, ready for WriteTableKeeping: our header, and a record
 // per merged pair in our layout. Parts of ours keep our bytes; parts of
 // theirs are copied as they stand where their field is like ours, written
-// anew in our field otherwise.
-TableImage MergedImage(const MergeTable& ours, const MergeTable& theirs, const std::vector<MergedPair>& pairs);
+// anew in our field otherwise. It is built of our records' bytes, which
+// `ours` then no longer holds, nor its pairs.
+TableImage MergedImage(MergeTable& ours, const MergeTable& theirs, const std::vector<MergedPair>& pairs);
 
 #endif  // NELVAS_TOOL_SYNC_MERGE_TABLES_H_

@@ -183,8 +183,10 @@ void MatchByKey(const std::vector<PairState>& base, const std::vector<PairState>
 }  // namespace
 
 PairMatch MatchPairs(const std::vector<PairState>& base, const std::vector<PairState>& side) {
-  PairMatch match{std::vector<int32_t>(base.size(), -1), std::vector<int32_t>(side.size(), -1)};
+  PairMatch match{std::vector<int32_t>(base.size(), -1), std::vector<int32_t>(side.size(), -1), {}};
   MatchByKey(base, side, BothWords, match);
+  match.Whole.resize(base.size());
+  for (size_t b = 0; b < base.size(); ++b) match.Whole[b] = match.SideOf[b] >= 0;
   MatchByKey(base, side, EsperantoWord, match);  // the German word edited
   MatchByKey(base, side, GermanWord, match);     // the Esperanto word edited
   return match;

@@ -26,6 +26,7 @@
 struct PairMatch {
   std::vector<int32_t> SideOf;  // per base pair: its index on the side, -1 when the side lacks it
   std::vector<int32_t> BaseOf;  // per pair of the side: the base pair it is, -1 when added
+  std::vector<bool> Whole;      // per base pair: found with both its words, so they need no comparing again
 };
 
 // Finds each pair of `base` on `side` by the two steps above.

@@ -16,21 +16,18 @@ bool SamePart(const PairState& a, const PairState& b, int part) {
   }
 }
 
-bool SamePair(const PairState& a, const PairState& b) {
-  for (int part = 0; part < kPairParts; ++part) {
-    if (!SamePart(a, b, part)) return false;
-  }
-  return true;
-}
-
 enum class Fate { kUnchanged, kChanged, kDeleted };
 
 // What a side did to a base pair: `side` is its pair there, nullptr when
-// the side removed it. Flagging a live pair deletes it; clearing the flag
-// of a deleted one is a change like any other.
-Fate FateOf(const PairState& base, const PairState* side) {
+// the side removed it; `whole` says that it was found with both words.
+// Flagging a live pair deletes it; clearing the flag of a deleted one is a
+// change like any other.
+Fate FateOf(const PairState& base, const PairState* side, bool whole) {
   if (side == nullptr || (side->Deleted && !base.Deleted)) return Fate::kDeleted;
-  return SamePair(base, *side) ? Fate::kUnchanged : Fate::kChanged;
+  for (int part = whole ? kPartLevelDE : 0; part < kPairParts; ++part) {
+    if (!SamePart(base, *side, part)) return Fate::kChanged;
+  }
+  return Fate::kUnchanged;
 }
 
 int LevelOf(const PairState& pair, int part) { return part == kPartLevelDE ? pair.LevelDE : pair.LevelED; }
@@ -96,11 +93,12 @@ void MergeDeletedPair(Merge& merge, const PairState& base, int32_t o, int32_t t,
   }
 }
 
-// Decides base pair `b`, which ours has as `o` and theirs as `t` (-1 when removed).
-void MergeBasePair(Merge& merge, size_t b, int32_t o, int32_t t) {
+// Decides base pair `b` as the two sides' matches have found it.
+void MergeBasePair(Merge& merge, size_t b, const PairMatch& ours_match, const PairMatch& theirs_match) {
   const PairState& base = merge.Base[b];
-  const Fate ours = FateOf(base, o >= 0 ? &merge.Ours[size_t(o)] : nullptr);
-  const Fate theirs = FateOf(base, t >= 0 ? &merge.Theirs[size_t(t)] : nullptr);
+  const int32_t o = ours_match.SideOf[b], t = theirs_match.SideOf[b];
+  const Fate ours = FateOf(base, o >= 0 ? &merge.Ours[size_t(o)] : nullptr, ours_match.Whole[b]);
+  const Fate theirs = FateOf(base, t >= 0 ? &merge.Theirs[size_t(t)] : nullptr, theirs_match.Whole[b]);
   if (ours == Fate::kDeleted || theirs == Fate::kDeleted) {
     MergeDeletedPair(merge, base, o, t, ours, theirs);
   } else if (theirs == Fate::kUnchanged) {
@@ -202,7 +200,7 @@ MergeOutcome MergePairs(const std::vector<PairState>& base, const std::vector<Pa
   Merge merge{base, ours, theirs, std::vector<bool>(ours.size(), false), std::vector<MergedPair>(ours.size()), {}};
   const PairMatch ours_match = MatchPairs(base, ours);
   const PairMatch theirs_match = MatchPairs(base, theirs);
-  for (size_t b = 0; b < base.size(); ++b) MergeBasePair(merge, b, ours_match.SideOf[b], theirs_match.SideOf[b]);
+  for (size_t b = 0; b < base.size(); ++b) MergeBasePair(merge, b, ours_match, theirs_match);
   const std::vector<int32_t> theirs_alone = MergeAddedPairs(merge, ours_match, theirs_match);
   return Assemble(merge, theirs_alone, limits);
 }
