@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/screen.h"
+#include "trainer/command_line.h"
 #include "trainer/startup.h"
 #include "console/terminal.h"
 
@@ -15,14 +16,15 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: nelvas [TABLE]\n"
+constexpr const char* kUsageLine = "Usage: nelvas [TABLE]\n";
+constexpr const char* kUsageBody =
     "Drills the Esperanto and German word pairs of the dBASE III table TABLE\n"
     "(\".dbf\" is added to a name without \".\"); without TABLE the name is asked\n"
     "for. The levels drilled last are kept in nelvas.log in the working directory.\n"
+    "A TABLE whose name begins with \"-\" is named after \"--\".\n"
     "\n"
-    "  --help     show this text and exit\n"
-    "  --version  show the version and exit\n";
+    "  -h, --help  show this text and exit\n"
+    "  --version   show the version and exit\n";
 
 // Each line of `problem` as a message of its own.
 void TellProblem(const std::string& problem) {
@@ -37,15 +39,23 @@ void TellProblem(const std::string& problem) {
 }  // namespace
 
 int RunTrainer(int argc, char** argv) {
-  const std::vector<std::string> arguments(argv + 1, argv + argc);
-  // Only as the single argument: any other single argument names a table.
-  if (arguments.size() == 1 && arguments[0] == "--help") {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
-  if (arguments.size() == 1 && arguments[0] == "--version") {
-    std::puts("nelvas " NELVAS_VERSION);
-    return 0;
+  const TrainerCommandLine line = ParseTrainerCommandLine({argv + 1, argv + argc});
+  switch (line.Request) {
+    case TrainerRequest::kHelp:
+      std::fputs(kUsageLine, stdout);
+      std::fputs(kUsageBody, stdout);
+      return 0;
+    case TrainerRequest::kVersion:
+      std::puts("nelvas " NELVAS_VERSION);
+      return 0;
+    case TrainerRequest::kUsageError:
+      // Before the terminal is taken: a wrong command line never opens a table.
+      std::fprintf(stderr, "nelvas: %s\n", line.Problem.c_str());
+      std::fputs(kUsageLine, stderr);
+      std::fputs("Try 'nelvas --help' for more.\n", stderr);
+      return 2;
+    case TrainerRequest::kRun:
+      break;
   }
   std::string problem;
   PrepareConsole();
@@ -53,7 +63,7 @@ int RunTrainer(int argc, char** argv) {
     TellProblem(problem);
     return 1;
   }
-  const int exit_code = RunSession(arguments, problem);
+  const int exit_code = RunSession(line.Arguments, problem);
   CloseTerminal();
   if (!problem.empty()) TellProblem(problem);
   return exit_code;
