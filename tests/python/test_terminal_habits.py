@@ -33,7 +33,7 @@ def test_80_by_24_asks_once_to_grow_and_tells_how(tmp_path, table):
         assert [term.line(row) for row in (1, 2, 3, 4)] == [
             "Fenestro tro malgranda:", "necesas 80 x 25,", "nun 80 x 24.", ""]
         assert term.line(5).startswith("Pligrandigu la fenestron ĝis 25 linioj")
-        assert term.line(6).startswith("Vergrößern Sie das Fenster auf 25 Zeilen")
+        assert term.line(6).startswith("Vergrößere das Fenster auf 25 Zeilen oder drücke")
         assert term.line(7).strip() == "resize -s 25 80; fg"
         assert "tmux" in term.line(8) and "set status off" in term.line(8)
         assert "screen" in term.line(9) and "height 25 80" in term.line(9)
