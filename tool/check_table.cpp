@@ -6,6 +6,7 @@
 #include "console/text_conversion.h"
 #include "shell/word_table_check.h"
 #include "table/record_count.h"
+#include "tool/code_page_driver.h"
 #include "tool/command_line.h"
 #include "tool/table_layout.h"
 #include "tool/tool_commands.h"
@@ -138,30 +139,10 @@ void CheckWordFields(const ReadOnlyTable& table, std::vector<TableProblem>& prob
   }
 }
 
-// Language drivers that name code page 437 (US, and the 437 drivers of
-// several countries); 0 names none, as in tables made before the byte was set.
-constexpr uint8_t kCodePage437Drivers[] = {0x01, 0x09, 0x0B, 0x0D, 0x0F, 0x11, 0x15, 0x18, 0x19, 0x1B};
-
-struct NamedDriver {
-  uint8_t Byte;      // header byte 29
-  const char* Name;  // the code page it names
-};
-constexpr NamedDriver kOtherDrivers[] = {
-    {0x02, "850 (MS-DOS International)"}, {0x03, "1252 (Windows ANSI)"}, {0x04, "Macintosh Roman"},
-    {0x26, "866 (MS-DOS Russian)"}, {0x57, "1252 (Windows ANSI)"}, {0x58, "1252 (Windows Western European)"},
-    {0x59, "1252 (Windows Spanish)"}, {0x64, "852 (MS-DOS Eastern European)"}, {0x65, "866 (MS-DOS Russian)"},
-    {0xC8, "1250 (Windows Eastern European)"}, {0xC9, "1251 (Windows Cyrillic)"}};
-
 void CheckLanguageDriver(const ReadOnlyTable& table, std::vector<TableProblem>& problems) {
   const uint8_t driver = table.Layout.Header[kLanguageDriverAt];
-  if (driver == 0) return;
-  for (const uint8_t ours : kCodePage437Drivers) {
-    if (driver == ours) return;
-  }
-  std::string page = "another code page";
-  for (const NamedDriver& named : kOtherDrivers) {
-    if (named.Byte == driver) page = std::string("code page ") + named.Name;
-  }
+  const std::string page = ForeignCodePage(driver);
+  if (page.empty()) return;
   Add(problems, ProblemKind::kWarning,
       "header byte 29 (the language driver) is " + HexByte(driver) + ", which names " + page +
           ", not 437: other programs write its letters in that code page, and the trainer shows them as "

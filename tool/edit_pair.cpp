@@ -2,6 +2,7 @@
 // was added or a level to be set by hand.
 #include <cstdio>
 
+#include "tool/code_page_driver.h"
 #include "tool/command_line.h"
 #include "console/text_conversion.h"
 #include "tool/pair_text.h"
@@ -69,6 +70,13 @@ bool CollectChanges(const ParsedArguments& parsed, const WordTable& table, std::
          LevelChange(parsed, "level-ed", kLevelFieldED, changes, problem);
 }
 
+bool WritesWords(const std::vector<FieldChange>& changes) {
+  for (const FieldChange& change : changes) {
+    if (!change.IsLevel) return true;
+  }
+  return false;
+}
+
 void ApplyChanges(WordTable& table, const std::vector<FieldChange>& changes) {
   for (const FieldChange& change : changes) {
     if (change.IsLevel) {
@@ -107,6 +115,13 @@ int RunEdit(const std::vector<std::string>& arguments) {
   if (!problem.empty()) {
     CloseTable(table);
     return ReportUsageError("edit", problem);
+  }
+  // Levels are digits, alike in every code page; words are not.
+  if (const uint8_t driver = static_cast<uint8_t>(image.Header[kLanguageDriverAt]);
+      WritesWords(changes) && !ForeignCodePage(driver).empty()) {
+    CloseTable(table);
+    RefuseForeignCodePage("edit", image.Path, driver);
+    return kExitFileError;
   }
   GoToRecord(table, k);
   PrintPair("before", image, table.RecordBuffer, k);

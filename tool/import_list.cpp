@@ -10,6 +10,7 @@
 
 #include "console/text_conversion.h"
 #include "tool/check_table.h"
+#include "tool/code_page_driver.h"
 #include "tool/command_line.h"
 #include "tool/delimited_text.h"
 #include "tool/import_line.h"
@@ -178,6 +179,10 @@ bool CheckTableForImport(int file, uint64_t size, const std::string& path, Found
   view.File = OwnedFile(file);  // borrowed for the check; the import closes it
   const std::vector<TableProblem> problems = FindLayoutProblems(view);
   view.File.Release();
+  if (const uint8_t driver = layout.Header[kLanguageDriverAt]; !ForeignCodePage(driver).empty()) {
+    RefuseForeignCodePage("import into", path, driver);
+    return false;
+  }
   if (!HasProblemBeyondWarnings(problems)) return true;
   ReportError("nothing imported: " + path + " is not a sound word table:");
   for (const TableProblem& problem : problems) {
