@@ -101,8 +101,9 @@ void CheckRecordsAndMarker(ReadOnlyTable& table, std::vector<TableProblem>& prob
   const uint64_t end = layout.HeaderLength + uint64_t(layout.RecordCount) * layout.RecordLength;
   uint8_t marker = 0;
   if (end == layout.FileSize) {
-    // Many writers leave the marker out (R's write.dbf, pyshp); readers go by the count.
-    Add(problems, ProblemKind::kWarning,
+    // Many writers leave the marker out (R's write.dbf, pyshp); readers go by
+    // the count, and the trainer and the tool serve such a table in full.
+    Add(problems, ProblemKind::kNote,
         "the end-of-file marker 0x1A is missing after the last record (it is optional; an import writes it)");
   } else if (ReadBytesAt(table.File.Descriptor, &marker, 1, static_cast<off_t>(end)) != 0) {
     Add(problems, ProblemKind::kUnreadable, "the byte after the last record cannot be read");
@@ -183,7 +184,14 @@ int RefuseUnreadableTable(const std::string& path, const char* verb, const std::
 
 bool HasProblemBeyondWarnings(const std::vector<TableProblem>& problems) {
   for (const TableProblem& problem : problems) {
-    if (problem.Kind != ProblemKind::kWarning) return true;
+    if (problem.Kind != ProblemKind::kWarning && problem.Kind != ProblemKind::kNote) return true;
+  }
+  return false;
+}
+
+bool HasProblemBeyondNotes(const std::vector<TableProblem>& problems) {
+  for (const TableProblem& problem : problems) {
+    if (problem.Kind != ProblemKind::kNote) return true;
   }
   return false;
 }
@@ -198,9 +206,10 @@ constexpr const char* kCheckHelp =
     "header and field descriptors beyond their limits, a record count that the\n"
     "file's size does not hold, a missing end-of-file marker, missing or mistyped\n"
     "fields F1, F2 (character) and F12, F21 (numeric), levels that are blank,\n"
-    "no number or outside 0 to 9, and words that hold control bytes.\n"
-    "Exit code 0 when nothing is wrong, 1 otherwise, 2 for a wrong command line,\n"
-    "3 when FILE cannot be read.\n";
+    "no number or outside 0 to 9, and words that hold control bytes. A missing\n"
+    "end-of-file marker, which many writers leave out, is only noted.\n"
+    "Exit code 0 when nothing is wrong (notes aside), 1 otherwise, 2 for a wrong\n"
+    "command line, 3 when FILE cannot be read.\n";
 
 // Level fields reported one by one; a table damaged throughout gets a count.
 constexpr int kMostLevelReports = 20;
@@ -233,15 +242,18 @@ int RunCheck(const std::vector<std::string>& arguments) {
   }
   const std::string repair_hint = RepairHint(table);
   CloseReadOnlyTable(table);
-  if (problems.empty()) {
+  if (!HasProblemBeyondNotes(problems)) {
     std::printf("%s: a word table of %d records; nothing is wrong\n", PrintableUtf8(table.Path).c_str(),
                 static_cast<int>(table.Layout.RecordCount));
+    for (const TableProblem& note : problems) std::printf("  note: %s\n", note.Text.c_str());
     return kExitSuccess;
   }
   std::printf("%s: %s\n", PrintableUtf8(table.Path).c_str(),
               HasProblemOf(problems, ProblemKind::kUnreadable) ? "not a word table the trainer can use"
                                                                : "a word table with problems");
-  for (const TableProblem& problem : problems) std::printf("  %s\n", problem.Text.c_str());
+  for (const TableProblem& problem : problems) {
+    std::printf(problem.Kind == ProblemKind::kNote ? "  note: %s\n" : "  %s\n", problem.Text.c_str());
+  }
   if (!repair_hint.empty()) std::printf("%s\n", repair_hint.c_str());
   return kExitIncomplete;
 }

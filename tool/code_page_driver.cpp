@@ -38,8 +38,8 @@ std::string ForeignCodePage(uint8_t driver) {
   return "another code page";
 }
 
-void RefuseForeignCodePage(const std::string& verb, const std::string& path, uint8_t driver) {
-  ReportError("cannot " + verb + " " + path + ": header byte 29 (the language driver) is " + HexByte(driver) +
+void RefuseForeignCodePage(const std::string& refusal, const std::string& path, uint8_t driver) {
+  ReportError(refusal + ": header byte 29 (the language driver) is " + HexByte(driver) +
               ", which names " + ForeignCodePage(driver) +
               "; its words are stored in that code page, and words written in the trainer's code page 437 "
               "would leave two encodings in one table");

@@ -23,12 +23,12 @@ bool IsCodePage437Driver(uint8_t driver);
 // "code page 1252 (Windows ANSI)", or "another code page" for a driver not
 // known here. Empty for 0 and the drivers of 437.
 std::string ForeignCodePage(uint8_t driver);
-// Refuses to write words into the table at `path`, whose `driver` names a
-// foreign code page: "nelvas-table: cannot VERB PATH: " and the reason, then
-// the ways out, on standard error. The ways out are a new table for its
+// Refuses to write words into a table whose `driver` names a foreign code
+// page: "nelvas-table: ", `refusal` (which names the table) and the reason,
+// then the ways out, on standard error. The ways out are a new table for its
 // words, or, when they are plain ASCII (which reads alike in every code
 // page), marking it as 437.
-void RefuseForeignCodePage(const std::string& verb, const std::string& path, uint8_t driver);
+void RefuseForeignCodePage(const std::string& refusal, const std::string& path, uint8_t driver);
 
 // Whether `byte` may stand in a word of code page 437 as the trainer and
 // the tool write them: any byte below 0x80 (which reads alike in every

@@ -120,7 +120,7 @@ int RunEdit(const std::vector<std::string>& arguments) {
   if (const uint8_t driver = static_cast<uint8_t>(image.Header[kLanguageDriverAt]);
       WritesWords(changes) && !ForeignCodePage(driver).empty()) {
     CloseTable(table);
-    RefuseForeignCodePage("edit", image.Path, driver);
+    RefuseForeignCodePage("cannot edit " + image.Path, image.Path, driver);
     return kExitFileError;
   }
   GoToRecord(table, k);

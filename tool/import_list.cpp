@@ -179,14 +179,15 @@ bool CheckTableForImport(int file, uint64_t size, const std::string& path, Found
   view.File = OwnedFile(file);  // borrowed for the check; the import closes it
   const std::vector<TableProblem> problems = FindLayoutProblems(view);
   view.File.Release();
-  if (const uint8_t driver = layout.Header[kLanguageDriverAt]; !ForeignCodePage(driver).empty()) {
-    RefuseForeignCodePage("import into", path, driver);
+  if (!HasProblemBeyondWarnings(problems)) {
+    const uint8_t driver = layout.Header[kLanguageDriverAt];
+    if (ForeignCodePage(driver).empty()) return true;
+    RefuseForeignCodePage("nothing imported: " + path, path, driver);
     return false;
   }
-  if (!HasProblemBeyondWarnings(problems)) return true;
   ReportError("nothing imported: " + path + " is not a sound word table:");
   for (const TableProblem& problem : problems) {
-    if (problem.Kind != ProblemKind::kWarning) std::fprintf(stderr, "  %s\n", problem.Text.c_str());
+    if (HasProblemBeyondWarnings({problem})) std::fprintf(stderr, "  %s\n", problem.Text.c_str());
   }
   std::fprintf(stderr, "\"nelvas-table check %s\" tells more.\n", PrintableUtf8(path).c_str());
   return false;
