@@ -6,7 +6,7 @@
 
 #include "console/screen.h"
 #include "shell/shell_state.h"
-#include "shell/word_pairs.h"
+#include "pairs/word_pairs.h"
 #include "tests/support/console_script.h"
 
 namespace {
