@@ -92,3 +92,20 @@ def test_lintian_finds_no_error_or_warning(package):
     assert result.returncode == 0, "\n".join(tags) + result.stderr
     assert [t for t in tags if t.startswith(("E: ", "W: "))] == []
     assert [t for t in tags if any(f" {forbidden} " in t + " " for forbidden in FORBIDDEN_INFO_TAGS)] == []
+
+
+def readme_step(number):
+    with open(os.path.join(os.environ.get("NELVAS_SOURCE", "."), "README.md")) as readme:
+        text = readme.read()
+    start = text.index(f"\n{number}. ")
+    return text[start:text.index(f"\n{number + 1}. ", start)]
+
+
+def test_readme_copies_the_sample_from_where_install_and_package_put_it(package):
+    listing = run("dpkg-deb", "-c", package).splitlines()
+    packaged = next(line.split()[-1][1:] for line in listing if line.endswith("/vortaro.dbf"))
+    with open(os.path.join(os.environ.get("NELVAS_SOURCE", "."), "Makefile")) as makefile:
+        prefix = re.search(r"^PREFIX \?= (\S+)$", makefile.read(), re.M).group(1)
+    step = readme_step(2)
+    assert f"cp {packaged} ." in step
+    assert f"cp {prefix}/share/nelvas/vortaro.dbf ." in step
