@@ -54,6 +54,7 @@ constexpr const char* kImportHelp =
     "                     for a column not imported\n"
     "  --x-system         the Esperanto words are in the x-system: cx becomes \xC4\x89 and so on\n"
     "  --keep-duplicates  store pairs that the table holds already\n"
+    "A table whose header byte 29 names another code page than 437 takes no words.\n"
     "Exit code 0 when every line was stored, 1 when some were not, 2 for a wrong\n"
     "command line, 3 when a file cannot be used.\n";
 

@@ -17,7 +17,8 @@ constexpr const char* kEditHelp =
     "Changes the pair in record RECORD (from 1, as find shows it) of the word\n"
     "table FILE: its Esperanto word, its German word (both UTF-8), its level\n"
     "German to Esperanto (D->E) or its level Esperanto to German (E->D), 0 to 9.\n"
-    "A word too long for its field is refused with the reason, never cut.\n"
+    "A word too long for its field is refused with the reason, never cut; so is\n"
+    "any word for a table whose header byte 29 names another code page than 437.\n"
     "Prints the pair before and after. Refused while a trainer or another\n"
     "nelvas-table has the table open.\n";
 
