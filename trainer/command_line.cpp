@@ -24,6 +24,8 @@ TrainerCommandLine ParseTrainerCommandLine(const std::vector<std::string>& argum
         line.Request = TrainerRequest::kHelp;
       } else if (argument == "--version") {
         line.Request = TrainerRequest::kVersion;
+      } else if (argument == "--speak") {
+        line.Speak = true;
       } else {
         return UsageError("unknown option " + argument);
       }

@@ -18,11 +18,13 @@ enum class TrainerRequest {
 struct TrainerCommandLine {
   TrainerRequest Request = TrainerRequest::kRun;
   std::vector<std::string> Arguments;  // for kRun: empty (ask for the name) or the one name
+  bool Speak = false;                  // --speak: the drills and the look-up speak the Esperanto words
   std::string Problem;                 // for kUsageError: what is wrong, for standard error
 };
 
-// Reads the arguments after the program's name. "--" ends the options, so a
-// table whose name begins with "-" can still be named: nelvas -- -x.dbf.
+// Reads the arguments after the program's name. "--speak" may stand
+// anywhere before "--"; "--" ends the options, so a table whose name begins
+// with "-" can still be named: nelvas -- -x.dbf.
 TrainerCommandLine ParseTrainerCommandLine(const std::vector<std::string>& arguments);
 
 #endif  // NELVAS_TRAINER_COMMAND_LINE_H_

@@ -9,6 +9,8 @@
 #include "trainer/command_line.h"
 #include "trainer/startup.h"
 #include "console/terminal.h"
+#include "shell/speaking.h"
+#include "speech/background_voice.h"
 
 #ifndef NELVAS_VERSION
 #define NELVAS_VERSION "unknown"
@@ -16,13 +18,15 @@
 
 namespace {
 
-constexpr const char* kUsageLine = "Usage: nelvas [TABLE]\n";
+constexpr const char* kUsageLine = "Usage: nelvas [--speak] [TABLE]\n";
 constexpr const char* kUsageBody =
     "Drills the Esperanto and German word pairs of the dBASE III table TABLE\n"
     "(\".dbf\" is added to a name without \".\"); without TABLE the name is asked\n"
     "for. The levels drilled last are kept in nelvas.log in the working directory.\n"
     "A TABLE whose name begins with \"-\" is named after \"--\".\n"
     "\n"
+    "  --speak     speak each Esperanto word that a drill or the look-up shows,\n"
+    "              with espeak-ng's Esperanto voice (Debian package espeak-ng)\n"
     "  -h, --help  show this text and exit\n"
     "  --version   show the version and exit\n";
 
@@ -57,6 +61,7 @@ int RunTrainer(int argc, char** argv) {
     case TrainerRequest::kRun:
       break;
   }
+  SpeakingOn = line.Speak;
   std::string problem;
   PrepareConsole();
   if (!OpenTerminal(problem)) {
@@ -64,7 +69,11 @@ int RunTrainer(int argc, char** argv) {
     return 1;
   }
   const int exit_code = RunSession(line.Arguments, problem);
+  SilenceVoice();
   CloseTerminal();
   if (!problem.empty()) TellProblem(problem);
+  // The voice is a help, not the session: its trouble costs one line and
+  // leaves the exit code alone.
+  if (const std::string voice = VoiceProblem(); SpeakingOn && !voice.empty()) TellProblem(voice);
   return exit_code;
 }

@@ -21,6 +21,10 @@ TEST(TrainerCommandLineTest, OptionsAreNeverTakenForTableNames) {
       {"--help", {"--help"}, TrainerRequest::kHelp, {}, ""},
       {"-h is --help", {"-h"}, TrainerRequest::kHelp, {}, ""},
       {"--version", {"--version"}, TrainerRequest::kVersion, {}, ""},
+      {"--speak before the table", {"--speak", "vortoj"}, TrainerRequest::kRun, {"vortoj"}, ""},
+      {"--speak after the table", {"vortoj", "--speak"}, TrainerRequest::kRun, {"vortoj"}, ""},
+      {"--speak and two tables", {"--speak", "vortoj", "alia"}, TrainerRequest::kUsageError, {},
+       "extra operand alia"},
       {"unknown long option", {"--frob"}, TrainerRequest::kUsageError, {}, "unknown option --frob"},
       {"unknown short option", {"-x"}, TrainerRequest::kUsageError, {}, "unknown option -x"},
       {"an option after the table", {"vortoj", "--frob"}, TrainerRequest::kUsageError, {},
@@ -38,6 +42,7 @@ TEST(TrainerCommandLineTest, OptionsAreNeverTakenForTableNames) {
     EXPECT_EQ(line.Request, c.Request);
     if (c.Request == TrainerRequest::kRun) {
       EXPECT_EQ(line.Arguments, c.Operands);
+      EXPECT_EQ(line.Speak, std::string(c.Name).find("--speak") == 0);
     }
     EXPECT_EQ(line.Problem, c.Problem);
   }
