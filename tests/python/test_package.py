@@ -101,8 +101,10 @@ def test_lintian_finds_no_error_or_warning(package):
 
 
 def readme_step(number):
+    """Step `number` of the README's first five minutes."""
     with open(os.path.join(os.environ.get("NELVAS_SOURCE", "."), "README.md")) as readme:
         text = readme.read()
+    text = text[text.index("## The first five minutes"):]
     start = text.index(f"\n{number}. ")
     return text[start:text.index(f"\n{number + 1}. ", start)]
 

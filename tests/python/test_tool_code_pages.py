@@ -110,3 +110,21 @@ def test_repair_without_the_option_leaves_byte_29(tmp_path):
     code, out, _ = run_tool("repair", path)
     assert code == 0 and "nothing to repair" in out
     assert path.read_bytes() == before
+
+
+@pytest.mark.parametrize("driver, pairs, noted", [
+    (0x00, PAIRS, True),                              # "grün": dbfread would fail on it
+    (0x00, [("hundo", "der Hund", 1, 2)], False),     # plain ASCII reads alike everywhere
+    (0x01, PAIRS, False),                             # marked already
+])
+def test_check_notes_a_table_that_names_no_code_page_and_the_way_to_mark_it(tmp_path, driver, pairs, noted):
+    path = tmp_path / "vortoj.dbf"
+    table_with_driver(path, driver, pairs)
+    code, out, err = run_tool("check", path)
+    assert (code, err) == (0, ""), out + err
+    lines = out.splitlines()
+    assert lines[0].endswith("nothing is wrong")
+    note = (f'  note: header byte 29 (the language driver) names no code page, so dbfread, python3-dbf and in2csv '
+            f'fail on its letters beyond ASCII unless told cp437; "nelvas-table repair --mark-cp437 {path}" '
+            f'marks it as code page 437')
+    assert lines[1:] == ([note] if noted else [])
