@@ -52,6 +52,21 @@ def test_80_by_24_asks_once_to_grow_and_tells_how(tmp_path, table):
         assert term.wait_exit() == 0
 
 
+def test_79_by_30_asks_for_columns_not_rows(tmp_path, table):
+    with PtyTerminal([NELVAS, "vortoj.dbf"], columns=79, rows=30, cwd=tmp_path) as term:
+        term.wait_for("nun 79 x 30.")
+        assert term.line(5).startswith("Pligrandigu la fenestron ĝis 80 kolumnoj, aŭ premu Ctrl-Z")
+        assert term.line(6).startswith("Vergrößere das Fenster auf 80 Spalten oder drücke Ctrl-Z und tippe:")
+        assert term.line(7).strip() == "resize -s 30 80; fg"
+        assert "Zeilen" not in term.line(6) and "linioj" not in term.line(5)
+        term.resize(80, 30)
+        term.wait_for("Presu ian klavon !!!")
+        term.send("x")
+        term.wait_for(lambda t: t.line(22) == "8) FINU")
+        term.send("8")
+        assert term.wait_exit() == 0
+
+
 def drill_question(term):
     """From the greeting to the first question of the normal drill, German
     to Esperanto, level 2: the only word there is Hund."""
