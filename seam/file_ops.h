@@ -6,7 +6,7 @@
 //
 // Every open, create, positioned read and write, append, status, lock,
 // sync, rename, unlink, change of owner or mode, resolution of a path and
-// close of those files goes through the function
+// close of those files, and every reading of the clock, goes through the function
 // pointers of FileOps, and nothing else in the program calls them for
 // these files. Tests replace single pointers to make the N-th call fail or
 // to count system calls, then put kPosixFileOps back.
@@ -17,6 +17,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 
 struct TableFileOps {
   // Opens an existing file; returns a descriptor or -1 with errno set.
@@ -51,11 +52,14 @@ struct TableFileOps {
   // The absolute path of `path` with every symbolic link followed, written
   // to `resolved` of PATH_MAX bytes (realpath); `resolved` or nullptr with errno.
   char* (*ResolvePath)(const char* path, char* resolved);
+  // The wall clock: seconds since the epoch (time). The one reading of the
+  // time of day, so that a test can fix any date (seam/clock.h).
+  int64_t (*Now)();
 };
 
 // The plain POSIX services (open, pread, pwrite, close, fstat, stat, flock,
-// fsync, rename, unlink, write, fchown, fchmod, realpath), each but close
-// and realpath asked again when a signal interrupts it.
+// fsync, rename, unlink, write, fchown, fchmod, realpath, time), each but
+// close, realpath and time asked again when a signal interrupts it.
 extern const TableFileOps kPosixFileOps;
 // The services the program uses; kPosixFileOps unless a test swapped them.
 extern TableFileOps FileOps;

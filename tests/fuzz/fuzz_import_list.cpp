@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const std::string path = ScratchPath();
   unlink(path.c_str());
-  Expect(CreateTableFile(path, EmptyWordTableBytes(width, TableDate{2001, 3, 5})) == 0, "cannot create the table");
+  Expect(CreateTableFile(path, EmptyWordTableBytes(width, CalendarDate{2001, 3, 5})) == 0, "cannot create the table");
   TableStatus = 0;
   WriteFailure = 0;
   WordTable table{};

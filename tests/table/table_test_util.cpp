@@ -39,8 +39,16 @@ int CountingClose(int file) {
 
 void InstallFaults(const FaultPlan& plan) {
   Faults = plan;
+  const auto clock = FileOps.Now;  // a stopped clock stays stopped
   FileOps = kPosixFileOps;
+  FileOps.Now = clock;
   FileOps.ReadAt = CountingRead;
   FileOps.WriteAt = CountingWrite;
   FileOps.Close = CountingClose;
+}
+
+void RemoveFaults() {
+  const auto clock = FileOps.Now;
+  FileOps = kPosixFileOps;
+  FileOps.Now = clock;
 }

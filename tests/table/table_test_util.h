@@ -12,6 +12,7 @@
 
 #include "seam/file_ops.h"
 #include "table/word_table.h"
+#include "tests/support/seam_rig.h"
 #include "tests/support/table_files.h"
 
 // Overwrites a little-endian number inside table bytes.
@@ -31,11 +32,7 @@ class TableTest : public ::testing::Test {
     EndOfTable = false;
     WriteFailure = 0;
     FileOps = kPosixFileOps;
-    TodayForHeader = [](int& year, int& month, int& day) {
-      year = 2001;
-      month = 3;
-      day = 5;
-    };
+    StopClockAt({2001, 3, 5});
     directory_ = ScratchDirectory();
   }
   void TearDown() override {
@@ -87,7 +84,10 @@ struct FaultPlan {
   off_t last_write_position = 0;   // where the latest write started
 };
 extern FaultPlan Faults;
-// Puts the counting, failing services in place with a fresh plan.
+// Puts the counting, failing services in place with a fresh plan; the
+// clock stays as it was.
 void InstallFaults(const FaultPlan& plan);
+// Puts the plain services back; a stopped clock stays stopped.
+void RemoveFaults();
 
 #endif  // NELVAS_TESTS_TABLE_TABLE_TEST_UTIL_H_

@@ -2,9 +2,9 @@
 // table, over time and for today.
 #include <cerrno>
 #include <cstdio>
-#include <ctime>
 #include <fstream>
 
+#include "seam/clock.h"
 #include "text/text_conversion.h"
 #include "tool/command_line.h"
 #include "tool/reports/due_levels.h"
@@ -36,10 +36,10 @@ constexpr const char* kDueHelp =
     "or \"nothing is due\". Levels without words are never due; level 0 holds the\n"
     "words not yet taken up. FILE is only read, also while a trainer drills it.\n";
 
-int64_t Today() {
-  int64_t day = 0;
-  JournalDay(FormatJournalTime(std::time(nullptr)), day);
-  return day;
+// Today as days since 1970-01-01, by the seam's clock.
+int64_t DayToday() {
+  const CalendarDate today = TodaysDate();
+  return DaysOfDate(today.Year, today.Month, today.Day);
 }
 
 // The journal's runs on the table; a journal not yet written has none.
@@ -102,7 +102,7 @@ int RunDue(const std::vector<std::string>& arguments) {
   if (const int refused = ReadTableForLooking(parsed.Operands[0], "read", image)) return refused;
   std::vector<JournalEntry> entries;
   if (!ReadRuns(parsed, image.Path, entries)) return kExitFileError;
-  const int64_t today = Today();
+  const int64_t today = DayToday();
   if (!WriteText(DescribeDueLevels(FindDueLevels(entries, CountPairs(image), today), today))) {
     ReportError("cannot write to standard output");
     return kExitFileError;

@@ -75,10 +75,3 @@ int OpenTableForChange(const std::string& name, const char* verb, WordTable& tab
   CloseTable(table);
   return kExitFileError;
 }
-
-void TodayAsHeaderDate(uint8_t date[3]) {
-  const TableDate today = Today();
-  date[0] = static_cast<uint8_t>(today.Year - kYearBase);
-  date[1] = static_cast<uint8_t>(today.Month);
-  date[2] = static_cast<uint8_t>(today.Day);
-}
