@@ -60,6 +60,10 @@ int ChangeModeRetrying(int file, mode_t mode) {
   return Retrying([&] { return fchmod(file, mode); });
 }
 
+ssize_t StreamReadRetrying(int file, void* buffer, size_t count) {
+  return Retrying([&] { return read(file, buffer, count); });
+}
+
 int64_t SystemNow() { return static_cast<int64_t>(std::time(nullptr)); }
 
 }  // namespace
@@ -67,7 +71,8 @@ int64_t SystemNow() { return static_cast<int64_t>(std::time(nullptr)); }
 const TableFileOps kPosixFileOps = {OpenRetrying,        CreateRetrying,     ReadRetrying,     WriteRetrying,
                                     close,               StatRetrying,       StatPathRetrying, LockRetrying,
                                     SyncRetrying,        RenameRetrying,     UnlinkRetrying,   AppendRetrying,
-                                    ChangeOwnerRetrying, ChangeModeRetrying, realpath,         SystemNow};
+                                    ChangeOwnerRetrying, ChangeModeRetrying, realpath,         SystemNow,
+                                    StreamReadRetrying};
 TableFileOps FileOps = kPosixFileOps;
 
 int WriteWholeAt(int file, const void* buffer, size_t count, off_t position) {
@@ -80,4 +85,14 @@ int WriteWholeAt(int file, const void* buffer, size_t count, off_t position) {
     done += static_cast<size_t>(put);
   }
   return 0;
+}
+
+int ReadToEnd(int file, std::string& bytes) {
+  char chunk[65536];
+  for (;;) {
+    const ssize_t got = FileOps.Read(file, chunk, sizeof chunk);
+    if (got < 0) return errno != 0 ? errno : EIO;
+    if (got == 0) return 0;
+    bytes.append(chunk, static_cast<size_t>(got));
+  }
 }

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct TableFileOps {
   // Opens an existing file; returns a descriptor or -1 with errno set.
@@ -55,11 +56,15 @@ struct TableFileOps {
   // The wall clock: seconds since the epoch (time). The one reading of the
   // time of day, so that a test can fix any date (seam/clock.h).
   int64_t (*Now)();
+  // Reads up to `count` bytes from where the file stands (read), for a
+  // stream such as standard input; the number read, 0 at its end, or -1
+  // with errno.
+  ssize_t (*Read)(int file, void* buffer, size_t count);
 };
 
 // The plain POSIX services (open, pread, pwrite, close, fstat, stat, flock,
-// fsync, rename, unlink, write, fchown, fchmod, realpath, time), each but
-// close, realpath and time asked again when a signal interrupts it.
+// fsync, rename, unlink, write, fchown, fchmod, realpath, time, read), each
+// but close, realpath and time asked again when a signal interrupts it.
 extern const TableFileOps kPosixFileOps;
 // The services the program uses; kPosixFileOps unless a test swapped them.
 extern TableFileOps FileOps;
@@ -68,5 +73,9 @@ extern TableFileOps FileOps;
 // system needs: 0, or the operating system's code (EIO when a write
 // stored nothing). For files the storage does not watch.
 int WriteWholeAt(int file, const void* buffer, size_t count, off_t position);
+// Reads `file` from where it stands to its end into `bytes`: 0, or the
+// operating system's code of the read that failed (`bytes` then holds what
+// came before it).
+int ReadToEnd(int file, std::string& bytes);
 
 #endif  // NELVAS_SEAM_FILE_OPS_H_

@@ -11,6 +11,7 @@
 //   - a line that splits into fields joins back into a line that splits
 //     into the same fields;
 //   - a line read as a pair keeps to the field widths and the levels.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -100,10 +101,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WordTable table{};
   OpenTable(table, path);
   Expect(TableStatus == 0, "a new table does not open");
-  std::istringstream in(list);
+  // The list from a file beside the table, as the tool reads one.
+  const std::string list_path = path + ".csv";
+  {
+    std::ofstream out(list_path, std::ios::binary | std::ios::trunc);
+    out << list;
+  }
+  const int in = open(list_path.c_str(), O_RDONLY | O_CLOEXEC);
+  Expect(in >= 0, "cannot open the list");
   std::ostringstream reports;
   ImportTally tally;
-  ImportWordList(in, "list", table, start_level, reports, tally);
+  ListOptions options;
+  options.StartLevel = start_level;
+  ImportWordList(in, "list", table, options, reports, tally);
+  close(in);
   Expect(tally.Failure.empty(), "a write to the scratch table failed");
   CheckStoredRecords(table, tally.Stored, MayHoldBlankWords(list));
   CloseTable(table);

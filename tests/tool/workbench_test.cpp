@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "seam/file_ops.h"
+#include "tests/support/seam_rig.h"
 #include "tests/support/table_files.h"
 #include "tool/reports/due_levels.h"
 #include "tool/reports/history_days.h"
@@ -54,7 +55,7 @@ char* ResolvePath(const char* path, char* resolved) {
 
 void CountFileCalls() {
   FileOps = {Open, Create,  ReadAt, WriteAt, Close,       Stat,       StatPath,   Lock,
-             Sync, Rename, Unlink, kPosixFileOps.Append, ChangeOwner, ChangeMode, ResolvePath, kPosixFileOps.Now};
+             Sync, Rename, Unlink, kPosixFileOps.Append, ChangeOwner, ChangeMode, ResolvePath, kPosixFileOps.Now, kPosixFileOps.Read};
 }
 
 std::vector<std::string> FilesIn(const std::string& directory) {
@@ -103,6 +104,38 @@ TEST_F(RewriteTest, DeleteFailingAtEachCallLeavesTheOldTableOrTheNewOne) {
     if (now == old_bytes) {
       EXPECT_EQ(exit_code, kExitFileError);
     }
+  }
+}
+
+// The date in a header that new, delete, pack or dedupe writes is the one
+// of the seam's clock, never the system's own: header bytes 1 to 3.
+TEST_F(RewriteTest, ChangingCommandsDateTheTableByTheSeamsClock) {
+  const std::vector<WordPair> pairs = {{"unu", "eins", "1", "1"}, {"du", "zwei", "2", "3"}, {"unu", "eins", "4", "0"}};
+  const std::string dated = BuildTableBytes(WordTableFields(), {{"unu", "eins", "1", "1"}, {"du", "zwei", "2", "3"}},
+                                            true, {2});
+  struct Case {
+    const char* Name;
+    std::string Before;  // the table's bytes before the command; empty for none
+    std::vector<std::string> Arguments;  // after the subcommand, the table's path first
+    int (*Run)(const std::vector<std::string>&);
+  };
+  const Case cases[] = {
+      {"new", "", {}, RunNew},
+      {"delete", WordTableBytes(pairs), {"2"}, RunDelete},
+      {"pack", dated, {}, RunPack},
+      {"dedupe", WordTableBytes(pairs), {}, RunDedupe},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string path = ScratchDirectory() + "/vortoj.dbf";
+    if (!c.Before.empty()) WriteFileBytes(path, c.Before);
+    StopClockAt({2031, 7, 14});
+    std::vector<std::string> arguments = {path};
+    arguments.insert(arguments.end(), c.Arguments.begin(), c.Arguments.end());
+    ASSERT_EQ(c.Run(arguments), kExitSuccess);
+    const std::string after = ReadFileBytes(path);
+    ASSERT_GE(after.size(), 4u);
+    EXPECT_EQ(after.substr(1, 3), std::string({char(2031 - 1900), 7, 14}));
   }
 }
 
