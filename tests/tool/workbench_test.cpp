@@ -16,48 +16,6 @@
 
 namespace {
 
-int failing_call = 0;  // the rewrite call that fails, from 1; 0 for none
-int calls = 0;         // rewrite calls so far
-
-bool FailsNow() { return ++calls == failing_call; }
-
-// Every file service of the delete, from the table's opening to the
-// directory's sync, counted and made to fail at call `failing_call`.
-int Open(const char* path, int flags) { return FailsNow() ? (errno = EACCES, -1) : kPosixFileOps.Open(path, flags); }
-int Create(const char* path, int flags, mode_t mode) {
-  return FailsNow() ? (errno = EACCES, -1) : kPosixFileOps.Create(path, flags, mode);
-}
-ssize_t ReadAt(int file, void* buffer, size_t count, off_t position) {
-  return FailsNow() ? (errno = EIO, -1) : kPosixFileOps.ReadAt(file, buffer, count, position);
-}
-ssize_t WriteAt(int file, const void* buffer, size_t count, off_t position) {
-  return FailsNow() ? (errno = ENOSPC, -1) : kPosixFileOps.WriteAt(file, buffer, count, position);
-}
-int Close(int file) {
-  const int closed = kPosixFileOps.Close(file);  // closed all the same, as close(2) does
-  return FailsNow() ? (errno = EIO, -1) : closed;
-}
-int Stat(int file, struct stat* status) { return FailsNow() ? (errno = EIO, -1) : kPosixFileOps.Stat(file, status); }
-int StatPath(const char* path, struct stat* status) {
-  return FailsNow() ? (errno = EIO, -1) : kPosixFileOps.StatPath(path, status);
-}
-int Lock(int file, int operation) { return FailsNow() ? (errno = EWOULDBLOCK, -1) : kPosixFileOps.Lock(file, operation); }
-int Sync(int file) { return FailsNow() ? (errno = EIO, -1) : kPosixFileOps.Sync(file); }
-int Rename(const char* from, const char* to) { return FailsNow() ? (errno = EXDEV, -1) : kPosixFileOps.Rename(from, to); }
-int Unlink(const char* path) { return FailsNow() ? (errno = EIO, -1) : kPosixFileOps.Unlink(path); }
-int ChangeOwner(int file, uid_t owner, gid_t group) {
-  return FailsNow() ? (errno = EPERM, -1) : kPosixFileOps.ChangeOwner(file, owner, group);
-}
-int ChangeMode(int file, mode_t mode) { return FailsNow() ? (errno = EPERM, -1) : kPosixFileOps.ChangeMode(file, mode); }
-char* ResolvePath(const char* path, char* resolved) {
-  return FailsNow() ? (errno = EIO, nullptr) : kPosixFileOps.ResolvePath(path, resolved);
-}
-
-void CountFileCalls() {
-  FileOps = {Open, Create,  ReadAt, WriteAt, Close,       Stat,       StatPath,   Lock,
-             Sync, Rename, Unlink, kPosixFileOps.Append, ChangeOwner, ChangeMode, ResolvePath, kPosixFileOps.Now, kPosixFileOps.Read};
-}
-
 std::vector<std::string> FilesIn(const std::string& directory) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(directory)) names.push_back(entry.path().filename());
@@ -67,10 +25,7 @@ std::vector<std::string> FilesIn(const std::string& directory) {
 
 class RewriteTest : public ::testing::Test {
  protected:
-  void TearDown() override {
-    FileOps = kPosixFileOps;
-    failing_call = 0;
-  }
+  void TearDown() override { FileOps = kPosixFileOps; }
 };
 
 }  // namespace
@@ -85,18 +40,17 @@ TEST_F(RewriteTest, DeleteFailingAtEachCallLeavesTheOldTableOrTheNewOne) {
   const std::string old_bytes =
       WordTableBytes({{"unu", "eins", "1", "1"}, {"du", "zwei", "2", "3"}, {"tri", "drei", "4", "5"}});
   WriteFileBytes(path, old_bytes);
-  CountFileCalls();
-  failing_call = 0;
-  calls = 0;
+  // Every file service of the delete, from the table's opening to the
+  // directory's sync, counted; each fails as its service would.
+  InstallFaults({.natural_errors = true});
   ASSERT_EQ(RunDelete({path, "2"}), kExitSuccess);
   const std::string new_bytes = ReadFileBytes(path);
-  const int total_calls = calls;
+  const int total_calls = Faults.calls;
   ASSERT_GE(total_calls, 8);
   for (int n = 1; n <= total_calls; ++n) {
     SCOPED_TRACE("call " + std::to_string(n) + " fails");
     WriteFileBytes(path, old_bytes);
-    failing_call = n;
-    calls = 0;
+    InstallFaults({.fail_call = n, .natural_errors = true});
     const int exit_code = RunDelete({path, "2"});
     const std::string now = ReadFileBytes(path);
     EXPECT_TRUE(now == old_bytes || now == new_bytes);
