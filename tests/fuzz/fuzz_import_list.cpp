@@ -26,6 +26,8 @@
 #include "tool/lists/delimited_text.h"
 #include "tool/lists/import_line.h"
 #include "tool/lists/import_list.h"
+#include "tool/lists/list_dialect.h"
+#include "tool/lists/list_line.h"
 #include "tool/tables/table_writer.h"
 
 namespace {
@@ -52,7 +54,9 @@ void CheckLine(std::string_view line, char delimiter, const WordWidths& widths, 
     const DelimitedLine again = SplitDelimitedLine(JoinDelimitedFields(split.Fields, delimiter), delimiter);
     Expect(again.Problem.empty() && again.Fields == split.Fields, "a joined line splits into other fields");
   }
-  const ImportedPair pair = ReadImportLine(line, delimiter, widths, start_level);
+  DialectChoices choices;
+  choices.Separator = delimiter;
+  const ImportedPair pair = ReadListLine(line, DecideDialect({}, choices), WordRules{}, widths, start_level).Pair;
   if (pair.Verdict == ImportVerdict::kRejected) Expect(!pair.Problem.empty(), "a line rejected without a reason");
   if (pair.Verdict != ImportVerdict::kPair) return;
   Expect(!pair.Esperanto.empty() && static_cast<int>(pair.Esperanto.size()) <= widths.Esperanto,
