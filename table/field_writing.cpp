@@ -68,7 +68,7 @@ void PutText(WordTable& table, const std::string& name, const std::string& text)
   std::string bytes = text.substr(0, field.Length);
   bytes.resize(field.Length, ' ');
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-  const off_t position = WindowPosition(table, table.CurrentRecord) + field.Offset;
+  const off_t position = RecordOffset(table, table.CurrentRecord) + static_cast<off_t>(FieldOffsetInRecord(field));
   const int16_t status = WriteBytesAt(table.TableFile, data, bytes.size(), position);
   table.Modified = true;
   // The buffer follows the file: a field read back before the next move
