@@ -86,13 +86,3 @@ int WriteWholeAt(int file, const void* buffer, size_t count, off_t position) {
   }
   return 0;
 }
-
-int ReadToEnd(int file, std::string& bytes) {
-  char chunk[65536];
-  for (;;) {
-    const ssize_t got = FileOps.Read(file, chunk, sizeof chunk);
-    if (got < 0) return errno != 0 ? errno : EIO;
-    if (got == 0) return 0;
-    bytes.append(chunk, static_cast<size_t>(got));
-  }
-}

@@ -1,12 +1,13 @@
-// The one door to the operating system's file services, for the table file,
-// the table tool's new and rewritten tables, the trainer's progress file
-// and its session journal. It knows nothing of tables: the table's own
-// reading and writing through it, with its watch of the file and its
-// status codes, is table/table_io.h.
+// The one door to the operating system's file services and its clock, for
+// the table file, the table tool's new and rewritten tables, the word lists
+// it reads and the pictures it writes, the trainer's progress file and its
+// session journal. It knows nothing of tables: the table's own reading and
+// writing through it, with its watch of the file and its status codes, is
+// table/table_io.h.
 //
-// Every open, create, positioned read and write, append, status, lock,
-// sync, rename, unlink, change of owner or mode, resolution of a path and
-// close of those files, and every reading of the clock, goes through the function
+// Every open, create, read and write, append, status, lock, sync, rename,
+// unlink, change of owner or mode, resolution of a path and close of those
+// files, and every reading of the clock, goes through the function
 // pointers of FileOps, and nothing else in the program calls them for
 // these files. Tests replace single pointers to make the N-th call fail or
 // to count system calls, then put kPosixFileOps back.
@@ -18,7 +19,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 struct TableFileOps {
   // Opens an existing file; returns a descriptor or -1 with errno set.
@@ -73,9 +73,5 @@ extern TableFileOps FileOps;
 // system needs: 0, or the operating system's code (EIO when a write
 // stored nothing). For files the storage does not watch.
 int WriteWholeAt(int file, const void* buffer, size_t count, off_t position);
-// Reads `file` from where it stands to its end into `bytes`: 0, or the
-// operating system's code of the read that failed (`bytes` then holds what
-// came before it).
-int ReadToEnd(int file, std::string& bytes);
 
 #endif  // NELVAS_SEAM_FILE_OPS_H_
