@@ -2,12 +2,11 @@
 
 #include <cstdio>
 
+#include "pairs/word_pairs.h"
 #include "pairs/word_table_check.h"
 #include "table/read_only_table.h"
 #include "text/text_conversion.h"
 #include "tool/tables/check_table.h"
-#include "tool/tables/table_writer.h"
-#include "tool/tables/word_table_defaults.h"
 #include "tool/tool_commands.h"
 
 namespace {
