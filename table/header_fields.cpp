@@ -40,7 +40,8 @@ off_t RecordOffset(uint32_t header_length, uint32_t record_length, int64_t k) {
 off_t RecordOffset(const WordTable& table, int64_t k) {
   // DataStart is H + 1, the first field byte of record 1 (0 while no file
   // is open, which must not wrap into a huge position).
-  return static_cast<off_t>(table.DataStart) - 1 + static_cast<off_t>(k - 1) * static_cast<off_t>(table.RecordLength);
+  const off_t header_length = static_cast<off_t>(table.DataStart) - 1;
+  return header_length + static_cast<off_t>(k - 1) * static_cast<off_t>(table.RecordLength);
 }
 
 size_t FieldOffsetInRecord(const FieldDescriptor& field) { return 1 + size_t{field.Offset}; }

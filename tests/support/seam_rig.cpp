@@ -56,7 +56,9 @@ int Create(const char* path, int flags, mode_t mode) {
 ssize_t ReadAt(int file, void* buffer, size_t count, off_t position) {
   Faults.last_read_count = count;
   Faults.last_read_position = position;
-  if (!FailsNow(FileCall::kReadAt, Faults.reads, Faults.fail_read)) return kPosixFileOps.ReadAt(file, buffer, count, position);
+  if (!FailsNow(FileCall::kReadAt, Faults.reads, Faults.fail_read)) {
+    return kPosixFileOps.ReadAt(file, buffer, count, position);
+  }
   if (Faults.nothing_moved) return 0;
   return Faults.short_transfer ? kPosixFileOps.ReadAt(file, buffer, count / 2, position) : -1;
 }
