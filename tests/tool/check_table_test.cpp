@@ -30,7 +30,7 @@ std::vector<TableProblem> ProblemsOf(const std::string& bytes, int most_reported
   ReadOnlyTable table;
   EXPECT_TRUE(OpenReadOnlyTable(table, path));
   std::vector<TableProblem> problems = FindLayoutProblems(table);
-  if (!HasProblemOf(problems, ProblemKind::kUnreadable)) FindRecordProblems(table, most_reported, problems);
+  if (!HasProblemOf(problems, ProblemKind::kUnreadable)) FindAllRecordProblems(table, most_reported, problems);
   CloseReadOnlyTable(table);
   EXPECT_EQ(ReadFileBytes(path), bytes) << "check changed the file";
   return problems;
@@ -188,11 +188,14 @@ std::vector<TableProblem> ControlBytesOf(const std::vector<WordPair>& pairs, int
   WriteFileBytes(path, bytes);
   ReadOnlyTable table;
   EXPECT_TRUE(OpenReadOnlyTable(table, path));
-  std::vector<TableProblem> problems;
-  FindControlBytes(table, most_reported, problems);
+  std::vector<TableProblem> found;
+  FindAllRecordProblems(table, most_reported, found);
   CloseReadOnlyTable(table);
   EXPECT_EQ(ReadFileBytes(path), bytes) << "check changed the file";
-  for (const TableProblem& problem : problems) EXPECT_EQ(problem.Kind, ProblemKind::kControlByte);
+  std::vector<TableProblem> problems;
+  for (const TableProblem& problem : found) {
+    if (problem.Kind == ProblemKind::kControlByte) problems.push_back(problem);
+  }
   return problems;
 }
 
