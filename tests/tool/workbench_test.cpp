@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "seam/file_ops.h"
+#include "tests/support/seam_rig.h"
 #include "tests/support/table_files.h"
 #include "tool/reports/due_levels.h"
 #include "tool/reports/history_days.h"
@@ -14,48 +15,6 @@
 #include "tool/workbench/table_rewrite.h"
 
 namespace {
-
-int failing_call = 0;  // the rewrite call that fails, from 1; 0 for none
-int calls = 0;         // rewrite calls so far
-
-bool FailsNow() { return ++calls == failing_call; }
-
-// Every file service of the delete, from the table's opening to the
-// directory's sync, counted and made to fail at call `failing_call`.
-int Open(const char* path, int flags) { return FailsNow() ? (errno = EACCES, -1) : kPosixFileOps.Open(path, flags); }
-int Create(const char* path, int flags, mode_t mode) {
-  return FailsNow() ? (errno = EACCES, -1) : kPosixFileOps.Create(path, flags, mode);
-}
-ssize_t ReadAt(int file, void* buffer, size_t count, off_t position) {
-  return FailsNow() ? (errno = EIO, -1) : kPosixFileOps.ReadAt(file, buffer, count, position);
-}
-ssize_t WriteAt(int file, const void* buffer, size_t count, off_t position) {
-  return FailsNow() ? (errno = ENOSPC, -1) : kPosixFileOps.WriteAt(file, buffer, count, position);
-}
-int Close(int file) {
-  const int closed = kPosixFileOps.Close(file);  // closed all the same, as close(2) does
-  return FailsNow() ? (errno = EIO, -1) : closed;
-}
-int Stat(int file, struct stat* status) { return FailsNow() ? (errno = EIO, -1) : kPosixFileOps.Stat(file, status); }
-int StatPath(const char* path, struct stat* status) {
-  return FailsNow() ? (errno = EIO, -1) : kPosixFileOps.StatPath(path, status);
-}
-int Lock(int file, int operation) { return FailsNow() ? (errno = EWOULDBLOCK, -1) : kPosixFileOps.Lock(file, operation); }
-int Sync(int file) { return FailsNow() ? (errno = EIO, -1) : kPosixFileOps.Sync(file); }
-int Rename(const char* from, const char* to) { return FailsNow() ? (errno = EXDEV, -1) : kPosixFileOps.Rename(from, to); }
-int Unlink(const char* path) { return FailsNow() ? (errno = EIO, -1) : kPosixFileOps.Unlink(path); }
-int ChangeOwner(int file, uid_t owner, gid_t group) {
-  return FailsNow() ? (errno = EPERM, -1) : kPosixFileOps.ChangeOwner(file, owner, group);
-}
-int ChangeMode(int file, mode_t mode) { return FailsNow() ? (errno = EPERM, -1) : kPosixFileOps.ChangeMode(file, mode); }
-char* ResolvePath(const char* path, char* resolved) {
-  return FailsNow() ? (errno = EIO, nullptr) : kPosixFileOps.ResolvePath(path, resolved);
-}
-
-void CountFileCalls() {
-  FileOps = {Open, Create,  ReadAt, WriteAt, Close,       Stat,       StatPath,   Lock,
-             Sync, Rename, Unlink, kPosixFileOps.Append, ChangeOwner, ChangeMode, ResolvePath};
-}
 
 std::vector<std::string> FilesIn(const std::string& directory) {
   std::vector<std::string> names;
@@ -66,10 +25,7 @@ std::vector<std::string> FilesIn(const std::string& directory) {
 
 class RewriteTest : public ::testing::Test {
  protected:
-  void TearDown() override {
-    FileOps = kPosixFileOps;
-    failing_call = 0;
-  }
+  void TearDown() override { FileOps = kPosixFileOps; }
 };
 
 }  // namespace
@@ -84,18 +40,17 @@ TEST_F(RewriteTest, DeleteFailingAtEachCallLeavesTheOldTableOrTheNewOne) {
   const std::string old_bytes =
       WordTableBytes({{"unu", "eins", "1", "1"}, {"du", "zwei", "2", "3"}, {"tri", "drei", "4", "5"}});
   WriteFileBytes(path, old_bytes);
-  CountFileCalls();
-  failing_call = 0;
-  calls = 0;
+  // Every file service of the delete, from the table's opening to the
+  // directory's sync, counted; each fails as its service would.
+  InstallFaults({.natural_errors = true});
   ASSERT_EQ(RunDelete({path, "2"}), kExitSuccess);
   const std::string new_bytes = ReadFileBytes(path);
-  const int total_calls = calls;
+  const int total_calls = Faults.calls;
   ASSERT_GE(total_calls, 8);
   for (int n = 1; n <= total_calls; ++n) {
     SCOPED_TRACE("call " + std::to_string(n) + " fails");
     WriteFileBytes(path, old_bytes);
-    failing_call = n;
-    calls = 0;
+    InstallFaults({.fail_call = n, .natural_errors = true});
     const int exit_code = RunDelete({path, "2"});
     const std::string now = ReadFileBytes(path);
     EXPECT_TRUE(now == old_bytes || now == new_bytes);
@@ -106,41 +61,92 @@ TEST_F(RewriteTest, DeleteFailingAtEachCallLeavesTheOldTableOrTheNewOne) {
   }
 }
 
+// The date in a header that new, delete, pack or dedupe writes is the one
+// of the seam's clock, never the system's own: header bytes 1 to 3.
+TEST_F(RewriteTest, ChangingCommandsDateTheTableByTheSeamsClock) {
+  const std::vector<WordPair> pairs = {{"unu", "eins", "1", "1"}, {"du", "zwei", "2", "3"}, {"unu", "eins", "4", "0"}};
+  const std::string dated = BuildTableBytes(WordTableFields(), {{"unu", "eins", "1", "1"}, {"du", "zwei", "2", "3"}},
+                                            true, {2});
+  struct Case {
+    const char* Name;
+    std::string Before;  // the table's bytes before the command; empty for none
+    std::vector<std::string> Arguments;  // after the subcommand, the table's path first
+    int (*Run)(const std::vector<std::string>&);
+  };
+  const Case cases[] = {
+      {"new", "", {}, RunNew},
+      {"delete", WordTableBytes(pairs), {"2"}, RunDelete},
+      {"pack", dated, {}, RunPack},
+      {"dedupe", WordTableBytes(pairs), {}, RunDedupe},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string path = ScratchDirectory() + "/vortoj.dbf";
+    if (!c.Before.empty()) WriteFileBytes(path, c.Before);
+    StopClockAt({2031, 7, 14});
+    std::vector<std::string> arguments = {path};
+    arguments.insert(arguments.end(), c.Arguments.begin(), c.Arguments.end());
+    ASSERT_EQ(c.Run(arguments), kExitSuccess);
+    const std::string after = ReadFileBytes(path);
+    ASSERT_GE(after.size(), 4u);
+    EXPECT_EQ(after.substr(1, 3), std::string({char(2031 - 1900), 7, 14}));
+  }
+}
+
+// The three tables of a merge: the ancestor, ours and theirs, each side
+// with a change of its own, beside each other in a scratch directory.
+struct MergeFiles {
+  std::string Directory = ScratchDirectory();
+  std::string Base = Directory + "/base.dbf", Ours = Directory + "/ours.dbf", Theirs = Directory + "/theirs.dbf";
+  std::string BaseBytes = WordTableBytes({{"unu", "eins", "1", "1"}, {"du", "zwei", "2", "3"}});
+  std::string OurBytes = WordTableBytes({{"unu", "eins", "4", "1"}, {"du", "zwei", "2", "3"}});
+  std::string TheirBytes =
+      WordTableBytes({{"unu", "eins", "1", "1"}, {"du", "zwei", "2", "6"}, {"tri", "drei", "1", "1"}});
+
+  MergeFiles() {
+    WriteFileBytes(Base, BaseBytes);
+    WriteFileBytes(Ours, OurBytes);
+    WriteFileBytes(Theirs, TheirBytes);
+  }
+  int Merge() const { return RunMerge({Base, Ours, Theirs}); }
+};
+
 // The merge writes our table through the same rewrite: with every file
 // call failing once in turn, our table is as it was or the merged one, the
 // ancestor and their table are never touched, and no other file is left.
 TEST_F(RewriteTest, MergeFailingAtEachCallLeavesOurTableOrTheMergedOne) {
-  const std::string directory = ScratchDirectory();
-  const std::string base = directory + "/base.dbf", ours = directory + "/ours.dbf", theirs = directory + "/theirs.dbf";
-  const std::string base_bytes = WordTableBytes({{"unu", "eins", "1", "1"}, {"du", "zwei", "2", "3"}});
-  const std::string our_bytes = WordTableBytes({{"unu", "eins", "4", "1"}, {"du", "zwei", "2", "3"}});
-  const std::string their_bytes =
-      WordTableBytes({{"unu", "eins", "1", "1"}, {"du", "zwei", "2", "6"}, {"tri", "drei", "1", "1"}});
-  WriteFileBytes(base, base_bytes);
-  WriteFileBytes(ours, our_bytes);
-  WriteFileBytes(theirs, their_bytes);
-  CountFileCalls();
-  failing_call = 0;
-  calls = 0;
-  ASSERT_EQ(RunMerge({base, ours, theirs}), kExitSuccess);
-  const std::string merged_bytes = ReadFileBytes(ours);
-  const int total_calls = calls;
+  const MergeFiles files;
+  InstallFaults({.natural_errors = true});
+  ASSERT_EQ(files.Merge(), kExitSuccess);
+  const std::string merged_bytes = ReadFileBytes(files.Ours);
+  const int total_calls = Faults.calls;
   ASSERT_GE(total_calls, 10);
   for (int n = 1; n <= total_calls; ++n) {
     SCOPED_TRACE("call " + std::to_string(n) + " fails");
-    WriteFileBytes(ours, our_bytes);
-    failing_call = n;
-    calls = 0;
-    const int exit_code = RunMerge({base, ours, theirs});
-    const std::string now = ReadFileBytes(ours);
-    EXPECT_TRUE(now == our_bytes || now == merged_bytes);
-    if (now == our_bytes) {
+    WriteFileBytes(files.Ours, files.OurBytes);
+    InstallFaults({.fail_call = n, .natural_errors = true});
+    const int exit_code = files.Merge();
+    const std::string now = ReadFileBytes(files.Ours);
+    EXPECT_TRUE(now == files.OurBytes || now == merged_bytes);
+    if (now == files.OurBytes) {
       EXPECT_EQ(exit_code, kExitFileError);
     }
-    EXPECT_EQ(ReadFileBytes(base), base_bytes);
-    EXPECT_EQ(ReadFileBytes(theirs), their_bytes);
-    EXPECT_EQ(FilesIn(directory), (std::vector<std::string>{"base.dbf", "ours.dbf", "theirs.dbf"}));
+    EXPECT_EQ(ReadFileBytes(files.Base), files.BaseBytes);
+    EXPECT_EQ(ReadFileBytes(files.Theirs), files.TheirBytes);
+    EXPECT_EQ(FilesIn(files.Directory), (std::vector<std::string>{"base.dbf", "ours.dbf", "theirs.dbf"}));
   }
+}
+
+// The merged table is dated by the seam's clock, as the other changing
+// commands date theirs; ours and theirs both carried other dates.
+TEST_F(RewriteTest, MergeDatesOurTableByTheSeamsClock) {
+  const MergeFiles files;
+  StopClockAt({2031, 7, 14});
+  ASSERT_EQ(files.Merge(), kExitSuccess);
+  const std::string after = ReadFileBytes(files.Ours);
+  ASSERT_GE(after.size(), 8u);
+  EXPECT_EQ(after.substr(1, 3), std::string({char(2031 - 1900), 7, 14}));
+  EXPECT_EQ(after[4], 3) << "the merged table's count";
 }
 
 TEST_F(RewriteTest, NewTableKeepsThePermissions) {
