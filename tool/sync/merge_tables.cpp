@@ -7,6 +7,7 @@
 
 #include "pairs/word_pairs.h"
 #include "seam/file_ops.h"
+#include "table/header_fields.h"
 #include "table/little_endian.h"
 #include "tool/tables/table_access.h"
 #include "tool/tool_commands.h"
@@ -20,7 +21,7 @@ constexpr const char* kPartFields[kPairParts - 1] = {kEsperantoField, kGermanFie
 bool FieldSpan(const WordTable& layout, const char* field, size_t& start, size_t& length) {
   const int index = FindField(layout, field);
   if (index < 0) return false;
-  start = 1 + size_t{layout.Fields[index].Offset};
+  start = FieldOffsetInRecord(layout.Fields[index]);
   length = layout.Fields[index].Length;
   return start + length <= layout.RecordLength;
 }
