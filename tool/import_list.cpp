@@ -16,6 +16,7 @@
 #include "tool/import_list.h"
 #include "tool/list_dialect.h"
 #include "tool/list_encoding.h"
+#include "tool/list_notices.h"
 #include "tool/pair_blocks.h"
 #include "table/file_io.h"
 #include "table/read_only_table.h"
@@ -129,32 +130,6 @@ void StorePairs(const std::vector<ListedPair>& pairs, bool keep_duplicates, Word
   }
 }
 
-// Why nothing of the list is to be stored, or empty when its pairs are.
-std::string RefusalOfList(const CheckedList& checked, const std::string& list_name) {
-  if (checked.UndecodableLines > 0) {
-    return CountOf(checked.UndecodableLines, "line") + " of " + list_name +
-           (checked.UndecodableLines == 1 ? " is" : " are") +
-           " not valid UTF-8; save the list as UTF-8, or give --encoding latin1 or --encoding cp437 for a list "
-           "saved so";
-  }
-  if (!checked.ListProblem.empty()) return list_name + ": " + checked.ListProblem + "; --separator names another";
-  return "";
-}
-
-// The notices that hold for the whole list, each given once.
-void ReportNotices(const CheckedList& checked, const std::string& list_name, std::ostream& reports) {
-  if (checked.OtherColumnLines > 0 && !checked.ColumnsChosen) {
-    reports << PrintableUtf8(list_name) << ": " << CountOf(checked.OtherColumnLines, "line")
-            << " hold more columns than the pair and its levels; those columns were not imported"
-               " (--columns says which column is what)\n";
-  }
-  if (checked.XSystemWords > 0) {
-    reports << PrintableUtf8(list_name) << ": " << CountOf(checked.XSystemWords, "Esperanto word")
-            << " hold cx, gx, hx, jx, sx or ux and were stored as written; if the list is in the x-system,"
-               " --x-system turns them into \u0109, \u011D, \u0125, \u0135, \u015D, \u016D\n";
-  }
-}
-
 // Why the table could not be opened for the import. A file that is not
 // there, or no regular file, cannot be read at all; one in use or not
 // writable cannot be opened for the import.
@@ -256,6 +231,8 @@ void ImportWordList(std::istream& list, const std::string& list_name, WordTable&
   }
   const WordWidths widths{table.Fields[esperanto].Length, table.Fields[german].Length};
   const CheckedList checked = CheckWordList(list, options, widths);
+  if (!checked.ReadFailed) tally.ListRefusal = RefusalOfList(checked, list_name);
+  if (!checked.ReadFailed && tally.ListRefusal.empty()) ReportListNotices(checked, list_name, reports);
   for (const LineRefusal& refusal : checked.Refusals) {
     reports << PrintableUtf8(list_name) << ':' << refusal.Line << ": " << refusal.Problem << "; not stored\n";
   }
@@ -264,9 +241,7 @@ void ImportWordList(std::istream& list, const std::string& list_name, WordTable&
     tally.Failure = "cannot read " + list_name + " to its end";
     return;
   }
-  tally.ListRefusal = RefusalOfList(checked, list_name);
   if (!tally.ListRefusal.empty()) return;
-  ReportNotices(checked, list_name, reports);
   StorePairs(checked.Pairs, options.KeepDuplicates, table, list_name, reports, tally);
 }
 

@@ -76,7 +76,9 @@ void CheckLines(const std::vector<std::string>& lines, const std::vector<size_t>
     const int number = static_cast<int>(k + 1);
     const ListLine read = ReadListLine(lines[k], dialect, options.Words, widths, options.StartLevel);
     checked.OtherColumnLines += read.OtherColumns ? 1 : 0;
-    checked.XSystemWords += read.XSystemLeft ? 1 : 0;
+    checked.XSystemWords += read.Spellings.XSystem ? 1 : 0;
+    checked.HSystemWords += read.Spellings.HSystem ? 1 : 0;
+    checked.LostLetterWords += read.Spellings.LostLetters ? 1 : 0;
     if (read.Pair.Verdict == ImportVerdict::kRejected) {
       checked.Refusals.push_back({number, read.Pair.Problem});
     } else if (read.Pair.Verdict == ImportVerdict::kPair) {

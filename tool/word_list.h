@@ -47,6 +47,8 @@ struct CheckedList {
   int OtherColumnLines = 0;             // lines with text in columns that are not imported
   bool ColumnsChosen = false;           // --columns said which column is what
   int XSystemWords = 0;                 // Esperanto words with x-system pairs left as written
+  int HSystemWords = 0;                 // Esperanto words with h-system pairs (ch, au, ...), as written
+  int LostLetterWords = 0;              // Esperanto words with a "?" where a letter was lost, as written
   bool ReadFailed = false;              // the list could not be read to its end
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tool/html_text.h"
+#include "tool/letter_spellings.h"
 #include "tool/list_encoding.h"
 #include "tool/x_system.h"
 
@@ -51,6 +52,39 @@ TEST(XSystemTest, TurnsThePairsIntoTheLetters) {
     SCOPED_TRACE(x_system);
     EXPECT_EQ(FromXSystem(x_system), letters);
     EXPECT_EQ(HoldsXSystemPair(x_system), std::string(x_system) != letters);
+  }
+}
+
+TEST(LetterSpellingsTest, TellsTheWaysAListWritesTheLetters) {
+  struct Case {
+    const char* Word;  // an Esperanto word as a list holds it
+    bool XSystem;      // cx, ux and so on
+    bool HSystem;      // ch, sh, au and so on
+    bool LostLetters;  // a "?" where a letter was
+  };
+  const Case cases[] = {
+      {"hundo", false, false, false},
+      {"\xC4\x89" "evalo a\xC5\xAD" "to", false, false, false},
+      {"cxevalo", true, false, false},
+      {"AUXTO", true, false, false},
+      {"chevalo", false, true, false},
+      {"SHIPO", false, true, false},
+      {"antau", false, true, false},
+      {"flughaveno", false, true, false},
+      {"?evalo", false, false, true},
+      {"ka?o", false, false, true},
+      {"anta?", false, false, true},
+      {"Kiel vi fartas?", false, false, false},
+      {"\xC4\x89u ne?", false, false, false},
+      {"?", false, false, false},
+      {"sxch?x", true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Word);
+    const LetterSpellings found = FindLetterSpellings(c.Word);
+    EXPECT_EQ(found.XSystem, c.XSystem);
+    EXPECT_EQ(found.HSystem, c.HSystem);
+    EXPECT_EQ(found.LostLetters, c.LostLetters);
   }
 }
 

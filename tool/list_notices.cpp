@@ -1,0 +1,63 @@
+#include "tool/list_notices.h"
+
+#include "console/text_conversion.h"
+#include "tool/tool_commands.h"
+
+namespace {
+
+// "the word is" or "the words are", for the end of a hint.
+std::string TheWordsAre(int count) { return count == 1 ? "the word is" : "the words are"; }
+
+std::string OtherColumnsNotice(int lines) {
+  return CountWith(lines, "line", "holds", "hold") +
+         " more columns than the pair and its levels; those columns were not imported"
+         " (--columns says which column is what)";
+}
+
+std::string XSystemNotice(int words) {
+  return "if the list is in the x-system, --x-system changes " + CountOf(words, "Esperanto word") +
+         ": cx, gx, hx, jx, sx and ux become \u0109, \u011D, \u0125, \u0135, \u015D, \u016D; without it " +
+         TheWordsAre(words) + " stored as written";
+}
+
+std::string HSystemNotice(int words) {
+  return CountWith(words, "Esperanto word", "holds", "hold") +
+         " ch, gh, hh, jh, sh or au, as the h-system writes \u0109, \u011D, \u0125, \u0135, \u015D, \u016D, and " +
+         (words == 1 ? "is" : "are") +
+         " stored as written; if the list is in the h-system, write those letters as they are, or as cx, gx, hx, "
+         "jx, sx, ux and give --x-system (no program can tell the h-system from compounds such as flughaveno)";
+}
+
+std::string LostLettersNotice(int words) {
+  return CountWith(words, "Esperanto word", "holds", "hold") +
+         " \"?\" where a letter belongs, as a list saved in a code page without \u0109, \u011D, \u0125, \u0135, "
+         "\u015D, \u016D (Windows' \"ANSI\") loses them, and " +
+         (words == 1 ? "is" : "are") + " stored as written; save the list again as UTF-8 where it was written";
+}
+
+}  // namespace
+
+std::string RefusalOfList(const CheckedList& checked, const std::string& list_name) {
+  if (checked.UndecodableLines > 0) {
+    return CountOf(checked.UndecodableLines, "line") + " of " + list_name +
+           (checked.UndecodableLines == 1 ? " is" : " are") +
+           " not valid UTF-8; save the list as UTF-8, or give --encoding latin1 or --encoding cp437 for a list "
+           "saved so";
+  }
+  if (!checked.ListProblem.empty()) return list_name + ": " + checked.ListProblem + "; --separator names another";
+  return "";
+}
+
+void ReportListNotices(const CheckedList& checked, const std::string& list_name, std::ostream& reports) {
+  const std::string name = PrintableUtf8(list_name);
+  if (checked.OtherColumnLines > 0 && !checked.ColumnsChosen) {
+    reports << name << ": " << OtherColumnsNotice(checked.OtherColumnLines) << '\n';
+  }
+  if (checked.XSystemWords > 0) reports << name << ": " << XSystemNotice(checked.XSystemWords) << '\n';
+  // A list keeps to one system: the "gh" of an x-system list's flughaveno
+  // is no h-system.
+  if (checked.HSystemWords > 0 && checked.XSystemWords == 0) {
+    reports << name << ": " << HSystemNotice(checked.HSystemWords) << '\n';
+  }
+  if (checked.LostLetterWords > 0) reports << name << ": " << LostLettersNotice(checked.LostLetterWords) << '\n';
+}
