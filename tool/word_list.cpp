@@ -110,6 +110,7 @@ CheckedList CheckWordList(std::istream& list, const ListOptions& options, const 
   }
   const ListDialect dialect = DecideDialect(lines, options.Dialect);
   checked.ColumnsChosen = dialect.ColumnsChosen;
+  checked.ColumnsDisagreement = dialect.ColumnsDisagreement;
   if (!dialect.Problem.empty()) {
     checked.ListProblem = dialect.Problem;
     return checked;

@@ -46,6 +46,7 @@ struct CheckedList {
   std::string ListProblem;              // a statement of the list that cannot be followed; then Pairs stays empty
   int OtherColumnLines = 0;             // lines with text in columns that are not imported
   bool ColumnsChosen = false;           // --columns said which column is what
+  std::string ColumnsDisagreement;      // how the list names its columns otherwise than --columns; empty when not
   int XSystemWords = 0;                 // Esperanto words with x-system pairs left as written
   int HSystemWords = 0;                 // Esperanto words with h-system pairs (ch, au, ...), as written
   int LostLetterWords = 0;              // Esperanto words with a "?" where a letter was lost, as written

@@ -22,6 +22,28 @@ def pair(esperanto, german, levels=b"11"):
 # Each case: the list, the options, the exit code, the records stored and
 # what standard error says, exactly ({} is the list's path).
 CASES = [
+    # A first line of names says which column is what and holds no pair.
+    ("deutsch_esperanto.csv", [], 0, [HUND, PFERD], ""),
+    ("vorto_traduko.csv", [], 0, [HUND], ""),
+    ("front_back.tsv", [], 0, [HUND], ""),
+    ("rueckseite_vorderseite.csv", [], 0, [HUND], ""),
+    ("esperanto_deutsch_levels.csv", [], 0, [pair(b"hundo", b"der Hund", b"23")], ""),
+    ("german_first_levels.tsv", [], 0, [pair(b"hundo", b"der Hund", b"32")], ""),
+    ("flash_card_columns.txt", [], 0, [HUND], ""),
+    ("header_empty_columns.csv", [], 0, [HUND], ""),
+    ("words_that_are_names.csv", [], 0, [pair(b"germana", b"deutsch"), HUND], ""),
+    # --columns decides; a header that names the columns otherwise is reported.
+    ("deutsch_esperanto.csv", ["--columns", "de,eo"], 0, [HUND, PFERD], ""),
+    ("deutsch_esperanto.csv", ["--columns", "eo,de"], 0,
+     [pair(b"der Hund", b"hundo"), pair(b"das Pferd", b"^cevalo")],
+     "{}: the header line names the columns de,eo, --columns says eo,de; the columns were read as --columns "
+     "says\n"),
+    ("flash_card_columns.txt", ["--columns", "eo,de"], 0, [pair(b"der Hund", b"hundo")],
+     "{}: the statement #columns: names the columns de,eo,-, --columns says eo,de; the columns were read as "
+     "--columns says\n"),
+    # An export saved again by a spreadsheet, with an empty column at the end.
+    ("export_saved_again.csv", [], 0,
+     [pair(b"", b""), pair(b"hundo", b"der Hund", b"23"), pair(b"kato", b"die Katze", b"45")], ""),
     ("x_system.csv", [], INCOMPLETE,
      [pair(b"cxevalo", b"das Pferd"), pair(b"sxipo", b"das Schiff"), pair(b"hundo", b"taxi")],
      "{}: if the list is in the x-system, --x-system changes 2 Esperanto words: cx, gx, hx, jx, sx and ux become "
@@ -67,3 +89,12 @@ def test_each_list_is_read_as_it_is_written(tmp_path, name, options, code, recor
     assert records_of(table) == records
     if code != FILE_ERROR:
         assert out.startswith(f"{table}: {len(records)} pair")
+
+
+def test_an_export_saved_again_keeps_its_deleted_record(tmp_path):
+    table = tmp_path / "vortoj.dbf"
+    assert run_tool("new", table)[0] == 0
+    assert run_tool("import", table, os.path.join(LISTS, "export_saved_again.csv"))[0] == 0
+    data = table.read_bytes()
+    header, length = int.from_bytes(data[8:10], "little"), int.from_bytes(data[10:12], "little")
+    assert [data[header + k * length:header + k * length + 1] for k in range(3)] == [b" ", b" ", b"*"]
