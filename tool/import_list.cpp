@@ -264,7 +264,7 @@ std::string ReadListOptions(const ParsedArguments& parsed, ListOptions& options)
     return "the separator must be tab, comma, semicolon, pipe or colon";
   }
   if (HasOption(parsed, "encoding") && !ReadEncodingName(OptionValue(parsed, "encoding"), options.Encoding)) {
-    return "the encoding must be utf8, latin1 or cp437";
+    return "the encoding must be utf8, cp1252, latin1 or cp437";
   }
   if (HasOption(parsed, "columns")) {
     if (std::string problem = ReadColumnRoles(OptionValue(parsed, "columns"), options.Dialect.Columns);

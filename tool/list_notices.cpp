@@ -1,5 +1,8 @@
 #include "tool/list_notices.h"
 
+#include <string_view>
+#include <vector>
+
 #include "console/text_conversion.h"
 #include "tool/tool_commands.h"
 
@@ -35,14 +38,56 @@ std::string LostLettersNotice(int words) {
          (words == 1 ? "is" : "are") + " stored as written; save the list again as UTF-8 where it was written";
 }
 
+// "--encoding cp1252 or --encoding cp437".
+std::string EncodingOptions(const std::vector<ListEncoding>& encodings) {
+  std::string options;
+  for (const ListEncoding encoding : encodings) {
+    options += (options.empty() ? "--encoding " : " or --encoding ") + std::string(EncodingOption(encoding));
+  }
+  return options;
+}
+
+bool Holds(const std::vector<ListEncoding>& encodings, ListEncoding wanted) {
+  for (const ListEncoding encoding : encodings) {
+    if (encoding == wanted) return true;
+  }
+  return false;
+}
+
+// What to do with a list that is not valid in the encoding it was read in;
+// only encodings that read every line of it are named.
+std::string EncodingAdvice(const CheckedList& checked) {
+  if (checked.Utf16) return "save the list again, as UTF-8 or as UTF-16 (\"Unicode\")";
+  if (checked.Readers.empty()) {
+    return "the list holds NUL bytes, as UTF-16 without its byte-order mark does: save it as UTF-8, or as "
+           "UTF-16 (\"Unicode\") with the mark";
+  }
+  if (Holds(checked.Readers, ListEncoding::kUtf8)) return "the list is valid UTF-8, which is read without --encoding";
+  const std::string options = EncodingOptions(checked.Readers);
+  if (std::string_view(checked.EncodingRead) == "UTF-8") {
+    return "save the list as UTF-8, or give " + options + " for a list saved so";
+  }
+  return "give " + options + " for a list saved so, or save the list as UTF-8";
+}
+
+std::string Latin1ControlsNotice(const CheckedList& checked) {
+  std::vector<ListEncoding> others;
+  for (const ListEncoding encoding : checked.Readers) {
+    if (encoding != ListEncoding::kUtf8) others.push_back(encoding);
+  }
+  std::string notice = CountWith(checked.Latin1ControlLines, "line", "holds", "hold") +
+                       " bytes from 0x80 to 0x9F, which Latin-1 reads as control characters";
+  if (Holds(others, ListEncoding::kCp1252)) return notice + "; a list saved on Windows is read with --encoding cp1252";
+  return others.empty() ? notice : notice + "; the list reads with " + EncodingOptions(others);
+}
+
 }  // namespace
 
 std::string RefusalOfList(const CheckedList& checked, const std::string& list_name) {
   if (checked.UndecodableLines > 0) {
     return CountOf(checked.UndecodableLines, "line") + " of " + list_name +
-           (checked.UndecodableLines == 1 ? " is" : " are") +
-           " not valid UTF-8; save the list as UTF-8, or give --encoding latin1 or --encoding cp437 for a list "
-           "saved so";
+           (checked.UndecodableLines == 1 ? " is" : " are") + " not valid " + checked.EncodingRead + "; " +
+           EncodingAdvice(checked);
   }
   if (!checked.ListProblem.empty()) return list_name + ": " + checked.ListProblem + "; --separator names another";
   return "";
@@ -54,6 +99,7 @@ void ReportListNotices(const CheckedList& checked, const std::string& list_name,
   if (checked.OtherColumnLines > 0 && !checked.ColumnsChosen) {
     reports << name << ": " << OtherColumnsNotice(checked.OtherColumnLines) << '\n';
   }
+  if (checked.Latin1ControlLines > 0) reports << name << ": " << Latin1ControlsNotice(checked) << '\n';
   if (checked.XSystemWords > 0) reports << name << ": " << XSystemNotice(checked.XSystemWords) << '\n';
   // A list keeps to one system: the "gh" of an x-system list's flughaveno
   // is no h-system.

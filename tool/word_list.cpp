@@ -1,6 +1,10 @@
 #include "tool/word_list.h"
 
 #include <algorithm>
+#include <iterator>
+#include <sstream>
+
+#include "tool/utf16_text.h"
 
 namespace {
 
@@ -93,18 +97,55 @@ void InListOrder(std::vector<LineRefusal>& refusals) {
                    [](const LineRefusal& a, const LineRefusal& b) { return a.Line < b.Line; });
 }
 
+// What the bytes of a list not read as UTF-8 tell before they are decoded:
+// which other encodings read it, and, for Latin-1, the lines that hold its
+// control characters, which code page 1252 reads as „ “ – €.
+void JudgeSingleByteList(const std::vector<std::string>& lines, ListEncoding encoding, CheckedList& checked) {
+  if (encoding == ListEncoding::kUtf8) return;
+  checked.Readers = EncodingsThatRead(lines, encoding);
+  if (encoding != ListEncoding::kLatin1) return;
+  for (const std::string& line : lines) checked.Latin1ControlLines += HoldsLatin1Controls(line) ? 1 : 0;
+}
+
+// A UTF-16 list, whatever --encoding says: its byte-order mark is sure.
+CheckedList CheckUtf16WordList(std::istream& list, Utf16Order order, ListOptions options, const WordWidths& widths) {
+  const std::string bytes{std::istreambuf_iterator<char>(list), std::istreambuf_iterator<char>()};
+  const bool failed = list.bad();
+  const Utf16Transcript transcript = TranscodeUtf16(bytes, order);
+  CheckedList checked;
+  if (transcript.FaultLine != 0) {
+    checked.Refusals.push_back({transcript.FaultLine, transcript.Fault});
+    checked.UndecodableLines = 1;
+  } else {
+    std::istringstream utf8(transcript.Utf8);
+    options.Encoding = ListEncoding::kUtf8;
+    checked = CheckWordList(utf8, options, widths);
+  }
+  checked.EncodingRead = "UTF-16";
+  checked.Utf16 = true;
+  checked.ReadFailed = checked.ReadFailed || failed;
+  return checked;
+}
+
 }  // namespace
 
 CheckedList CheckWordList(std::istream& list, const ListOptions& options, const WordWidths& widths) {
+  if (const Utf16Order order = TakeUtf16ByteOrderMark(list); order != Utf16Order::kNone) {
+    return CheckUtf16WordList(list, order, options, widths);
+  }
   CheckedList checked;
+  checked.EncodingRead = EncodingTitle(options.Encoding);
   std::vector<size_t> long_lines;
   std::vector<std::string> lines = ReadAllLines(list, checked.ReadFailed, long_lines);
+  JudgeSingleByteList(lines, options.Encoding, checked);
   for (const size_t k : long_lines) {
     checked.Refusals.push_back({static_cast<int>(k + 1), "the line is longer than " + std::to_string(kLongestLine) +
                                                              " bytes, more than a word table holds"});
   }
   DecodeLines(lines, options.Encoding, checked);
   if (checked.UndecodableLines > 0) {
+    // Undecoded UTF-8 lines stand as they were read.
+    if (options.Encoding == ListEncoding::kUtf8) checked.Readers = EncodingsThatRead(lines, options.Encoding);
     InListOrder(checked.Refusals);
     return checked;
   }

@@ -41,6 +41,41 @@ CASES = [
     ("flash_card_columns.txt", ["--columns", "eo,de"], 0, [pair(b"der Hund", b"hundo")],
      "{}: the statement #columns: names the columns de,eo,-, --columns says eo,de; the columns were read as "
      "--columns says\n"),
+    # Encodings: UTF-16 by its byte-order mark, Windows' code page 1252, and
+    # advice that names only encodings that read the whole list.
+    ("utf16_little_endian.tsv", [], 0, [PFERD, HUND], ""),
+    ("utf16_big_endian.csv", ["--encoding", "latin1"], 0, [PFERD, pair(b"knabino", b"das M\x84dchen")], ""),
+    ("utf16_half_character.csv", [], FILE_ERROR, [],
+     "{}:2: not valid UTF-16 (the half character 0xD83D in column 6); not stored\n"
+     "nelvas-table: nothing imported: 1 line of {} is not valid UTF-16; save the list again, as UTF-8 or as "
+     "UTF-16 (\"Unicode\")\n"),
+    ("utf16_without_mark.csv", [], FILE_ERROR, [],
+     "{}:2: not valid UTF-8 (byte 0xE4 in column 28); not stored\n"
+     "nelvas-table: nothing imported: 1 line of {} is not valid UTF-8; the list holds NUL bytes, as UTF-16 "
+     "without its byte-order mark does: save it as UTF-8, or as UTF-16 (\"Unicode\") with the mark\n"),
+    ("windows_ansi.csv", [], FILE_ERROR, [],
+     "{}:1: not valid UTF-8 (byte 0xE4 in column 14); not stored\n"
+     "{}:2: not valid UTF-8 (byte 0x84 in column 7); not stored\n"
+     "nelvas-table: nothing imported: 2 lines of {} are not valid UTF-8; save the list as UTF-8, or give "
+     "--encoding cp1252 or --encoding cp437 for a list saved so\n"),
+    ("windows_ansi.csv", ["--encoding", "latin1"], INCOMPLETE, [pair(b"knabino", b"das M\x84dchen")],
+     "{}: 1 line holds bytes from 0x80 to 0x9F, which Latin-1 reads as control characters; a list saved on "
+     "Windows is read with --encoding cp1252\n"
+     "{}:2: the German word \"\\u{0084}Hund\\u{0093}\": the control character U+0084 has no code page 437 form; "
+     "not stored\n"),
+    ("windows_ansi.csv", ["--encoding", "cp1252"], INCOMPLETE, [pair(b"knabino", b"das M\x84dchen")],
+     "{}:2: the German word \"„Hund“\": \"„\" (U+201E) has no code page 437 form; not stored\n"),
+    ("dos.csv", [], FILE_ERROR, [],
+     "{}:1: not valid UTF-8 (byte 0x84 in column 14); not stored\n"
+     "{}:2: not valid UTF-8 (byte 0x81 in column 13); not stored\n"
+     "nelvas-table: nothing imported: 2 lines of {} are not valid UTF-8; save the list as UTF-8, or give "
+     "--encoding cp437 for a list saved so\n"),
+    ("dos.csv", ["--encoding", "cp1252"], FILE_ERROR, [],
+     "{}:2: not valid cp1252 (byte 0x81 in column 13); not stored\n"
+     "nelvas-table: nothing imported: 1 line of {} is not valid cp1252; give --encoding cp437 for a list saved "
+     "so, or save the list as UTF-8\n"),
+    ("dos.csv", ["--encoding", "cp437"], 0,
+     [pair(b"knabino", b"das M\x84dchen"), pair(b"ponto", b"die Br\x81cke")], ""),
     # An export saved again by a spreadsheet, with an empty column at the end.
     ("export_saved_again.csv", [], 0,
      [pair(b"", b""), pair(b"hundo", b"der Hund", b"23"), pair(b"kato", b"die Katze", b"45")], ""),
@@ -83,12 +118,15 @@ def test_each_list_is_read_as_it_is_written(tmp_path, name, options, code, recor
     table = tmp_path / "vortoj.dbf"
     assert run_tool("new", table)[0] == 0
     listing = os.path.join(LISTS, name)
+    before = file_state(table)
     got_code, out, err = run_tool("import", table, listing, *options)
     assert err == reports.replace("{}", listing)
     assert got_code == code
     assert records_of(table) == records
     if code != FILE_ERROR:
         assert out.startswith(f"{table}: {len(records)} pair")
+    else:
+        assert out == "" and file_state(table)[0] == before[0]
 
 
 def test_an_export_saved_again_keeps_its_deleted_record(tmp_path):

@@ -101,6 +101,10 @@ TEST(ListEncodingTest, DecodesLinesOfEachEncoding) {
       {"Latin-1 read as UTF-8", "M\xE4" "dchen", ListEncoding::kUtf8, "", "not valid UTF-8 (byte 0xE4 in column 2)"},
       {"Latin-1", "M\xE4" "dchen,Stra\xDF" "e", ListEncoding::kLatin1, "M\xC3\xA4" "dchen,Stra\xC3\x9F" "e", ""},
       {"code page 437", "M\x84" "dchen,a\xA3" "to\t", ListEncoding::kCp437, "M\xC3\xA4" "dchen,a\xC3\xBA" "to\t", ""},
+      {"code page 1252", "\x84Hund\x93 \x96 \x80 M\xE4" "dchen", ListEncoding::kCp1252,
+       "\xE2\x80\x9EHund\xE2\x80\x9C \xE2\x80\x93 \xE2\x82\xAC M\xC3\xA4" "dchen", ""},
+      {"a byte that code page 1252 leaves undefined", "Br\x81" "cke", ListEncoding::kCp1252, "",
+       "not valid cp1252 (byte 0x81 in column 3)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -120,7 +124,32 @@ TEST(ListEncodingTest, ReadsEncodingNames) {
   EXPECT_EQ(encoding, ListEncoding::kCp437);
   EXPECT_TRUE(ReadEncodingName("utf-8", encoding));
   EXPECT_EQ(encoding, ListEncoding::kUtf8);
-  EXPECT_FALSE(ReadEncodingName("cp1252", encoding));
+  EXPECT_TRUE(ReadEncodingName("Windows-1252", encoding));
+  EXPECT_EQ(encoding, ListEncoding::kCp1252);
+  EXPECT_FALSE(ReadEncodingName("cp850", encoding));
+}
+
+TEST(ListEncodingTest, NamesOnlyTheEncodingsThatReadTheWholeList) {
+  using E = ListEncoding;
+  struct Case {
+    const char* Name;                // what the case shows
+    std::vector<std::string> Lines;  // the list's lines, undecoded
+    ListEncoding Tried;              // the encoding that did not read them
+    std::vector<ListEncoding> Readers;
+  };
+  const Case cases[] = {
+      {"Latin-1 German", {"kato,die Katze", "knabino,das M\xE4" "dchen"}, E::kUtf8, {E::kLatin1, E::kCp437}},
+      {"Windows quotes and German", {"hundo,\x84Hund\x93", "knabino,M\xE4" "dchen, S\xFC\xDF" "e"}, E::kUtf8,
+       {E::kCp1252, E::kCp437}},
+      {"DOS German", {"knabino,das M\x84" "dchen", "strato,die Stra\xE1" "e"}, E::kUtf8, {E::kCp437, E::kCp1252}},
+      {"DOS \xFC, a byte Windows leaves undefined", {"ponto,die Br\x81" "cke"}, E::kUtf8, {E::kCp437}},
+      {"UTF-8 that cp1252 cannot read", {"\xC4\x9D" "ardeno,der Garten"}, E::kCp1252, {E::kUtf8, E::kCp437}},
+      {"UTF-16 without its byte-order mark", {std::string("h\0u\0n\0d\0o\0,\0\xE4\0", 14)}, E::kUtf8, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(EncodingsThatRead(c.Lines, c.Tried), c.Readers);
+  }
 }
 
 }  // namespace
