@@ -26,6 +26,7 @@
 #include "tool/import_line.h"
 #include "tool/import_list.h"
 #include "tool/table_writer.h"
+#include "tool/utf16_text.h"
 
 namespace {
 
@@ -63,9 +64,12 @@ void CheckLine(std::string_view line, char delimiter, const WordWidths& widths, 
 bool IsLevel(const std::string& text) { return text.size() == 1 && text[0] >= '0' && text[0] <= '9'; }
 
 // A table's own export may bring back blank words, as the trainer stores
-// them; only a list naming export's columns can be one.
+// them; only a list naming export's columns can be one, also in UTF-16.
 bool MayHoldBlankWords(const std::string& list) {
-  return list.find("D->E") != std::string::npos && list.find("E->D") != std::string::npos;
+  std::istringstream in(list);
+  const Utf16Order order = TakeUtf16ByteOrderMark(in);
+  const std::string text = order == Utf16Order::kNone ? list : TranscodeUtf16(list.substr(2), order).Utf8;
+  return text.find("D->E") != std::string::npos && text.find("E->D") != std::string::npos;
 }
 
 void CheckStoredRecords(WordTable& table, int stored, bool blank_words) {

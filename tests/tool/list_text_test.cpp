@@ -2,9 +2,12 @@
 // the x-system, and lists saved as Latin-1 or code page 437.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "tool/html_text.h"
 #include "tool/letter_spellings.h"
 #include "tool/list_encoding.h"
+#include "tool/utf16_text.h"
 #include "tool/x_system.h"
 
 namespace {
@@ -149,6 +152,54 @@ TEST(ListEncodingTest, NamesOnlyTheEncodingsThatReadTheWholeList) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     EXPECT_EQ(EncodingsThatRead(c.Lines, c.Tried), c.Readers);
+  }
+}
+
+TEST(Utf16TextTest, TakesOnlyAByteOrderMark) {
+  using namespace std::string_literals;
+  const std::tuple<std::string, Utf16Order, std::string> cases[] = {
+      {"\xFF\xFEh\0"s, Utf16Order::kLittleEndian, "h\0"s},
+      {"\xFE\xFF\0h"s, Utf16Order::kBigEndian, "\0h"s},
+      {"\xFFh", Utf16Order::kNone, "\xFFh"},
+      {"\xFE", Utf16Order::kNone, "\xFE"},
+      {"\xEF\xBB\xBFh", Utf16Order::kNone, "\xEF\xBB\xBFh"},
+      {"", Utf16Order::kNone, ""},
+  };
+  for (const auto& [bytes, order, rest] : cases) {
+    SCOPED_TRACE(bytes);
+    std::istringstream list(bytes);
+    EXPECT_EQ(TakeUtf16ByteOrderMark(list), order);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(list), std::istreambuf_iterator<char>()), rest);
+  }
+}
+
+TEST(Utf16TextTest, TurnsUtf16IntoUtf8AndNamesTheFirstFault) {
+  struct Case {
+    const char* Name;   // what the case shows
+    std::string Bytes;  // after the byte-order mark
+    Utf16Order Order;   // that the mark named
+    std::string Utf8;   // the text
+    int FaultLine;      // the line of the first fault, 0 for none
+    std::string Fault;  // what it is
+  };
+  const Case cases[] = {
+      {"little-endian", std::string("\x09\x01" "a\0\r\0\n\0", 8), Utf16Order::kLittleEndian,
+       "\xC4\x89" "a\r\n", 0, ""},
+      {"big-endian", std::string("\0\xE4\0\n\x01\x6D", 6), Utf16Order::kBigEndian, "\xC3\xA4\n\xC5\xAD", 0, ""},
+      {"a character of two units", std::string("\x3D\xD8\x00\xDE", 4), Utf16Order::kLittleEndian, "\xF0\x9F\x98\x80", 0, ""},
+      {"half a character on line 2", std::string("a\0\n\0b\0\x3D\xD8" "c\0", 10), Utf16Order::kLittleEndian,
+       "a\nb", 2, "not valid UTF-16 (the half character 0xD83D in column 2)"},
+      {"the second half alone", std::string("\xDE\x00", 2), Utf16Order::kBigEndian, "", 1,
+       "not valid UTF-16 (the half character 0xDE00 in column 1)"},
+      {"a byte left over", std::string("a\0b", 3), Utf16Order::kLittleEndian, "a", 1,
+       "not valid UTF-16 (a byte left over at the end in column 2)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const Utf16Transcript transcript = TranscodeUtf16(c.Bytes, c.Order);
+    EXPECT_EQ(transcript.Utf8, c.Utf8);
+    EXPECT_EQ(transcript.FaultLine, c.FaultLine);
+    EXPECT_EQ(transcript.Fault, c.Fault);
   }
 }
 
