@@ -1,7 +1,7 @@
 // Lines of an imported word list: which become pairs, which are skipped,
 // which are refused and why.
-#include "tool/import_line.h"
-#include "tool/list_header.h"
+#include "tool/lists/import_line.h"
+#include "tool/lists/list_header.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 
 #include <sstream>
 
-#include "tool/html_text.h"
-#include "tool/letter_spellings.h"
-#include "tool/list_encoding.h"
-#include "tool/utf16_text.h"
-#include "tool/x_system.h"
+#include "text/x_system.h"
+#include "tool/lists/html_text.h"
+#include "tool/lists/letter_spellings.h"
+#include "tool/lists/list_encoding.h"
+#include "tool/lists/utf16_text.h"
 
 namespace {
 

@@ -1,0 +1,49 @@
+#include "tool/lists/letter_spellings.h"
+
+namespace {
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// A letter of the word: ASCII or any byte of a UTF-8 sequence (ĉ, ä, ...).
+bool IsLetter(char c) {
+  const char lower = Lower(c);
+  return (lower >= 'a' && lower <= 'z') || static_cast<unsigned char>(c) >= 0x80;
+}
+
+bool IsXSystemPair(char base, char next) {
+  return next == 'x' && std::string_view("cghjsu").find(base) != std::string_view::npos;
+}
+
+// `after` is the character after the pair, 0 at the end: "aux" is the
+// x-system's aŭ, not the h-system's.
+bool IsHSystemPair(char base, char next, char after) {
+  return (next == 'h' && std::string_view("cghjs").find(base) != std::string_view::npos) ||
+         (base == 'a' && next == 'u' && after != 'x');
+}
+
+// A "?" that stands where a letter was: before a letter, or after an "a"
+// (aŭ, antaŭ, ankaŭ end so), but not after the other endings of a question
+// ("ĉu ne?", "fartas?").
+bool IsLostLetter(std::string_view word, size_t at) {
+  if (at + 1 < word.size() && IsLetter(word[at + 1])) return true;
+  return at > 0 && Lower(word[at - 1]) == 'a';
+}
+
+}  // namespace
+
+LetterSpellings FindLetterSpellings(std::string_view utf8) {
+  LetterSpellings found;
+  for (size_t at = 0; at < utf8.size(); ++at) {
+    if (utf8[at] == '?') {
+      found.LostLetters = found.LostLetters || IsLostLetter(utf8, at);
+      continue;
+    }
+    if (at + 1 >= utf8.size()) break;
+    const char base = Lower(utf8[at]);
+    const char next = Lower(utf8[at + 1]);
+    found.XSystem = found.XSystem || IsXSystemPair(base, next);
+    const char after = at + 2 < utf8.size() ? Lower(utf8[at + 2]) : 0;
+    found.HSystem = found.HSystem || IsHSystemPair(base, next, after);
+  }
+  return found;
+}
