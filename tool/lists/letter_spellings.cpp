@@ -1,5 +1,7 @@
 #include "tool/lists/letter_spellings.h"
 
+#include <array>
+
 namespace {
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -33,17 +35,24 @@ bool IsLostLetter(std::string_view word, size_t at) {
 
 LetterSpellings FindLetterSpellings(std::string_view utf8) {
   LetterSpellings found;
-  for (size_t at = 0; at < utf8.size(); ++at) {
-    if (utf8[at] == '?') {
-      found.LostLetters = found.LostLetters || IsLostLetter(utf8, at);
-      continue;
-    }
-    if (at + 1 >= utf8.size()) break;
-    const char base = Lower(utf8[at]);
-    const char next = Lower(utf8[at + 1]);
+  // Every pair ends in x, h or u, which most letters are not: the word is
+  // looked at once for each line of a list, so the test for them is a
+  // table.
+  static constexpr auto kEndsAPair = [] {
+    std::array<bool, 256> ends{};
+    for (const unsigned char c : std::string_view("xhuXHU")) ends[c] = true;
+    return ends;
+  }();
+  for (size_t at = 1; at < utf8.size(); ++at) {
+    if (!kEndsAPair[static_cast<unsigned char>(utf8[at])]) continue;
+    const char base = Lower(utf8[at - 1]);
+    const char next = Lower(utf8[at]);
     found.XSystem = found.XSystem || IsXSystemPair(base, next);
-    const char after = at + 2 < utf8.size() ? Lower(utf8[at + 2]) : 0;
+    const char after = at + 1 < utf8.size() ? Lower(utf8[at + 1]) : 0;
     found.HSystem = found.HSystem || IsHSystemPair(base, next, after);
+  }
+  for (size_t at = utf8.find('?'); at != std::string_view::npos && !found.LostLetters; at = utf8.find('?', at + 1)) {
+    found.LostLetters = IsLostLetter(utf8, at);
   }
   return found;
 }
