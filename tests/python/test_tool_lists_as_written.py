@@ -77,6 +77,7 @@ CASES = [
     ("dos.csv", ["--encoding", "cp437"], 0,
      [pair(b"knabino", b"das M\x84dchen"), pair(b"ponto", b"die Br\x81cke")], ""),
     # An export saved again by a spreadsheet, with an empty column at the end.
+    ("sep_saved_again.csv", [], 0, [HUND], ""),
     ("export_saved_again.csv", [], 0,
      [pair(b"", b""), pair(b"hundo", b"der Hund", b"23"), pair(b"kato", b"die Katze", b"45")], ""),
     ("x_system.csv", [], INCOMPLETE,
@@ -103,6 +104,8 @@ CASES = [
      "{}: if the list is in the x-system, --x-system changes 1 Esperanto word: cx, gx, hx, jx, sx and ux become "
      "ĉ, ĝ, ĥ, ĵ, ŝ, ŭ; without it the word is stored as written\n"),
     ("x_system_compound.csv", ["--x-system"], 0, [PFERD, pair(b"flughaveno", b"der Flughafen")], ""),
+    ("letters_and_compounds.csv", [], 0,
+     [PFERD, pair(b"^cashundo", b"der Jagdhund"), pair(b"flughaveno", b"der Flughafen")], ""),
     ("lost_letters.csv", [], 0,
      [pair(b"?evalo", b"das Pferd"), pair(b"anta?", b"vor"), pair(b"Kiel vi fartas?", b"Wie geht es dir?"),
       pair(b"^cu ne?", b"nicht wahr?")],

@@ -64,23 +64,27 @@ TEST(LetterSpellingsTest, TellsTheWaysAListWritesTheLetters) {
     bool XSystem;      // cx, ux and so on
     bool HSystem;      // ch, sh, au and so on
     bool LostLetters;  // a "?" where a letter was
+    bool Letters;      // ĉ ĝ ĥ ĵ ŝ ŭ themselves
   };
   const Case cases[] = {
-      {"hundo", false, false, false},
-      {"\xC4\x89" "evalo a\xC5\xAD" "to", false, false, false},
-      {"cxevalo", true, false, false},
-      {"AUXTO", true, false, false},
-      {"chevalo", false, true, false},
-      {"SHIPO", false, true, false},
-      {"antau", false, true, false},
-      {"flughaveno", false, true, false},
-      {"?evalo", false, false, true},
-      {"ka?o", false, false, true},
-      {"anta?", false, false, true},
-      {"Kiel vi fartas?", false, false, false},
-      {"\xC4\x89u ne?", false, false, false},
-      {"?", false, false, false},
-      {"sxch?x", true, true, true},
+      {"hundo", false, false, false, false},
+      {"\xC4\x89" "evalo a\xC5\xAD" "to", false, false, false, true},
+      {"\xC4\x89" "ashundo", false, true, false, true},
+      {"A\xC5\xAC" "TO", false, false, false, true},
+      {"M\xC3\xBC" "ller \xC4\x8D", false, false, false, false},
+      {"cxevalo", true, false, false, false},
+      {"AUXTO", true, false, false, false},
+      {"chevalo", false, true, false, false},
+      {"SHIPO", false, true, false, false},
+      {"antau", false, true, false, false},
+      {"flughaveno", false, true, false, false},
+      {"?evalo", false, false, true, false},
+      {"ka?o", false, false, true, false},
+      {"anta?", false, false, true, false},
+      {"Kiel vi fartas?", false, false, false, false},
+      {"\xC4\x89u ne?", false, false, false, true},
+      {"?", false, false, false, false},
+      {"sxch?x", true, true, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Word);
@@ -88,6 +92,7 @@ TEST(LetterSpellingsTest, TellsTheWaysAListWritesTheLetters) {
     EXPECT_EQ(found.XSystem, c.XSystem);
     EXPECT_EQ(found.HSystem, c.HSystem);
     EXPECT_EQ(found.LostLetters, c.LostLetters);
+    EXPECT_EQ(found.Letters, c.Letters);
   }
 }
 

@@ -31,6 +31,15 @@ bool IsLostLetter(std::string_view word, size_t at) {
   return at > 0 && Lower(word[at - 1]) == 'a';
 }
 
+// ĉ ĝ ĥ ĵ ŝ ŭ or a capital of them, as the two bytes of UTF-8 at the start of `text`.
+bool IsEsperantoLetter(std::string_view text) {
+  constexpr std::string_view kSecondBytesOfC4 = "\x88\x89\x9C\x9D\xA4\xA5\xB4\xB5";  // Ĉ ĉ Ĝ ĝ Ĥ ĥ Ĵ ĵ
+  constexpr std::string_view kSecondBytesOfC5 = "\x9C\x9D\xAC\xAD";                  // Ŝ ŝ Ŭ ŭ
+  if (text.size() < 2) return false;
+  if (text[0] == '\xC4') return kSecondBytesOfC4.find(text[1]) != std::string_view::npos;
+  return text[0] == '\xC5' && kSecondBytesOfC5.find(text[1]) != std::string_view::npos;
+}
+
 }  // namespace
 
 LetterSpellings FindLetterSpellings(std::string_view utf8) {
@@ -40,17 +49,22 @@ LetterSpellings FindLetterSpellings(std::string_view utf8) {
   // table.
   static constexpr auto kEndsAPair = [] {
     std::array<bool, 256> ends{};
-    for (const unsigned char c : std::string_view("xhuXHU")) ends[c] = true;
+    for (const unsigned char c : std::string_view("xhuXHU\xC4\xC5")) ends[c] = true;
     return ends;
   }();
   for (size_t at = 1; at < utf8.size(); ++at) {
     if (!kEndsAPair[static_cast<unsigned char>(utf8[at])]) continue;
+    if (utf8[at] == '\xC4' || utf8[at] == '\xC5') {
+      found.Letters = found.Letters || IsEsperantoLetter(utf8.substr(at, 2));
+      continue;
+    }
     const char base = Lower(utf8[at - 1]);
     const char next = Lower(utf8[at]);
     found.XSystem = found.XSystem || IsXSystemPair(base, next);
     const char after = at + 1 < utf8.size() ? Lower(utf8[at + 1]) : 0;
     found.HSystem = found.HSystem || IsHSystemPair(base, next, after);
   }
+  found.Letters = found.Letters || IsEsperantoLetter(utf8.substr(0, 2));
   for (size_t at = utf8.find('?'); at != std::string_view::npos && !found.LostLetters; at = utf8.find('?', at + 1)) {
     found.LostLetters = IsLostLetter(utf8, at);
   }

@@ -16,9 +16,10 @@ struct LetterSpellings {
   bool XSystem = false;      // cx, gx, hx, jx, sx or ux, in either case
   bool HSystem = false;      // ch, gh, hh, jh, sh or au, in either case
   bool LostLetters = false;  // "?" before a letter, or after the "a" of a lost "aŭ"
+  bool Letters = false;      // one of ĉ ĝ ĥ ĵ ŝ ŭ itself, in either case: a list that has them is in no system
 };
 
-// Looks at the word once for all three.
+// Looks at the word once for all of them.
 LetterSpellings FindLetterSpellings(std::string_view utf8);
 
 #endif  // NELVAS_TOOL_LISTS_LETTER_SPELLINGS_H_

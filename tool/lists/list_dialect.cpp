@@ -36,12 +36,25 @@ struct Statements {
   std::string Problem;               // a statement that cannot be followed
 };
 
-// A spreadsheet's "sep=;" line, quoted or not; true with the separator taken.
+// A spreadsheet's "sep=;" line, quoted or not; true with the separator
+// taken. A spreadsheet that saves the list again adds the empty columns of
+// the other rows: "sep=;;;", or "sep=;,,," when it saved with commas, which
+// are then the separator.
 bool ReadSepLine(std::string_view line, Statements& said) {
-  std::string_view text = Trimmed(line);
-  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
-  if (text.size() != 5 || LowerAscii(text.substr(0, 4)) != "sep=") return false;
-  said.Separator = text[4];
+  const std::string_view text = Trimmed(line);
+  const size_t close = text.empty() || text.front() != '"' ? 4 : text.find('"', 1);
+  if (close == std::string_view::npos || close + 1 > text.size()) return false;
+  const std::string_view statement = text.front() == '"' ? text.substr(1, close - 1) : text.substr(0, 5);
+  if (statement.size() != 5 || LowerAscii(statement.substr(0, 4)) != "sep=") return false;
+  const std::string_view added = text.substr(text.front() == '"' ? close + 1 : 5);
+  if (added.empty()) {
+    said.Separator = statement[4];
+    return true;
+  }
+  const bool empty_columns = std::string_view("\t;,").find(added.front()) != std::string_view::npos &&
+                             added.find_first_not_of(added.front()) == std::string_view::npos;
+  if (!empty_columns) return false;
+  said.Separator = added.front();
   return true;
 }
 

@@ -10,7 +10,8 @@
 //     taken as the Esperanto one, as the import takes the first column:
 //     "Front" and "Back", "Vorderseite" and "Rückseite", "Term" and
 //     "Definition", "Question" and "Answer", "Word", "Wort" or "Vorto" and
-//     "Translation", "Übersetzung" or "Traduko";
+//     "Translation", "Übersetzung", "Traduko", "Meaning", "Bedeutung" or
+//     "Signifo";
 //   - "Tags", "Deck", "Notetype" and "GUID", columns that are not imported.
 // Letters count in either case.
 #ifndef NELVAS_TOOL_LISTS_LIST_HEADER_H_

@@ -101,9 +101,9 @@ void ReportListNotices(const CheckedList& checked, const std::string& list_name,
   }
   if (checked.Latin1ControlLines > 0) reports << name << ": " << Latin1ControlsNotice(checked) << '\n';
   if (checked.XSystemWords > 0) reports << name << ": " << XSystemNotice(checked.XSystemWords) << '\n';
-  // A list keeps to one system: the "gh" of an x-system list's flughaveno
-  // is no h-system.
-  if (checked.HSystemWords > 0 && checked.XSystemWords == 0) {
+  // A list keeps to one way: the "gh" of flughaveno in a list that writes
+  // ĝ as "gx", or as "ĝ", is no h-system.
+  if (checked.HSystemWords > 0 && checked.XSystemWords == 0 && checked.LetterWords == 0) {
     reports << name << ": " << HSystemNotice(checked.HSystemWords) << '\n';
   }
   if (checked.LostLetterWords > 0) reports << name << ": " << LostLettersNotice(checked.LostLetterWords) << '\n';

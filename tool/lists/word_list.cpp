@@ -83,6 +83,7 @@ void CheckLines(const std::vector<std::string>& lines, const std::vector<size_t>
     checked.XSystemWords += read.Spellings.XSystem ? 1 : 0;
     checked.HSystemWords += read.Spellings.HSystem ? 1 : 0;
     checked.LostLetterWords += read.Spellings.LostLetters ? 1 : 0;
+    checked.LetterWords += read.Spellings.Letters ? 1 : 0;
     if (read.Pair.Verdict == ImportVerdict::kRejected) {
       checked.Refusals.push_back({number, read.Pair.Problem});
     } else if (read.Pair.Verdict == ImportVerdict::kPair) {

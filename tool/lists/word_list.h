@@ -54,6 +54,7 @@ struct CheckedList {
   int XSystemWords = 0;                 // Esperanto words with x-system pairs left as written
   int HSystemWords = 0;                 // Esperanto words with h-system pairs (ch, au, ...), as written
   int LostLetterWords = 0;              // Esperanto words with a "?" where a letter was lost, as written
+  int LetterWords = 0;                  // Esperanto words with one of the letters ĉ ĝ ĥ ĵ ŝ ŭ itself
   bool ReadFailed = false;              // the list could not be read to its end
 };
 
