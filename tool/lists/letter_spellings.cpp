@@ -31,42 +31,40 @@ bool IsLostLetter(std::string_view word, size_t at) {
   return at > 0 && Lower(word[at - 1]) == 'a';
 }
 
-// ĉ ĝ ĥ ĵ ŝ ŭ or a capital of them, as the two bytes of UTF-8 at the start of `text`.
-bool IsEsperantoLetter(std::string_view text) {
-  constexpr std::string_view kSecondBytesOfC4 = "\x88\x89\x9C\x9D\xA4\xA5\xB4\xB5";  // Ĉ ĉ Ĝ ĝ Ĥ ĥ Ĵ ĵ
-  constexpr std::string_view kSecondBytesOfC5 = "\x9C\x9D\xAC\xAD";                  // Ŝ ŝ Ŭ ŭ
-  if (text.size() < 2) return false;
-  if (text[0] == '\xC4') return kSecondBytesOfC4.find(text[1]) != std::string_view::npos;
-  return text[0] == '\xC5' && kSecondBytesOfC5.find(text[1]) != std::string_view::npos;
+// ĉ ĝ ĥ ĵ ŝ ŭ or a capital of them, by the second byte of its UTF-8 after
+// the first, 0xC4 or 0xC5; each capital is one below its small letter.
+bool IsEsperantoLetter(char first, char second) {
+  const auto pair = static_cast<unsigned char>(second) & 0xFE;
+  if (first == '\xC4') return pair == 0x88 || pair == 0x9C || pair == 0xA4 || pair == 0xB4;  // Ĉ Ĝ Ĥ Ĵ
+  return pair == 0x9C || pair == 0xAC;                                                         // Ŝ Ŭ
 }
 
 }  // namespace
 
 LetterSpellings FindLetterSpellings(std::string_view utf8) {
   LetterSpellings found;
-  // Every pair ends in x, h or u, which most letters are not: the word is
-  // looked at once for each line of a list, so the test for them is a
-  // table.
-  static constexpr auto kEndsAPair = [] {
-    std::array<bool, 256> ends{};
-    for (const unsigned char c : std::string_view("xhuXHU\xC4\xC5")) ends[c] = true;
-    return ends;
+  // The word is looked at once for each line of a list, so one table tells
+  // the few characters that matter: those that end a pair (x, h, u), "?",
+  // and the first bytes of the letters.
+  static constexpr auto kMatters = [] {
+    std::array<bool, 256> matters{};
+    for (const unsigned char c : std::string_view("xhuXHU?\xC4\xC5")) matters[c] = true;
+    return matters;
   }();
-  for (size_t at = 1; at < utf8.size(); ++at) {
-    if (!kEndsAPair[static_cast<unsigned char>(utf8[at])]) continue;
-    if (utf8[at] == '\xC4' || utf8[at] == '\xC5') {
-      found.Letters = found.Letters || IsEsperantoLetter(utf8.substr(at, 2));
-      continue;
+  for (size_t at = 0; at < utf8.size(); ++at) {
+    const char c = utf8[at];
+    if (!kMatters[static_cast<unsigned char>(c)]) continue;
+    if (c == '?') {
+      found.LostLetters = found.LostLetters || IsLostLetter(utf8, at);
+    } else if (c == '\xC4' || c == '\xC5') {
+      found.Letters = found.Letters || (at + 1 < utf8.size() && IsEsperantoLetter(c, utf8[at + 1]));
+    } else if (at > 0) {
+      const char base = Lower(utf8[at - 1]);
+      const char next = Lower(c);
+      found.XSystem = found.XSystem || IsXSystemPair(base, next);
+      const char after = at + 1 < utf8.size() ? Lower(utf8[at + 1]) : 0;
+      found.HSystem = found.HSystem || IsHSystemPair(base, next, after);
     }
-    const char base = Lower(utf8[at - 1]);
-    const char next = Lower(utf8[at]);
-    found.XSystem = found.XSystem || IsXSystemPair(base, next);
-    const char after = at + 1 < utf8.size() ? Lower(utf8[at + 1]) : 0;
-    found.HSystem = found.HSystem || IsHSystemPair(base, next, after);
-  }
-  found.Letters = found.Letters || IsEsperantoLetter(utf8.substr(0, 2));
-  for (size_t at = utf8.find('?'); at != std::string_view::npos && !found.LostLetters; at = utf8.find('?', at + 1)) {
-    found.LostLetters = IsLostLetter(utf8, at);
   }
   return found;
 }
