@@ -145,7 +145,7 @@ CheckedList CheckWordList(std::istream& list, const ListOptions& options, const 
   }
   DecodeLines(lines, options.Encoding, checked);
   if (checked.UndecodableLines > 0) {
-    // Undecoded UTF-8 lines stand as they were read.
+    // Lines read as UTF-8 are the bytes of the list still, decoded or not.
     if (options.Encoding == ListEncoding::kUtf8) checked.Readers = EncodingsThatRead(lines, options.Encoding);
     InListOrder(checked.Refusals);
     return checked;
