@@ -95,7 +95,9 @@ std::string RefusalOfList(const CheckedList& checked, const std::string& list_na
 
 void ReportListNotices(const CheckedList& checked, const std::string& list_name, std::ostream& reports) {
   const std::string name = PrintableUtf8(list_name);
-  if (!checked.ColumnsDisagreement.empty()) reports << name << ": " << PrintableUtf8(checked.ColumnsDisagreement) << '\n';
+  if (!checked.ColumnsDisagreement.empty()) {
+    reports << name << ": " << PrintableUtf8(checked.ColumnsDisagreement) << '\n';
+  }
   if (checked.OtherColumnLines > 0 && !checked.ColumnsChosen) {
     reports << name << ": " << OtherColumnsNotice(checked.OtherColumnLines) << '\n';
   }
