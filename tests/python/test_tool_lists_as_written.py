@@ -74,6 +74,9 @@ CASES = [
      "{}:2: not valid cp1252 (byte 0x81 in column 13); not stored\n"
      "nelvas-table: nothing imported: 1 line of {} is not valid cp1252; give --encoding cp437 for a list saved "
      "so, or save the list as UTF-8\n"),
+    ("deutsch_esperanto.csv", ["--encoding", "cp437"], 0, [HUND, pair(b"\xc4\x89evalo", b"das Pferd")],
+     "{}: the list is valid UTF-8, whose letters beyond ASCII --encoding cp437 reads as other characters; "
+     "without --encoding they are read as UTF-8\n"),
     ("dos.csv", ["--encoding", "cp437"], 0,
      [pair(b"knabino", b"das M\x84dchen"), pair(b"ponto", b"die Br\x81cke")], ""),
     # An export saved again by a spreadsheet, with an empty column at the end.

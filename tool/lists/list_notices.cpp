@@ -102,6 +102,11 @@ void ReportListNotices(const CheckedList& checked, const std::string& list_name,
     reports << name << ": " << OtherColumnsNotice(checked.OtherColumnLines) << '\n';
   }
   if (checked.Latin1ControlLines > 0) reports << name << ": " << Latin1ControlsNotice(checked) << '\n';
+  if (checked.Utf8ReadOtherwise) {
+    reports << name << ": the list is valid UTF-8, whose letters beyond ASCII --encoding "
+            << EncodingOption(checked.Encoding) << " reads as other characters; without --encoding they are read as"
+            << " UTF-8\n";
+  }
   if (checked.XSystemWords > 0) reports << name << ": " << XSystemNotice(checked.XSystemWords) << '\n';
   // A list keeps to one way: the "gh" of flughaveno in a list that writes
   // ĝ as "gx", or as "ĝ", is no h-system.

@@ -98,12 +98,23 @@ void InListOrder(std::vector<LineRefusal>& refusals) {
                    [](const LineRefusal& a, const LineRefusal& b) { return a.Line < b.Line; });
 }
 
+bool HoldsBeyondAscii(const std::vector<std::string>& lines) {
+  return std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+    return std::any_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  });
+}
+
 // What the bytes of a list not read as UTF-8 tell before they are decoded:
-// which other encodings read it, and, for Latin-1, the lines that hold its
-// control characters, which code page 1252 reads as „ “ – €.
+// which other encodings read it, whether it is UTF-8 after all (whose
+// letters the encoding given turns into others), and, for Latin-1, the
+// lines that hold its control characters, which code page 1252 reads as
+// „ “ – €.
 void JudgeSingleByteList(const std::vector<std::string>& lines, ListEncoding encoding, CheckedList& checked) {
   if (encoding == ListEncoding::kUtf8) return;
   checked.Readers = EncodingsThatRead(lines, encoding);
+  const auto& readers = checked.Readers;
+  const bool utf8 = std::find(readers.begin(), readers.end(), ListEncoding::kUtf8) != readers.end();
+  checked.Utf8ReadOtherwise = utf8 && HoldsBeyondAscii(lines);
   if (encoding != ListEncoding::kLatin1) return;
   for (const std::string& line : lines) checked.Latin1ControlLines += HoldsLatin1Controls(line) ? 1 : 0;
 }
@@ -135,6 +146,7 @@ CheckedList CheckWordList(std::istream& list, const ListOptions& options, const 
     return CheckUtf16WordList(list, order, options, widths);
   }
   CheckedList checked;
+  checked.Encoding = options.Encoding;
   checked.EncodingRead = EncodingTitle(options.Encoding);
   std::vector<size_t> long_lines;
   std::vector<std::string> lines = ReadAllLines(list, checked.ReadFailed, long_lines);
