@@ -142,3 +142,19 @@ def test_an_export_saved_again_keeps_its_deleted_record(tmp_path):
     data = table.read_bytes()
     header, length = int.from_bytes(data[8:10], "little"), int.from_bytes(data[10:12], "little")
     assert [data[header + k * length:header + k * length + 1] for k in range(3)] == [b" ", b" ", b"*"]
+
+
+@pytest.mark.parametrize("name, options, records", [
+    ("utf16_little_endian.tsv", [], [PFERD, HUND]),
+    ("utf16_big_endian.csv", [], [PFERD, pair(b"knabino", b"das M\x84dchen")]),
+    ("latin1_first_byte_ff.csv", ["--encoding", "latin1"], [pair(b"\x98psilono", b"das \x98psilon")]),
+])
+def test_standard_input_is_judged_by_its_first_bytes_too(tmp_path, name, options, records):
+    # Standard input cannot be read twice: the byte-order mark is taken from
+    # it, and a first byte that starts none (0xFF is ÿ in Latin-1) goes back.
+    table = tmp_path / "vortoj.dbf"
+    assert run_tool("new", table)[0] == 0
+    with open(os.path.join(LISTS, name), "rb") as listing:
+        code, _, err = run_tool("import", table, "-", *options, stdin=listing.read())
+    assert (code, err) == (0, "")
+    assert records_of(table) == records
