@@ -20,7 +20,8 @@ import re
 import sys
 
 LAYER_RANK = {"table": 0, "console": 1, "shell": 2, "drills": 3, "maintenance": 3, "trainer": 4}
-TOOL_HEADERS = {"console/text_conversion.h", "shell/word_pairs.h", "shell/word_table_check.h", "shell/journal_line.h"}
+TOOL_HEADERS = {"console/text_conversion.h", "shell/word_pairs.h", "shell/word_table_check.h", "shell/journal_line.h",
+                "shell/journal_file.h"}
 TOOL_FOLDERS = {"tool", "table"}
 TOOL_LIBRARIES = {"nelvas_tool", "nelvas_table", "nelvas_console", "nelvas_shell"}
 PRODUCT_FOLDERS = list(LAYER_RANK) + ["tool"]

@@ -8,6 +8,7 @@
 #include "table/record_count.h"
 #include "tool/command_line.h"
 #include "tool/table_layout.h"
+#include "tool/standard_output.h"
 #include "tool/tool_commands.h"
 
 namespace {
@@ -241,6 +242,7 @@ std::string RepairHint(ReadOnlyTable& table) {
 int RunCheck(const std::vector<std::string>& arguments) {
   const ParsedArguments parsed = ReadCommandLine(arguments, {"check", kCheckHelp, {}, 1, "give exactly one FILE"});
   if (parsed.Ended) return parsed.ExitCode;
+  if (const int refused = RefuseOutputOnto(TableFileName(parsed.Operands[0]), "the table")) return refused;
   ReadOnlyTable table;
   if (!OpenReadOnlyTable(table, parsed.Operands[0])) {
     ReportError("cannot read " + table.Path + ": " + DescribeTableStatus(table.Error));
@@ -262,5 +264,6 @@ int RunCheck(const std::vector<std::string>& arguments) {
                                                                : "a word table with problems");
   for (const TableProblem& problem : problems) std::printf("  %s\n", problem.Text.c_str());
   if (!repair_hint.empty()) std::printf("%s\n", repair_hint.c_str());
-  return kExitIncomplete;
+  // A file that is no word table at all cannot be used, as export and stats say.
+  return HasProblemOf(problems, ProblemKind::kUnreadable) ? kExitFileError : kExitIncomplete;
 }

@@ -9,6 +9,7 @@
 #include "tool/command_line.h"
 #include "tool/delimited_text.h"
 #include "tool/table_layout.h"
+#include "tool/standard_output.h"
 #include "tool/tool_commands.h"
 
 namespace {
@@ -87,7 +88,7 @@ void BuildRecordLine(const WordTable& record, uint8_t flag, const ExportStyle& s
 // standard output or the table fails.
 bool WriteRecords(ReadOnlyTable& table, const ExportStyle& style, std::string& failure) {
   if (!WriteLine({std::begin(kColumnNames), std::end(kColumnNames)}, style.Delimiter)) {
-    failure = "cannot write to standard output";
+    ReportOutputFailure();
     return false;
   }
   WordTable record;
@@ -101,15 +102,16 @@ bool WriteRecords(ReadOnlyTable& table, const ExportStyle& style, std::string& f
     written = std::fwrite(line.data(), 1, line.size(), stdout) == line.size();
   });
   if (!written) {
-    failure = "cannot write to standard output";
+    ReportOutputFailure();
     return false;
   }
   if (!read) {
     failure = "cannot read record " + std::to_string(failed) + " of " + table.Path;
     return false;
   }
-  if (std::fflush(stdout) != 0) failure = "cannot write to standard output";
-  return failure.empty();
+  if (std::fflush(stdout) == 0) return true;
+  ReportOutputFailure();
+  return false;
 }
 
 }  // namespace
@@ -119,6 +121,7 @@ int RunExport(const std::vector<std::string>& arguments) {
       ReadCommandLine(arguments, {"export", kExportHelp, {{"tsv", false}, {"raw", false}}, 1, "give exactly one FILE"});
   if (parsed.Ended) return parsed.ExitCode;
   const ExportStyle style{HasOption(parsed, "tsv") ? '\t' : ',', HasOption(parsed, "raw")};
+  if (const int refused = RefuseOutputOnto(TableFileName(parsed.Operands[0]), "the table")) return refused;
   ReadOnlyTable table;
   if (!OpenReadOnlyTable(table, parsed.Operands[0])) {
     ReportError("cannot read " + table.Path + ": " + DescribeTableStatus(table.Error));
@@ -133,7 +136,7 @@ int RunExport(const std::vector<std::string>& arguments) {
   const bool written = WriteRecords(table, style, failure);
   CloseReadOnlyTable(table);
   if (!written) {
-    ReportError(failure);
+    if (!failure.empty()) ReportError(failure);
     return kExitFileError;
   }
   if (RecordsInFile(table.Layout) < table.Layout.RecordCount) {

@@ -7,6 +7,7 @@
 #include "tool/pair_text.h"
 #include "tool/table_access.h"
 #include "tool/table_layout.h"
+#include "tool/standard_output.h"
 #include "tool/tool_commands.h"
 
 namespace {
@@ -64,7 +65,7 @@ int RunFind(const std::vector<std::string>& arguments) {
   if (const int refused = ReadTableForLooking(parsed.Operands[0], "search", image)) return refused;
   const int found = PrintMatches(image, FoldCase(text.Bytes), FindScope{!only_de, !only_eo});
   if (std::fflush(stdout) != 0) {
-    ReportError("cannot write to standard output");
+    ReportOutputFailure();
     return kExitFileError;
   }
   if (found == 0) ReportError("no pair holds \"" + PrintableUtf8(parsed.Operands[1]) + "\"");

@@ -22,6 +22,7 @@
 #include "table/record_blocks.h"
 #include "table/word_table.h"
 #include "tool/table_layout.h"
+#include "tool/standard_output.h"
 #include "tool/tool_commands.h"
 #include "shell/word_pairs.h"
 
@@ -189,6 +190,7 @@ bool CheckTableForImport(int file, uint64_t size, const std::string& path, Found
 
 int ImportInto(const std::string& path, std::istream& list, const std::string& list_name,
                const ListOptions& options) {
+  if (const int refused = RefuseOutputOnto(path, "the table")) return refused;
   uint64_t size = 0;
   int16_t status = 0;
   OwnedFile file(OpenTableFile(path.c_str(), size, status));

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tool/standard_output.h"
 #include "tool/tool_commands.h"
 
 #ifndef NELVAS_VERSION
@@ -45,9 +46,8 @@ constexpr Subcommand kSubcommands[] = {
     {"find", RunFind},     {"edit", RunEdit},     {"delete", RunDelete}, {"pack", RunPack},
     {"dedupe", RunDedupe}, {"stats", RunStats},   {"history", RunHistory}, {"due", RunDue}};
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The subcommand named on the command line, run; its exit code.
+int RunSubcommand(int argc, char** argv) {
   if (argc < 2) {
     std::fputs(kUsage, stderr);
     return kExitUsage;
@@ -68,4 +68,17 @@ int main(int argc, char** argv) {
   ReportError("unknown subcommand \"" + name + "\"");
   std::fputs(kUsage, stderr);
   return kExitUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ReserveStandardStreams();
+  const int code = RunSubcommand(argc, argv);
+  int error = 0;
+  if (FinishStandardOutput(error)) return code;
+  if (!OutputFailureReported()) {
+    ReportError("cannot write to standard output" + (error != 0 ? ": " + DescribeError(error) : std::string()));
+  }
+  return kExitFileError;
 }

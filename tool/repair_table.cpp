@@ -18,6 +18,7 @@
 #include "table/table_layout.h"
 #include "table/word_table.h"
 #include "tool/command_line.h"
+#include "tool/standard_output.h"
 #include "tool/tool_commands.h"
 
 namespace {
@@ -86,7 +87,11 @@ int RepairOpenTable(int file, uint64_t size, const std::string& path) {
   }
   std::printf("%s: %s\n", shown_path, DescribeCountDisagreement(layout.RecordCount, present).c_str());
   std::printf("%s: the header bytes before the repair: %s\n", shown_path, HexBytes(layout.Header, kHeaderSize).c_str());
-  std::fflush(stdout);
+  // The old bytes are the repair's promise: unshown, nothing is changed.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    ReportOutputFailure("the header bytes before the repair could not be shown, so nothing was repaired");
+    return kExitFileError;
+  }
   if (const int16_t status = WriteCount(file, present); status != 0) {
     ReportError("cannot write the count into " + path + ": " + DescribeTableStatus(status));
     return kExitFileError;
@@ -101,6 +106,7 @@ int RunRepair(const std::vector<std::string>& arguments) {
   const ParsedArguments parsed = ReadCommandLine(arguments, {"repair", kRepairHelp, {}, 1, "give exactly one FILE"});
   if (parsed.Ended) return parsed.ExitCode;
   const std::string path = TableFileName(parsed.Operands[0]);
+  if (const int refused = RefuseOutputOnto(path, "the table")) return refused;
   uint64_t size = 0;
   int16_t status = 0;
   OwnedFile file(OpenTableFile(path.c_str(), size, status));
