@@ -27,7 +27,8 @@ CASES = [
      "drills/ and maintenance/ never use each other"),
     ("tool/main.cpp", '#include "console/screen.h"\n', False,
      'tool/main.cpp:1: #include "console/screen.h" runs against the layers (tool/ uses only table/, '
-     "console/text_conversion.h, shell/journal_line.h, shell/word_pairs.h and shell/word_table_check.h)"),
+     "console/text_conversion.h, shell/journal_file.h, shell/journal_line.h, shell/word_pairs.h and "
+     "shell/word_table_check.h)"),
     ("table/table_file.cpp", '#include "tool/table_layout.h"\n', False, '"tool/table_layout.h"'),
     ("shell/CMakeLists.txt", "target_link_libraries(nelvas_shell PUBLIC nelvas_console nelvas_drills)\n",
      False, "shell/CMakeLists.txt:1: nelvas_shell links nelvas_drills, which runs against the layers"),

@@ -109,7 +109,7 @@ def test_stats_counts_levels_and_the_pairs_to_look_at(tmp_path):
 @pytest.mark.parametrize("arguments, said", [
     (["stats"], "Words per level in"),
     (["find", "hundo"], ""),
-    (["due", "--journal", "none.tsv"], "nothing is due"),
+    (["due"], "nothing is due"),
     (["dedupe", "--dry-run"], ""),
     (["pack"], "no record is flagged deleted"),
 ])
@@ -297,17 +297,19 @@ def test_real_runs_append_one_journal_line_each(tmp_path):
                          "0", "0", "-", "0", "1", "0", "0", "1", "0", "0", "0", "0", "0"]
     assert second[2:6] == ["vortoj.dbf", "0", "0", "-"]
     code, out, _ = run_tool("history", "vortoj.dbf", cwd=tmp_path)
-    assert code == 0 and out.count(datetime.date.today().isoformat()) == 1
+    # Not a terminal: 80 columns, one direction below the other, a row each.
+    assert code == 0 and out.count(datetime.date.today().isoformat()) == 2
 
 
-def test_journal_that_cannot_be_written_is_passed_over(tmp_path):
+def test_journal_that_cannot_be_written_is_passed_over_and_told(tmp_path):
     (tmp_path / "vortoj.dbf").write_bytes(word_table_bytes([("hundo", "Hund", 2, 1)]))
     (tmp_path / "nelvas-history.tsv").mkdir()
     with PtyTerminal([NELVAS, "vortoj"], cwd=tmp_path) as term:
         reach_main_menu(term)
         term.send("8")
         assert term.wait_exit() == 0
-        assert "nelvas:" not in term.output.decode("utf-8", "replace")
+        told = term.output.decode("utf-8", "replace")
+        assert 'nelvas: the run was not noted in the journal "nelvas-history.tsv": it is a directory' in told
 
 
 def journal_line(day, table="vortoj.dbf", de_levels="-", ed_levels="-", right=0, wrong=0, counts=None):
@@ -356,13 +358,13 @@ def test_history_svg_is_well_formed_with_a_point_per_day_and_line(tmp_path):
     ns = "{http://www.w3.org/2000/svg}"
     assert root.tag == ns + "svg"
     series = [g for g in root.iter(ns + "g") if g.get("class") == "series"]
-    assert len(series) == 8
+    assert len(series) == 10
     for g in series:
         assert len(g.findall(ns + "circle")) == 4, "one point per day"
         assert len(g.find(ns + "polyline").get("points").split()) == 4
     texts = [t.text for t in root.iter(ns + "text")]
-    assert days[0].isoformat() in texts and "answers right" in texts and "D->E levels 7-9" in texts
+    assert days[0].isoformat() in texts and "E->D answers right" in texts and "D->E levels 7-9" in texts
     code, out, _ = run_tool("history", "vortoj.dbf", cwd=tmp_path)
     rows = [line for line in out.splitlines() if re.match(r"\d{4}-\d\d-\d\d ", line)]
-    assert len(rows) == 4
+    assert len(rows) == 8, "4 days, in each direction"
     assert rows[1].split()[-5:] == ["9", "18", "27", "+6", "-2"]
