@@ -19,7 +19,7 @@ constexpr const char* kUsage =
     "\n"
     "  new FILE [--width N]            create an empty word table\n"
     "  import FILE LIST [OPTIONS]      append the pairs of a CSV or TSV list (- reads standard input)\n"
-    "  export FILE [--tsv] [--raw]     write every pair with its levels as CSV or TSV\n"
+    "  export FILE [OPTIONS]           write every pair with its levels as CSV or TSV\n"
     "  check FILE                      report what is wrong with a table\n"
     "  repair FILE                     set the header's record count to the records the file holds\n"
     "  find FILE TEXT [--eo|--de]      list the pairs whose word holds TEXT\n"
@@ -33,8 +33,17 @@ constexpr const char* kUsage =
     "  due FILE                        the levels due today, from the session journal\n"
     "\n"
     "nelvas-table SUBCOMMAND --help tells more about each; see also nelvas-table(1).\n"
-    "Exit codes: 0 done, 1 lines not stored or problems found, 2 wrong command line,\n"
-    "3 a file could not be used.\n";
+    "\n"
+    "Exit codes, the same for every subcommand:\n"
+    "  0  done\n"
+    "  1  done, but not all: lines of a list not stored, problems that check found\n"
+    "     in a word table, no pair found by find\n"
+    "  2  wrong command line: unknown subcommand or option, missing or bad argument\n"
+    "  3  a file could not be used: missing, unreadable, no word table the\n"
+    "     subcommand can work on, in use by a trainer, or output that could not be\n"
+    "     written (also standard output); nothing was changed, unless the message\n"
+    "     says what was\n"
+    "  4  the change was made, but may not have reached the disk\n";
 
 struct Subcommand {
   const char* Name;                                    // the word on the command line

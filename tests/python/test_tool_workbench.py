@@ -108,7 +108,7 @@ def test_stats_counts_levels_and_the_pairs_to_look_at(tmp_path):
 
 @pytest.mark.parametrize("arguments, said", [
     (["stats"], "Words per level in"),
-    (["find", "hundo"], ""),
+    (["find", "hundo"], ""),  # exit 1: no pair holds it
     (["due"], "nothing is due"),
     (["dedupe", "--dry-run"], ""),
     (["pack"], "no record is flagged deleted"),
@@ -118,7 +118,7 @@ def test_a_table_without_records_is_read_as_empty(tmp_path, arguments, said):
     table.write_bytes(word_table_bytes([]))
     before = table.read_bytes()
     code, out, errors = run_tool(arguments[0], table, *arguments[1:], cwd=tmp_path)
-    assert code == 0, errors
+    assert code == (1 if arguments[0] == "find" else 0), errors
     assert said in out
     assert "cannot read" not in errors
     assert table.read_bytes() == before
@@ -217,7 +217,7 @@ def test_find_compares_as_the_look_up(tmp_path, arguments, found):
     table = tmp_path / "vortoj.dbf"
     table.write_bytes(word_table_bytes(PAIRS))
     code, out, _ = run_tool("find", table, *arguments)
-    assert code == 0
+    assert code == (0 if found else 1), "no match is exit 1, as grep has it"
     assert [int(line.split("\t")[0]) for line in out.splitlines()] == found
 
 
