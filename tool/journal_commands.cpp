@@ -26,8 +26,12 @@ constexpr const char* kHistoryHelp =
     "journal that the trainer keeps in its working directory (nelvas-history.tsv,\n"
     "or JOURNAL): per day the words on levels 1-3, 4-6 and 7-9 in each direction\n"
     "at the end of the day's last run, and the answers judged right and wrong,\n"
-    "as a chart. With --svg the same goes as a picture (SVG) to OUT.svg, which a\n"
-    "browser shows. A journal line that cannot be read is skipped with a notice.\n";
+    "as a chart as wide as the terminal (80 columns without one). With --svg the\n"
+    "same goes as a picture (SVG) to OUT.svg, which a browser shows; it is written\n"
+    "beside OUT.svg and renamed over it, and never over the table or the journal.\n"
+    "A journal line that cannot be read is skipped with a notice. Only a regular\n"
+    "file with one name is read as the journal; a missing JOURNAL, and a FILE that\n"
+    "is not there, are exit code 3.\n";
 
 constexpr const char* kDueHelp =
     "Usage: nelvas-table due FILE [--journal JOURNAL]\n"
@@ -37,7 +41,9 @@ constexpr const char* kDueHelp =
     "directory (nelvas-history.tsv, or JOURNAL). Prints each direction's due\n"
     "levels with their words and when each was drilled last, most overdue first,\n"
     "or \"nothing is due\". Levels without words are never due; level 0 holds the\n"
-    "words not yet taken up. FILE is only read, also while a trainer drills it.\n";
+    "words not yet taken up. FILE is only read, also while a trainer drills it.\n"
+    "Only a regular file with one name is read as the journal; a missing JOURNAL\n"
+    "is exit code 3.\n";
 
 int64_t Today() {
   int64_t day = 0;
