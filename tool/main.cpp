@@ -31,18 +31,22 @@ constexpr const char* kUsage =
     "  stats FILE                      words per level as bars\n"
     "  history FILE [--svg OUT.svg]    progress over time, from the session journal\n"
     "  due FILE                        the levels due today, from the session journal\n"
+    "  spell FILE [--eo|--de]          the words that aspell's dictionaries do not know\n"
+    "  say FILE RECORD [--de] [--wav OUT]\n"
+    "                                  speak a pair's word with espeak-ng, or write it as WAV\n"
     "\n"
     "nelvas-table SUBCOMMAND --help tells more about each; see also nelvas-table(1).\n"
     "\n"
     "Exit codes, the same for every subcommand:\n"
     "  0  done\n"
     "  1  done, but not all: lines of a list not stored, problems that check found\n"
-    "     in a word table, no pair found by find\n"
+    "     in a word table, words that spell found in no dictionary, no word for say,\n"
+    "     no pair found by find\n"
     "  2  wrong command line: unknown subcommand or option, missing or bad argument\n"
     "  3  a file could not be used: missing, unreadable, no word table the\n"
     "     subcommand can work on, in use by a trainer, or output that could not be\n"
-    "     written (also standard output); nothing was changed, unless the message\n"
-    "     says what was\n"
+    "     written (also standard output), aspell or espeak-ng missing; nothing was\n"
+    "     changed, unless the message says what was\n"
     "  4  the change was made, but may not have reached the disk\n";
 
 struct Subcommand {
@@ -53,7 +57,8 @@ struct Subcommand {
 constexpr Subcommand kSubcommands[] = {
     {"new", RunNew},       {"import", RunImport}, {"export", RunExport}, {"check", RunCheck},  {"repair", RunRepair},
     {"find", RunFind},     {"edit", RunEdit},     {"delete", RunDelete}, {"pack", RunPack},
-    {"dedupe", RunDedupe}, {"stats", RunStats},   {"history", RunHistory}, {"due", RunDue}};
+    {"dedupe", RunDedupe}, {"stats", RunStats},   {"history", RunHistory}, {"due", RunDue},
+    {"spell", RunSpell},   {"say", RunSay}};
 
 // The subcommand named on the command line, run; its exit code.
 int RunSubcommand(int argc, char** argv) {

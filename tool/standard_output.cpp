@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "table/file_io.h"
+#include "seam/file_ops.h"
 #include "tool/tool_commands.h"
 
 namespace {

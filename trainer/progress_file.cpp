@@ -7,7 +7,7 @@
 #include <cerrno>
 
 #include "shell/shell_state.h"
-#include "table/file_io.h"
+#include "table/table_io.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "shell/journal_file.h"
+#include "journal/journal_file.h"
+#include "seam/file_ops.h"
 #include "shell/shell_state.h"
-#include "table/file_io.h"
 
 namespace {
 

@@ -18,11 +18,11 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/journal_line.h"
-#include "tool/due_levels.h"
-#include "tool/history_chart.h"
-#include "tool/history_days.h"
-#include "tool/pair_counts.h"
+#include "journal/journal_line.h"
+#include "tool/reports/due_levels.h"
+#include "tool/reports/history_chart.h"
+#include "tool/reports/history_days.h"
+#include "tool/reports/pair_counts.h"
 
 namespace {
 

@@ -50,7 +50,7 @@ EVERY_COMMAND = [
     ["export", "vortoj.dbf"], ["check", "vortoj.dbf"], ["repair", "vortoj.dbf"], ["find", "vortoj.dbf", "hund"],
     ["stats", "vortoj.dbf"], ["history", "vortoj.dbf"], ["due", "vortoj.dbf"], ["dedupe", "vortoj.dbf"],
     ["dedupe", "vortoj.dbf", "--dry-run"], ["delete", "vortoj.dbf", "1"], ["pack", "vortoj.dbf"],
-    ["edit", "vortoj.dbf", "1", "--eo", "hundino"], ["import", "vortoj.dbf", "list.csv"],
+    ["edit", "vortoj.dbf", "1", "--eo", "hundino"], ["import", "vortoj.dbf", "list.csv"], ["spell", "vortoj.dbf"],
 ]
 IDS = [" ".join(c[:1] + c[2:]) for c in EVERY_COMMAND]
 
@@ -86,6 +86,15 @@ def test_the_picture_never_replaces_the_table_or_the_journal(table, target):
     assert not [p.name for p in table.parent.iterdir() if ".new-" in p.name]
 
 
+@pytest.mark.parametrize("target", ["vortoj.dbf", "alias.dbf"])
+def test_say_writes_no_sound_over_the_table(table, target):
+    os.link(table, table.parent / "alias.dbf")
+    before = file_state(table)
+    code, _, errors = run_tool("say", "vortoj.dbf", "1", "--wav", target, cwd=table.parent)
+    assert code == 3 and "it is the table" in errors, errors
+    assert file_state(table) == before
+
+
 def test_the_picture_replaces_its_target_whole_and_keeps_a_link(table):
     folder = table.parent
     (folder / "old.svg").write_text("an older picture")
@@ -104,9 +113,13 @@ def test_the_picture_is_not_written_into_a_fifo(table):
     assert not [p.name for p in table.parent.iterdir() if ".new-" in p.name]
 
 
+# spell prints nothing for the table's words, which aspell knows all.
+PRINTING = [c for c in EVERY_COMMAND if c[0] != "spell"]
+
+
 @pytest.mark.parametrize("how", ["full disk", "closed"])
-@pytest.mark.parametrize("arguments", EVERY_COMMAND + [["new", "neue.dbf"], ["--help"], ["export", "--help"]],
-                         ids=IDS + ["new", "--help", "export --help"])
+@pytest.mark.parametrize("arguments", PRINTING + [["new", "neue.dbf"], ["--help"], ["export", "--help"]],
+                         ids=[" ".join(c[:1] + c[2:]) for c in PRINTING] + ["new", "--help", "export --help"])
 def test_output_that_fails_is_exit_3_in_every_command(table, arguments, how):
     if how == "full disk":
         with open("/dev/full", "wb") as output:

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "tool/history_chart.h"
-#include "tool/history_days.h"
-#include "tool/xml_text.h"
+#include "tool/reports/history_chart.h"
+#include "tool/reports/history_days.h"
+#include "tool/reports/xml_text.h"
 
 namespace {
 

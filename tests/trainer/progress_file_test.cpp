@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "seam/file_ops.h"
 #include "shell/shell_state.h"
-#include "table/file_io.h"
 #include "tests/support/table_files.h"
 
 TEST(ProgressTextTest, LevelIsTheCharacterAfterTheFirstEqualsSign) {
