@@ -155,6 +155,8 @@ NO_JOURNALS = {
     "symbolic link to /dev/zero": (lambda folder: os.symlink("/dev/zero", folder / JOURNAL), "symbolic link"),
     "directory": (lambda folder: os.mkdir(folder / JOURNAL), "it is a directory"),
     "hard link to the table": (lambda folder: os.link(folder / "vortoj.dbf", folder / JOURNAL), "another name"),
+    "file beyond 64 MiB": (lambda folder: os.truncate(open(folder / JOURNAL, "w").name, (64 << 20) + 1),
+                           "larger than 64 MiB"),
 }
 
 
