@@ -46,3 +46,23 @@ def test_run_ends_cleanly_when_the_progress_file_cannot_be_written(tmp_path, how
     # The session journal is written wherever the directory takes a file.
     journal = [] if how == "working directory unwritable" else ["nelvas-history.tsv"]
     assert sorted(p.name for p in tmp_path.iterdir()) == sorted(["vortoj.dbf"] + fresh + journal + (["nelvas.log"] if progress.exists() else []))
+
+
+def test_eight_trainers_ending_together_in_one_directory_each_save(tmp_path):
+    terms = []
+    try:
+        for n in range(8):
+            write_table(tmp_path, name=f"vortoj{n}.dbf")
+            term = start_trainer(tmp_path, f"vortoj{n}")
+            terms.append(term)
+            reach_main_menu(term)
+        for term in terms:
+            term.send(b"8")
+        for term in terms:
+            assert term.wait_exit() == 0
+            assert "not saved" not in term.output.decode("utf-8", "replace")
+    finally:
+        for term in terms:
+            term.close()
+    assert (tmp_path / "nelvas.log").read_bytes().startswith(b"vortoj")
+    assert not list(tmp_path.glob("nelvas.log.new*")), "no fresh file of any run left"
