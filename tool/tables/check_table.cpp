@@ -219,8 +219,9 @@ constexpr const char* kCheckHelp =
     "file's size does not hold, a missing end-of-file marker, missing or mistyped\n"
     "fields F1, F2 (character) and F12, F21 (numeric), levels that are blank,\n"
     "no number or outside 0 to 9, and words that hold control bytes.\n"
-    "Exit code 0 when nothing is wrong, 1 otherwise, 2 for a wrong command line,\n"
-    "3 when FILE cannot be read.\n";
+    "Exit code 0 when nothing is wrong, 1 for a word table with problems, 2 for a\n"
+    "wrong command line, 3 when FILE cannot be read or is no word table at all\n"
+    "(what export and stats refuse).\n";
 
 // Level fields reported one by one; a table damaged throughout gets a count.
 constexpr int kMostLevelReports = 20;

@@ -32,7 +32,8 @@ constexpr const char* kRepairHelp =
     "the trainer or by nelvas-table is not touched.\n"
     "Exit code 0 when the count is right now (or was already), 2 for a wrong\n"
     "command line, 3 when FILE cannot be opened, read or written, is in use, or\n"
-    "its records cannot be counted.\n";
+    "its records cannot be counted; also when the old header bytes could not be\n"
+    "printed, and then nothing is changed.\n";
 
 std::string HexBytes(const uint8_t* bytes, size_t count) {
   std::string text;
