@@ -136,15 +136,22 @@ def test_output_that_fails_is_exit_3_in_every_command(table, arguments, how):
     assert not re.search(rb"removed|stored|kept|D->E|Usage", table.read_bytes())
 
 
-def test_repair_changes_nothing_when_the_old_header_cannot_be_shown(tmp_path):
+@pytest.mark.parametrize("damage, options, told", [
+    ("count", [], "nothing was repaired"),        # counts 2 of the 3 records
+    ("driver", ["--mark-cp437"], "nothing was marked"),  # names no code page
+])
+def test_repair_changes_nothing_when_the_old_header_cannot_be_shown(tmp_path, damage, options, told):
     path = tmp_path / "vortoj.dbf"
     data = bytearray(word_table_bytes(PAIRS))
-    data[4:8] = (2).to_bytes(4, "little")  # counts 2 of the 3 records
+    if damage == "count":
+        data[4:8] = (2).to_bytes(4, "little")
+    else:
+        data[29] = 0
     path.write_bytes(bytes(data))
     with open("/dev/full", "wb") as output:
-        code, errors = run_with_output(["repair", path], output, tmp_path)
+        code, errors = run_with_output(["repair", path, *options], output, tmp_path)
     assert code == 3
-    assert "nothing was repaired" in errors
+    assert told in errors, errors
     assert path.read_bytes() == bytes(data)
 
 
