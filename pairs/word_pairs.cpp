@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 
+#include "table/header_fields.h"
 #include "table/table_io.h"
 #include "table/table_layout.h"
 
@@ -20,8 +21,7 @@ constexpr size_t kPaddingStep = 9;
 // flag may have overwritten it.
 void TakeBackNewRecord(WordTable& table, int32_t count_before) {
   table.RecordCount = count_before;
-  const off_t end = static_cast<off_t>(table.DataStart - 1) + static_cast<off_t>(count_before) * table.RecordLength;
-  WriteBytesAt(table.TableFile, &kEndOfFileMarker, 1, end);
+  WriteBytesAt(table.TableFile, &kEndOfFileMarker, 1, RecordOffset(table, int64_t{count_before} + 1));
 }
 
 // Writes one field of the new record; false when the write failed. A table
@@ -50,16 +50,15 @@ std::string FieldBytes(const WordTable& table, const std::string& record, const 
   const int index = FindField(table, field);
   if (index < 0) return "";
   const FieldDescriptor& descriptor = table.Fields[index];
-  if (1 + size_t{descriptor.Offset} + descriptor.Length > record.size()) return "";
-  return record.substr(1 + size_t{descriptor.Offset}, descriptor.Length);
+  const size_t start = FieldOffsetInRecord(descriptor);
+  if (start + descriptor.Length > record.size()) return "";
+  return record.substr(start, descriptor.Length);
 }
 
 // Sets the deletion flag of the new last record; false when the write failed.
 bool MarkNewRecordDeleted(WordTable& table) {
   const uint8_t flag = kDeletedFlag;
-  const off_t position = static_cast<off_t>(table.DataStart - 1) +
-                         static_cast<off_t>(table.RecordCount - 1) * table.RecordLength;
-  TableStatus = WriteBytesAt(table.TableFile, &flag, 1, position);
+  TableStatus = WriteBytesAt(table.TableFile, &flag, 1, RecordOffset(table, table.RecordCount));
   return TableStatus == 0;
 }
 }  // namespace
@@ -145,11 +144,12 @@ std::string WordPairRecord(const WordTable& table, const NewWordPair& pair) {
     const int index = FindField(table, kPairFields[i]);
     if (index < 0) continue;
     const FieldDescriptor& descriptor = table.Fields[index];
-    if (1 + size_t{descriptor.Offset} + descriptor.Length > record.size()) continue;
+    const size_t start = FieldOffsetInRecord(descriptor);
+    if (start + descriptor.Length > record.size()) continue;
     // Cut to the field and filled with blanks, as PutText writes a text.
     std::string bytes = PairFieldText(table, pair, i).substr(0, descriptor.Length);
     bytes.resize(descriptor.Length, ' ');
-    record.replace(1 + size_t{descriptor.Offset}, descriptor.Length, bytes);
+    record.replace(start, descriptor.Length, bytes);
   }
   return record;
 }

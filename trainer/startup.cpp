@@ -1,10 +1,10 @@
 #include "trainer/startup.h"
 
-#include <ctime>
 
 #include "console/screen.h"
 #include "pairs/word_pairs.h"
 #include "pairs/word_table_check.h"
+#include "seam/clock.h"
 #include "shell/prompts.h"
 #include "shell/random.h"
 #include "shell/shell_state.h"
@@ -100,7 +100,7 @@ int ShutDown(const std::string& name, int64_t start, std::string& problem) {
   const bool progress_saved = WriteProgressFile(name);
   CloseTable(TheTable);
   std::string journal_problem;
-  const bool noted = AppendJournalLine(EntryOfRun(TableFileName(name), start, std::time(nullptr)), kJournalFileName,
+  const bool noted = AppendJournalLine(EntryOfRun(TableFileName(name), start, SecondsNow()), kJournalFileName,
                                        &journal_problem);
   const int16_t failure = WriteFailure;
   ReleaseTable();
@@ -135,7 +135,7 @@ int RunSession(const std::vector<std::string>& arguments, std::string& problem) 
   std::string name;
   if (!ObtainTableName(arguments, name)) return 0;
   if (!OpenTheTable(name, problem)) return 1;
-  const int64_t start = std::time(nullptr);
+  const int64_t start = SecondsNow();
   ReadProgressFile();
   ShowGreeting();
   if (!InputEnded()) MainMenu();

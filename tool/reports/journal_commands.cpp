@@ -4,16 +4,16 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <ctime>
 #include <utility>
 
+#include "seam/clock.h"
+#include "seam/file_ops.h"
 #include "text/text_conversion.h"
 #include "tool/command_line.h"
 #include "tool/reports/due_levels.h"
 #include "tool/reports/history_chart.h"
 #include "tool/reports/journal_reading.h"
 #include "tool/tables/table_access.h"
-#include "seam/file_ops.h"
 #include "tool/reports/file_beside.h"
 #include "tool/standard_output.h"
 #include "tool/tool_commands.h"
@@ -45,10 +45,10 @@ constexpr const char* kDueHelp =
     "Only a regular file with one name is read as the journal; a missing JOURNAL\n"
     "is exit code 3.\n";
 
-int64_t Today() {
-  int64_t day = 0;
-  JournalDay(FormatJournalTime(std::time(nullptr)), day);
-  return day;
+// Today as days since 1970-01-01, by the seam's clock.
+int64_t DayToday() {
+  const CalendarDate today = TodaysDate();
+  return DaysOfDate(today.Year, today.Month, today.Day);
 }
 
 std::string JournalOf(const ParsedArguments& parsed) {
@@ -136,7 +136,7 @@ int RunDue(const std::vector<std::string>& arguments) {
   if (const int refused = ReadTableForLooking(parsed.Operands[0], "read", image)) return refused;
   std::vector<JournalEntry> entries;
   if (const int refused = ReadRuns(parsed, image.Path, entries)) return refused;
-  const int64_t today = Today();
+  const int64_t today = DayToday();
   return WriteText(DescribeDueLevels(FindDueLevels(entries, CountPairs(image), today), today)) ? kExitSuccess
                                                                                              : kExitFileError;
 }
