@@ -26,7 +26,8 @@ constexpr const char* kMergeHelp =
     "An empty BASE is a table without pairs. BASE and THEIRS are only read; OURS\n"
     "is written anew as delete does, and refused while a trainer has it open.\n"
     "Exit codes: 0 merged, 1 merged with conflicts, 3 a table that cannot be\n"
-    "merged (OURS is left as it was).\n";
+    "merged (OURS is left as it was), 4 merged, but OURS may not have reached\n"
+    "the disk.\n";
 
 // The lines that name the conflicts, made while our pairs are still there to name.
 std::vector<std::string> DescribeConflicts(const MergeOutcome& outcome, const MergeTable& ours,

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "tool/command_line.h"
+#include "tool/standard_output.h"
 #include "tool/workbench/pair_text.h"
 #include "tool/tables/table_access.h"
 #include "pairs/word_pairs.h"
@@ -42,6 +43,7 @@ void BuildPairLine(TableImage& image, int32_t k, std::string& line) {
 int RunPairs(const std::vector<std::string>& arguments) {
   const ParsedArguments parsed = ReadCommandLine(arguments, {"pairs", kPairsHelp, {}, 1, "give exactly one FILE"});
   if (parsed.Ended) return parsed.ExitCode;
+  if (const int refused = RefuseOutputOnto(TableFileName(parsed.Operands[0]), "the table")) return refused;
   TableImage image{};
   if (const int refused = ReadTableForLooking(parsed.Operands[0], "show the pairs of", image)) return refused;
   std::string line;
@@ -51,7 +53,7 @@ int RunPairs(const std::vector<std::string>& arguments) {
     written = std::fwrite(line.data(), 1, line.size(), stdout) == line.size();
   }
   if (!written || std::fflush(stdout) != 0) {
-    ReportError("cannot write to standard output");
+    ReportOutputFailure();
     return kExitFileError;
   }
   return kExitSuccess;

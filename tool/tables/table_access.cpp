@@ -7,6 +7,7 @@
 #include "table/read_only_table.h"
 #include "text/text_conversion.h"
 #include "tool/tables/check_table.h"
+#include "tool/standard_output.h"
 #include "tool/tool_commands.h"
 
 std::string WhyNoWordTable(const WordTable& table) {
@@ -18,6 +19,7 @@ std::string WhyNoWordTable(const WordTable& table) {
 }
 
 int ReadTableForLooking(const std::string& name, const char* subcommand, TableImage& image) {
+  if (const int refused = RefuseOutputOnto(TableFileName(name), "the table")) return refused;
   ReadOnlyTable table;
   if (!OpenReadOnlyTable(table, name)) {
     ReportError("cannot read " + table.Path + ": " + DescribeTableStatus(table.Error));
@@ -48,6 +50,7 @@ int ReadTableForLooking(const std::string& name, const char* subcommand, TableIm
 
 int OpenTableForChange(const std::string& name, const char* verb, WordTable& table, TableImage& image) {
   image.Path = TableFileName(name);
+  if (const int refused = RefuseOutputOnto(image.Path, "the table")) return refused;
   OpenTable(table, name);
   if (table.TableFile < 0 || TableStatus == kNotATable) {
     const std::string reason = TableStatus == kTableInUse
