@@ -5,12 +5,13 @@ without touching ours, and the lines that git's diff shows."""
 import datetime
 import fcntl
 import os
+import subprocess
 
 import dbf
 import dbfread
 import pytest
 
-from tool_helpers import file_state, records_of, run_tool
+from tool_helpers import TOOL, file_state, records_of, run_tool
 from word_tables import word_table_bytes
 
 PAIRS = [("hundo", "der Hund", 1, 1), ("kato", "die Katze", 2, 3), ("^cevalo", "das Pferd", 0, 0)]
@@ -185,3 +186,14 @@ def test_each_conflict_is_named_by_record_and_words_and_ours_is_kept(tmp_path):
         "nelvas-table: merged with 3 conflicts; the merged table holds our side of each"]
     assert records_of(tmp_path / "ours.dbf") == [("hundo".encode(), "der Köter".encode("cp437"), b"1", b"1"),
                                                  (b"muso", b"die Maus", b"5", b"1")]
+
+
+def test_pairs_never_writes_onto_the_table_it_reads(tmp_path):
+    table = tmp_path / "vortoj.dbf"
+    table.write_bytes(word_table_bytes(PAIRS))
+    before = file_state(table)
+    with open(table, "r+b") as onto_table:  # as the shell's 1<> gives it
+        result = subprocess.run([os.path.abspath(TOOL), "pairs", str(table)], stdout=onto_table,
+                                stderr=subprocess.PIPE, timeout=60)
+    assert result.returncode == 3 and b"the table" in result.stderr
+    assert file_state(table) == before
