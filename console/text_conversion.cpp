@@ -1,6 +1,7 @@
 // The conversions of text between UTF-8 and the program's form.
 #include "console/text_conversion.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -159,25 +160,38 @@ std::string ProgramTextShown(std::string_view utf8) {
   return shown;
 }
 
+void AppendFromProgramText(std::string& out, std::string_view bytes) {
+  static constexpr char32_t kCircumflexLetters[] = {0x0109, 0x011D, 0x0125, 0x0135, 0x015D};
+  static constexpr std::string_view kBases = "cghjs";
+  static constexpr char kSpecial[] = {'^', static_cast<char>(kBreveUByte), '\0'};
+  while (!bytes.empty()) {
+    // The bytes up to the next "^" or "ú" are glyphs of the code page.
+    const size_t special = std::min(bytes.find_first_of(kSpecial), bytes.size());
+    AppendGlyphsUtf8(out, bytes.substr(0, special));
+    bytes.remove_prefix(special);
+    if (bytes.empty()) return;
+    if (static_cast<unsigned char>(bytes[0]) == kBreveUByte) {
+      AppendUtf8(out, kBreveSmallU);
+      bytes.remove_prefix(1);
+      continue;
+    }
+    const size_t base = bytes.size() > 1 ? kBases.find(static_cast<char>(
+                                               bytes[1] >= 'A' && bytes[1] <= 'Z' ? bytes[1] - 'A' + 'a' : bytes[1]))
+                                         : std::string_view::npos;
+    if (base == std::string_view::npos) {
+      out += '^';
+      bytes.remove_prefix(1);
+      continue;
+    }
+    // The capitals sit one code point below the small letters.
+    AppendUtf8(out, kCircumflexLetters[base] - (bytes[1] >= 'A' && bytes[1] <= 'Z' ? 1 : 0));
+    bytes.remove_prefix(2);
+  }
+}
+
 std::string FromProgramText(std::string_view bytes) {
   std::string out;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(bytes[i]);
-    if (byte == '^' && i + 1 < bytes.size()) {
-      static constexpr char32_t kCircumflexLetters[] = {0x0109, 0x011D, 0x0125, 0x0135, 0x015D};
-      static constexpr std::string_view kBases = "cghjs";
-      const char next = bytes[i + 1];
-      const bool capital = next >= 'A' && next <= 'Z';
-      const size_t base = kBases.find(static_cast<char>(capital ? next - 'A' + 'a' : next));
-      if (base != std::string_view::npos) {
-        // The capitals sit one code point below the small letters.
-        AppendUtf8(out, kCircumflexLetters[base] - (capital ? 1 : 0));
-        ++i;
-        continue;
-      }
-    }
-    AppendUtf8(out, byte == kBreveUByte ? kBreveSmallU : kCp437Glyphs[byte]);
-  }
+  AppendFromProgramText(out, bytes);
   return out;
 }
 
@@ -204,7 +218,7 @@ std::string PrintableUtf8(std::string_view utf8) {
 
 std::string GlyphsOfBytes(std::string_view bytes) {
   std::string out;
-  for (const char c : bytes) AppendUtf8(out, kCp437Glyphs[static_cast<unsigned char>(c)]);
+  AppendGlyphsUtf8(out, bytes);
   return out;
 }
 

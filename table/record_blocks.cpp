@@ -1,5 +1,7 @@
 #include "table/record_blocks.h"
 
+#include <cstring>
+
 #include "table/file_io.h"
 #include "table/table_internal.h"
 
@@ -44,7 +46,8 @@ void LoadBlockRecord(WordTable& table, const RecordBlock& block, int32_t k) {
     TableStatus = kRecordOutOfRange;
     return;
   }
-  std::copy(bytes.begin() + 1, bytes.end(), table.RecordBuffer.begin());
+  // One memcpy: a copy from char to uint8_t compiles to a loop of bytes.
+  std::memcpy(table.RecordBuffer.data(), bytes.data() + 1, bytes.size() - 1);
   table.RecordBuffer[bytes.size() - 1] = 0;
   table.CurrentRecord = k;
   TableStatus = 0;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "console/text_conversion.h"
+#include "table/code_page_437.h"
 #include "table/record_blocks.h"
 #include "tool/check_table.h"
 #include "tool/command_line.h"
@@ -40,15 +41,6 @@ std::string TextOf(const WordTable& record, const char* field) {
   return value.Text;
 }
 
-// Only the Esperanto word holds the "^c" forms and "ú" for ŭ; a German word
-// such as "Perú" keeps its letters as code page 437 has them.
-std::string EsperantoOf(const WordTable& record, const ExportStyle& style) {
-  const std::string text = TextOf(record, kEsperantoField);
-  return style.Raw ? GlyphsOfBytes(text) : FromProgramText(text);
-}
-
-std::string GermanOf(const WordTable& record) { return GlyphsOfBytes(TextOf(record, kGermanField)); }
-
 std::string LevelOf(const WordTable& record, const char* field) {
   FieldValue value{"", 0.0, false};
   GetValue(record, field, value);
@@ -64,23 +56,82 @@ bool WriteLine(const std::vector<std::string>& fields, char delimiter) {
   return std::fwrite(line.data(), 1, line.size(), stdout) == line.size();
 }
 
-// The line of one record, built into `line`, which keeps its buffer from
-// record to record.
-void BuildRecordLine(const WordTable& record, uint8_t flag, const ExportStyle& style, std::string& line) {
-  line.clear();
-  AppendDelimitedField(line, EsperantoOf(record, style), style.Delimiter);
-  line += style.Delimiter;
-  AppendDelimitedField(line, GermanOf(record), style.Delimiter);
-  line += style.Delimiter;
-  AppendDelimitedField(line, LevelOf(record, kLevelFieldDE), style.Delimiter);
-  line += style.Delimiter;
-  AppendDelimitedField(line, LevelOf(record, kLevelFieldED), style.Delimiter);
+// Where the four columns lie in the record window, found once per export.
+struct ExportFields {
+  int Esperanto, German, LevelDE, LevelED;  // indices of the descriptors, -1 when missing
+};
+
+ExportFields FindExportFields(const WordTable& record) {
+  return {FindField(record, kEsperantoField), FindField(record, kGermanField), FindField(record, kLevelFieldDE),
+          FindField(record, kLevelFieldED)};
+}
+
+// The bytes of field `index` of the loaded record, when it is of `type`
+// and the record is one the handle reads (those past its count read as
+// nothing): the common case, which needs no copy; false for the rest.
+bool FieldBytes(const WordTable& record, int index, char type, std::string_view& bytes) {
+  if (index < 0 || record.CurrentRecord > record.RecordCount) return false;
+  const FieldDescriptor& field = record.Fields[index];
+  if (field.FieldType != type || field.Length == 0 || size_t{field.Offset} + field.Length > record.RecordBuffer.size()) {
+    return false;
+  }
+  bytes = std::string_view(reinterpret_cast<const char*>(record.RecordBuffer.data()) + field.Offset, field.Length);
+  return true;
+}
+
+std::string_view WithoutFillingBlanks(std::string_view word) {
+  const size_t last = word.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string_view() : word.substr(0, last + 1);
+}
+
+// The word of field `index` in UTF-8 into `word`: in the program's form
+// (`esperanto` and not raw) or as the glyphs of its bytes. Only the
+// Esperanto word holds the "^c" forms and "ú" for ŭ; a German word such as
+// "Perú" keeps its letters as code page 437 has them.
+void WordInto(const WordTable& record, int index, const char* name, bool esperanto, std::string& word) {
+  word.clear();
+  std::string_view bytes;
+  if (!FieldBytes(record, index, 'C', bytes)) {
+    word = esperanto ? FromProgramText(TextOf(record, name)) : GlyphsOfBytes(TextOf(record, name));
+    return;
+  }
+  if (esperanto) {
+    AppendFromProgramText(word, WithoutFillingBlanks(bytes));
+  } else {
+    AppendGlyphsUtf8(word, WithoutFillingBlanks(bytes));
+  }
+}
+
+// A level field of one digit, as nearly every table holds it, is its own
+// text; anything else is read as a number.
+void AppendLevel(const WordTable& record, int index, const char* name, char delimiter, std::string& line) {
+  std::string_view bytes;
+  if (FieldBytes(record, index, 'N', bytes) && bytes.size() == 1 && bytes[0] >= '0' && bytes[0] <= '9') {
+    line += bytes[0];
+    return;
+  }
+  AppendDelimitedField(line, LevelOf(record, name), delimiter);
+}
+
+// The line of one record, appended to `out`; `word` is scratch space kept
+// from record to record.
+void AppendRecordLine(const WordTable& record, const ExportFields& fields, uint8_t flag, const ExportStyle& style,
+                      std::string& word, std::string& out) {
+  WordInto(record, fields.Esperanto, kEsperantoField, !style.Raw, word);
+  AppendDelimitedField(out, word, style.Delimiter);
+  out += style.Delimiter;
+  WordInto(record, fields.German, kGermanField, false, word);
+  AppendDelimitedField(out, word, style.Delimiter);
+  out += style.Delimiter;
+  AppendLevel(record, fields.LevelDE, kLevelFieldDE, style.Delimiter, out);
+  out += style.Delimiter;
+  AppendLevel(record, fields.LevelED, kLevelFieldED, style.Delimiter, out);
   // A deleted record gets a fifth column, which import reads back as the flag.
   if (flag == kDeletedFlag) {
-    line += style.Delimiter;
-    line += static_cast<char>(kDeletedFlag);
+    out += style.Delimiter;
+    out += static_cast<char>(kDeletedFlag);
   }
-  line += '\n';
+  out += '\n';
 }
 
 // Writes the header line and every record that the file holds; false when
@@ -92,14 +143,23 @@ bool WriteRecords(ReadOnlyTable& table, const ExportStyle& style, std::string& f
   }
   WordTable record;
   OpenReadingHandle(table, record);
+  const ExportFields fields = FindExportFields(record);
   bool written = true;
   int32_t failed = 0;
-  std::string line;
+  // The lines go out in large writes from one buffer.
+  constexpr size_t kWriteBytes = 64 * 1024;
+  std::string out, word;
+  out.reserve(kWriteBytes + 1024);
+  auto write_out = [&] {
+    written = written && std::fwrite(out.data(), 1, out.size(), stdout) == out.size();
+    out.clear();
+  };
   const bool read = ForEachRecordInBlocks(record, RecordsInFile(table.Layout), failed, [&](int32_t, uint8_t flag) {
     if (!written) return;
-    BuildRecordLine(record, flag, style, line);
-    written = std::fwrite(line.data(), 1, line.size(), stdout) == line.size();
+    AppendRecordLine(record, fields, flag, style, word, out);
+    if (out.size() >= kWriteBytes) write_out();
   });
+  write_out();
   if (!written) {
     failure = "cannot write to standard output";
     return false;
