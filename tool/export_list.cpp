@@ -9,6 +9,7 @@
 #include "tool/check_table.h"
 #include "tool/command_line.h"
 #include "tool/delimited_text.h"
+#include "tool/field_views.h"
 #include "tool/table_layout.h"
 #include "tool/tool_commands.h"
 
@@ -56,34 +57,6 @@ bool WriteLine(const std::vector<std::string>& fields, char delimiter) {
   return std::fwrite(line.data(), 1, line.size(), stdout) == line.size();
 }
 
-// Where the four columns lie in the record window, found once per export.
-struct ExportFields {
-  int Esperanto, German, LevelDE, LevelED;  // indices of the descriptors, -1 when missing
-};
-
-ExportFields FindExportFields(const WordTable& record) {
-  return {FindField(record, kEsperantoField), FindField(record, kGermanField), FindField(record, kLevelFieldDE),
-          FindField(record, kLevelFieldED)};
-}
-
-// The bytes of field `index` of the loaded record, when it is of `type`
-// and the record is one the handle reads (those past its count read as
-// nothing): the common case, which needs no copy; false for the rest.
-bool FieldBytes(const WordTable& record, int index, char type, std::string_view& bytes) {
-  if (index < 0 || record.CurrentRecord > record.RecordCount) return false;
-  const FieldDescriptor& field = record.Fields[index];
-  if (field.FieldType != type || field.Length == 0 || size_t{field.Offset} + field.Length > record.RecordBuffer.size()) {
-    return false;
-  }
-  bytes = std::string_view(reinterpret_cast<const char*>(record.RecordBuffer.data()) + field.Offset, field.Length);
-  return true;
-}
-
-std::string_view WithoutFillingBlanks(std::string_view word) {
-  const size_t last = word.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string_view() : word.substr(0, last + 1);
-}
-
 // The word of field `index` in UTF-8 into `word`: in the program's form
 // (`esperanto` and not raw) or as the glyphs of its bytes. Only the
 // Esperanto word holds the "^c" forms and "ú" for ŭ; a German word such as
@@ -91,7 +64,7 @@ std::string_view WithoutFillingBlanks(std::string_view word) {
 void WordInto(const WordTable& record, int index, const char* name, bool esperanto, std::string& word) {
   word.clear();
   std::string_view bytes;
-  if (!FieldBytes(record, index, 'C', bytes)) {
+  if (!LoadedFieldBytes(record, index, 'C', bytes)) {
     word = esperanto ? FromProgramText(TextOf(record, name)) : GlyphsOfBytes(TextOf(record, name));
     return;
   }
@@ -106,8 +79,8 @@ void WordInto(const WordTable& record, int index, const char* name, bool esperan
 // text; anything else is read as a number.
 void AppendLevel(const WordTable& record, int index, const char* name, char delimiter, std::string& line) {
   std::string_view bytes;
-  if (FieldBytes(record, index, 'N', bytes) && bytes.size() == 1 && bytes[0] >= '0' && bytes[0] <= '9') {
-    line += bytes[0];
+  if (LoadedFieldBytes(record, index, 'N', bytes) && SingleDigitLevel(bytes) >= 0) {
+    line += bytes.back();
     return;
   }
   AppendDelimitedField(line, LevelOf(record, name), delimiter);
@@ -115,7 +88,7 @@ void AppendLevel(const WordTable& record, int index, const char* name, char deli
 
 // The line of one record, appended to `out`; `word` is scratch space kept
 // from record to record.
-void AppendRecordLine(const WordTable& record, const ExportFields& fields, uint8_t flag, const ExportStyle& style,
+void AppendRecordLine(const WordTable& record, const WordFieldIndices& fields, uint8_t flag, const ExportStyle& style,
                       std::string& word, std::string& out) {
   WordInto(record, fields.Esperanto, kEsperantoField, !style.Raw, word);
   AppendDelimitedField(out, word, style.Delimiter);
@@ -143,7 +116,7 @@ bool WriteRecords(ReadOnlyTable& table, const ExportStyle& style, std::string& f
   }
   WordTable record;
   OpenReadingHandle(table, record);
-  const ExportFields fields = FindExportFields(record);
+  const WordFieldIndices fields = FindWordFields(record);
   bool written = true;
   int32_t failed = 0;
   // The lines go out in large writes from one buffer.

@@ -1,0 +1,33 @@
+#include "tool/field_views.h"
+
+#include "tool/table_layout.h"
+
+WordFieldIndices FindWordFields(const WordTable& record) {
+  return {FindField(record, kEsperantoField), FindField(record, kGermanField), FindField(record, kLevelFieldDE),
+          FindField(record, kLevelFieldED)};
+}
+
+bool LoadedFieldBytes(const WordTable& record, int index, char type, std::string_view& bytes) {
+  if (index < 0 || index >= record.FieldCount || record.CurrentRecord > record.RecordCount) return false;
+  const FieldDescriptor& field = record.Fields[index];
+  if ((type != 0 && field.FieldType != type) || size_t{field.Offset} + field.Length > record.RecordBuffer.size()) {
+    return false;
+  }
+  bytes = std::string_view(reinterpret_cast<const char*>(record.RecordBuffer.data()) + field.Offset, field.Length);
+  return true;
+}
+
+std::string_view WithoutFillingBlanks(std::string_view text) {
+  const size_t last = text.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
+}
+
+int SingleDigitLevel(std::string_view bytes) {
+  if (bytes.empty()) return -1;
+  const char digit = bytes.back();
+  if (digit < '0' || digit > '9') return -1;
+  for (size_t i = 0; i + 1 < bytes.size(); ++i) {
+    if (bytes[i] != ' ') return -1;
+  }
+  return digit - '0';
+}
