@@ -1,7 +1,6 @@
 // The conversions of text between UTF-8 and the program's form.
 #include "console/text_conversion.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -163,10 +162,12 @@ std::string ProgramTextShown(std::string_view utf8) {
 void AppendFromProgramText(std::string& out, std::string_view bytes) {
   static constexpr char32_t kCircumflexLetters[] = {0x0109, 0x011D, 0x0125, 0x0135, 0x015D};
   static constexpr std::string_view kBases = "cghjs";
-  static constexpr char kSpecial[] = {'^', static_cast<char>(kBreveUByte), '\0'};
   while (!bytes.empty()) {
     // The bytes up to the next "^" or "ú" are glyphs of the code page.
-    const size_t special = std::min(bytes.find_first_of(kSpecial), bytes.size());
+    size_t special = 0;
+    while (special < bytes.size() && bytes[special] != '^' && static_cast<unsigned char>(bytes[special]) != kBreveUByte) {
+      ++special;
+    }
     AppendGlyphsUtf8(out, bytes.substr(0, special));
     bytes.remove_prefix(special);
     if (bytes.empty()) return;

@@ -18,8 +18,9 @@ bool LoadedFieldBytes(const WordTable& record, int index, char type, std::string
 }
 
 std::string_view WithoutFillingBlanks(std::string_view text) {
-  const size_t last = text.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
+  size_t length = text.size();
+  while (length > 0 && text[length - 1] == ' ') --length;
+  return text.substr(0, length);
 }
 
 int SingleDigitLevel(std::string_view bytes) {
