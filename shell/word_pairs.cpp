@@ -2,9 +2,11 @@
 
 #include <sys/types.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "shell/shell_state.h"
 #include "table/file_io.h"
@@ -165,25 +167,55 @@ StoreOutcome StoreWordPair(WordTable& table, const NewWordPair& pair) {
   return StoreOutcome::kWriteFailed;
 }
 
-std::string WordPairRecord(const WordTable& table, const NewWordPair& pair) {
-  std::string record(table.RecordLength, static_cast<char>(kBlank));
-  if (pair.Deleted && !record.empty()) record[0] = static_cast<char>(kDeletedFlag);
+namespace {
+
+// Puts `text` into the field at `into` of `length` bytes: cut to the field
+// and filled with blanks, as PutText writes a text.
+void PutIntoRecord(char* into, size_t length, std::string_view text) {
+  const size_t kept = std::min(text.size(), length);
+  text.copy(into, kept);
+  std::fill(into + kept, into + length, static_cast<char>(kBlank));
+}
+
+// Appends the record of `pair`, the bytes WordPairRecord gives, to `out`:
+// field by field in place, since an import makes thousands of them.
+void AppendWordPairRecord(const WordTable& table, const NewWordPair& pair, std::string& out) {
+  const size_t start = out.size();
+  out.resize(start + table.RecordLength, static_cast<char>(kBlank));
+  char* record = out.data() + start;
+  if (pair.Deleted && table.RecordLength > 0) record[0] = static_cast<char>(kDeletedFlag);
   for (size_t i = 0; i < std::size(kPairFields); ++i) {
     const int index = FindField(table, kPairFields[i]);
     if (index < 0) continue;
     const FieldDescriptor& descriptor = table.Fields[index];
-    if (1 + size_t{descriptor.Offset} + descriptor.Length > record.size()) continue;
-    // Cut to the field and filled with blanks, as PutText writes a text.
-    std::string bytes = PairFieldText(table, pair, i).substr(0, descriptor.Length);
-    bytes.resize(descriptor.Length, ' ');
-    record.replace(1 + size_t{descriptor.Offset}, descriptor.Length, bytes);
+    if (1 + size_t{descriptor.Offset} + descriptor.Length > table.RecordLength) continue;
+    char* field = record + 1 + descriptor.Offset;
+    const int level = i == 2 ? pair.LevelDE : pair.LevelED;
+    if (i < 2) {
+      // PaddedWord cuts a word to the longest text; the field cuts it further.
+      const std::string& word = i == 0 ? pair.Esperanto : pair.German;
+      PutIntoRecord(field, descriptor.Length, std::string_view(word).substr(0, kMaxText));
+    } else if (level >= 0 && level <= 9 && descriptor.Length > 0) {
+      // One digit, right-aligned: what StoredLevelText gives for a level.
+      std::fill(field, field + descriptor.Length - 1, static_cast<char>(kBlank));
+      field[descriptor.Length - 1] = static_cast<char>('0' + level);
+    } else {
+      PutIntoRecord(field, descriptor.Length, PairFieldText(table, pair, i));
+    }
   }
+}
+
+}  // namespace
+
+std::string WordPairRecord(const WordTable& table, const NewWordPair& pair) {
+  std::string record;
+  AppendWordPairRecord(table, pair, record);
   return record;
 }
 
 StoreOutcome AddWordPairToBlock(const WordTable& table, const NewWordPair& pair, WordPairBlock& block) {
   if (WordTableFull(table, block.Count)) return StoreOutcome::kTableFull;
-  block.Records += WordPairRecord(table, pair);
+  AppendWordPairRecord(table, pair, block.Records);
   block.Count += 1;
   return StoreOutcome::kStored;
 }

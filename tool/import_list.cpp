@@ -2,16 +2,18 @@
 // word table.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <unordered_set>
 
 #include "console/text_conversion.h"
+#include "tool/byte_string_set.h"
 #include "tool/check_table.h"
 #include "tool/command_line.h"
 #include "tool/delimited_text.h"
+#include "tool/field_views.h"
 #include "tool/import_line.h"
 #include "tool/import_list.h"
 #include "tool/list_dialect.h"
@@ -65,30 +67,40 @@ bool StoreBlock(WordTable& table, PairBlock& block, ImportTally& tally, int& fir
   return first_missing_line == 0;
 }
 
-std::string WithoutTrailingBlanks(const std::string& word) {
-  const size_t end = word.find_last_not_of(' ');
-  return end == std::string::npos ? "" : word.substr(0, end + 1);
+// The key of a pair for finding it again: both words without the blanks
+// that fill their fields, the first one's length before them, so that no
+// two pairs share a key. Built into `key`, which keeps its buffer.
+void PairKeyInto(std::string_view esperanto, std::string_view german, std::string& key) {
+  esperanto = WithoutFillingBlanks(esperanto);
+  german = WithoutFillingBlanks(german);
+  key.clear();
+  key += static_cast<char>(esperanto.size() & 0xFF);
+  key += static_cast<char>(esperanto.size() >> 8);
+  key += esperanto;
+  key += german;
 }
 
-// A pair as one string, for finding the same words again; the table pads
-// its words with blanks, so trailing blanks do not count.
-std::string PairKey(const std::string& esperanto, const std::string& german) {
-  const std::string first = WithoutTrailingBlanks(esperanto);
-  return std::to_string(first.size()) + ":" + first + WithoutTrailingBlanks(german);
+// The word of field `index` of the loaded record as GetText gives it.
+std::string_view WordOf(const WordTable& table, int index) {
+  std::string_view bytes;
+  return LoadedFieldBytes(table, index, 0, bytes) ? bytes : std::string_view();
 }
 
-std::unordered_set<std::string> PairsInTable(WordTable& table) {
-  std::unordered_set<std::string> pairs;
+ByteStringSet PairsInTable(WordTable& table) {
+  ByteStringSet pairs;
+  ClearByteStringSet(pairs, size_t(std::max<int32_t>(table.RecordCount, 0)));
+  const WordFieldIndices fields = FindWordFields(table);
+  std::string key;
   int32_t failed = 0;  // a file shorter than its count: the pairs of the blocks before are known
   ForEachRecordInBlocks(table, table.RecordCount, failed, [&](int32_t, uint8_t) {
-    pairs.insert(PairKey(GetText(table, kEsperantoField), GetText(table, kGermanField)));
+    PairKeyInto(WordOf(table, fields.Esperanto), WordOf(table, fields.German), key);
+    bool added = false;
+    AddToByteStringSet(pairs, key, added);
   });
   TableStatus = 0;
   return pairs;
 }
 
-// Names the line whose pair found the table full; that pair and the
-// `pairs_left` - 1 after it are not stored.
 void ReportTableFull(int line, int pairs_left, const std::string& list_name, std::ostream& reports,
                      ImportTally& tally) {
   reports << list_name << ':' << line << ": the table holds " << kMaxWordRecords
@@ -100,15 +112,18 @@ void ReportTableFull(int line, int pairs_left, const std::string& list_name, std
 // failed write or a full table ends the storing.
 void StorePairs(const std::vector<ListedPair>& pairs, bool keep_duplicates, WordTable& table,
                 const std::string& list_name, std::ostream& reports, ImportTally& tally) {
-  std::unordered_set<std::string> in_table;
+  ByteStringSet in_table;
   if (!keep_duplicates && !pairs.empty()) in_table = PairsInTable(table);
   PairBlock block;
   int missing_line = 0;
+  std::string key;
   for (size_t i = 0; i < pairs.size() && missing_line == 0; ++i) {
     const ListedPair& listed = pairs[i];
     // Only the pairs the table held before count: a list that holds a pair
     // twice, as an export of a table that does, keeps both.
-    if (in_table.count(PairKey(listed.Pair.Esperanto, listed.Pair.German)) > 0) {
+    const bool looked_up = ByteStringSetSize(in_table) > 0;
+    if (looked_up) PairKeyInto(listed.Pair.Esperanto, listed.Pair.German, key);
+    if (looked_up && ByteStringSetHolds(in_table, key)) {
       ++tally.Duplicates;
       continue;
     }

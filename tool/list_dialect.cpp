@@ -97,6 +97,8 @@ void Vote(std::string_view line, std::vector<SeparatorVote>& votes) {
   int first = -1;
   bool quoted = false;
   for (const char c : line) {
+    // Most bytes are letters: one test lets them pass.
+    if (c != '"' && c != '\t' && c != ';' && c != ',') continue;
     if (c == '"') quoted = !quoted;
     if (quoted) continue;
     for (size_t i = 0; i < std::size(kCandidates); ++i) {
@@ -207,8 +209,9 @@ ListDialect DecideDialect(const std::vector<std::string>& lines, const DialectCh
 }
 
 bool IsCommentLine(std::string_view line) {
-  const size_t first = line.find_first_not_of(" \t");
-  return first != std::string_view::npos && line[first] == '#';
+  size_t first = 0;
+  while (first < line.size() && (line[first] == ' ' || line[first] == '\t')) ++first;
+  return first < line.size() && line[first] == '#';
 }
 
 bool ReadSeparatorName(std::string_view name, char& separator) {

@@ -1,6 +1,7 @@
 #include "tool/word_list.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -10,44 +11,43 @@ namespace {
 // line ends (a device, a binary file) never fills the memory.
 constexpr size_t kLongestLine = 64 * 1024;
 
-// Reads one line into `line`, without its line end, in chunks; the bytes
-// beyond kLongestLine are dropped and `too_long` set. False at the end of
-// the list.
-bool ReadBoundedLine(std::istream& list, std::string& line, bool& too_long) {
-  line.clear();
-  too_long = false;
-  bool any = false;
-  char chunk[4096];
-  for (;;) {
-    list.get(chunk, sizeof chunk, '\n');
-    const auto got = static_cast<size_t>(list.gcount());
-    any = any || got > 0;
-    const size_t kept = std::min(got, kLongestLine - line.size());
-    line.append(chunk, kept);
-    too_long = too_long || kept < got;
-    if (list.bad() || list.eof()) return any;
-    // Nothing taken: the line end is next (an empty line or a chunk's end).
-    if (list.fail()) list.clear();
-    if (list.peek() == '\n') {
-      list.ignore();
-      return true;
-    }
-  }
-}
-
 // Reads every line, the first one without a byte order mark; the numbers
-// (from 0) of lines too long to keep go into `long_lines`, their text empty.
+// (from 0) of lines too long to keep go into `long_lines`, their text
+// empty. The list is read in large chunks and cut at its line ends; the
+// bytes of a line beyond kLongestLine are dropped as they come, and a last
+// line without its line end counts when it holds anything.
 std::vector<std::string> ReadAllLines(std::istream& list, bool& failed, std::vector<size_t>& long_lines) {
   std::vector<std::string> lines;
   std::string line;
   bool too_long = false;
-  while (ReadBoundedLine(list, line, too_long)) {
+  bool started = false;  // bytes of the current line were read
+  auto end_line = [&] {
     if (too_long) {
       long_lines.push_back(lines.size());
       line.clear();
     }
     lines.push_back(std::move(line));
+    line.clear();
+    too_long = false;
+    started = false;
+  };
+  std::vector<char> chunk(256 * 1024);
+  while (list.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || list.gcount() > 0) {
+    std::string_view bytes(chunk.data(), static_cast<size_t>(list.gcount()));
+    while (!bytes.empty()) {
+      const size_t end = bytes.find('\n');
+      const std::string_view piece = bytes.substr(0, end);
+      const size_t kept = std::min(piece.size(), kLongestLine - line.size());
+      line.append(piece.substr(0, kept));
+      too_long = too_long || kept < piece.size();
+      started = started || !piece.empty();
+      if (end == std::string_view::npos) break;
+      end_line();
+      bytes.remove_prefix(end + 1);
+    }
+    if (list.eof()) break;
   }
+  if (started) end_line();
   failed = list.bad();
   if (!lines.empty()) lines[0] = std::string(WithoutByteOrderMark(lines[0]));
   return lines;
