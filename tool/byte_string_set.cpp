@@ -60,3 +60,11 @@ size_t AddToByteStringSet(ByteStringSet& set, std::string_view text, bool& added
 bool ByteStringSetHolds(const ByteStringSet& set, std::string_view text) {
   return !set.Slots.empty() && set.Slots[SlotOf(set, text, HashOf(text))] != 0;
 }
+
+void WordPairKey(std::string_view first, std::string_view second, std::string& key) {
+  key.clear();
+  key += static_cast<char>(first.size() & 0xFF);
+  key += static_cast<char>((first.size() >> 8) & 0xFF);
+  key += first;
+  key += second;
+}

@@ -28,6 +28,11 @@ size_t AddToByteStringSet(ByteStringSet& set, std::string_view text, bool& added
 // Whether `set` holds `text`.
 bool ByteStringSetHolds(const ByteStringSet& set, std::string_view text);
 
+// The key of a word pair for such a set: the length of the first word
+// before the two words, so that no two pairs share a key. Built into
+// `key`, which keeps its buffer from pair to pair.
+void WordPairKey(std::string_view first, std::string_view second, std::string& key);
+
 // How many strings `set` holds.
 inline size_t ByteStringSetSize(const ByteStringSet& set) { return set.Starts.empty() ? 0 : set.Starts.size() - 1; }
 

@@ -68,16 +68,9 @@ bool StoreBlock(WordTable& table, PairBlock& block, ImportTally& tally, int& fir
 }
 
 // The key of a pair for finding it again: both words without the blanks
-// that fill their fields, the first one's length before them, so that no
-// two pairs share a key. Built into `key`, which keeps its buffer.
+// that fill their fields.
 void PairKeyInto(std::string_view esperanto, std::string_view german, std::string& key) {
-  esperanto = WithoutFillingBlanks(esperanto);
-  german = WithoutFillingBlanks(german);
-  key.clear();
-  key += static_cast<char>(esperanto.size() & 0xFF);
-  key += static_cast<char>(esperanto.size() >> 8);
-  key += esperanto;
-  key += german;
+  WordPairKey(WithoutFillingBlanks(esperanto), WithoutFillingBlanks(german), key);
 }
 
 // The word of field `index` of the loaded record as GetText gives it.

@@ -1,10 +1,10 @@
 #include "tool/pair_counts.h"
 
-#include <algorithm>
+#include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
+#include "tool/byte_string_set.h"
+#include "tool/field_views.h"
 #include "tool/table_layout.h"
 
 namespace {
@@ -19,20 +19,23 @@ void CountLevel(int level, uint32_t levels[kCountedLevels], uint32_t& no_level) 
 PairCounts CountPairs(TableImage& image) {
   PairCounts counts;
   counts.Total = static_cast<uint32_t>(image.RecordCount);
-  // Views into the image, sorted: a pair equal to one before it in the order
-  // counts as a duplicate, with no string made per record.
-  std::vector<std::pair<std::string_view, std::string_view>> pairs;
-  pairs.reserve(size_t(image.RecordCount));
+  const WordFieldIndices fields = FindWordFields(image.Fields);
+  // Each pair's words go into a set once: a pair that is there already
+  // counts as a duplicate.
+  ByteStringSet seen;
+  ClearByteStringSet(seen, size_t(image.RecordCount));
+  std::string key;
   for (int32_t k = 1; k <= image.RecordCount; ++k) {
-    LoadImageRecord(image, k);
-    CountLevel(StoredLevel(image, kLevelFieldDE), counts.Levels[1], counts.NoLevel[1]);
-    CountLevel(StoredLevel(image, kLevelFieldED), counts.Levels[2], counts.NoLevel[2]);
-    pairs.emplace_back(StoredWordOf(image, k, kEsperantoField), StoredWordOf(image, k, kGermanField));
-    if (pairs.back().first.empty() && pairs.back().second.empty()) ++counts.Blank;
+    CountLevel(StoredLevelAt(image, k, fields.LevelDE, kLevelFieldDE), counts.Levels[1], counts.NoLevel[1]);
+    CountLevel(StoredLevelAt(image, k, fields.LevelED, kLevelFieldED), counts.Levels[2], counts.NoLevel[2]);
+    const std::string_view esperanto = StoredWordAt(image, k, fields.Esperanto);
+    const std::string_view german = StoredWordAt(image, k, fields.German);
+    if (esperanto.empty() && german.empty()) ++counts.Blank;
     if (IsDeletedRecord(image, k)) ++counts.Deleted;
+    WordPairKey(esperanto, german, key);
+    bool added = false;
+    AddToByteStringSet(seen, key, added);
+    if (!added) ++counts.Duplicate;
   }
-  std::sort(pairs.begin(), pairs.end());
-  const auto distinct = static_cast<uint32_t>(std::unique(pairs.begin(), pairs.end()) - pairs.begin());
-  counts.Duplicate = counts.Total - distinct;
   return counts;
 }

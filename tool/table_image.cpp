@@ -55,14 +55,40 @@ std::string StoredWord(const TableImage& image, const char* field) {
 }
 
 std::string_view StoredWordOf(const TableImage& image, int32_t k, const char* field) {
-  const int index = FindField(image.Fields, field);
-  if (index < 0 || image.Fields.Fields[index].FieldType != 'C') return {};
+  return StoredWordAt(image, k, FindField(image.Fields, field));
+}
+
+namespace {
+
+// The bytes of field `index` of record k; false when there is no such field.
+bool FieldBytesAt(const TableImage& image, int32_t k, int index, std::string_view& bytes) {
+  if (index < 0 || index >= image.Fields.FieldCount) return false;
   const FieldDescriptor& descriptor = image.Fields.Fields[index];
-  const std::string_view record = RecordBytes(image, k).substr(1);  // the window after the flag
-  if (size_t{descriptor.Offset} + descriptor.Length > record.size()) return {};
-  const std::string_view word = record.substr(descriptor.Offset, descriptor.Length);
-  const size_t last = word.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string_view() : word.substr(0, last + 1);
+  const std::string_view record = RecordBytes(image, k).substr(std::min<size_t>(1, RecordBytes(image, k).size()));
+  if (size_t{descriptor.Offset} + descriptor.Length > record.size()) return false;
+  bytes = record.substr(descriptor.Offset, descriptor.Length);
+  return true;
+}
+
+}  // namespace
+
+std::string_view StoredWordAt(const TableImage& image, int32_t k, int field_index) {
+  std::string_view word;
+  if (!FieldBytesAt(image, k, field_index, word) || image.Fields.Fields[field_index].FieldType != 'C') return {};
+  size_t length = word.size();
+  while (length > 0 && word[length - 1] == ' ') --length;
+  return word.substr(0, length);
+}
+
+int StoredLevelAt(TableImage& image, int32_t k, int field_index, const char* field) {
+  std::string_view bytes;
+  // A record past the handle's count reads as nothing: the slow way says so.
+  if (k <= image.Fields.RecordCount && FieldBytesAt(image, k, field_index, bytes) &&
+      image.Fields.Fields[field_index].FieldType == 'N' && bytes.size() == 1 && bytes[0] >= '0' && bytes[0] <= '9') {
+    return bytes[0] - '0';
+  }
+  LoadImageRecord(image, k);
+  return StoredLevel(image, field);
 }
 
 int StoredLevel(const TableImage& image, const char* field) { return ReadLevelOf(image.Fields, field); }
