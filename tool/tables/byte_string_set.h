@@ -1,0 +1,39 @@
+// A set of byte strings for finding the pairs stored twice among tens of
+// thousands: the strings lie one after another in one buffer and the slots
+// are a flat array, so that a look-up touches two places instead of a
+// chain of nodes, and building or dropping the set allocates a few times
+// instead of once per string.
+#ifndef NELVAS_TOOL_TABLES_BYTE_STRING_SET_H_
+#define NELVAS_TOOL_TABLES_BYTE_STRING_SET_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct ByteStringSet {
+  std::string Bytes;              // the strings, one after another
+  std::vector<uint32_t> Starts;   // per string: where it starts in Bytes; one more entry for the end
+  std::vector<uint64_t> Slots;    // 0 for an empty slot, else the string's hash (high half) and number + 1
+};
+
+// Makes `set` empty, with room for about `expected` strings before it grows.
+void ClearByteStringSet(ByteStringSet& set, size_t expected);
+
+// The number (from 0, in the order of adding) of `text` in `set`, adding
+// it when it is new; `added` says which.
+size_t AddToByteStringSet(ByteStringSet& set, std::string_view text, bool& added);
+
+// Whether `set` holds `text`.
+bool ByteStringSetHolds(const ByteStringSet& set, std::string_view text);
+
+// The key of a word pair for such a set: the length of the first word
+// before the two words, so that no two pairs share a key. Built into
+// `key`, which keeps its buffer from pair to pair.
+void WordPairKey(std::string_view first, std::string_view second, std::string& key);
+
+// How many strings `set` holds.
+inline size_t ByteStringSetSize(const ByteStringSet& set) { return set.Starts.empty() ? 0 : set.Starts.size() - 1; }
+
+#endif  // NELVAS_TOOL_TABLES_BYTE_STRING_SET_H_

@@ -1,0 +1,34 @@
+#include "tool/tables/field_views.h"
+
+#include "tool/tables/word_table_defaults.h"
+
+WordFieldIndices FindWordFields(const WordTable& record) {
+  return {FindField(record, kEsperantoField), FindField(record, kGermanField), FindField(record, kLevelFieldDE),
+          FindField(record, kLevelFieldED)};
+}
+
+bool LoadedFieldBytes(const WordTable& record, int index, char type, std::string_view& bytes) {
+  if (index < 0 || index >= record.FieldCount || record.CurrentRecord > record.RecordCount) return false;
+  const FieldDescriptor& field = record.Fields[index];
+  if ((type != 0 && field.FieldType != type) || size_t{field.Offset} + field.Length > record.RecordBuffer.size()) {
+    return false;
+  }
+  bytes = std::string_view(reinterpret_cast<const char*>(record.RecordBuffer.data()) + field.Offset, field.Length);
+  return true;
+}
+
+std::string_view WithoutFillingBlanks(std::string_view text) {
+  size_t length = text.size();
+  while (length > 0 && text[length - 1] == ' ') --length;
+  return text.substr(0, length);
+}
+
+int SingleDigitLevel(std::string_view bytes) {
+  if (bytes.empty()) return -1;
+  const char digit = bytes.back();
+  if (digit < '0' || digit > '9') return -1;
+  for (size_t i = 0; i + 1 < bytes.size(); ++i) {
+    if (bytes[i] != ' ') return -1;
+  }
+  return digit - '0';
+}

@@ -1,0 +1,84 @@
+#include "tool/tables/table_access.h"
+
+#include <cstdio>
+
+#include "pairs/word_table_check.h"
+#include "table/read_only_table.h"
+#include "text/text_conversion.h"
+#include "tool/tables/check_table.h"
+#include "tool/tables/table_writer.h"
+#include "tool/tables/word_table_defaults.h"
+#include "tool/tool_commands.h"
+
+namespace {
+
+// Why the open `table` cannot take a change of pairs: the trainer's own
+// reason for F1 and F2, and the level fields that edit, dedupe and the
+// printed pairs need; empty when it can.
+std::string WhyNoWordTable(const WordTable& table) {
+  if (std::string flaw = WordTableFlaw(table); !flaw.empty()) return "it is no word table: " + flaw;
+  for (const char* name : {kLevelFieldDE, kLevelFieldED}) {
+    if (FindField(table, name) < 0) return "it lacks one of the fields F1, F2, F12 and F21 of a word table";
+  }
+  return "";
+}
+
+}  // namespace
+
+int ReadTableForLooking(const std::string& name, const char* subcommand, TableImage& image) {
+  ReadOnlyTable table;
+  if (!OpenReadOnlyTable(table, name)) {
+    ReportError("cannot read " + table.Path + ": " + DescribeTableStatus(table.Error));
+    return kExitFileError;
+  }
+  const std::vector<TableProblem> problems = FindLayoutProblems(table);
+  if (HasProblemOf(problems, ProblemKind::kUnreadable)) {
+    CloseReadOnlyTable(table);
+    return RefuseUnreadableTable(table.Path, subcommand, problems);
+  }
+  image.Path = table.Path;
+  OpenReadingHandle(table, image.Fields);  // the fields; the records are read in one go below
+  const int32_t in_file = RecordsInFile(table.Layout);
+  std::string failure;
+  const bool read = ReadTableImage(table.Layout.HeaderLength, in_file, image, failure);
+  CloseReadOnlyTable(table);
+  image.Fields.TableFile = -1;  // the handle borrowed the descriptor, now closed
+  if (!read) {
+    ReportError("cannot read " + image.Path + ": " + failure);
+    return kExitFileError;
+  }
+  if (in_file < table.Layout.RecordCount) {
+    std::fprintf(stderr, "nelvas-table: %s holds only %d of the %d records its header counts; these were read\n",
+                 PrintableUtf8(image.Path).c_str(), static_cast<int>(in_file), static_cast<int>(table.Layout.RecordCount));
+  }
+  return 0;
+}
+
+int OpenTableForChange(const std::string& name, const char* verb, WordTable& table, TableImage& image) {
+  image.Path = TableFileName(name);
+  OpenTable(table, name);
+  if (table.TableFile < 0 || TableStatus == kNotATable) {
+    const std::string reason = TableStatus == kTableInUse
+                                   ? "it is open in a trainer or another nelvas-table; try again once that has ended"
+                                   : DescribeTableStatus(TableStatus);
+    ReportError(std::string("cannot ") + verb + " " + image.Path + ": " + reason);
+    if (table.TableFile >= 0) CloseTable(table);
+    return kExitFileError;
+  }
+  image.Fields = table;
+  std::string failure = WhyNoWordTable(table);
+  if (failure.empty() && !ReadTableImage(static_cast<uint16_t>(table.DataStart - 1), table.RecordCount, image, failure)) {
+    failure += " (nelvas-table check tells more)";
+  }
+  if (failure.empty()) return 0;
+  ReportError(std::string("cannot ") + verb + " " + image.Path + ": " + failure);
+  CloseTable(table);
+  return kExitFileError;
+}
+
+void TodayAsHeaderDate(uint8_t date[3]) {
+  const TableDate today = Today();
+  date[0] = static_cast<uint8_t>(today.Year - kYearBase);
+  date[1] = static_cast<uint8_t>(today.Month);
+  date[2] = static_cast<uint8_t>(today.Day);
+}
