@@ -52,16 +52,17 @@ class Failed(Exception):
 
 def run(command, cwd, stdout=subprocess.DEVNULL):
     """Seconds and peak resident kilobytes of one whole process."""
-    start = time.perf_counter()
-    process = subprocess.Popen(command, cwd=cwd, stdout=stdout, stderr=subprocess.PIPE)
-    _, status, usage = os.wait4(process.pid, 0)
-    seconds = time.perf_counter() - start
-    errors = process.stderr.read().decode(errors="replace")
-    process.stderr.close()
-    process.returncode = os.waitstatus_to_exitcode(status)
-    if process.returncode not in (0,):
-        raise Failed(f"{' '.join(command)} failed ({process.returncode}): {errors}")
-    return seconds, usage.ru_maxrss
+    with tempfile.TemporaryFile() as errors:  # a file, which never fills as a pipe does
+        start = time.perf_counter()
+        process = subprocess.Popen(command, cwd=cwd, stdout=stdout, stderr=errors)
+        _, status, usage = os.wait4(process.pid, 0)
+        seconds = time.perf_counter() - start
+        process.returncode = os.waitstatus_to_exitcode(status)
+        errors.seek(0)
+        said = errors.read().decode(errors="replace")
+    if process.returncode != 0:
+        raise Failed(f"{' '.join(command)} failed ({process.returncode}): {said}")
+    return seconds, usage.ru_maxrss, said
 
 
 def interleaved(ours, theirs, runs=RUNS):
@@ -121,7 +122,8 @@ def write_journal(path, table_name, years):
             fields = [start, end, table_name]
             for _ in range(2):
                 drilled = rng.sample(range(1, 10), rng.randint(0, 3))
-                fields += [str(rng.randrange(60)), str(rng.randrange(20)), "".join(str(k) for k in sorted(drilled))]
+                fields += [str(rng.randrange(60)), str(rng.randrange(20)),
+                           ",".join(str(k) for k in sorted(drilled)) or "-"]
                 fields += [str(RECORDS // 10)] * 10
             lines.append("\t".join(fields))
     with open(path, "w") as out:
@@ -255,6 +257,8 @@ def tool_rows(report, tool, floors, pgdbf, scratch, pairs):
     report.timed_row("stats", interleaved(seconds([tool, "stats", table], scratch), export), "export", 1.0)
     journal = os.path.join(scratch, "nelvas-history.tsv")
     write_journal(journal, "vortoj.dbf", JOURNAL_YEARS)
+    if run([tool, "due", table], scratch)[2]:
+        raise Failed("due finds lines in the benchmark's journal that are no journal lines")
     report.timed_row(f"due, {JOURNAL_YEARS}-year journal", interleaved(
         seconds([tool, "due", table], scratch), export), "export", 1.2)
     report.timed_row("dedupe --dry-run", interleaved(

@@ -54,7 +54,10 @@ int ReadTableForLooking(const std::string& name, const char* subcommand, TableIm
   return 0;
 }
 
-int OpenTableForChange(const std::string& name, const char* verb, WordTable& table, TableImage& image) {
+namespace {
+
+// OpenTableForChange, with the whole image read or (`whole` false) only its head.
+int OpenForChange(const std::string& name, const char* verb, WordTable& table, TableImage& image, bool whole) {
   image.Path = TableFileName(name);
   OpenTable(table, name);
   if (table.TableFile < 0 || TableStatus == kNotATable) {
@@ -67,13 +70,25 @@ int OpenTableForChange(const std::string& name, const char* verb, WordTable& tab
   }
   image.Fields = table;
   std::string failure = WhyNoWordTable(table);
-  if (failure.empty() && !ReadTableImage(static_cast<uint16_t>(table.DataStart - 1), table.RecordCount, image, failure)) {
+  const auto header_length = static_cast<uint16_t>(table.DataStart - 1);
+  if (failure.empty() && !(whole ? ReadTableImage(header_length, table.RecordCount, image, failure)
+                                 : ReadTableHead(header_length, table.RecordCount, image, failure))) {
     failure += " (nelvas-table check tells more)";
   }
   if (failure.empty()) return 0;
   ReportError(std::string("cannot ") + verb + " " + image.Path + ": " + failure);
   CloseTable(table);
   return kExitFileError;
+}
+
+}  // namespace
+
+int OpenTableForChange(const std::string& name, const char* verb, WordTable& table, TableImage& image) {
+  return OpenForChange(name, verb, table, image, true);
+}
+
+int OpenTableForOneChange(const std::string& name, const char* verb, WordTable& table, TableImage& image) {
+  return OpenForChange(name, verb, table, image, false);
 }
 
 void TodayAsHeaderDate(uint8_t date[3]) {

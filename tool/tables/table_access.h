@@ -23,6 +23,11 @@ int ReadTableForLooking(const std::string& name, const char* subcommand, TableIm
 // messages ("delete from").
 int OpenTableForChange(const std::string& name, const char* verb, WordTable& table, TableImage& image);
 
+// The same for a change of one record (edit): `image` gets the header and
+// the fields, and its records are not read (ReadTableHead), so that the
+// change takes as long on a large table as on a small one.
+int OpenTableForOneChange(const std::string& name, const char* verb, WordTable& table, TableImage& image);
+
 // The date a changed table's header carries: today, years since 1900.
 void TodayAsHeaderDate(uint8_t date[3]);
 

@@ -22,7 +22,11 @@ std::string ReadFailure(int16_t status) {
 
 }  // namespace
 
-bool ReadTableImage(uint16_t header_length, int32_t record_count, TableImage& image, std::string& failure) {
+namespace {
+
+// Reads the header and records `first` to `record_count` into `image`.
+bool ReadImageFrom(uint16_t header_length, int32_t record_count, int32_t first, TableImage& image,
+                   std::string& failure) {
   WordTable& fields = image.Fields;
   image.RecordLength = fields.RecordLength;
   image.RecordCount = std::max<int32_t>(record_count, 0);
@@ -33,13 +37,24 @@ bool ReadTableImage(uint16_t header_length, int32_t record_count, TableImage& im
     failure = ReadFailure(header_read);
     return false;
   }
-  ReadRecordBlock(fields, 1, image.RecordCount, image.Records);
+  first = std::clamp<int32_t>(first, 1, std::max<int32_t>(image.RecordCount, 1));
+  ReadRecordBlock(fields, first, image.RecordCount - first + 1 > 0 ? image.RecordCount - first + 1 : 0, image.Records);
   if (TableStatus != 0) {
     failure = ReadFailure(TableStatus);
     return false;
   }
   fields.RecordBuffer.assign(size_t{image.RecordLength} + 1, ' ');
   return true;
+}
+
+}  // namespace
+
+bool ReadTableImage(uint16_t header_length, int32_t record_count, TableImage& image, std::string& failure) {
+  return ReadImageFrom(header_length, record_count, 1, image, failure);
+}
+
+bool ReadTableHead(uint16_t header_length, int32_t record_count, TableImage& image, std::string& failure) {
+  return ReadImageFrom(header_length, record_count, record_count, image, failure);
 }
 
 std::string_view RecordBytes(const TableImage& image, int32_t k) { return BlockRecordBytes(image.Records, k); }

@@ -30,6 +30,12 @@ struct TableImage {
 // all; `failure` says why.
 bool ReadTableImage(uint16_t header_length, int32_t record_count, TableImage& image, std::string& failure);
 
+// The same for a change of one record, which needs not the others: reads
+// the header and, to make sure that the file holds every record, only the
+// last one, which is then all that image.Records holds. As much time and
+// memory for a table of 65,535 records as for one of ten.
+bool ReadTableHead(uint16_t header_length, int32_t record_count, TableImage& image, std::string& failure);
+
 // Makes record k (from 1) the one that GetText and GetValue on image.Fields read.
 void LoadImageRecord(TableImage& image, int32_t k);
 // The record's flag byte is "*".
