@@ -98,12 +98,13 @@ int RunDue(const std::vector<std::string>& arguments) {
   const ParsedArguments parsed =
       ReadCommandLine(arguments, {"due", kDueHelp, {{"journal", true}}, 1, "give exactly one FILE"});
   if (parsed.Ended) return parsed.ExitCode;
-  TableImage image{};
-  if (const int refused = ReadTableForLooking(parsed.Operands[0], "read", image)) return refused;
+  PairCounts counts;
+  std::string path;
+  if (const int refused = CountLevelsOfTable(parsed.Operands[0], "read", path, counts)) return refused;
   std::vector<JournalEntry> entries;
-  if (!ReadRuns(parsed, image.Path, entries)) return kExitFileError;
+  if (!ReadRuns(parsed, path, entries)) return kExitFileError;
   const int64_t today = Today();
-  if (!WriteText(DescribeDueLevels(FindDueLevels(entries, CountPairs(image), today), today))) {
+  if (!WriteText(DescribeDueLevels(FindDueLevels(entries, counts, today), today))) {
     ReportError("cannot write to standard output");
     return kExitFileError;
   }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <map>
+#include <string_view>
 
 #include "table/table_io.h"
 #include "text/text_conversion.h"
@@ -37,6 +38,9 @@ bool ReadWholeJournal(const std::string& path, std::string& bytes, int& error) {
     error = errno;
     return false;
   }
+  // Room for the whole journal at once: one that grew over years is megabytes.
+  struct stat status {};
+  if (FileOps.Stat(file.Descriptor, &status) == 0 && status.st_size > 0) bytes.reserve(size_t(status.st_size) + 1);
   char chunk[64 * 1024];
   for (;;) {
     const ssize_t got = FileOps.ReadAt(file.Descriptor, chunk, sizeof chunk, static_cast<off_t>(bytes.size()));
@@ -61,10 +65,11 @@ bool ReadJournalOf(const std::string& journal_path, const std::string& table_pat
   if (!ReadWholeJournal(journal_path, bytes, error)) return false;
   // A journal holds a few table names over and over: each is compared once.
   std::map<std::string, bool> on_table;
+  entries.reserve(entries.size() + size_t(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
   size_t start = 0;
   for (long number = 1; start < bytes.size(); ++number) {
     const size_t end = std::min(bytes.find('\n', start), bytes.size());
-    const std::string line = bytes.substr(start, end - start);
+    const std::string_view line = std::string_view(bytes).substr(start, end - start);
     start = end + 1;
     const bool last = start >= bytes.size();
     JournalEntry entry;

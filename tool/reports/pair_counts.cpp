@@ -3,8 +3,10 @@
 #include <string>
 #include <string_view>
 
+#include "pairs/word_pairs.h"
 #include "tool/tables/byte_string_set.h"
 #include "tool/tables/field_views.h"
+#include "tool/tables/table_access.h"
 #include "tool/tables/word_table_defaults.h"
 
 namespace {
@@ -38,4 +40,33 @@ PairCounts CountPairs(TableImage& image) {
     if (!added) ++counts.Duplicate;
   }
   return counts;
+}
+
+namespace {
+
+// The level of a loaded record in level field `index` (`name`), as StoredLevel reads it.
+int LoadedLevel(const WordTable& record, int index, const char* name) {
+  std::string_view bytes;
+  if (LoadedFieldBytes(record, index, 'N', bytes) && bytes.size() == 1 && bytes[0] >= '0' && bytes[0] <= '9') {
+    return bytes[0] - '0';
+  }
+  return ReadLevelOf(record, name);
+}
+
+}  // namespace
+
+int CountLevelsOfTable(const std::string& name, const char* subcommand, std::string& path, PairCounts& counts) {
+  counts = PairCounts{};
+  int level_de = -1, level_ed = -1;
+  bool found = false;
+  return WalkTableForLooking(name, subcommand, path, [&](const WordTable& record) {
+    if (!found) {
+      level_de = FindField(record, kLevelFieldDE);
+      level_ed = FindField(record, kLevelFieldED);
+      found = true;
+    }
+    ++counts.Total;
+    CountLevel(LoadedLevel(record, level_de, kLevelFieldDE), counts.Levels[1], counts.NoLevel[1]);
+    CountLevel(LoadedLevel(record, level_ed, kLevelFieldED), counts.Levels[2], counts.NoLevel[2]);
+  });
 }

@@ -5,6 +5,7 @@
 #define NELVAS_TOOL_REPORTS_PAIR_COUNTS_H_
 
 #include <cstdint>
+#include <string>
 
 #include "tool/tables/table_image.h"
 
@@ -21,5 +22,10 @@ struct PairCounts {
 
 // Counts every record of `image`.
 PairCounts CountPairs(TableImage& image);
+// Counts only the words per level (Levels, NoLevel and Total), for due,
+// which weighs nothing else: record by record, the table never read whole.
+// Returns 0, or the exit code after the reason went to standard error;
+// `path` gets the table's file name.
+int CountLevelsOfTable(const std::string& name, const char* subcommand, std::string& path, PairCounts& counts);
 
 #endif  // NELVAS_TOOL_REPORTS_PAIR_COUNTS_H_

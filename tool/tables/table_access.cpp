@@ -1,9 +1,11 @@
 #include "tool/tables/table_access.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "pairs/word_table_check.h"
 #include "table/read_only_table.h"
+#include "table/record_blocks.h"
 #include "text/text_conversion.h"
 #include "tool/tables/check_table.h"
 #include "tool/tables/table_writer.h"
@@ -25,8 +27,11 @@ std::string WhyNoWordTable(const WordTable& table) {
 
 }  // namespace
 
-int ReadTableForLooking(const std::string& name, const char* subcommand, TableImage& image) {
-  ReadOnlyTable table;
+namespace {
+
+// Opens `name` for reading and refuses a table that cannot be read. Returns
+// 0, or the exit code after the reason went to standard error.
+int OpenForLooking(const std::string& name, const char* subcommand, ReadOnlyTable& table) {
   if (!OpenReadOnlyTable(table, name)) {
     ReportError("cannot read " + table.Path + ": " + DescribeTableStatus(table.Error));
     return kExitFileError;
@@ -36,6 +41,21 @@ int ReadTableForLooking(const std::string& name, const char* subcommand, TableIm
     CloseReadOnlyTable(table);
     return RefuseUnreadableTable(table.Path, subcommand, problems);
   }
+  return 0;
+}
+
+void WarnOfMissingRecords(const std::string& path, int32_t in_file, int32_t counted) {
+  if (in_file < counted) {
+    std::fprintf(stderr, "nelvas-table: %s holds only %d of the %d records its header counts; these were read\n",
+                 PrintableUtf8(path).c_str(), static_cast<int>(in_file), static_cast<int>(counted));
+  }
+}
+
+}  // namespace
+
+int ReadTableForLooking(const std::string& name, const char* subcommand, TableImage& image) {
+  ReadOnlyTable table;
+  if (const int refused = OpenForLooking(name, subcommand, table)) return refused;
   image.Path = table.Path;
   OpenReadingHandle(table, image.Fields);  // the fields; the records are read in one go below
   const int32_t in_file = RecordsInFile(table.Layout);
@@ -47,10 +67,30 @@ int ReadTableForLooking(const std::string& name, const char* subcommand, TableIm
     ReportError("cannot read " + image.Path + ": " + failure);
     return kExitFileError;
   }
-  if (in_file < table.Layout.RecordCount) {
-    std::fprintf(stderr, "nelvas-table: %s holds only %d of the %d records its header counts; these were read\n",
-                 PrintableUtf8(image.Path).c_str(), static_cast<int>(in_file), static_cast<int>(table.Layout.RecordCount));
+  WarnOfMissingRecords(image.Path, in_file, table.Layout.RecordCount);
+  return 0;
+}
+
+int WalkTableForLooking(const std::string& name, const char* subcommand, std::string& path,
+                        const std::function<void(const WordTable&)>& visit) {
+  ReadOnlyTable table;
+  if (const int refused = OpenForLooking(name, subcommand, table)) return refused;
+  path = table.Path;
+  WordTable handle;
+  OpenReadingHandle(table, handle);
+  const int32_t in_file = RecordsInFile(table.Layout);
+  int32_t failed = 0;
+  const bool read = ForEachRecordInBlocks(handle, in_file, failed, [&](int32_t, uint8_t) { visit(handle); });
+  const int16_t status = TableStatus;
+  CloseReadOnlyTable(table);
+  if (!read) {
+    const bool short_file = status == kShortRead || status == kTableShortened || status == kTableRemoved;
+    ReportError("cannot read " + path + ": " +
+                (short_file ? std::string("the file ends before its last record")
+                            : std::string("cannot read it: ") + strerror(status)));
+    return kExitFileError;
   }
+  WarnOfMissingRecords(path, in_file, table.Layout.RecordCount);
   return 0;
 }
 

@@ -8,6 +8,7 @@
 #ifndef NELVAS_TOOL_TABLES_TABLE_ACCESS_H_
 #define NELVAS_TOOL_TABLES_TABLE_ACCESS_H_
 
+#include <functional>
 #include <string>
 
 #include "table/word_table.h"
@@ -16,6 +17,12 @@
 // Reads the word table `name` whole into `image`, without locking it.
 // Returns 0, or the exit code after the reason went to standard error.
 int ReadTableForLooking(const std::string& name, const char* subcommand, TableImage& image);
+
+// The same without reading it whole, for a look that needs one record at a
+// time (due counts levels): `visit` sees each record loaded in a handle, in
+// order, read in blocks. `path` gets the table's file name.
+int WalkTableForLooking(const std::string& name, const char* subcommand, std::string& path,
+                        const std::function<void(const WordTable&)>& visit);
 
 // Opens the word table `name` as `table`, holding its lock, and reads it
 // whole into `image`. Returns 0, or the exit code after the reason went to
