@@ -1,5 +1,6 @@
 #include "tool/reports/pair_counts.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -18,30 +19,6 @@ void CountLevel(int level, uint32_t levels[kCountedLevels], uint32_t& no_level) 
 
 }  // namespace
 
-PairCounts CountPairs(TableImage& image) {
-  PairCounts counts;
-  counts.Total = static_cast<uint32_t>(image.RecordCount);
-  const WordFieldIndices fields = FindWordFields(image.Fields);
-  // Each pair's words go into a set once: a pair that is there already
-  // counts as a duplicate.
-  ByteStringSet seen;
-  ClearByteStringSet(seen, size_t(image.RecordCount));
-  std::string key;
-  for (int32_t k = 1; k <= image.RecordCount; ++k) {
-    CountLevel(StoredLevelAt(image, k, fields.LevelDE, kLevelFieldDE), counts.Levels[1], counts.NoLevel[1]);
-    CountLevel(StoredLevelAt(image, k, fields.LevelED, kLevelFieldED), counts.Levels[2], counts.NoLevel[2]);
-    const std::string_view esperanto = StoredWordAt(image, k, fields.Esperanto);
-    const std::string_view german = StoredWordAt(image, k, fields.German);
-    if (esperanto.empty() && german.empty()) ++counts.Blank;
-    if (IsDeletedRecord(image, k)) ++counts.Deleted;
-    WordPairKey(esperanto, german, key);
-    bool added = false;
-    AddToByteStringSet(seen, key, added);
-    if (!added) ++counts.Duplicate;
-  }
-  return counts;
-}
-
 namespace {
 
 // The level of a loaded record in level field `index` (`name`), as StoredLevel reads it.
@@ -59,7 +36,7 @@ int CountLevelsOfTable(const std::string& name, const char* subcommand, std::str
   counts = PairCounts{};
   int level_de = -1, level_ed = -1;
   bool found = false;
-  return WalkTableForLooking(name, subcommand, path, [&](const WordTable& record) {
+  return WalkTableForLooking(name, subcommand, path, [&](const WordTable& record, uint8_t) {
     if (!found) {
       level_de = FindField(record, kLevelFieldDE);
       level_ed = FindField(record, kLevelFieldED);
@@ -68,5 +45,42 @@ int CountLevelsOfTable(const std::string& name, const char* subcommand, std::str
     ++counts.Total;
     CountLevel(LoadedLevel(record, level_de, kLevelFieldDE), counts.Levels[1], counts.NoLevel[1]);
     CountLevel(LoadedLevel(record, level_ed, kLevelFieldED), counts.Levels[2], counts.NoLevel[2]);
+  });
+}
+
+namespace {
+
+// The width of a word field, 0 when the table has none.
+size_t WidthOf(const WordTable& table, int index) { return index < 0 ? 0 : table.Fields[index].Length; }
+
+}  // namespace
+
+int CountPairsOfTable(const std::string& name, const char* subcommand, std::string& path, PairCounts& counts) {
+  counts = PairCounts{};  // a table of no records is never visited
+  WordFieldIndices fields{-1, -1, -1, -1};
+  // Each pair's words go into a set once: a pair that is there already
+  // counts as a duplicate.
+  ByteStringSet seen;
+  std::string key;
+  bool started = false;
+  return WalkTableForLooking(name, subcommand, path, [&](const WordTable& record, uint8_t flag) {
+    if (!started) {
+      fields = FindWordFields(record);
+      const auto records = size_t(std::max<int32_t>(record.RecordCount, 0));
+      ClearByteStringSet(seen, records, records * (2 + WidthOf(record, fields.Esperanto) + WidthOf(record, fields.German)));
+      started = true;
+    }
+    ++counts.Total;
+    CountLevel(LoadedLevel(record, fields.LevelDE, kLevelFieldDE), counts.Levels[1], counts.NoLevel[1]);
+    CountLevel(LoadedLevel(record, fields.LevelED, kLevelFieldED), counts.Levels[2], counts.NoLevel[2]);
+    std::string_view esperanto, german;
+    if (LoadedFieldBytes(record, fields.Esperanto, 'C', esperanto)) esperanto = WithoutFillingBlanks(esperanto);
+    if (LoadedFieldBytes(record, fields.German, 'C', german)) german = WithoutFillingBlanks(german);
+    if (esperanto.empty() && german.empty()) ++counts.Blank;
+    if (flag == kDeletedFlag) ++counts.Deleted;
+    WordPairKey(esperanto, german, key);
+    bool added = false;
+    AddToByteStringSet(seen, key, added);
+    if (!added) ++counts.Duplicate;
   });
 }

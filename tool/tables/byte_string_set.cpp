@@ -35,11 +35,13 @@ void Grow(ByteStringSet& set) {
 
 }  // namespace
 
-void ClearByteStringSet(ByteStringSet& set, size_t expected) {
+void ClearByteStringSet(ByteStringSet& set, size_t expected, size_t expected_bytes) {
   size_t slots = 16;
   while (slots < 2 * expected) slots *= 2;
   set.Bytes.clear();
+  set.Bytes.reserve(expected_bytes);
   set.Starts.assign(1, 0);
+  set.Starts.reserve(expected + 1);
   set.Slots.assign(slots, 0);
 }
 

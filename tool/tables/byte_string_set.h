@@ -18,8 +18,10 @@ struct ByteStringSet {
   std::vector<uint64_t> Slots;    // 0 for an empty slot, else the string's hash (high half) and number + 1
 };
 
-// Makes `set` empty, with room for about `expected` strings before it grows.
-void ClearByteStringSet(ByteStringSet& set, size_t expected);
+// Makes `set` empty, with room for about `expected` strings of
+// `expected_bytes` in all before it grows (room that is only reserved:
+// memory is touched as the strings come).
+void ClearByteStringSet(ByteStringSet& set, size_t expected, size_t expected_bytes = 0);
 
 // The number (from 0, in the order of adding) of `text` in `set`, adding
 // it when it is new; `added` says which.

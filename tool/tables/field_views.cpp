@@ -18,7 +18,10 @@ bool LoadedFieldBytes(const WordTable& record, int index, char type, std::string
 }
 
 std::string_view WithoutFillingBlanks(std::string_view text) {
+  // Eight blanks at a time: a word fills a few bytes of its field, blanks the rest.
+  constexpr std::string_view kEightBlanks = "        ";
   size_t length = text.size();
+  while (length >= 8 && text.compare(length - 8, 8, kEightBlanks) == 0) length -= 8;
   while (length > 0 && text[length - 1] == ' ') --length;
   return text.substr(0, length);
 }

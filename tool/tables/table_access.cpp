@@ -72,7 +72,7 @@ int ReadTableForLooking(const std::string& name, const char* subcommand, TableIm
 }
 
 int WalkTableForLooking(const std::string& name, const char* subcommand, std::string& path,
-                        const std::function<void(const WordTable&)>& visit) {
+                        const std::function<void(const WordTable&, uint8_t)>& visit) {
   ReadOnlyTable table;
   if (const int refused = OpenForLooking(name, subcommand, table)) return refused;
   path = table.Path;
@@ -80,7 +80,7 @@ int WalkTableForLooking(const std::string& name, const char* subcommand, std::st
   OpenReadingHandle(table, handle);
   const int32_t in_file = RecordsInFile(table.Layout);
   int32_t failed = 0;
-  const bool read = ForEachRecordInBlocks(handle, in_file, failed, [&](int32_t, uint8_t) { visit(handle); });
+  const bool read = ForEachRecordInBlocks(handle, in_file, failed, [&](int32_t, uint8_t flag) { visit(handle, flag); });
   const int16_t status = TableStatus;
   CloseReadOnlyTable(table);
   if (!read) {

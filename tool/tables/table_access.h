@@ -19,10 +19,11 @@
 int ReadTableForLooking(const std::string& name, const char* subcommand, TableImage& image);
 
 // The same without reading it whole, for a look that needs one record at a
-// time (due counts levels): `visit` sees each record loaded in a handle, in
-// order, read in blocks. `path` gets the table's file name.
+// time (stats and due count): `visit(handle, flag)` sees each record loaded
+// in a handle that can also read other records, in order, read in blocks;
+// `flag` is its deletion flag. `path` gets the table's file name.
 int WalkTableForLooking(const std::string& name, const char* subcommand, std::string& path,
-                        const std::function<void(const WordTable&)>& visit);
+                        const std::function<void(const WordTable&, uint8_t)>& visit);
 
 // Opens the word table `name` as `table`, holding its lock, and reads it
 // whole into `image`. Returns 0, or the exit code after the reason went to

@@ -95,17 +95,6 @@ std::string_view StoredWordAt(const TableImage& image, int32_t k, int field_inde
   return word.substr(0, length);
 }
 
-int StoredLevelAt(TableImage& image, int32_t k, int field_index, const char* field) {
-  std::string_view bytes;
-  // A record past the handle's count reads as nothing: the slow way says so.
-  if (k <= image.Fields.RecordCount && FieldBytesAt(image, k, field_index, bytes) &&
-      image.Fields.Fields[field_index].FieldType == 'N' && bytes.size() == 1 && bytes[0] >= '0' && bytes[0] <= '9') {
-    return bytes[0] - '0';
-  }
-  LoadImageRecord(image, k);
-  return StoredLevel(image, field);
-}
-
 int StoredLevel(const TableImage& image, const char* field) { return ReadLevelOf(image.Fields, field); }
 
 std::string TableBytesKeeping(const TableImage& image, const std::vector<bool>& keep, const uint8_t date[3]) {

@@ -54,12 +54,9 @@ std::string_view StoredWordOf(const TableImage& image, int32_t k, const char* fi
 // the field holds no number.
 int StoredLevel(const TableImage& image, const char* field);
 
-// The same two for record k by the index of the field's descriptor (as
-// FindField gives it), for the walks over every record: a word is a view
-// into the image, and a level of one digit is read where it lies; any
-// other level is read by loading record k.
+// StoredWordOf by the index of the field's descriptor (as FindField gives
+// it), for the walks over every record, which find the field once.
 std::string_view StoredWordAt(const TableImage& image, int32_t k, int field_index);
-int StoredLevelAt(TableImage& image, int32_t k, int field_index, const char* field);
 
 // The bytes of a table with the image's header and fields holding the
 // records whose `keep` entry (index k - 1) is true, in their order, and the
