@@ -269,6 +269,16 @@ def tool_rows(report, tool, floors, pgdbf, scratch, pairs):
     return table
 
 
+def peak_kilobytes(command, cwd):
+    """The peak resident size of `command`, as GNU time measures it: its own
+    small process starts the command, so that the figure holds nothing of
+    this interpreter's memory (a child's peak counts what it shared before
+    its exec)."""
+    with tempfile.NamedTemporaryFile(mode="r") as said:
+        run(["/usr/bin/time", "-f", "%M", "-o", said.name] + command, cwd)
+        return int(said.read().split()[-1])
+
+
 def edit_rows(report, tool, scratch, pairs):
     small = os.path.join(scratch, "malgranda.dbf")
     small_list = os.path.join(scratch, "malgranda.tsv")
@@ -278,16 +288,16 @@ def edit_rows(report, tool, scratch, pairs):
     levels = iter(range(10**9))
 
     def edit(table):
-        return lambda: run([tool, "edit", table, "500", "--level-de", str(next(levels) % 10)], scratch)
+        return [tool, "edit", table, "500", "--level-de", str(next(levels) % 10)]
 
-    pairs_measured = interleaved(edit(large), edit(small))
-    ours = statistics.median(a[0] for a, _ in pairs_measured) * 1000
-    theirs = statistics.median(b[0] for _, b in pairs_measured) * 1000
-    report.row(f"edit of one record, time", ours, f"the same, {SMALL_RECORDS} records", theirs,
-               statistics.median(a[0] / b[0] for a, b in pairs_measured), 1.2)
-    ours_kb = statistics.median(a[1] for a, _ in pairs_measured)
-    theirs_kb = statistics.median(b[1] for _, b in pairs_measured)
-    report.row(f"edit of one record, peak memory", ours_kb / 1024, f"the same, {SMALL_RECORDS} records",
+    report.timed_row("edit of one record, time", interleaved(
+        lambda: run(edit(large), scratch)[0], lambda: run(edit(small), scratch)[0]),
+        f"the same, {SMALL_RECORDS} records", 1.2)
+    memory = interleaved(lambda: peak_kilobytes(edit(large), scratch), lambda: peak_kilobytes(edit(small), scratch),
+                         runs=5)
+    ours_kb = statistics.median(a for a, _ in memory)
+    theirs_kb = statistics.median(b for _, b in memory)
+    report.row("edit of one record, peak memory", ours_kb / 1024, f"the same, {SMALL_RECORDS} records",
                theirs_kb / 1024, ours_kb / theirs_kb, 1.2, unit="MB")
 
 
