@@ -4,7 +4,7 @@
 
 namespace {
 
-uint64_t HashOf(std::string_view text) { return std::hash<std::string_view>{}(text) | 1; }
+uint64_t HashOf(std::string_view text) { return ByteStringHash(text); }
 
 std::string_view StringAt(const ByteStringSet& set, size_t number) {
   return std::string_view(set.Bytes).substr(set.Starts[number], set.Starts[number + 1] - set.Starts[number]);
@@ -45,9 +45,18 @@ void ClearByteStringSet(ByteStringSet& set, size_t expected, size_t expected_byt
   set.Slots.assign(slots, 0);
 }
 
+uint64_t ByteStringHash(std::string_view text) { return std::hash<std::string_view>{}(text) | 1; }
+
+void PrefetchByteStringSlot(const ByteStringSet& set, uint64_t hash) {
+  if (!set.Slots.empty()) __builtin_prefetch(&set.Slots[size_t(hash) & (set.Slots.size() - 1)]);
+}
+
 size_t AddToByteStringSet(ByteStringSet& set, std::string_view text, bool& added) {
+  return AddHashedToByteStringSet(set, text, HashOf(text), added);
+}
+
+size_t AddHashedToByteStringSet(ByteStringSet& set, std::string_view text, uint64_t hash, bool& added) {
   if (set.Slots.empty()) ClearByteStringSet(set, 0);
-  const uint64_t hash = HashOf(text);
   size_t slot = SlotOf(set, text, hash);
   added = set.Slots[slot] == 0;
   if (!added) return (set.Slots[slot] & 0xFFFFFFFF) - 1;

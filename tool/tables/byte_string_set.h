@@ -27,6 +27,14 @@ void ClearByteStringSet(ByteStringSet& set, size_t expected, size_t expected_byt
 // it when it is new; `added` says which.
 size_t AddToByteStringSet(ByteStringSet& set, std::string_view text, bool& added);
 
+// The same in two steps, for adding many strings: the hash of each first,
+// with its slot fetched into the cache ahead (PrefetchByteStringSlot),
+// then the adding. A set of tens of thousands of strings outgrows the
+// cache, and a look-up would else wait for memory every time.
+uint64_t ByteStringHash(std::string_view text);
+void PrefetchByteStringSlot(const ByteStringSet& set, uint64_t hash);
+size_t AddHashedToByteStringSet(ByteStringSet& set, std::string_view text, uint64_t hash, bool& added);
+
 // Whether `set` holds `text`.
 bool ByteStringSetHolds(const ByteStringSet& set, std::string_view text);
 

@@ -1,5 +1,8 @@
 #include "tool/tables/field_views.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "tool/tables/word_table_defaults.h"
 
 WordFieldIndices FindWordFields(const WordTable& record) {
@@ -19,9 +22,12 @@ bool LoadedFieldBytes(const WordTable& record, int index, char type, std::string
 
 std::string_view WithoutFillingBlanks(std::string_view text) {
   // Eight blanks at a time: a word fills a few bytes of its field, blanks the rest.
-  constexpr std::string_view kEightBlanks = "        ";
+  constexpr uint64_t kEightBlanks = 0x2020202020202020;
   size_t length = text.size();
-  while (length >= 8 && text.compare(length - 8, 8, kEightBlanks) == 0) length -= 8;
+  for (uint64_t eight = 0; length >= 8; length -= 8) {
+    std::memcpy(&eight, text.data() + length - 8, 8);
+    if (eight != kEightBlanks) break;
+  }
   while (length > 0 && text[length - 1] == ' ') --length;
   return text.substr(0, length);
 }
