@@ -81,7 +81,8 @@ std::string_view WordOf(const WordTable& table, int index) {
 
 ByteStringSet PairsInTable(WordTable& table) {
   ByteStringSet pairs;
-  ClearByteStringSet(pairs, size_t(std::max<int32_t>(table.RecordCount, 0)));
+  const auto records = size_t(std::max<int32_t>(table.RecordCount, 0));
+  ClearByteStringSet(pairs, records, records * (2 + size_t{table.RecordLength}));
   const WordFieldIndices fields = FindWordFields(table);
   std::string key;
   int32_t failed = 0;  // a file shorter than its count: the pairs of the blocks before are known
