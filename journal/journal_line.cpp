@@ -46,6 +46,7 @@ bool UnescapeName(std::string_view escaped, std::string& name) {
 
 std::vector<std::string_view> SplitTabs(std::string_view line) {
   std::vector<std::string_view> fields;
+  fields.reserve(kJournalFields);  // a journal line's fields, in one allocation
   size_t start = 0;
   for (;;) {
     const size_t tab = line.find('\t', start);

@@ -67,7 +67,9 @@ def run(command, cwd, stdout=subprocess.DEVNULL):
 
 def interleaved(ours, theirs, runs=RUNS):
     """Pairs of (ours, theirs) measurements; each side a function giving one.
-    Which side goes first alternates from pair to pair."""
+    Which side goes first alternates from pair to pair. The files written
+    before are flushed first, so that neither side waits for their writeback."""
+    os.sync()
     pairs = []
     for n in range(runs):
         if n % 2 == 0:

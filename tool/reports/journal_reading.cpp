@@ -65,7 +65,9 @@ bool ReadJournalOf(const std::string& journal_path, const std::string& table_pat
   if (!ReadWholeJournal(journal_path, bytes, error)) return false;
   // A journal holds a few table names over and over: each is compared once.
   std::map<std::string, bool> on_table;
-  entries.reserve(entries.size() + size_t(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
+  size_t lines = 1;
+  for (size_t at = bytes.find('\n'); at != std::string::npos; at = bytes.find('\n', at + 1)) ++lines;
+  entries.reserve(entries.size() + lines);
   size_t start = 0;
   for (long number = 1; start < bytes.size(); ++number) {
     const size_t end = std::min(bytes.find('\n', start), bytes.size());
@@ -74,8 +76,10 @@ bool ReadJournalOf(const std::string& journal_path, const std::string& table_pat
     const bool last = start >= bytes.size();
     JournalEntry entry;
     if (ParseJournalLine(line, entry)) {
-      const auto [place, fresh] = on_table.emplace(entry.Table, false);
-      if (fresh) place->second = IsRunOnTable(entry, journal_path, table_path);
+      auto place = on_table.find(entry.Table);
+      if (place == on_table.end()) {
+        place = on_table.emplace(entry.Table, IsRunOnTable(entry, journal_path, table_path)).first;
+      }
       if (place->second) entries.push_back(std::move(entry));
     } else if (!IsJournalHeader(line) && !(line.empty() && last)) {
       std::fprintf(stderr, "nelvas-table: %s line %ld is no journal line; skipped\n",
