@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -77,7 +78,7 @@ void CheckLines(std::vector<std::string>& lines, const std::vector<size_t>& long
     if (IsCommentLine(lines[k])) continue;
     if (std::binary_search(long_lines.begin(), long_lines.end(), k)) continue;
     const int number = static_cast<int>(k + 1);
-    const ListLine read = ReadListLine(lines[k], dialect, options.Words, widths, options.StartLevel);
+    ListLine read = ReadListLine(lines[k], dialect, options.Words, widths, options.StartLevel);
     // The line is done with: its memory goes to the words of the pairs
     // that follow instead of new pages.
     std::string().swap(lines[k]);
@@ -86,7 +87,7 @@ void CheckLines(std::vector<std::string>& lines, const std::vector<size_t>& long
     if (read.Pair.Verdict == ImportVerdict::kRejected) {
       checked.Refusals.push_back({number, read.Pair.Problem});
     } else if (read.Pair.Verdict == ImportVerdict::kPair) {
-      checked.Pairs.push_back({number, read.Pair, read.Deleted});
+      checked.Pairs.push_back({number, std::move(read.Pair), read.Deleted});
     }
   }
 }
