@@ -42,6 +42,7 @@ size_t ReadPlainField(std::string_view line, size_t at, char delimiter, std::str
 DelimitedLine SplitDelimitedLine(std::string_view line, char delimiter) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   DelimitedLine result;
+  result.Fields.reserve(4);  // the two words and the two levels, without growing
   size_t at = 0;
   while (true) {
     const size_t index = result.Fields.size();

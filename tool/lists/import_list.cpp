@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <vector>
 
 #include "pairs/word_pairs.h"
 #include "table/read_only_table.h"
@@ -85,12 +86,14 @@ ByteStringSet PairsInTable(WordTable& table) {
   ClearByteStringSet(pairs, records, records * (2 + size_t{table.RecordLength}));
   const WordFieldIndices fields = FindWordFields(table);
   std::string key;
+  ByteStringBatch batch;
+  uint32_t repeated = 0;  // pairs the table holds twice, which count once
   int32_t failed = 0;  // a file shorter than its count: the pairs of the blocks before are known
   ForEachRecordInBlocks(table, table.RecordCount, failed, [&](int32_t, uint8_t) {
     PairKeyInto(WordOf(table, fields.Esperanto), WordOf(table, fields.German), key);
-    bool added = false;
-    AddToByteStringSet(pairs, key, added);
+    QueueForByteStringSet(pairs, batch, key, repeated);
   });
+  AddByteStringBatch(pairs, batch, repeated);
   TableStatus = 0;
   return pairs;
 }
@@ -111,13 +114,25 @@ void StorePairs(const std::vector<ListedPair>& pairs, bool keep_duplicates, Word
   PairBlock block;
   int missing_line = 0;
   std::string key;
+  const bool looked_up = ByteStringSetSize(in_table) > 0;
+  // The hash of every pair's key first, so that each look-up can fetch the
+  // slot of one some pairs ahead while it waits for its own.
+  constexpr size_t kAhead = 16;
+  std::vector<uint64_t> hashes;
+  if (looked_up) {
+    hashes.reserve(pairs.size());
+    for (const ListedPair& listed : pairs) {
+      PairKeyInto(listed.Pair.Esperanto, listed.Pair.German, key);
+      hashes.push_back(ByteStringHash(key));
+    }
+  }
   for (size_t i = 0; i < pairs.size() && missing_line == 0; ++i) {
     const ListedPair& listed = pairs[i];
     // Only the pairs the table held before count: a list that holds a pair
     // twice, as an export of a table that does, keeps both.
-    const bool looked_up = ByteStringSetSize(in_table) > 0;
+    if (looked_up && i + kAhead < hashes.size()) PrefetchByteStringSlot(in_table, hashes[i + kAhead]);
     if (looked_up) PairKeyInto(listed.Pair.Esperanto, listed.Pair.German, key);
-    if (looked_up && ByteStringSetHolds(in_table, key)) {
+    if (looked_up && ByteStringSetHoldsHashed(in_table, key, hashes[i])) {
       ++tally.Duplicates;
       continue;
     }

@@ -1,5 +1,7 @@
 #include "tool/lists/list_dialect.h"
 
+#include <array>
+
 #include "tool/lists/delimited_text.h"
 #include "tool/lists/html_text.h"
 #include "tool/lists/import_line.h"
@@ -96,9 +98,15 @@ void Vote(std::string_view line, std::vector<SeparatorVote>& votes) {
   size_t counts[std::size(kCandidates)] = {};
   int first = -1;
   bool quoted = false;
+  // Most bytes are letters: one look in a table lets them pass.
+  static constexpr auto kCounted = [] {
+    std::array<bool, 256> counted{};
+    counted[static_cast<unsigned char>('"')] = true;
+    for (const char c : kCandidates) counted[static_cast<unsigned char>(c)] = true;
+    return counted;
+  }();
   for (const char c : line) {
-    // Most bytes are letters: one test lets them pass.
-    if (c != '"' && c != '\t' && c != ';' && c != ',') continue;
+    if (!kCounted[static_cast<unsigned char>(c)]) continue;
     if (c == '"') quoted = !quoted;
     if (quoted) continue;
     for (size_t i = 0; i < std::size(kCandidates); ++i) {

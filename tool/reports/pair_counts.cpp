@@ -55,41 +55,13 @@ size_t WidthOf(const WordTable& table, int index) { return index < 0 ? 0 : table
 
 }  // namespace
 
-namespace {
-
-// The keys of the last few pairs, hashed and their slots fetched ahead,
-// waiting to go into the set together.
-struct PendingKeys {
-  static constexpr size_t kAtOnce = 32;
-  std::string Bytes;                // the keys, one after another
-  size_t Ends[kAtOnce] = {};        // where each ends in Bytes
-  uint64_t Hashes[kAtOnce] = {};
-  size_t Count = 0;
-};
-
-// Adds the waiting keys to `seen`, in their order; counts those seen before.
-void AddPendingKeys(PendingKeys& pending, ByteStringSet& seen, uint32_t& duplicates) {
-  size_t start = 0;
-  for (size_t i = 0; i < pending.Count; ++i) {
-    bool added = false;
-    AddHashedToByteStringSet(seen, std::string_view(pending.Bytes).substr(start, pending.Ends[i] - start),
-                             pending.Hashes[i], added);
-    if (!added) ++duplicates;
-    start = pending.Ends[i];
-  }
-  pending.Bytes.clear();
-  pending.Count = 0;
-}
-
-}  // namespace
-
 int CountPairsOfTable(const std::string& name, const char* subcommand, std::string& path, PairCounts& counts) {
   counts = PairCounts{};  // a table of no records is never visited
   WordFieldIndices fields{-1, -1, -1, -1};
   // Each pair's words go into a set once: a pair that is there already
   // counts as a duplicate.
   ByteStringSet seen;
-  PendingKeys pending;
+  ByteStringBatch pending;  // the keys of the last few pairs, their slots fetched ahead
   std::string key;
   bool started = false;
   const int refused = WalkTableForLooking(name, subcommand, path, [&](const WordTable& record, uint8_t flag) {
@@ -108,12 +80,8 @@ int CountPairsOfTable(const std::string& name, const char* subcommand, std::stri
     if (esperanto.empty() && german.empty()) ++counts.Blank;
     if (flag == kDeletedFlag) ++counts.Deleted;
     WordPairKey(esperanto, german, key);
-    pending.Hashes[pending.Count] = ByteStringHash(key);
-    PrefetchByteStringSlot(seen, pending.Hashes[pending.Count]);
-    pending.Bytes += key;
-    pending.Ends[pending.Count++] = pending.Bytes.size();
-    if (pending.Count == PendingKeys::kAtOnce) AddPendingKeys(pending, seen, counts.Duplicate);
+    QueueForByteStringSet(seen, pending, key, counts.Duplicate);
   });
-  AddPendingKeys(pending, seen, counts.Duplicate);
+  AddByteStringBatch(seen, pending, counts.Duplicate);
   return refused;
 }
