@@ -40,13 +40,17 @@ struct FoundLayout {
   int32_t RecordCount = 0;            // header bytes 4..7
   uint16_t HeaderLength = 0;          // header bytes 8..9
   uint16_t RecordLength = 0;          // header bytes 10..11
-  uint32_t DescriptorCount = 0;       // (header length - 33) div 32 in 16 bits, as the handle counts fields
+  uint32_t DescriptorCount = 0;       // (header length - 33) div 32 in 16 bits, or fewer before FoxPro's
+                                      // area behind the terminator: the fields
   std::vector<FieldLayout> Fields;    // the descriptors that the file holds, at most DescriptorCount
   int TerminatorByte = -1;            // the byte after the descriptors, -1 when it was not read
+  uint32_t AreaAfterTerminator = 0;   // header bytes after the terminator of a FoxPro layout, else 0
 };
 
 // Reads the header and the descriptors of the open `file` of `file_size`
-// bytes into `layout`. Returns 0 or the failed read's status; a file too
+// bytes into `layout`. The descriptors end after as many as the header
+// length holds, or at a terminator 0x0D in a descriptor's place that FoxPro's
+// 263-byte area follows. Returns 0 or the failed read's status; a file too
 // short for its header or descriptors is no failure here (HeaderComplete
 // false, fewer Fields than DescriptorCount). At most 100 descriptors are
 // read: a damaged header length must not make it read megabytes.

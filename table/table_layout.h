@@ -35,5 +35,7 @@ constexpr uint8_t kEndOfFileMarker = 0x1A;
 // A record's first byte: a blank, or this flag for a record marked deleted.
 constexpr uint8_t kDeletedFlag = '*';
 constexpr uint8_t kDescriptorTerminator = 0x0D;
+// The bytes that FoxPro keeps after the terminator, before the first record.
+constexpr int kFoxProAreaSize = 263;
 
 #endif  // NELVAS_TABLE_TABLE_LAYOUT_H_

@@ -24,6 +24,7 @@
 #include "tool/lists/pair_blocks.h"
 #include "tool/tables/byte_string_set.h"
 #include "tool/tables/check_table.h"
+#include "tool/tables/code_page_driver.h"
 #include "tool/tables/field_views.h"
 #include "tool/tables/word_table_defaults.h"
 #include "tool/tool_commands.h"
@@ -56,6 +57,7 @@ constexpr const char* kImportHelp =
     "                     for a column not imported\n"
     "  --x-system         the Esperanto words are in the x-system: cx becomes \xC4\x89 and so on\n"
     "  --keep-duplicates  store pairs that the table holds already\n"
+    "A table whose header byte 29 names another code page than 437 takes no words.\n"
     "Exit code 0 when every line was stored, 1 when some were not, 2 for a wrong\n"
     "command line, 3 when a file cannot be used.\n";
 
@@ -202,10 +204,15 @@ bool CheckTableForImport(int file, uint64_t size, const std::string& path, Found
   view.File = OwnedFile(file);  // borrowed for the check; the import closes it
   const std::vector<TableProblem> problems = FindLayoutProblems(view);
   view.File.Release();
-  if (!HasProblemBeyondWarnings(problems)) return true;
+  if (!HasProblemBeyondWarnings(problems)) {
+    const uint8_t driver = layout.Header[kLanguageDriverAt];
+    if (ForeignCodePage(driver).empty()) return true;
+    RefuseForeignCodePage("nothing imported: " + path, path, driver);
+    return false;
+  }
   ReportError("nothing imported: " + path + " is not a sound word table:");
   for (const TableProblem& problem : problems) {
-    if (problem.Kind != ProblemKind::kWarning) std::fprintf(stderr, "  %s\n", problem.Text.c_str());
+    if (HasProblemBeyondWarnings({problem})) std::fprintf(stderr, "  %s\n", problem.Text.c_str());
   }
   std::fprintf(stderr, "\"nelvas-table check %s\" tells more.\n", PrintableUtf8(path).c_str());
   return false;

@@ -9,6 +9,7 @@
 #include "table/record_blocks.h"
 #include "text/text_conversion.h"
 #include "tool/tables/check_table.h"
+#include "tool/tables/word_table_defaults.h"
 #include "tool/tables/field_views.h"
 
 namespace {
@@ -66,7 +67,15 @@ struct RecordFindings {
   std::vector<int32_t> Deleted{}, Utf8{};    // the records named in the two warnings
   size_t DeletedTotal = 0, Utf8Total = 0;    // how many records each warning is about
   WordFieldIndices Fields{-1, -1, -1, -1};   // the descriptors, found once for the walk
+  bool BeyondAscii = false;                  // some word holds a byte of 0x80 or above
 };
+
+bool HoldsByteBeyondAscii(std::string_view bytes) {
+  for (const char byte : bytes) {
+    if (static_cast<uint8_t>(byte) >= 0x80) return true;
+  }
+  return false;
+}
 
 // A level field of one digit is a level 0 to 9; any other text is judged in full.
 void JudgeLevel(const WordTable& handle, int32_t k, int index, const char* name, RecordFindings& found) {
@@ -98,6 +107,7 @@ void JudgeWords(const WordTable& handle, int32_t k, uint8_t flag, RecordFindings
   const std::string_view esperanto = WithoutFillingBlanks(WordBytes(handle, found.Fields.Esperanto));
   const std::string_view german = WithoutFillingBlanks(WordBytes(handle, found.Fields.German));
   if ((HoldsUtf8(esperanto) || HoldsUtf8(german)) && ++found.Utf8Total <= most) found.Utf8.push_back(k);
+  found.BeyondAscii = found.BeyondAscii || HoldsByteBeyondAscii(esperanto) || HoldsByteBeyondAscii(german);
   for (const auto& [name, word] : {std::pair{kEsperantoField, esperanto}, std::pair{kGermanField, german}}) {
     const int byte = FirstControlByte(word);
     if (byte < 0 || ++found.ControlWords > found.MostReported) continue;
@@ -175,4 +185,12 @@ void FindAllRecordProblems(ReadOnlyTable& table, int most_reported, std::vector<
   if (!WalkRecords(table, found, problems)) return;
   AddRecordProblems(found, problems);
   AddControlProblems(found, problems);
+  // A table that names no code page serves the trainer and the tool, but
+  // readers that go by the byte take its letters for ASCII and fail.
+  if (table.Layout.Header[kLanguageDriverAt] == 0 && found.BeyondAscii) {
+    problems.push_back({ProblemKind::kNote,
+                        "header byte 29 (the language driver) names no code page, so dbfread, python3-dbf and "
+                        "in2csv fail on its letters beyond ASCII unless told cp437; \"nelvas-table repair "
+                        "--mark-cp437 " + PrintableUtf8(table.Path) + "\" marks it as code page 437"});
+  }
 }

@@ -26,7 +26,9 @@ void FindRecordProblems(ReadOnlyTable& table, int most_reported, std::vector<Tab
 void FindControlBytes(ReadOnlyTable& table, int most_reported, std::vector<TableProblem>& problems);
 
 // Both of the above in one walk over the records, their problems in the
-// same order: what check reports of the records.
+// same order: what check reports of the records. A note follows when the
+// table names no code page (header byte 29 is 0) and its words hold
+// letters beyond ASCII, with the way to mark it as code page 437.
 void FindAllRecordProblems(ReadOnlyTable& table, int most_reported, std::vector<TableProblem>& problems);
 
 #endif  // NELVAS_TOOL_TABLES_CHECK_RECORDS_H_

@@ -18,20 +18,29 @@
 #include "table/word_table.h"
 #include "text/text_conversion.h"
 #include "tool/command_line.h"
+#include "tool/tables/mark_code_page.h"
 #include "tool/tool_commands.h"
 
 namespace {
 
 constexpr const char* kRepairHelp =
-    "Usage: nelvas-table repair FILE\n"
+    "Usage: nelvas-table repair FILE [--mark-cp437]\n"
     "Sets the record count in the header of the table FILE to the whole records\n"
     "the file holds before its end-of-file marker, when the two disagree: the\n"
     "trainer refuses such a table. The 32 header bytes as they were are printed\n"
     "first; nothing but the four bytes of the count is changed. A table in use by\n"
     "the trainer or by nelvas-table is not touched.\n"
-    "Exit code 0 when the count is right now (or was already), 2 for a wrong\n"
-    "command line, 3 when FILE cannot be opened, read or written, is in use, or\n"
-    "its records cannot be counted.\n";
+    "\n"
+    "  --mark-cp437  also set header byte 29 (the language driver) to 0x01, code\n"
+    "                page 437, once every word is found to be code page 437: for\n"
+    "                a table that names no code page (byte 0), which dbfread, dbf\n"
+    "                and in2csv then fail to read; for one that names another code\n"
+    "                page, only when its words are plain ASCII\n"
+    "\n"
+    "Exit code 0 when the count is right now (or was already) and the table is\n"
+    "marked as asked, 2 for a wrong command line, 3 when FILE cannot be opened,\n"
+    "read or written, is in use, its records cannot be counted, or its words are\n"
+    "no code page 437 (they are named; nothing is marked).\n";
 
 std::string HexBytes(const uint8_t* bytes, size_t count) {
   std::string text;
@@ -59,8 +68,9 @@ int16_t WriteCount(int file, int32_t present) {
   return FileOps.Sync(file) == 0 ? 0 : StatusOfErrno();
 }
 
-// Repairs the open, locked table; the exit code.
-int RepairOpenTable(int file, uint64_t size, const std::string& path) {
+// Repairs the open, locked table, and marks it as code page 437 when
+// `mark` asks; the exit code.
+int RepairOpenTable(int file, uint64_t size, const std::string& path, bool mark) {
   FoundLayout layout;
   if (const int16_t status = ReadFoundLayout(file, size, layout); status != 0) {
     ReportError("cannot read " + path + ": " + DescribeTableStatus(status));
@@ -80,6 +90,7 @@ int RepairOpenTable(int file, uint64_t size, const std::string& path) {
   const std::string shown = PrintableUtf8(path);
   const char* shown_path = shown.c_str();
   if (present == layout.RecordCount) {
+    if (mark) return MarkCodePage437(file, layout, present, path);
     std::printf("%s: the header counts the %s the file holds; nothing to repair\n", shown_path,
                 CountOf(present, "record").c_str());
     return kExitSuccess;
@@ -92,13 +103,13 @@ int RepairOpenTable(int file, uint64_t size, const std::string& path) {
     return kExitFileError;
   }
   std::printf("%s: the header now counts %s\n", shown_path, CountOf(present, "record").c_str());
-  return kExitSuccess;
+  return mark ? MarkCodePage437(file, layout, present, path) : kExitSuccess;
 }
 
 }  // namespace
 
 int RunRepair(const std::vector<std::string>& arguments) {
-  const ParsedArguments parsed = ReadCommandLine(arguments, {"repair", kRepairHelp, {}, 1, "give exactly one FILE"});
+  const ParsedArguments parsed = ReadCommandLine(arguments, {"repair", kRepairHelp, {{"mark-cp437", false}}, 1, "give exactly one FILE"});
   if (parsed.Ended) return parsed.ExitCode;
   const std::string path = TableFileName(parsed.Operands[0]);
   uint64_t size = 0;
@@ -108,7 +119,7 @@ int RunRepair(const std::vector<std::string>& arguments) {
     ReportError("cannot open " + path + ": " + DescribeTableStatus(status));
     return kExitFileError;
   }
-  const int code = RepairOpenTable(file.Descriptor, size, path);
+  const int code = RepairOpenTable(file.Descriptor, size, path, HasOption(parsed, "mark-cp437"));
   const int16_t closed = file.Reset();
   if (code == kExitSuccess && closed != 0) {
     ReportError("closing " + path + " failed: " + DescribeTableStatus(closed));
