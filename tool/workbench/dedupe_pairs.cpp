@@ -52,16 +52,25 @@ DedupePlan PlanDedupe(TableImage& image) {
   plan.Keep.assign(size_t(image.RecordCount), true);
   const int esperanto = FindField(image.Fields, kEsperantoField), german = FindField(image.Fields, kGermanField);
   // The words of each pair, looked up in a set; `first_of` holds, per pair
-  // in the set, the record that stays.
+  // in the set, the record that stays. The hashes of all keys come first,
+  // so that each look-up can fetch the slot of one some records ahead.
+  const auto records = size_t(image.RecordCount);
   ByteStringSet seen;
-  ClearByteStringSet(seen, size_t(image.RecordCount));
-  std::vector<int32_t> first_of;
-  first_of.reserve(size_t(image.RecordCount));
+  ClearByteStringSet(seen, records, records * (2 + image.RecordLength));
   std::string key;
+  std::vector<uint64_t> hashes(records);
   for (int32_t k = 1; k <= image.RecordCount; ++k) {
     WordPairKey(StoredWordAt(image, k, esperanto), StoredWordAt(image, k, german), key);
+    hashes[size_t(k - 1)] = ByteStringHash(key);
+  }
+  constexpr size_t kAhead = 16;
+  std::vector<int32_t> first_of;
+  first_of.reserve(records);
+  for (int32_t k = 1; k <= image.RecordCount; ++k) {
+    if (size_t(k - 1) + kAhead < records) PrefetchByteStringSlot(seen, hashes[size_t(k - 1) + kAhead]);
+    WordPairKey(StoredWordAt(image, k, esperanto), StoredWordAt(image, k, german), key);
     bool fresh = false;
-    const size_t number = AddToByteStringSet(seen, key, fresh);
+    const size_t number = AddHashedToByteStringSet(seen, key, hashes[size_t(k - 1)], fresh);
     if (fresh) {
       first_of.push_back(k);
       continue;
