@@ -9,15 +9,18 @@ void ReadRecordBlock(const WordTable& table, int32_t first, int32_t count, Recor
   block.First = first;
   block.Count = 0;
   block.RecordLength = table.RecordLength;
-  block.Bytes.clear();
   if (count == 0 && first >= 1) {
+    block.Bytes.clear();
     TableStatus = 0;  // nothing to read, also in a table without records
     return;
   }
   if (count < 0 || first < 1 || first > table.RecordCount || count > table.RecordCount - first + 1) {
+    block.Bytes.clear();
     TableStatus = kRecordOutOfRange;
     return;
   }
+  // Resized, not cleared first: a walk reads block after block of the same
+  // size, and the read overwrites every byte, so none is zeroed in vain.
   block.Bytes.resize(size_t(count) * table.RecordLength);
   // The block starts at its first record's deletion flag, one byte before
   // that record's window.
