@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "table/header_fields.h"
 #include "table/table_io.h"
 #include "table/table_layout.h"
 
@@ -22,8 +23,7 @@ constexpr size_t kPaddingStep = 9;
 // flag may have overwritten it.
 void TakeBackNewRecord(WordTable& table, int32_t count_before) {
   table.RecordCount = count_before;
-  const off_t end = static_cast<off_t>(table.DataStart - 1) + static_cast<off_t>(count_before) * table.RecordLength;
-  WriteBytesAt(table.TableFile, &kEndOfFileMarker, 1, end);
+  WriteBytesAt(table.TableFile, &kEndOfFileMarker, 1, RecordOffset(table, int64_t{count_before} + 1));
 }
 
 // Writes one field of the new record; false when the write failed. A table
@@ -52,16 +52,15 @@ std::string FieldBytes(const WordTable& table, const std::string& record, const 
   const int index = FindField(table, field);
   if (index < 0) return "";
   const FieldDescriptor& descriptor = table.Fields[index];
-  if (1 + size_t{descriptor.Offset} + descriptor.Length > record.size()) return "";
-  return record.substr(1 + size_t{descriptor.Offset}, descriptor.Length);
+  const size_t start = FieldOffsetInRecord(descriptor);
+  if (start + descriptor.Length > record.size()) return "";
+  return record.substr(start, descriptor.Length);
 }
 
 // Sets the deletion flag of the new last record; false when the write failed.
 bool MarkNewRecordDeleted(WordTable& table) {
   const uint8_t flag = kDeletedFlag;
-  const off_t position = static_cast<off_t>(table.DataStart - 1) +
-                         static_cast<off_t>(table.RecordCount - 1) * table.RecordLength;
-  TableStatus = WriteBytesAt(table.TableFile, &flag, 1, position);
+  TableStatus = WriteBytesAt(table.TableFile, &flag, 1, RecordOffset(table, table.RecordCount));
   return TableStatus == 0;
 }
 }  // namespace
@@ -186,8 +185,9 @@ void AppendWordPairRecord(const WordTable& table, const NewWordPair& pair, std::
     const int index = FindField(table, kPairFields[i]);
     if (index < 0) continue;
     const FieldDescriptor& descriptor = table.Fields[index];
-    if (1 + size_t{descriptor.Offset} + descriptor.Length > table.RecordLength) continue;
-    char* field = record + 1 + descriptor.Offset;
+    const size_t start = FieldOffsetInRecord(descriptor);
+    if (start + descriptor.Length > table.RecordLength) continue;
+    char* field = record + start;
     const int level = i == 2 ? pair.LevelDE : pair.LevelED;
     if (i < 2) {
       // PaddedWord cuts a word to the longest text; the field cuts it further.

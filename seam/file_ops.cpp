@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 
@@ -59,12 +60,19 @@ int ChangeModeRetrying(int file, mode_t mode) {
   return Retrying([&] { return fchmod(file, mode); });
 }
 
+ssize_t StreamReadRetrying(int file, void* buffer, size_t count) {
+  return Retrying([&] { return read(file, buffer, count); });
+}
+
+int64_t SystemNow() { return static_cast<int64_t>(std::time(nullptr)); }
+
 }  // namespace
 
-const TableFileOps kPosixFileOps = {OpenRetrying,        CreateRetrying,     ReadRetrying,   WriteRetrying,
+const TableFileOps kPosixFileOps = {OpenRetrying,        CreateRetrying,     ReadRetrying,     WriteRetrying,
                                     close,               StatRetrying,       StatPathRetrying, LockRetrying,
-                                    SyncRetrying,        RenameRetrying,     UnlinkRetrying, AppendRetrying,
-                                    ChangeOwnerRetrying, ChangeModeRetrying, realpath};
+                                    SyncRetrying,        RenameRetrying,     UnlinkRetrying,   AppendRetrying,
+                                    ChangeOwnerRetrying, ChangeModeRetrying, realpath,         SystemNow,
+                                    StreamReadRetrying};
 TableFileOps FileOps = kPosixFileOps;
 
 int WriteWholeAt(int file, const void* buffer, size_t count, off_t position) {

@@ -144,10 +144,3 @@ void OpenReadingHandle(const ReadOnlyTable& table, WordTable& handle) {
   handle.Modified = false;
 }
 
-int16_t ReadRecord(const ReadOnlyTable& table, WordTable& handle, int32_t k) {
-  GoToRecord(handle, k);
-  const FoundLayout& layout = table.Layout;
-  const uint64_t record_end = layout.HeaderLength + uint64_t(k) * layout.RecordLength;
-  if (TableStatus == kShortRead && record_end == layout.FileSize) return 0;
-  return TableStatus;
-}

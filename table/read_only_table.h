@@ -84,10 +84,6 @@ void CloseReadOnlyTable(ReadOnlyTable& table);
 // trainer reads them. The handle borrows the descriptor: it is closed with
 // CloseReadOnlyTable, never with CloseTable. No record is loaded yet.
 void OpenReadingHandle(const ReadOnlyTable& table, WordTable& handle);
-// Loads record k through `handle`; 0 or the read's status. The last record
-// of a file that ends without the end-of-file marker reads in full: only
-// the byte after it, which the record window also takes, is missing.
-int16_t ReadRecord(const ReadOnlyTable& table, WordTable& handle, int32_t k);
 
 // The storage's opening of a table whose `file` is already open for
 // writing and locked (OpenTableFile) and whose `layout` was read from it:

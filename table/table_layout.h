@@ -16,8 +16,14 @@ constexpr int kHeaderYearAt = 1;
 constexpr int kHeaderMonthAt = 2;
 constexpr int kHeaderDayAt = 3;
 constexpr int kRecordCountAt = 4;
+constexpr int kRecordCountSize = 4;
 constexpr int kHeaderLengthAt = 8;
 constexpr int kRecordLengthAt = 10;
+// The language driver names the code page of the text fields. Readers that
+// go by it (dbfread, dbf, GDAL, csvkit) decode a table that states none as
+// ASCII and fail on its first letter beyond it.
+constexpr int kLanguageDriverAt = 29;
+constexpr uint8_t kCodePage437Driver = 0x01;  // code page 437, US MS-DOS
 constexpr int kYearBase = 1900;  // the year byte counts from here
 
 // Field descriptor layout.

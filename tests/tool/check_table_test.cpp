@@ -30,7 +30,7 @@ std::vector<TableProblem> ProblemsOf(const std::string& bytes, int most_reported
   ReadOnlyTable table;
   EXPECT_TRUE(OpenReadOnlyTable(table, path));
   std::vector<TableProblem> problems = FindLayoutProblems(table);
-  if (!HasProblemOf(problems, ProblemKind::kUnreadable)) FindRecordProblems(table, most_reported, problems);
+  if (!HasProblemOf(problems, ProblemKind::kUnreadable)) FindAllRecordProblems(table, most_reported, problems);
   CloseReadOnlyTable(table);
   EXPECT_EQ(ReadFileBytes(path), bytes) << "check changed the file";
   return problems;
@@ -45,13 +45,19 @@ std::string AllTexts(const std::vector<TableProblem>& problems) {
 TEST(CheckTableTest, SoundTablesHaveNoProblems) {
   EXPECT_EQ(AllTexts(ProblemsOf(WordTableBytes(kPairs))), "");
   EXPECT_EQ(AllTexts(ProblemsOf(WordTableBytes({}))), "");
-  // Code page 437 named by any of its language drivers, or none named; its
-  // own letters are no UTF-8.
+  // Code page 437 named by any of its language drivers: its own letters are
+  // no UTF-8. With none named, the only word is the note on how to mark it.
   for (const char driver : {'\x00', '\x01', '\x1B', '\x0F'}) {
     SCOPED_TRACE(static_cast<int>(driver));
     std::string bytes = WordTableBytes({{"verda", "gr\x81n", "1", "1"}, {"\xA3\xE1\x81", "\x84\xC3", "2", "2"}});
     bytes[29] = driver;
-    EXPECT_EQ(AllTexts(ProblemsOf(bytes)), "");
+    const std::vector<TableProblem> problems = ProblemsOf(bytes);
+    if (driver != '\x00') {
+      EXPECT_EQ(AllTexts(problems), "");
+      continue;
+    }
+    ASSERT_EQ(problems.size(), 1u) << AllTexts(problems);
+    EXPECT_NE(problems[0].Text.find("--mark-cp437"), std::string::npos) << problems[0].Text;
   }
   // Further fields, another order and wider level fields are all fine.
   const std::vector<FieldSpec> fields = {
@@ -188,11 +194,14 @@ std::vector<TableProblem> ControlBytesOf(const std::vector<WordPair>& pairs, int
   WriteFileBytes(path, bytes);
   ReadOnlyTable table;
   EXPECT_TRUE(OpenReadOnlyTable(table, path));
-  std::vector<TableProblem> problems;
-  FindControlBytes(table, most_reported, problems);
+  std::vector<TableProblem> found;
+  FindAllRecordProblems(table, most_reported, found);
   CloseReadOnlyTable(table);
   EXPECT_EQ(ReadFileBytes(path), bytes) << "check changed the file";
-  for (const TableProblem& problem : problems) EXPECT_EQ(problem.Kind, ProblemKind::kControlByte);
+  std::vector<TableProblem> problems;
+  for (const TableProblem& problem : found) {
+    if (problem.Kind == ProblemKind::kControlByte) problems.push_back(problem);
+  }
   return problems;
 }
 

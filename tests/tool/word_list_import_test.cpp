@@ -65,8 +65,9 @@ const ListCase kListCases[] = {
      {Record("^cevalo", "das Pferd"), Record("a\xA3" "to", "das Auto")}, ""},
     {"x-system left, with one hint", "cxevalo,das Pferd\nsxipo,das Schiff\nhundo,taxi\n", {},
      {Record("cxevalo", "das Pferd"), Record("sxipo", "das Schiff"), Record("hundo", "taxi")},
-     "listo.csv: 2 Esperanto words hold cx, gx, hx, jx, sx or ux and were stored as written; if the list is in "
-     "the x-system, --x-system turns them into \xC4\x89, \xC4\x9D, \xC4\xA5, \xC4\xB5, \xC5\x9D, \xC5\xAD\n"},
+     "listo.csv: if the list is in the x-system, --x-system changes 2 Esperanto words: cx, gx, hx, jx, sx and ux "
+     "become \xC4\x89, \xC4\x9D, \xC4\xA5, \xC4\xB5, \xC5\x9D, \xC5\xAD; without it the words are stored as "
+     "written\n"},
     {"Latin-1 list", "kato,die Katze\nknabino,das M\xE4" "dchen\n",
      Options([](ListOptions& o) { o.Encoding = ListEncoding::kLatin1; }),
      {Record("kato", "die Katze"), Record("knabino", "das M\x84" "dchen")}, ""},
@@ -112,10 +113,10 @@ TEST_F(WordListImportTest, StoresWhatEachKindOfListMeans) {
     } else {
       OpenBytes(EmptyWordTableBytes(40, {2001, 3, 5}));
     }
-    std::istringstream list(c.List);
+    OwnedFile list = OpenListBytes(c.List);
     std::ostringstream reports;
     ImportTally tally;
-    ImportWordList(list, "listo.csv", table_, c.Options, reports, tally);
+    ImportWordList(list.Descriptor, "listo.csv", table_, c.Options, reports, tally);
     CloseTable(table_);
     EXPECT_EQ(TableStatus, 0);
     EXPECT_EQ(tally.Failure, "");
@@ -129,10 +130,10 @@ TEST_F(WordListImportTest, StoresWhatEachKindOfListMeans) {
 
 TEST_F(WordListImportTest, TheSummaryCountsThePairsSkipped) {
   OpenPairs({{"unu", "eins", "5", "6"}});
-  std::istringstream list("unu,eins\nunu  ,\"eins \"\ndu,zwei\n");
+  OwnedFile list = OpenListBytes("unu,eins\nunu  ,\"eins \"\ndu,zwei\n");
   std::ostringstream reports;
   ImportTally tally;
-  ImportWordList(list, "listo.csv", table_, ListOptions{}, reports, tally);
+  ImportWordList(list.Descriptor, "listo.csv", table_, ListOptions{}, reports, tally);
   EXPECT_EQ(tally.Stored, 1);
   EXPECT_EQ(tally.Duplicates, 2);
   EXPECT_EQ(tally.ListRefusal, "");
@@ -152,10 +153,10 @@ TEST_F(WordListImportTest, LinesAcrossThePiecesOfALongListStayWhole) {
   }
   const size_t pairs = records.size();
   list += std::string(600 * 1024, 'x') + "\n" + "lasta,letzte";  // a line too long, then one without its end
-  std::istringstream in(list);
+  OwnedFile in = OpenListBytes(list);
   std::ostringstream reports;
   ImportTally tally;
-  ImportWordList(in, "listo.csv", table_, ListOptions{}, reports, tally);
+  ImportWordList(in.Descriptor, "listo.csv", table_, ListOptions{}, reports, tally);
   CloseTable(table_);
   EXPECT_EQ(tally.Stored, static_cast<int>(pairs) + 1);
   EXPECT_EQ(reports.str(), "listo.csv:" + std::to_string(pairs + 1) +
@@ -168,10 +169,10 @@ TEST_F(WordListImportTest, LinesAcrossThePiecesOfALongListStayWhole) {
 
 TEST_F(WordListImportTest, AnUndecodableLineRefusesTheWholeList) {
   OpenBytes(EmptyWordTableBytes(40, {2001, 3, 5}));
-  std::istringstream list("kato,die Katze\nknabino,das M\xE4" "dchen\n");
+  OwnedFile list = OpenListBytes("kato,die Katze\nknabino,das M\xE4" "dchen\n");
   std::ostringstream reports;
   ImportTally tally;
-  ImportWordList(list, "listo.csv", table_, ListOptions{}, reports, tally);
+  ImportWordList(list.Descriptor, "listo.csv", table_, ListOptions{}, reports, tally);
   EXPECT_EQ(tally.Stored, 0);
   EXPECT_EQ(tally.ListRefusal,
             "1 line of listo.csv is not valid UTF-8; save the list as UTF-8, or give --encoding latin1 or "

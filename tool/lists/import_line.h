@@ -33,21 +33,12 @@ struct ImportedPair {
   std::string Problem;    // why a rejected line was rejected
 };
 
-// Reads one line of a list whose fields are separated by `delimiter`.
-ImportedPair ReadImportLine(std::string_view line, char delimiter, const WordWidths& widths, int start_level);
-
 // Reads the fields of a line already split and put in the order Esperanto,
 // German, F12, F21 (the level columns may be missing). `blank_words` lets a
 // word be empty, as a table's own export holds a pair stored blank;
 // `delimiter` names the separator in the message for a line of one field.
 ImportedPair ReadImportFields(const std::vector<std::string>& fields, char delimiter, const WordWidths& widths,
                               int start_level, bool blank_words);
-
-// True for a first line that names the columns instead of holding a pair:
-// its first two fields read "Esperanto" and "Deutsch" (or "German",
-// "Germana", "F1" and "F2", "EO" and "DE"), in any case of letters, also
-// followed by a column type and width as in "F1,C,40".
-bool IsHeaderLine(std::string_view line, char delimiter);
 
 // The line without the UTF-8 byte order mark that some spreadsheets put
 // before the first line.

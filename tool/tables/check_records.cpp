@@ -167,18 +167,6 @@ std::string HexByte(int byte) {
   return text;
 }
 
-void FindRecordProblems(ReadOnlyTable& table, int most_reported, std::vector<TableProblem>& problems) {
-  RecordFindings found;
-  found.MostReported = most_reported;
-  if (WalkRecords(table, found, problems)) AddRecordProblems(found, problems);
-}
-
-void FindControlBytes(ReadOnlyTable& table, int most_reported, std::vector<TableProblem>& problems) {
-  RecordFindings found;
-  found.MostReported = most_reported;
-  if (WalkRecords(table, found, problems)) AddControlProblems(found, problems);
-}
-
 void FindAllRecordProblems(ReadOnlyTable& table, int most_reported, std::vector<TableProblem>& problems) {
   RecordFindings found;
   found.MostReported = most_reported;

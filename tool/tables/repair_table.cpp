@@ -10,7 +10,7 @@
 // header as it was first, so the old bytes are never lost.
 #include <cstdio>
 
-#include "table/little_endian.h"
+#include "table/header_fields.h"
 #include "table/read_only_table.h"
 #include "table/record_count.h"
 #include "table/table_io.h"
@@ -61,9 +61,7 @@ bool RecordsCanBeCounted(const FoundLayout& layout) {
 // Writes `present` as the record count of the open, locked `file` and
 // brings it to the disk: 0 or the failed step's status.
 int16_t WriteCount(int file, int32_t present) {
-  uint8_t count[4];
-  PutUInt32LE(count, static_cast<uint32_t>(present));
-  const int16_t status = WriteBytesAt(file, count, sizeof count, kRecordCountAt);
+  const int16_t status = WriteRecordCount(file, present);
   if (status != 0) return status;
   return FileOps.Sync(file) == 0 ? 0 : StatusOfErrno();
 }

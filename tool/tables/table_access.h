@@ -36,7 +36,4 @@ int OpenTableForChange(const std::string& name, const char* verb, WordTable& tab
 // change takes as long on a large table as on a small one.
 int OpenTableForOneChange(const std::string& name, const char* verb, WordTable& table, TableImage& image);
 
-// The date a changed table's header carries: today, years since 1900.
-void TodayAsHeaderDate(uint8_t date[3]);
-
 #endif  // NELVAS_TOOL_TABLES_TABLE_ACCESS_H_
