@@ -45,7 +45,7 @@ void ClearByteStringSet(ByteStringSet& set, size_t expected, size_t expected_byt
   set.Slots.assign(slots, 0);
 }
 
-uint64_t ByteStringHash(std::string_view text) { return std::hash<std::string_view>{}(text) | 1; }
+uint64_t ByteStringHash(std::string_view text) { return std::hash<std::string_view>{}(text); }
 
 void PrefetchByteStringSlot(const ByteStringSet& set, uint64_t hash) {
   if (!set.Slots.empty()) __builtin_prefetch(&set.Slots[size_t(hash) & (set.Slots.size() - 1)]);
