@@ -3,20 +3,22 @@
 #include <cmath>
 #include <cstdio>
 
-#include "text/code_page_437.h"
 #include "table/record_blocks.h"
+#include "text/code_page_437.h"
 #include "text/text_conversion.h"
 #include "tool/command_line.h"
 #include "tool/lists/delimited_text.h"
 #include "tool/tables/field_views.h"
 #include "tool/tables/check_table.h"
 #include "tool/tables/word_table_defaults.h"
+#include "tool/lists/spreadsheet_cells.h"
+#include "tool/standard_output.h"
 #include "tool/tool_commands.h"
 
 namespace {
 
 constexpr const char* kExportHelp =
-    "Usage: nelvas-table export FILE [--tsv] [--raw]\n"
+    "Usage: nelvas-table export FILE [--tsv] [--raw] [--spreadsheet]\n"
     "Writes every pair of the word table FILE to standard output as UTF-8 CSV\n"
     "(with --tsv: separated by tabs): a header line, then per record the\n"
     "Esperanto word, the German word, the level German to Esperanto (F12) and\n"
@@ -26,15 +28,28 @@ constexpr const char* kExportHelp =
     "byte as its code page 437 character, as the German word always is. FILE is\n"
     "only read.\n"
     "import reads the list back: export, then import into a new table, gives the\n"
-    "same words and levels.\n";
+    "same words and levels.\n"
+    "The words are written as they are: a spreadsheet that opens the list takes a\n"
+    "word beginning with = + - or @ for a formula and may run it. With\n"
+    "--spreadsheet such a cell, and one beginning with ', gets a ' before it, which\n"
+    "the spreadsheet shows as text; import --spreadsheet takes it off again.\n";
 
 // The column names, which import knows as a header line.
 constexpr const char* kColumnNames[] = {"Esperanto", "Deutsch", "D->E", "E->D"};
 
 struct ExportStyle {
-  char Delimiter;  // ',' or '\t'
-  bool Raw;        // words as stored instead of with the Esperanto letters
+  char Delimiter;    // ',' or '\t'
+  bool Raw;          // words as stored instead of with the Esperanto letters
+  bool Spreadsheet;  // cells that a spreadsheet would evaluate made inert
 };
+
+void AppendCell(std::string& line, std::string_view cell, const ExportStyle& style) {
+  if (style.Spreadsheet) {
+    AppendDelimitedField(line, InertForSpreadsheets(std::string(cell)), style.Delimiter);
+  } else {
+    AppendDelimitedField(line, cell, style.Delimiter);
+  }
+}
 
 std::string TextOf(const WordTable& record, const char* field) {
   FieldValue value{"", 0.0, false};
@@ -58,9 +73,9 @@ bool WriteLine(const std::vector<std::string>& fields, char delimiter) {
 }
 
 // The word of field `index` in UTF-8 into `word`: in the program's form
-// (`esperanto` and not raw) or as the glyphs of its bytes. Only the
-// Esperanto word holds the "^c" forms and "ú" for ŭ; a German word such as
-// "Perú" keeps its letters as code page 437 has them.
+// (`esperanto` and not raw) or as the glyphs of its bytes, taken where the
+// record lies. Only the Esperanto word holds the "^c" forms and "ú" for ŭ;
+// a German word such as "Perú" keeps its letters as code page 437 has them.
 void WordInto(const WordTable& record, int index, const char* name, bool esperanto, std::string& word) {
   word.clear();
   std::string_view bytes;
@@ -76,14 +91,14 @@ void WordInto(const WordTable& record, int index, const char* name, bool esperan
 }
 
 // A level field of one digit, as nearly every table holds it, is its own
-// text; anything else is read as a number.
-void AppendLevel(const WordTable& record, int index, const char* name, char delimiter, std::string& line) {
+// text (which no spreadsheet evaluates); anything else is read as a number.
+void AppendLevel(const WordTable& record, int index, const char* name, const ExportStyle& style, std::string& line) {
   std::string_view bytes;
   if (LoadedFieldBytes(record, index, 'N', bytes) && SingleDigitLevel(bytes) >= 0) {
     line += bytes.back();
     return;
   }
-  AppendDelimitedField(line, LevelOf(record, name), delimiter);
+  AppendCell(line, LevelOf(record, name), style);
 }
 
 // The line of one record, appended to `out`; `word` is scratch space kept
@@ -91,14 +106,14 @@ void AppendLevel(const WordTable& record, int index, const char* name, char deli
 void AppendRecordLine(const WordTable& record, const WordFieldIndices& fields, uint8_t flag, const ExportStyle& style,
                       std::string& word, std::string& out) {
   WordInto(record, fields.Esperanto, kEsperantoField, !style.Raw, word);
-  AppendDelimitedField(out, word, style.Delimiter);
+  AppendCell(out, word, style);
   out += style.Delimiter;
   WordInto(record, fields.German, kGermanField, false, word);
-  AppendDelimitedField(out, word, style.Delimiter);
+  AppendCell(out, word, style);
   out += style.Delimiter;
-  AppendLevel(record, fields.LevelDE, kLevelFieldDE, style.Delimiter, out);
+  AppendLevel(record, fields.LevelDE, kLevelFieldDE, style, out);
   out += style.Delimiter;
-  AppendLevel(record, fields.LevelED, kLevelFieldED, style.Delimiter, out);
+  AppendLevel(record, fields.LevelED, kLevelFieldED, style, out);
   // A deleted record gets a fifth column, which import reads back as the flag.
   if (flag == kDeletedFlag) {
     out += style.Delimiter;
@@ -111,7 +126,7 @@ void AppendRecordLine(const WordTable& record, const WordFieldIndices& fields, u
 // standard output or the table fails.
 bool WriteRecords(ReadOnlyTable& table, const ExportStyle& style, std::string& failure) {
   if (!WriteLine({std::begin(kColumnNames), std::end(kColumnNames)}, style.Delimiter)) {
-    failure = "cannot write to standard output";
+    ReportOutputFailure();
     return false;
   }
   WordTable record;
@@ -134,24 +149,28 @@ bool WriteRecords(ReadOnlyTable& table, const ExportStyle& style, std::string& f
   });
   write_out();
   if (!written) {
-    failure = "cannot write to standard output";
+    ReportOutputFailure();
     return false;
   }
   if (!read) {
     failure = "cannot read record " + std::to_string(failed) + " of " + table.Path;
     return false;
   }
-  if (std::fflush(stdout) != 0) failure = "cannot write to standard output";
-  return failure.empty();
+  if (std::fflush(stdout) == 0) return true;
+  ReportOutputFailure();
+  return false;
 }
 
 }  // namespace
 
 int RunExport(const std::vector<std::string>& arguments) {
   const ParsedArguments parsed =
-      ReadCommandLine(arguments, {"export", kExportHelp, {{"tsv", false}, {"raw", false}}, 1, "give exactly one FILE"});
+      ReadCommandLine(arguments, {"export", kExportHelp, {{"tsv", false}, {"raw", false}, {"spreadsheet", false}}, 1,
+                                  "give exactly one FILE"});
   if (parsed.Ended) return parsed.ExitCode;
-  const ExportStyle style{HasOption(parsed, "tsv") ? '\t' : ',', HasOption(parsed, "raw")};
+  const ExportStyle style{HasOption(parsed, "tsv") ? '\t' : ',', HasOption(parsed, "raw"),
+                          HasOption(parsed, "spreadsheet")};
+  if (const int refused = RefuseOutputOnto(TableFileName(parsed.Operands[0]), "the table")) return refused;
   ReadOnlyTable table;
   if (!OpenReadOnlyTable(table, parsed.Operands[0])) {
     ReportError("cannot read " + table.Path + ": " + DescribeTableStatus(table.Error));
@@ -166,7 +185,7 @@ int RunExport(const std::vector<std::string>& arguments) {
   const bool written = WriteRecords(table, style, failure);
   CloseReadOnlyTable(table);
   if (!written) {
-    ReportError(failure);
+    if (!failure.empty()) ReportError(failure);
     return kExitFileError;
   }
   if (RecordsInFile(table.Layout) < table.Layout.RecordCount) {

@@ -19,6 +19,7 @@
 #include "text/text_conversion.h"
 #include "tool/command_line.h"
 #include "tool/tables/mark_code_page.h"
+#include "tool/standard_output.h"
 #include "tool/tool_commands.h"
 
 namespace {
@@ -40,7 +41,8 @@ constexpr const char* kRepairHelp =
     "Exit code 0 when the count is right now (or was already) and the table is\n"
     "marked as asked, 2 for a wrong command line, 3 when FILE cannot be opened,\n"
     "read or written, is in use, its records cannot be counted, or its words are\n"
-    "no code page 437 (they are named; nothing is marked).\n";
+    "no code page 437 (they are named; nothing is marked); also when the old\n"
+    "header bytes could not be printed, and then nothing is changed.\n";
 
 std::string HexBytes(const uint8_t* bytes, size_t count) {
   std::string text;
@@ -95,7 +97,11 @@ int RepairOpenTable(int file, uint64_t size, const std::string& path, bool mark)
   }
   std::printf("%s: %s\n", shown_path, DescribeCountDisagreement(layout.RecordCount, present).c_str());
   std::printf("%s: the header bytes before the repair: %s\n", shown_path, HexBytes(layout.Header, kHeaderSize).c_str());
-  std::fflush(stdout);
+  // The old bytes are the repair's promise: unshown, nothing is changed.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    ReportOutputFailure("the header bytes before the repair could not be shown, so nothing was repaired");
+    return kExitFileError;
+  }
   if (const int16_t status = WriteCount(file, present); status != 0) {
     ReportError("cannot write the count into " + path + ": " + DescribeTableStatus(status));
     return kExitFileError;
@@ -110,6 +116,7 @@ int RunRepair(const std::vector<std::string>& arguments) {
   const ParsedArguments parsed = ReadCommandLine(arguments, {"repair", kRepairHelp, {{"mark-cp437", false}}, 1, "give exactly one FILE"});
   if (parsed.Ended) return parsed.ExitCode;
   const std::string path = TableFileName(parsed.Operands[0]);
+  if (const int refused = RefuseOutputOnto(path, "the table")) return refused;
   uint64_t size = 0;
   int16_t status = 0;
   OwnedFile file(OpenTableFile(path.c_str(), size, status));

@@ -9,6 +9,7 @@
 #include "table/record_blocks.h"
 #include "text/text_conversion.h"
 #include "tool/tables/check_table.h"
+#include "tool/standard_output.h"
 #include "tool/tool_commands.h"
 
 namespace {
@@ -24,13 +25,10 @@ std::string WhyNoWordTable(const WordTable& table) {
   return "";
 }
 
-}  // namespace
-
-namespace {
-
 // Opens `name` for reading and refuses a table that cannot be read. Returns
 // 0, or the exit code after the reason went to standard error.
 int OpenForLooking(const std::string& name, const char* subcommand, ReadOnlyTable& table) {
+  if (const int refused = RefuseOutputOnto(TableFileName(name), "the table")) return refused;
   if (!OpenReadOnlyTable(table, name)) {
     ReportError("cannot read " + table.Path + ": " + DescribeTableStatus(table.Error));
     return kExitFileError;
@@ -98,6 +96,7 @@ namespace {
 // OpenTableForChange, with the whole image read or (`whole` false) only its head.
 int OpenForChange(const std::string& name, const char* verb, WordTable& table, TableImage& image, bool whole) {
   image.Path = TableFileName(name);
+  if (const int refused = RefuseOutputOnto(image.Path, "the table")) return refused;
   OpenTable(table, name);
   if (table.TableFile < 0 || TableStatus == kNotATable) {
     const std::string reason = TableStatus == kTableInUse
