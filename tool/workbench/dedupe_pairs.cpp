@@ -4,11 +4,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <string>
+#include <vector>
 #include <utility>
 
 #include "table/header_fields.h"
 #include "text/text_conversion.h"
 #include "tool/command_line.h"
+#include "tool/tables/byte_string_set.h"
 #include "tool/tables/table_access.h"
 #include "tool/tables/word_table_defaults.h"
 #include "tool/tool_commands.h"
@@ -48,16 +51,36 @@ void TakeHigherLevel(TableImage& image, int32_t first, int32_t copy, const char*
 DedupePlan PlanDedupe(TableImage& image) {
   DedupePlan plan;
   plan.Keep.assign(size_t(image.RecordCount), true);
-  std::map<std::pair<std::string, std::string>, int32_t> first_of;
+  const int esperanto = FindField(image.Fields, kEsperantoField), german = FindField(image.Fields, kGermanField);
+  // The words of each pair, looked up in a set; `first_of` holds, per pair
+  // in the set, the record that stays. The hashes of all keys come first,
+  // so that each look-up can fetch the slot of one some records ahead.
+  const auto records = size_t(image.RecordCount);
+  ByteStringSet seen;
+  ClearByteStringSet(seen, records, records * (2 + image.RecordLength));
+  std::string key;
+  std::vector<uint64_t> hashes(records);
   for (int32_t k = 1; k <= image.RecordCount; ++k) {
-    LoadImageRecord(image, k);
-    const auto words = std::make_pair(StoredWord(image, kEsperantoField), StoredWord(image, kGermanField));
-    const auto [place, fresh] = first_of.emplace(words, k);
-    if (fresh) continue;
+    WordPairKey(StoredWordAt(image, k, esperanto), StoredWordAt(image, k, german), key);
+    hashes[size_t(k - 1)] = ByteStringHash(key);
+  }
+  constexpr size_t kAhead = 16;
+  std::vector<int32_t> first_of;
+  first_of.reserve(records);
+  for (int32_t k = 1; k <= image.RecordCount; ++k) {
+    if (size_t(k - 1) + kAhead < records) PrefetchByteStringSlot(seen, hashes[size_t(k - 1) + kAhead]);
+    WordPairKey(StoredWordAt(image, k, esperanto), StoredWordAt(image, k, german), key);
+    bool fresh = false;
+    const size_t number = AddHashedToByteStringSet(seen, key, hashes[size_t(k - 1)], fresh);
+    if (fresh) {
+      first_of.push_back(k);
+      continue;
+    }
+    const int32_t first = first_of[number];
     plan.Keep[size_t(k - 1)] = false;
-    auto& from = plan.LevelsFrom[place->second];
-    TakeHigherLevel(image, place->second, k, kLevelFieldDE, from.first);
-    TakeHigherLevel(image, place->second, k, kLevelFieldED, from.second);
+    auto& from = plan.LevelsFrom[first];
+    TakeHigherLevel(image, first, k, kLevelFieldDE, from.first);
+    TakeHigherLevel(image, first, k, kLevelFieldED, from.second);
   }
   return plan;
 }

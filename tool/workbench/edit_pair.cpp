@@ -103,7 +103,7 @@ int RunEdit(const std::vector<std::string>& arguments) {
   if (parsed.Ended) return parsed.ExitCode;
   WordTable table{};
   TableImage image{};
-  if (const int refused = OpenTableForChange(parsed.Operands[0], "edit", table, image)) return refused;
+  if (const int refused = OpenTableForOneChange(parsed.Operands[0], "edit", table, image)) return refused;
   std::vector<FieldChange> changes;
   std::string problem;
   int k = 0;
