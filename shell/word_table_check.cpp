@@ -1,7 +1,11 @@
 #include "shell/word_table_check.h"
 
+#include <sys/stat.h>
+
 #include "console/text_conversion.h"
 #include "shell/word_pairs.h"
+#include "table/file_io.h"
+#include "table/record_count.h"
 
 namespace {
 
@@ -35,4 +39,49 @@ std::string WordTableFlaw(const WordTable& table) {
   }
   TableStatus = status;
   return flaw;
+}
+
+namespace {
+
+// Why the header does not fit the file; empty when it does. A file whose
+// state cannot be seen is judged by its records alone.
+std::string HeaderPastEnd(const WordTable& table) {
+  struct stat status {};
+  if (FileOps.Stat(table.TableFile, &status) != 0) return "";
+  const uint64_t header_length = uint64_t{table.DataStart} - 1;
+  if (static_cast<uint64_t>(status.st_size) >= header_length) return "";
+  return "the file is " + std::to_string(status.st_size) + " bytes long and ends inside its " +
+         std::to_string(header_length) + "-byte header";
+}
+
+std::string CountDisagreement(const WordTable& table, const std::string& shown_file) {
+  int32_t present = table.RecordCount;
+  const int16_t status = CountRecordsPresent(table, present, kMaxWordRecords);
+  if (status != 0) return "its records cannot be counted: " + DescribeTableStatus(status);
+  if (present == table.RecordCount) return "";
+  const std::string disagreement =
+      present > kMaxWordRecords ? "the header counts " + std::to_string(table.RecordCount) +
+                                      " records, but the file holds more than " +
+                                      std::to_string(kMaxWordRecords) + " whole records"
+                                : DescribeCountDisagreement(table.RecordCount, present);
+  return disagreement + "; nelvas-table check " + shown_file + " tells more, nelvas-table repair " + shown_file +
+         " sets the count to the records the file holds";
+}
+
+}  // namespace
+
+std::string WhyTableNotServed(const WordTable& table, const std::string& shown_file) {
+  // The judgement reads fields and the file; the opening's status is what callers see.
+  const int16_t status = TableStatus;
+  std::string why = HeaderPastEnd(table);
+  if (why.empty()) {
+    if (const std::string flaw = WordTableFlaw(table); !flaw.empty()) why = "it is no word table: " + flaw;
+  }
+  if (why.empty() && table.RecordCount > kMaxWordRecords) {
+    why = "it holds " + std::to_string(table.RecordCount) + " records, more than the " +
+          std::to_string(kMaxWordRecords) + " the trainer can count";
+  }
+  if (why.empty()) why = CountDisagreement(table, shown_file);
+  TableStatus = status;
+  return why;
 }

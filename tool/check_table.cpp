@@ -236,6 +236,15 @@ std::string RepairHint(ReadOnlyTable& table) {
          CountOf(present, "whole record") + " the file holds.";
 }
 
+// Why the trainer would refuse the table: the storage's limits of a
+// handle, then the one judgement of a servable table; empty when it serves it.
+std::string WhyTrainerRefuses(ReadOnlyTable& table) {
+  if (const char* refusal = WhyLayoutRefused(table.Layout)) return refusal;
+  WordTable handle;
+  OpenReadingHandle(table, handle);
+  return WhyTableNotServed(handle, "\"" + table.Path + "\"");
+}
+
 }  // namespace
 
 int RunCheck(const std::vector<std::string>& arguments) {
@@ -251,6 +260,7 @@ int RunCheck(const std::vector<std::string>& arguments) {
     FindAllRecordProblems(table, kMostLevelReports, problems);
   }
   const std::string repair_hint = RepairHint(table);
+  const bool trainer_refuses = !WhyTrainerRefuses(table).empty();
   CloseReadOnlyTable(table);
   if (problems.empty()) {
     std::printf("%s: a word table of %d records; nothing is wrong\n", PrintableUtf8(table.Path).c_str(),
@@ -258,8 +268,9 @@ int RunCheck(const std::vector<std::string>& arguments) {
     return kExitSuccess;
   }
   std::printf("%s: %s\n", PrintableUtf8(table.Path).c_str(),
-              HasProblemOf(problems, ProblemKind::kUnreadable) ? "not a word table the trainer can use"
-                                                               : "a word table with problems");
+              trainer_refuses || HasProblemOf(problems, ProblemKind::kUnreadable)
+                  ? "not a word table the trainer can use"
+                  : "a word table with problems");
   for (const TableProblem& problem : problems) std::printf("  %s\n", problem.Text.c_str());
   if (!repair_hint.empty()) std::printf("%s\n", repair_hint.c_str());
   return kExitIncomplete;

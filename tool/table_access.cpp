@@ -12,11 +12,11 @@
 
 namespace {
 
-// Why the open `table` cannot take a change of pairs: the trainer's own
-// reason for F1 and F2, and the level fields that edit, dedupe and the
+// Why the open `table` cannot be worked on: the trainer's own judgement
+// of a servable table, and the level fields that edit, dedupe and the
 // printed pairs need; empty when it can.
-std::string WhyNoWordTable(const WordTable& table) {
-  if (std::string flaw = WordTableFlaw(table); !flaw.empty()) return "it is no word table: " + flaw;
+std::string WhyNoWordTable(const WordTable& table, const std::string& path) {
+  if (std::string why = WhyTableNotServed(table, "\"" + path + "\""); !why.empty()) return why;
   for (const char* name : {kLevelFieldDE, kLevelFieldED}) {
     if (FindField(table, name) < 0) return "it lacks one of the fields F1, F2, F12 and F21 of a word table";
   }
@@ -38,18 +38,18 @@ int ReadTableForLooking(const std::string& name, const char* subcommand, TableIm
   }
   image.Path = table.Path;
   OpenReadingHandle(table, image.Fields);  // the fields; the records are read in one go below
-  const int32_t in_file = RecordsInFile(table.Layout);
-  std::string failure;
-  const bool read = ReadTableImage(table.Layout.HeaderLength, in_file, image, failure);
+  // The records a change would keep are the records looked at: a table that
+  // the changing commands refuse is refused here for the same reason, and
+  // nothing is read for a count that the file cannot hold.
+  std::string failure = WhyNoWordTable(image.Fields, image.Path);
+  if (failure.empty()) {
+    ReadTableImage(table.Layout.HeaderLength, image.Fields.RecordCount, image, failure);
+  }
   CloseReadOnlyTable(table);
   image.Fields.TableFile = -1;  // the handle borrowed the descriptor, now closed
-  if (!read) {
-    ReportError("cannot read " + image.Path + ": " + failure);
+  if (!failure.empty()) {
+    ReportError("cannot " + std::string(subcommand) + " " + image.Path + ": " + failure);
     return kExitFileError;
-  }
-  if (in_file < table.Layout.RecordCount) {
-    std::fprintf(stderr, "nelvas-table: %s holds only %d of the %d records its header counts; these were read\n",
-                 PrintableUtf8(image.Path).c_str(), static_cast<int>(in_file), static_cast<int>(table.Layout.RecordCount));
   }
   return 0;
 }
@@ -66,7 +66,7 @@ int OpenTableForChange(const std::string& name, const char* verb, WordTable& tab
     return kExitFileError;
   }
   image.Fields = table;
-  std::string failure = WhyNoWordTable(table);
+  std::string failure = WhyNoWordTable(table, image.Path);
   if (failure.empty() && !ReadTableImage(static_cast<uint16_t>(table.DataStart - 1), table.RecordCount, image, failure)) {
     failure += " (nelvas-table check tells more)";
   }

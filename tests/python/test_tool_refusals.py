@@ -1,0 +1,141 @@
+"""Tables that nelvas-table refuses as the trainer refuses them: one judgement
+of a table that can be served, made by the trainer, by check and by every
+command that changes pairs or plans a change. A refused table is left byte
+for byte as it was, and nothing is read for records the file cannot hold."""
+
+import os
+import resource
+import struct
+
+import pytest
+
+from fault_helpers import start_trainer, told
+from tool_helpers import file_state, run_tool
+from word_tables import word_table_bytes
+
+PAIRS = [("unu", "eins", 1, 1), ("du", "zwei", 2, 3), ("tri", "drei", 4, 5)]
+TABLE = word_table_bytes(PAIRS)
+HEADER_LENGTH = int.from_bytes(TABLE[8:10], "little")
+RECORD_LENGTH = int.from_bytes(TABLE[10:12], "little")
+
+
+def with_count(data, count):
+    return data[:4] + struct.pack("<I", count) + data[8:]
+
+
+def with_header_length(data, length):
+    return data[:8] + struct.pack("<H", length) + data[10:]
+
+
+# Every command that reads the pairs to change them or to plan a change, with
+# its arguments after FILE.
+COMMANDS = {
+    "delete": ["delete", "2"],
+    "delete --dry-run": ["delete", "2", "--dry-run"],
+    "pack": ["pack"],
+    "dedupe": ["dedupe"],
+    "dedupe --dry-run": ["dedupe", "--dry-run"],
+    "edit": ["edit", "1", "--level-de", "7"],
+    "find": ["find", "u"],
+    "stats": ["stats"],
+}
+
+# A table whose count is too small: a writer ended before it counted its
+# last record. delete used to drop that record with the evidence.
+COUNT_TOO_SMALL = (with_count(TABLE, 2), "the header counts 2 records, but the file holds 3 whole records")
+COUNT_TOO_LARGE = (with_count(TABLE, 5), "the header counts 5 records, but the file holds 3 whole records")
+
+
+@pytest.mark.parametrize("shape", ["too small", "too large"])
+@pytest.mark.parametrize("command", COMMANDS, ids=list(COMMANDS))
+def test_a_count_that_disagrees_is_refused_as_the_trainer_refuses_it(tmp_path, command, shape):
+    data, reason = COUNT_TOO_SMALL if shape == "too small" else COUNT_TOO_LARGE
+    table = tmp_path / "vortoj.dbf"
+    table.write_bytes(data)
+    before = file_state(table)
+    name, *rest = COMMANDS[command]
+    code, out, errors = run_tool(name, table, *rest)
+    assert code == 3, out + errors
+    assert out == ""
+    assert reason in errors
+    assert f'nelvas-table repair "{table}" sets the count to the records the file holds' in errors
+    assert file_state(table) == before
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["vortoj.dbf"]
+
+
+def test_after_repair_delete_keeps_the_record_the_count_left_out(tmp_path):
+    table = tmp_path / "vortoj.dbf"
+    table.write_bytes(COUNT_TOO_SMALL[0])
+    assert run_tool("repair", table)[0] == 0
+    code, out, errors = run_tool("delete", table, "1")
+    assert (code, errors) == (0, ""), out
+    data = table.read_bytes()
+    assert int.from_bytes(data[4:8], "little") == 2
+    assert data[HEADER_LENGTH:HEADER_LENGTH + 2 * RECORD_LENGTH] == TABLE[HEADER_LENGTH + RECORD_LENGTH:-1]
+
+
+# A sparse file of a few kilobytes whose header claims millions of records of
+# 1,019 bytes; its size agrees with the claim. Each command must refuse it
+# with the trainer's limit, without reading (or allocating for) the records.
+@pytest.mark.parametrize("claimed", [2_000_000, 20_000_000])
+@pytest.mark.parametrize("command", COMMANDS, ids=list(COMMANDS))
+def test_a_sparse_table_claiming_millions_of_records_is_refused_before_reading(tmp_path, command, claimed):
+    header = bytearray(TABLE[:HEADER_LENGTH])
+    header[4:8] = struct.pack("<I", claimed)
+    # F1 and F2 of 255 bytes each, F12 and F21 of one, in records of 1,019 bytes.
+    for i, width in enumerate([255, 255, 1, 1]):
+        header[32 + 32 * i + 16] = width
+    header[10:12] = struct.pack("<H", 1019)
+    table = tmp_path / "vortoj.dbf"
+    with open(table, "wb") as out:
+        out.write(header)
+        out.truncate(HEADER_LENGTH + claimed * 1019)
+        out.seek(HEADER_LENGTH + claimed * 1019)
+        out.write(b"\x1a")
+    name, *rest = COMMANDS[command]
+
+    def limit_memory():
+        resource.setrlimit(resource.RLIMIT_AS, (512 << 20, 512 << 20))
+
+    code, out, errors = run_tool(name, table, *rest, preexec_fn=limit_memory)
+    assert code == 3, out + errors
+    assert f"it holds {claimed} records, more than the 65535 the trainer can count" in errors
+    assert os.stat(table).st_blocks * 512 < 1 << 20, "nothing was written into the holes"
+
+
+# The header length runs 20 bytes past the end of a table without records:
+# its descriptors are all there, but a pair added by the trainer would leave
+# a gap of zero bytes between the file's end and the first record.
+HEADER_PAST_END = with_header_length(word_table_bytes([]), HEADER_LENGTH + 20)
+PAST_END_REASON = f"the file is {HEADER_LENGTH + 1} bytes long and ends inside its {HEADER_LENGTH + 20}-byte header"
+
+
+def test_a_header_past_the_end_of_the_file_is_refused_by_the_trainer(tmp_path):
+    table = tmp_path / "vortoj.dbf"
+    table.write_bytes(HEADER_PAST_END)
+    with start_trainer(tmp_path) as term:
+        assert term.wait_exit() == 1
+        message = told(term)
+    assert 'cannot open the table "vortoj.dbf": ' + PAST_END_REASON in message
+    assert table.read_bytes() == HEADER_PAST_END
+
+
+@pytest.mark.parametrize("command", ["check", "import", "edit", "stats"])
+def test_a_header_past_the_end_of_the_file_is_refused_by_the_tool_alike(tmp_path, command):
+    table = tmp_path / "vortoj.dbf"
+    table.write_bytes(HEADER_PAST_END)
+    arguments = {"check": [], "import": ["-"], "edit": ["1", "--eo", "x"], "stats": []}[command]
+    code, out, errors = run_tool(command, table, *arguments, stdin=b"hundo,Hund\n")
+    assert code in (1, 3), out + errors
+    if command == "check":
+        assert f"{table}: not a word table the trainer can use" in out
+    assert PAST_END_REASON in out + errors
+    assert table.read_bytes() == HEADER_PAST_END
+
+
+def test_check_says_the_trainer_cannot_use_a_table_whose_count_disagrees(tmp_path):
+    table = tmp_path / "vortoj.dbf"
+    table.write_bytes(COUNT_TOO_SMALL[0])
+    code, out, _ = run_tool("check", table)
+    assert code == 1
+    assert out.startswith(f"{table}: not a word table the trainer can use\n"), out
