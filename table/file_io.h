@@ -16,6 +16,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct TableFileOps {
   // Opens an existing file; returns a descriptor or -1 with errno set.
@@ -50,11 +52,14 @@ struct TableFileOps {
   // The absolute path of `path` with every symbolic link followed, written
   // to `resolved` of PATH_MAX bytes (realpath); `resolved` or nullptr with errno.
   char* (*ResolvePath)(const char* path, char* resolved);
+  // The names in the directory `path`, "." and ".." left out, into `names`
+  // (opendir, readdir); 0 or -1 with errno.
+  int (*ListDirectory)(const char* path, std::vector<std::string>& names);
 };
 
 // The plain POSIX services (open, pread, pwrite, close, fstat, stat, flock,
-// fsync, rename, unlink, write, fchown, fchmod, realpath), each but close
-// and realpath asked again when a signal interrupts it.
+// fsync, rename, unlink, write, fchown, fchmod, realpath, readdir), each
+// but close, realpath and readdir asked again when a signal interrupts it.
 extern const TableFileOps kPosixFileOps;
 // The services the program uses; kPosixFileOps unless a test swapped them.
 extern TableFileOps FileOps;
@@ -82,8 +87,21 @@ struct OwnedFile {
 // Opens `path` for reading and writing, never creating it, and takes the
 // table's lock. Only a regular file is a table: anything else (a terminal,
 // a FIFO, a device) is closed again unread, as kNotATable. Returns the
-// descriptor and the file's `size`, or -1 and the status in `status`.
+// descriptor and the file's `size` once locked, or -1 and the status in
+// `status`.
+//
+// The lock is taken on the file that `path` named at the open. Another
+// program that held the lock meanwhile may have renamed a new table over
+// that name (a rewrite) and ended: the lock then holds a file that no name
+// leads to, and a change made to it would be lost, or would put its old
+// records back. So once locked, the name must still lead to the locked
+// file (device and inode, at least one link); if it does not, the file is
+// closed and `path` opened again.
 int OpenTableFile(const char* path, uint64_t& size, int16_t& status);
+// Whether `path` leads to the open `file`: the same device and inode, and
+// the file still has a name. 0 when it does, kTableRemoved when it does
+// not, or the code of a status call that failed.
+int16_t CheckNameLeadsToFile(const char* path, int file);
 // Opens `path` for reading only, without a lock, and refuses anything but
 // a regular file as OpenTableFile does; `size` is the file's size.
 int OpenTableForReading(const char* path, uint64_t& size, int16_t& status);

@@ -7,6 +7,7 @@
 #include "shell/word_table_check.h"
 #include "table/record_count.h"
 #include "tool/command_line.h"
+#include "tool/table_rewrite.h"
 #include "tool/table_layout.h"
 #include "tool/tool_commands.h"
 
@@ -236,6 +237,18 @@ std::string RepairHint(ReadOnlyTable& table) {
          CountOf(present, "whole record") + " the file holds.";
 }
 
+// The new files of rewrites left beside the table: each is table-sized, and
+// one whose process has ended is the remains of a rewrite that was killed.
+void CheckLeftoverFiles(const std::string& path, std::vector<TableProblem>& problems) {
+  for (const LeftoverFile& left : LeftoverFiles(path)) {
+    const std::string shown = PrintableUtf8(left.Path);
+    Add(problems, ProblemKind::kWarning,
+        left.ProcessEnded ? shown + " is left by a rewrite that was interrupted (its process has ended); the next "
+                                    "delete, pack or dedupe of the table removes it"
+                          : shown + " is the new table of a rewrite whose process still runs");
+  }
+}
+
 // Why the trainer would refuse the table: the storage's limits of a
 // handle, then the one judgement of a servable table; empty when it serves it.
 std::string WhyTrainerRefuses(ReadOnlyTable& table) {
@@ -259,6 +272,7 @@ int RunCheck(const std::vector<std::string>& arguments) {
   if (!HasProblemOf(problems, ProblemKind::kUnreadable)) {
     FindAllRecordProblems(table, kMostLevelReports, problems);
   }
+  CheckLeftoverFiles(table.Path, problems);
   const std::string repair_hint = RepairHint(table);
   const bool trainer_refuses = !WhyTrainerRefuses(table).empty();
   CloseReadOnlyTable(table);

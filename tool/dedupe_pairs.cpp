@@ -118,6 +118,6 @@ int RunDedupe(const std::vector<std::string>& arguments) {
   }
   ApplyLevels(image, plan);
   const int exit_code = WriteTableKeeping(table, image, plan.Keep, "dedupe");
-  if (exit_code == kExitSuccess) PrintPlan(image, plan, false);
+  if (ChangeWasMade(exit_code)) PrintPlan(image, plan, false);
   return exit_code;
 }

@@ -56,6 +56,7 @@ int ReadTableForLooking(const std::string& name, const char* subcommand, TableIm
 
 int OpenTableForChange(const std::string& name, const char* verb, WordTable& table, TableImage& image) {
   image.Path = TableFileName(name);
+  WriteFailure = 0;  // a failure of an earlier change in this process is not this one's
   OpenTable(table, name);
   if (table.TableFile < 0 || TableStatus == kNotATable) {
     const std::string reason = TableStatus == kTableInUse

@@ -1,6 +1,7 @@
 #include "tool/table_rewrite.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstring>
 
 #include "table/file_io.h"
+#include "table/word_table.h"
 
 namespace {
 
@@ -26,13 +28,50 @@ std::string DirectoryOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// The directory part of `path` with its slash ("" for none), and the name.
+std::string PrefixOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+std::string NameOf(const std::string& path) { return path.substr(PrefixOf(path).size()); }
+
+// The beginning of the name of every new file of a rewrite of `path`.
+std::string NewFileStem(const std::string& path) { return "." + NameOf(path) + ".new-"; }
+
+// Whether `text` is one or more decimal digits.
+bool IsNumber(const std::string& text) {
+  return !text.empty() && text.size() < 10 && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// The process number of a new file's `name` (".<name>.new-<pid>-<n>"), or
+// 0 when the name is not one of them.
+pid_t ProcessOfNewFile(const std::string& name, const std::string& stem) {
+  if (name.compare(0, stem.size(), stem) != 0) return 0;
+  const std::string rest = name.substr(stem.size());
+  const size_t dash = rest.find('-');
+  if (dash == std::string::npos || !IsNumber(rest.substr(0, dash)) || !IsNumber(rest.substr(dash + 1))) return 0;
+  return static_cast<pid_t>(std::atoi(rest.substr(0, dash).c_str()));
+}
+
+// A process that no longer exists writes no file. One that exists but is
+// not ours to signal (EPERM) still runs.
+bool ProcessHasEnded(pid_t process) { return kill(process, 0) != 0 && errno == ESRCH; }
+
+// Removes the new files that killed rewrites left beside `path`. This
+// program holds the table's lock, so no rewrite of its own process is
+// writing one; another process's file is left while that process runs.
+void RemoveLeftoverFiles(const std::string& path) {
+  for (const LeftoverFile& left : LeftoverFiles(path)) {
+    if (left.ProcessEnded || ProcessOfNewFile(NameOf(left.Path), NewFileStem(path)) == getpid()) {
+      FileOps.Unlink(left.Path.c_str());
+    }
+  }
+}
+
 // A fresh file beside `path`: ".<name>.new-<pid>-<n>", hidden from a plain ls.
 int CreateBeside(const std::string& path, std::string& fresh, std::string& failure) {
-  const size_t slash = path.rfind('/');
-  const std::string prefix = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   for (int n = 0; n < kNameAttempts; ++n) {
-    fresh = prefix + "." + name + ".new-" + std::to_string(getpid()) + "-" + std::to_string(n);
+    fresh = PrefixOf(path) + NewFileStem(path) + std::to_string(getpid()) + "-" + std::to_string(n);
     const int file = FileOps.Create(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (file >= 0) return file;
     if (errno != EEXIST) break;
@@ -87,12 +126,22 @@ bool WriteNewFile(int locked_file, int file, const std::string& bytes, std::stri
 
 // After the rename the new table is in place; a directory that cannot be
 // synced is told, since the rename may not outlast a power cut.
-bool SyncDirectory(const std::string& path, std::string& failure) {
+ReplaceOutcome SyncDirectory(const std::string& path, std::string& failure) {
   const int directory = FileOps.Open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   const bool synced = directory >= 0 && FileOps.Sync(directory) == 0;
-  if (!synced) failure = Reason("the new table is in place, but its directory could not be synced");
+  if (!synced) failure = Reason("its directory could not be synced");
   if (directory >= 0) FileOps.Close(directory);
-  return synced;
+  return synced ? ReplaceOutcome::kReplaced : ReplaceOutcome::kReplacedNotDurable;
+}
+
+// Just before the rename: the name must still lead to the file this
+// program locked. A program that takes no lock may have replaced it.
+bool NameStillLeadsToLockedFile(const std::string& path, int locked_file, std::string& failure) {
+  const int16_t status = CheckNameLeadsToFile(path.c_str(), locked_file);
+  if (status == 0) return true;
+  failure = status == kTableRemoved ? "another program replaced or removed the table meanwhile; it was not changed"
+                                    : "cannot see whether the table is still in place: " + DescribeTableStatus(status);
+  return false;
 }
 
 // The file that `path` names once symbolic links are followed; `path`
@@ -106,26 +155,41 @@ std::string FileBehind(const std::string& path) {
 }  // namespace
 
 
-bool ReplaceTableFile(const std::string& named_path, int locked_file, const std::string& bytes,
-                      std::string& failure) {
+std::vector<LeftoverFile> LeftoverFiles(const std::string& named_path) {
+  const std::string path = FileBehind(named_path);
+  std::vector<std::string> names;
+  std::vector<LeftoverFile> left;
+  if (FileOps.ListDirectory(DirectoryOf(path).c_str(), names) != 0) return left;
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    const pid_t process = ProcessOfNewFile(name, NewFileStem(path));
+    if (process > 0) left.push_back({PrefixOf(path) + name, ProcessHasEnded(process)});
+  }
+  return left;
+}
+
+ReplaceOutcome ReplaceTableFile(const std::string& named_path, int locked_file, const std::string& bytes,
+                                std::string& failure) {
   // Renaming over a symbolic link would put the new table in the link's
   // place and leave the table it points to as it was.
   const std::string path = FileBehind(named_path);
+  RemoveLeftoverFiles(path);
   std::string fresh;
   const int file = CreateBeside(path, fresh, failure);
-  if (file < 0) return false;
+  if (file < 0) return ReplaceOutcome::kNotReplaced;
   bool written = WriteNewFile(locked_file, file, bytes, failure);
   if (FileOps.Close(file) != 0 && written) {
     failure = Reason("cannot write the new table");
     written = false;
   }
+  written = written && NameStillLeadsToLockedFile(path, locked_file, failure);
   if (written && FileOps.Rename(fresh.c_str(), path.c_str()) != 0) {
     failure = Reason(("cannot put the new table in place of " + path).c_str());
     written = false;
   }
   if (!written) {
     FileOps.Unlink(fresh.c_str());
-    return false;
+    return ReplaceOutcome::kNotReplaced;
   }
   return SyncDirectory(path, failure);
 }

@@ -14,15 +14,40 @@
 #define NELVAS_TOOL_TABLE_REWRITE_H_
 
 #include <string>
+#include <vector>
 
 // The files are created, written, given owner and mode, synced, renamed
 // and removed, and the path resolved, through the file services' seam
 // (FileOps in table/file_io.h), which tests swap to make a call fail.
 
+// What became of a replacement.
+enum class ReplaceOutcome {
+  kReplaced,            // the new table is in place and its directory synced
+  kNotReplaced,         // the old table is as it was; no new file is left
+  kReplacedNotDurable,  // the new table is in place, but the directory's sync
+                        // failed: a power cut soon after may bring the old one back
+};
+
 // Replaces the table file `path`, open and locked as `locked_file`, by
 // `bytes`. A `path` that is a symbolic link gets the file it points to
-// replaced, so that the link stays and leads to the new table. True when the new table is in place; otherwise the old one is
-// as it was, the new file is removed, and `failure` says what went wrong.
-bool ReplaceTableFile(const std::string& path, int locked_file, const std::string& bytes, std::string& failure);
+// replaced, so that the link stays and leads to the new table. Just before
+// the rename the name must still lead to the locked file: a table that
+// another program replaced or removed meanwhile is not replaced again.
+// `failure` says what went wrong unless the outcome is kReplaced.
+//
+// Holding the lock, it first removes the new files that earlier rewrites
+// of the same table left behind when they were killed (LeftoverFiles).
+ReplaceOutcome ReplaceTableFile(const std::string& path, int locked_file, const std::string& bytes,
+                                std::string& failure);
+
+// A file beside the table `path` that a rewrite of it created:
+// ".<name>.new-<pid>-<n>".
+struct LeftoverFile {
+  std::string Path;   // its path, in the directory of the table
+  bool ProcessEnded;  // whether process <pid> has ended: nobody writes it any more
+};
+// The new files of rewrites of the table `path` that lie beside it, found
+// through the file services; none when the directory cannot be read.
+std::vector<LeftoverFile> LeftoverFiles(const std::string& path);
 
 #endif  // NELVAS_TOOL_TABLE_REWRITE_H_

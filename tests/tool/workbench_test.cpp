@@ -54,7 +54,8 @@ char* ResolvePath(const char* path, char* resolved) {
 
 void CountFileCalls() {
   FileOps = {Open, Create,  ReadAt, WriteAt, Close,       Stat,       StatPath,   Lock,
-             Sync, Rename, Unlink, kPosixFileOps.Append, ChangeOwner, ChangeMode, ResolvePath};
+             Sync, Rename, Unlink, kPosixFileOps.Append, ChangeOwner, ChangeMode, ResolvePath,
+             kPosixFileOps.ListDirectory};
 }
 
 std::vector<std::string> FilesIn(const std::string& directory) {
