@@ -1,6 +1,7 @@
 // nelvas-table dedupe: a pair stored twice is asked twice and found twice.
-// Of pairs with the same Esperanto and the same German word the first
-// stays, with the higher level of them all in each direction.
+// Of pairs with the same Esperanto and the same German word the first that
+// is not flagged deleted stays, with the higher level of them all in each
+// direction.
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -20,8 +21,9 @@ constexpr const char* kDedupeHelp =
     "Usage: nelvas-table dedupe FILE [--dry-run]\n"
     "Removes from the word table FILE every pair whose Esperanto and German\n"
     "words are both the same as those of an earlier pair (compared as stored,\n"
-    "case included). The first pair stays and takes, in each direction, the\n"
-    "highest level of its copies. Lists what it removes and what it keeps;\n"
+    "case included). The first copy not flagged deleted stays (the first of all\n"
+    "when every copy is) and takes, in each direction, the highest level of its\n"
+    "copies. Lists what it removes and what it keeps;\n"
     "with --dry-run only lists, and changes nothing. Written anew as delete\n"
     "does; refused while a trainer or another nelvas-table has the table open.\n";
 
@@ -39,24 +41,44 @@ int LevelOfRecord(TableImage& image, int32_t k, const char* field) {
   return StoredLevel(image, field);
 }
 
-void TakeHigherLevel(TableImage& image, int32_t first, int32_t copy, const char* field, int32_t& from) {
-  const int32_t best = from == 0 ? first : from;
+void TakeHigherLevel(TableImage& image, int32_t kept, int32_t copy, const char* field, int32_t& from) {
+  const int32_t best = from == 0 ? kept : from;
   if (LevelOfRecord(image, copy, field) > LevelOfRecord(image, best, field)) from = copy;
+}
+
+// The copy of a pair that stays: the first one that is not flagged
+// deleted, so that a later pack does not lose the pair; the first of all
+// when every copy is flagged.
+int32_t CopyToKeep(const TableImage& image, const std::vector<int32_t>& copies) {
+  for (const int32_t k : copies) {
+    if (!IsDeletedRecord(image, k)) return k;
+  }
+  return copies.front();
+}
+
+// The records of each pair, by its two words, in the order of the table.
+std::map<std::pair<std::string, std::string>, std::vector<int32_t>> CopiesOfPairs(TableImage& image) {
+  std::map<std::pair<std::string, std::string>, std::vector<int32_t>> copies;
+  for (int32_t k = 1; k <= image.RecordCount; ++k) {
+    LoadImageRecord(image, k);
+    copies[{StoredWord(image, kEsperantoField), StoredWord(image, kGermanField)}].push_back(k);
+  }
+  return copies;
 }
 
 DedupePlan PlanDedupe(TableImage& image) {
   DedupePlan plan;
   plan.Keep.assign(size_t(image.RecordCount), true);
-  std::map<std::pair<std::string, std::string>, int32_t> first_of;
-  for (int32_t k = 1; k <= image.RecordCount; ++k) {
-    LoadImageRecord(image, k);
-    const auto words = std::make_pair(StoredWord(image, kEsperantoField), StoredWord(image, kGermanField));
-    const auto [place, fresh] = first_of.emplace(words, k);
-    if (fresh) continue;
-    plan.Keep[size_t(k - 1)] = false;
-    auto& from = plan.LevelsFrom[place->second];
-    TakeHigherLevel(image, place->second, k, kLevelFieldDE, from.first);
-    TakeHigherLevel(image, place->second, k, kLevelFieldED, from.second);
+  for (const auto& [words, copies] : CopiesOfPairs(image)) {
+    if (copies.size() < 2) continue;
+    const int32_t kept = CopyToKeep(image, copies);
+    auto& from = plan.LevelsFrom[kept];
+    for (const int32_t k : copies) {
+      if (k == kept) continue;
+      plan.Keep[size_t(k - 1)] = false;
+      TakeHigherLevel(image, kept, k, kLevelFieldDE, from.first);
+      TakeHigherLevel(image, kept, k, kLevelFieldED, from.second);
+    }
   }
   return plan;
 }
