@@ -97,12 +97,9 @@ int ReadLevelOf(const WordTable& table, const char* field) {
 
 void WriteLevel(int direction, int level) { WriteLevelField(TheTable, LevelField(direction), level); }
 
-void WriteLevelField(WordTable& table, const char* field, int level) {
-  // The text goes with the number, so that a level field of character type
-  // gets the digit rather than blanks.
-  const FieldValue value{std::to_string(level), static_cast<double>(level), false};
-  PutValue(table, field, value);
-}
+void WriteLevelField(WordTable& table, const char* field, int level) { PutValue(table, field, LevelFieldValue(level)); }
+
+FieldValue LevelFieldValue(int level) { return {std::to_string(level), static_cast<double>(level), false}; }
 
 int FirstControlByte(std::string_view word) {
   for (const char c : word) {

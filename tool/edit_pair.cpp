@@ -69,15 +69,25 @@ bool CollectChanges(const ParsedArguments& parsed, const WordTable& table, std::
          LevelChange(parsed, "level-ed", kLevelFieldED, changes, problem);
 }
 
-void ApplyChanges(WordTable& table, const std::vector<FieldChange>& changes) {
+// The current record's field bytes with every change made, as the storage
+// would write each field; the fields of a change the table cannot take
+// (a level field of another type) stay as they are.
+std::vector<uint8_t> ChangedRecord(const WordTable& table, const std::vector<FieldChange>& changes) {
+  std::vector<uint8_t> fields = table.RecordBuffer;
   for (const FieldChange& change : changes) {
-    if (change.IsLevel) {
-      WriteLevelField(table, change.Field, std::stoi(change.Bytes));
-    } else {
-      PutText(table, change.Field, change.Bytes);
-    }
-    if (WriteFailure != 0) return;
+    const FieldValue value = change.IsLevel ? LevelFieldValue(std::stoi(change.Bytes)) : FieldValue{change.Bytes, 0, false};
+    std::string bytes;
+    const int index = FindField(table, change.Field);
+    if (index < 0 || !FormFieldBytes(table, change.Field, value, bytes)) continue;
+    std::copy(bytes.begin(), bytes.end(), fields.begin() + table.Fields[index].Offset);
   }
+  return fields;
+}
+
+// All changes in one write: a kill at any moment leaves the pair as it was
+// or as it is asked to be, never half changed.
+void ApplyChanges(WordTable& table, const std::vector<FieldChange>& changes) {
+  PutRecordFields(table, ChangedRecord(table, changes));
 }
 
 void PrintPair(const char* when, TableImage& image, const std::vector<uint8_t>& record, int32_t k) {
@@ -108,7 +118,9 @@ int RunEdit(const std::vector<std::string>& arguments) {
     CloseTable(table);
     return ReportUsageError("edit", problem);
   }
-  GoToRecord(table, k);
+  // The record as read with the whole table: the fields not changed are
+  // written back as they were read, never from a load that failed.
+  LoadBlockRecord(table, image.Records, k);
   PrintPair("before", image, table.RecordBuffer, k);
   ApplyChanges(table, changes);
   const std::vector<uint8_t> after = table.RecordBuffer;  // as written, when every write went well

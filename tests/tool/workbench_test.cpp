@@ -272,3 +272,35 @@ TEST_F(RewriteTest, DedupeKeepsALiveCopyWithTheHighestLevels) {
     EXPECT_EQ(RecordsShown(ReadFileBytes(path)), c.left);
   }
 }
+
+// An edit of both words and a level is one write of the record: whichever
+// file call fails, the pair is as it was or as it was asked to be, never a
+// new word beside an old one (a kill between two field writes did that).
+TEST_F(RewriteTest, EditFailingAtEachCallLeavesThePairWholeOldOrNew) {
+  const std::string path = ScratchDirectory() + "/vortoj.dbf";
+  const std::vector<std::vector<std::string>> before = {{"unu", "eins", "1", "1"}, {"du", "zwei", "2", "3"}};
+  const std::vector<std::string> edit = {path, "2", "--eo", "kvar", "--de", "vier", "--level-de", "9"};
+  WriteFileBytes(path, BuildTableBytes(WordTableFields(), before));
+  CountFileCalls();
+  failing_call = 0;
+  calls = 0;
+  testing::internal::CaptureStdout();
+  const int exit_code = RunEdit(edit);
+  testing::internal::GetCapturedStdout();
+  ASSERT_EQ(exit_code, kExitSuccess);
+  const int total_calls = calls;
+  const std::vector<std::string> old_records = {"unu/eins/11", "du/zwei/23"};
+  const std::vector<std::string> new_records = {"unu/eins/11", "kvar/vier/93"};
+  ASSERT_EQ(RecordsShown(ReadFileBytes(path)), new_records);
+  for (int n = 1; n <= total_calls; ++n) {
+    SCOPED_TRACE("call " + std::to_string(n) + " fails");
+    WriteFileBytes(path, BuildTableBytes(WordTableFields(), before));
+    failing_call = n;
+    calls = 0;
+    testing::internal::CaptureStdout();
+    RunEdit(edit);
+    testing::internal::GetCapturedStdout();
+    const std::vector<std::string> now = RecordsShown(ReadFileBytes(path));
+    EXPECT_TRUE(now == old_records || now == new_records) << now[1];
+  }
+}
