@@ -6,8 +6,8 @@
 // reads decodes exactly as when it arrives in one.
 #include "console/key_decoder.h"
 
-#include "console/text_conversion.h"
-#include "table/code_page_437.h"
+#include "text/code_page_437.h"
+#include "text/text_conversion.h"
 
 namespace {
 

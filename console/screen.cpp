@@ -6,7 +6,7 @@
 #include "console/screen.h"
 
 #include "console/key_decoder.h"
-#include "console/text_conversion.h"
+#include "text/text_conversion.h"
 
 Screen TheScreen;
 

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "table/code_page_437.h"
+#include "text/code_page_437.h"
 
 namespace {
 

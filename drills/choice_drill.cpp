@@ -2,13 +2,13 @@
 // random order, answered by picking one of five offered answers.
 #include <string>
 
-#include "drills/drills.h"
-#include "drills/drill_loop.h"
 #include "console/screen.h"
+#include "drills/drill_loop.h"
+#include "drills/drills.h"
+#include "pairs/word_pairs.h"
 #include "shell/prompts.h"
 #include "shell/random.h"
 #include "shell/shell_state.h"
-#include "shell/word_pairs.h"
 
 namespace {
 

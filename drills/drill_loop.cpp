@@ -6,10 +6,11 @@
 #include <memory>
 
 #include "console/screen.h"
+#include "pairs/word_pairs.h"
 #include "shell/level_prompt.h"
 #include "shell/random.h"
+#include "shell/run_levels.h"
 #include "shell/shell_state.h"
-#include "shell/word_pairs.h"
 
 void GatherLevelWords(int direction, int level, DrillList& list) {
   const int limit = std::min<int>(LevelCounts[direction][level], kDrillListSize);

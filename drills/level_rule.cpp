@@ -2,8 +2,9 @@
 // to 9; a wrong one lowers it one level, but never below 1, and a word on
 // level 0 stays there.
 #include "drills/drills.h"
+#include "pairs/word_pairs.h"
+#include "shell/run_levels.h"
 #include "shell/shell_state.h"
-#include "shell/word_pairs.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 // order, answered by typing the translation.
 #include <string>
 
-#include "drills/drills.h"
-#include "drills/drill_loop.h"
 #include "console/screen.h"
+#include "drills/drill_loop.h"
+#include "drills/drills.h"
+#include "pairs/word_pairs.h"
 #include "shell/prompts.h"
 #include "shell/shell_state.h"
-#include "shell/word_pairs.h"
 
 namespace {
 

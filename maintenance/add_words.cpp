@@ -2,11 +2,12 @@
 // stores it as a new last record on level 1 in both directions.
 #include <string>
 
-#include "maintenance/maintenance.h"
 #include "console/screen.h"
+#include "maintenance/maintenance.h"
+#include "pairs/word_pairs.h"
 #include "shell/prompts.h"
+#include "shell/run_levels.h"
 #include "shell/shell_state.h"
-#include "shell/word_pairs.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 // listed with its translation.
 #include <string>
 
+#include "console/screen.h"
 #include "maintenance/maintenance.h"
 #include "maintenance/pair_lines.h"
-#include "console/screen.h"
-#include "console/text_conversion.h"
+#include "pairs/word_pairs.h"
 #include "shell/prompts.h"
 #include "shell/shell_state.h"
-#include "shell/word_pairs.h"
+#include "text/text_conversion.h"
 
 namespace {
 

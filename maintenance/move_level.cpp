@@ -1,9 +1,10 @@
 // Moving a level: every word on one level of a direction goes to another
 // level of the same direction, written record by record as the walk goes.
 #include "maintenance/maintenance.h"
+#include "pairs/word_pairs.h"
 #include "shell/level_prompt.h"
+#include "shell/run_levels.h"
 #include "shell/shell_state.h"
-#include "shell/word_pairs.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "console/screen.h"
+#include "pairs/word_pairs.h"
 #include "shell/shell_state.h"
-#include "shell/word_pairs.h"
 
 void ShowPairLines(int direction) {
   const std::string asked = GetText(TheTable, AskedWordField(direction));

@@ -4,11 +4,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "maintenance/maintenance.h"
 #include "console/screen.h"
+#include "maintenance/maintenance.h"
+#include "pairs/word_pairs.h"
 #include "shell/random.h"
+#include "shell/run_levels.h"
 #include "shell/shell_state.h"
-#include "shell/word_pairs.h"
 
 namespace {
 

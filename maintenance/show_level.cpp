@@ -1,12 +1,13 @@
 // Listing the words of a level: every pair on the chosen level of one
 // direction, ten to a page, as the drill of that direction would ask it.
+#include "console/screen.h"
 #include "maintenance/maintenance.h"
 #include "maintenance/pair_lines.h"
-#include "console/screen.h"
+#include "pairs/word_pairs.h"
 #include "shell/level_prompt.h"
 #include "shell/prompts.h"
+#include "shell/run_levels.h"
 #include "shell/shell_state.h"
-#include "shell/word_pairs.h"
 
 namespace {
 

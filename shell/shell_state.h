@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "shell/word_pairs.h"
+#include "pairs/word_pairs.h"
 #include "table/word_table.h"
 
 // The one open table of the run; every operation reaches it directly.

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "table/file_io.h"
 #include "table/little_endian.h"
 #include "table/table_internal.h"
+#include "table/table_io.h"
 #include "table/table_lock.h"
 #include "table/word_table.h"
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "table/file_io.h"
+#include "table/table_io.h"
 #include "table/table_layout.h"
 #include "table/word_table.h"
 

@@ -1,7 +1,7 @@
 #include "table/record_blocks.h"
 
-#include "table/file_io.h"
 #include "table/table_internal.h"
+#include "table/table_io.h"
 
 void ReadRecordBlock(const WordTable& table, int32_t first, int32_t count, RecordBlock& block) {
   block.First = first;

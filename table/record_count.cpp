@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "table/file_io.h"
+#include "table/table_io.h"
 #include "table/table_layout.h"
 
 namespace {

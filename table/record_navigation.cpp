@@ -3,8 +3,8 @@
 // going to the current record again brings the buffer in step with the file.
 #include <algorithm>
 
-#include "table/file_io.h"
 #include "table/table_internal.h"
+#include "table/table_io.h"
 #include "table/word_table.h"
 
 int16_t LoadRecord(WordTable& table, int32_t k) {

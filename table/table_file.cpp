@@ -5,10 +5,10 @@
 #include <cstring>
 #include <ctime>
 
-#include "table/file_io.h"
 #include "table/little_endian.h"
 #include "table/read_only_table.h"
 #include "table/table_internal.h"
+#include "table/table_io.h"
 #include "table/word_table.h"
 
 uint8_t HeaderArea[kHeaderSize];

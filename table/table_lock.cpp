@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "table/file_io.h"
+#include "seam/file_ops.h"
 #include "table/word_table.h"
 
 namespace {

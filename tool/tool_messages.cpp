@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "console/text_conversion.h"
+#include "text/text_conversion.h"
 #include "tool/tool_commands.h"
 
 // The whole message is escaped: it names files and repeats arguments, and

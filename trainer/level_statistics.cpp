@@ -1,8 +1,9 @@
 #include "trainer/level_statistics.h"
 
 #include "console/screen.h"
+#include "pairs/word_pairs.h"
+#include "shell/run_levels.h"
 #include "shell/shell_state.h"
-#include "shell/word_pairs.h"
 
 namespace {
 

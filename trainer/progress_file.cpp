@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 
 #include "shell/shell_state.h"
-#include "table/file_io.h"
+#include "table/table_io.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <cerrno>
 
+#include "seam/file_ops.h"
 #include "shell/shell_state.h"
-#include "table/file_io.h"
 
 namespace {
 

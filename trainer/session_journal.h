@@ -1,6 +1,6 @@
 // The session journal's writer: at the end of a run that opened a table,
 // one line saying what the run did is appended to the journal (its format
-// is in shell/journal_line.h).
+// is in journal/journal_line.h).
 //
 // The line goes to the file in one write with O_APPEND, so that a run
 // killed on the way loses at most its own line, and two trainers on two
@@ -8,14 +8,14 @@
 // progress file, the journal is a convenience: one that cannot be written
 // is passed over and never stops the run. The journal is opened,
 // read, appended to and closed through the file services' seam (FileOps
-// in table/file_io.h), which tests swap to make a call fail.
+// in seam/file_ops.h), which tests swap to make a call fail.
 #ifndef NELVAS_TRAINER_SESSION_JOURNAL_H_
 #define NELVAS_TRAINER_SESSION_JOURNAL_H_
 
 #include <cstdint>
 #include <string>
 
-#include "shell/journal_line.h"
+#include "journal/journal_line.h"
 
 // The journal line of the run so far on `table_file`: RunTally's answers
 // and levels and LevelCounts as they stand, between `start` and `end`

@@ -3,16 +3,16 @@
 #include <ctime>
 
 #include "console/screen.h"
-#include "console/text_conversion.h"
+#include "pairs/word_pairs.h"
+#include "pairs/word_table_check.h"
+#include "shell/prompts.h"
+#include "shell/random.h"
+#include "shell/shell_state.h"
+#include "text/text_conversion.h"
 #include "trainer/greeting.h"
 #include "trainer/menus.h"
 #include "trainer/progress_file.h"
 #include "trainer/session_journal.h"
-#include "shell/prompts.h"
-#include "shell/random.h"
-#include "shell/shell_state.h"
-#include "shell/word_pairs.h"
-#include "shell/word_table_check.h"
 #include "trainer/table_name.h"
 
 namespace {

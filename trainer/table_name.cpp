@@ -1,6 +1,6 @@
 #include "trainer/table_name.h"
 
-#include "console/text_conversion.h"
+#include "text/text_conversion.h"
 
 std::string FileNameOfTyped(const std::string& typed) { return FromProgramText(typed); }
 

@@ -7,14 +7,14 @@
 #include <memory>
 #include <string>
 
-#include "drills/drills.h"
 #include "console/screen.h"
-#include "trainer/level_statistics.h"
+#include "drills/drills.h"
+#include "seam/file_ops.h"
 #include "shell/random.h"
 #include "shell/shell_state.h"
-#include "table/file_io.h"
 #include "tests/support/bench_table.h"
 #include "tests/support/table_files.h"
+#include "trainer/level_statistics.h"
 
 namespace {
 

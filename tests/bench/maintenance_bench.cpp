@@ -20,12 +20,12 @@
 #include <map>
 #include <string>
 
-#include "maintenance/maintenance.h"
 #include "console/screen.h"
-#include "trainer/level_statistics.h"
+#include "maintenance/maintenance.h"
+#include "seam/file_ops.h"
 #include "shell/shell_state.h"
-#include "table/file_io.h"
 #include "tests/support/bench_table.h"
+#include "trainer/level_statistics.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "table/file_io.h"
+#include "seam/file_ops.h"
 #include "table/word_table.h"
 #include "tests/support/bench_table.h"
 

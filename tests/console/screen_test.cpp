@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "console/key_decoder.h"
-#include "console/text_conversion.h"
 #include "tests/support/console_script.h"
+#include "text/text_conversion.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "table/code_page_437.h"
 #include "tests/support/console_script.h"
+#include "text/code_page_437.h"
 
 namespace {
 

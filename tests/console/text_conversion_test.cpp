@@ -1,12 +1,12 @@
 // Text between UTF-8 and the program's form: list words, typed letters
 // with combining marks, names shown on screen.
-#include "console/text_conversion.h"
+#include "text/text_conversion.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "table/code_page_437.h"
+#include "text/code_page_437.h"
 
 namespace {
 

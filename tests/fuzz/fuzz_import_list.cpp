@@ -22,10 +22,10 @@
 #include <string_view>
 
 #include "table/word_table.h"
-#include "tool/delimited_text.h"
-#include "tool/import_line.h"
-#include "tool/import_list.h"
-#include "tool/table_writer.h"
+#include "tool/lists/delimited_text.h"
+#include "tool/lists/import_line.h"
+#include "tool/lists/import_list.h"
+#include "tool/tables/table_writer.h"
 
 namespace {
 

@@ -1,15 +1,16 @@
 #include <gtest/gtest.h>
 
-#include "maintenance/maintenance.h"
 #include "console/key_decoder.h"
-#include "shell/word_pairs.h"
 #include "console/screen.h"
-#include "table/code_page_437.h"
-#include "trainer/level_statistics.h"
+#include "maintenance/maintenance.h"
+#include "pairs/word_pairs.h"
+#include "shell/run_levels.h"
 #include "shell/shell_state.h"
 #include "tests/maintenance/maintenance_test_util.h"
 #include "tests/support/bench_table.h"
 #include "tests/support/console_script.h"
+#include "text/code_page_437.h"
+#include "trainer/level_statistics.h"
 
 namespace {
 

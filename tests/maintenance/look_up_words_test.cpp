@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "maintenance/maintenance.h"
 #include "console/screen.h"
-#include "console/text_conversion.h"
+#include "maintenance/maintenance.h"
 #include "shell/shell_state.h"
 #include "tests/maintenance/maintenance_test_util.h"
 #include "tests/support/console_script.h"
+#include "text/text_conversion.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "tests/maintenance/maintenance_test_util.h"
 
 #include "console/screen.h"
+#include "seam/file_ops.h"
 #include "shell/prompts.h"
 #include "shell/shell_state.h"
-#include "table/file_io.h"
 #include "tests/support/console_script.h"
 
 namespace {

@@ -4,6 +4,7 @@ along the order, and tests, pass. The real tree passes too."""
 
 import os
 import pathlib
+import shutil
 import subprocess
 import sys
 
@@ -11,34 +12,48 @@ import pytest
 
 SOURCE = pathlib.Path(os.environ.get("NELVAS_SOURCE", pathlib.Path(__file__).parents[2]))
 CHECK = SOURCE / "tests" / "check_layers.py"
+BUILD = pathlib.Path(os.environ.get("NELVAS_BUILD", SOURCE / "build")).resolve()
+TRAINER_LIBRARIES = ["console", "shell", "drills", "maintenance", "trainer"]
 
 # (file, what it holds, whether the check passes it, a part of the message)
 CASES = [
-    ("console/screen.cpp", '#include "table/code_page_437.h"\n', True, ""),
+    ("console/screen.cpp", '#include "text/code_page_437.h"\n', True, ""),
     ("trainer/menus.cpp", '#include "drills/drills.h"\n#include "maintenance/maintenance.h"\n', True, ""),
-    ("tool/import_line.cpp", '#include "console/text_conversion.h"\n#include "shell/word_pairs.h"\n'
-     '#include "table/word_table.h"\n', True, ""),
+    ("shell/prompts.cpp", '#include "table/word_table.h"\n#include "seam/file_ops.h"\n', True, ""),
+    ("tool/lists/import_line.cpp", '#include "text/text_conversion.h"\n#include "pairs/word_pairs.h"\n'
+     '#include "table/word_table.h"\n#include "journal/journal_line.h"\n#include "seam/file_ops.h"\n'
+     '#include "tool/tables/check_table.h"\n#include "tool/command_line.h"\n', True, ""),
     ("tests/console/screen_test.cpp", '#include "trainer/menus.h"\n', True, ""),
     ("console/screen.cpp", '#include <string>\n\n#include "shell/prompts.h"\n', False,
      'console/screen.cpp:3: #include "shell/prompts.h" runs against the layers '
      "(a layer uses only itself and the layers below it: "
-     "table <- console <- shell <- drills, maintenance <- trainer)"),
-    ("drills/normal_drill.cpp", '#include "maintenance/stored_words.h"\n', False,
-     "drills/ and maintenance/ never use each other"),
+     "seam, text <- table, journal, console <- pairs <- shell <- drills, maintenance <- trainer)"),
+    ("console/screen.cpp", '#include "table/word_table.h"\n', False, '"table/word_table.h" runs against'),
+    ("pairs/word_pairs.cpp", '#include "console/screen.h"\n', False, '"console/screen.h" runs against'),
+    ("text/code_page_437.cpp", '#include "seam/file_ops.h"\n', False, '"seam/file_ops.h" runs against'),
+    ("seam/file_ops.cpp", '#include "table/table_io.h"\n', False, '"table/table_io.h" runs against'),
+    ("drills/normal_drill.cpp", '#include "maintenance/stored_words.h"\n', False, "runs against the layers"),
     ("tool/main.cpp", '#include "console/screen.h"\n', False,
-     'tool/main.cpp:1: #include "console/screen.h" runs against the layers (tool/ uses only table/, '
-     "console/text_conversion.h, shell/journal_line.h, shell/word_pairs.h and shell/word_table_check.h)"),
-    ("table/table_file.cpp", '#include "tool/table_layout.h"\n', False, '"tool/table_layout.h"'),
+     'tool/main.cpp:1: #include "console/screen.h" runs against the layers (tool/ uses only journal/, '
+     "pairs/, seam/, table/, text/, nothing of the trainer)"),
+    ("tool/lists/word_list.cpp", '#include "shell/shell_state.h"\n', False, '"shell/shell_state.h" runs against'),
+    ("tool/lists/word_list.cpp", '#include "tool/workbench/pair_text.h"\n', False,
+     "(rooms of tool/: tables <- lists, workbench, reports"),
+    ("tool/tables/table_access.cpp", '#include "tool/reports/pair_counts.h"\n', False, "rooms of tool/"),
+    ("tool/command_line.cpp", '#include "tool/lists/word_list.h"\n', False, "the top of tool/ uses no room"),
+    ("table/table_file.cpp", '#include "tool/tables/word_table_defaults.h"\n', False, '"tool/tables/word_table_defaults.h"'),
     ("shell/CMakeLists.txt", "target_link_libraries(nelvas_shell PUBLIC nelvas_console nelvas_drills)\n",
      False, "shell/CMakeLists.txt:1: nelvas_shell links nelvas_drills, which runs against the layers"),
     ("tool/CMakeLists.txt", "target_link_libraries(nelvas_tool PUBLIC nelvas_table nelvas_trainer)\n",
      False, "nelvas_tool links nelvas_trainer"),
+    ("tool/CMakeLists.txt", "target_link_libraries(nelvas_tool PUBLIC nelvas_pairs nelvas_shell)\n",
+     False, "nelvas_tool links nelvas_shell"),
     ("trainer/CMakeLists.txt", "target_link_libraries(nelvas PRIVATE nelvas_trainer)\n", True, ""),
 ]
 
 
-def run_check(source_dir):
-    return subprocess.run([sys.executable, str(CHECK), str(source_dir)], capture_output=True, text=True)
+def run_check(source_dir, *options):
+    return subprocess.run([sys.executable, str(CHECK), str(source_dir), *options], capture_output=True, text=True)
 
 
 @pytest.mark.parametrize("path, text, passes, message", CASES, ids=[c[0] + (" ok" if c[2] else " bad") for c in CASES])
@@ -53,3 +68,21 @@ def test_uses_against_the_layer_order_fail_with_file_include_and_rule(tmp_path, 
 def test_the_tree_keeps_the_layer_order():
     result = run_check(SOURCE)
     assert result.returncode == 0, result.stdout
+
+
+def test_the_built_table_tool_holds_nothing_of_the_trainer():
+    result = run_check(SOURCE, "--build", str(BUILD))
+    assert result.returncode == 0, result.stdout
+
+
+def test_a_table_tool_that_holds_the_trainer_fails_naming_its_run_state(tmp_path):
+    # The trainer's program in the place of the tool: every symbol of the
+    # trainer's libraries is in it.
+    shutil.copy(BUILD / "nelvas", tmp_path / "nelvas-table")
+    for layer in TRAINER_LIBRARIES:
+        (tmp_path / layer).mkdir()
+        (tmp_path / layer / ("libnelvas_%s.a" % layer)).symlink_to(BUILD / layer / ("libnelvas_%s.a" % layer))
+    result = run_check(SOURCE, "--build", str(tmp_path))
+    assert result.returncode == 1
+    for name in ("TheTable", "LevelCounts", "RunTally", "BeepOn"):
+        assert "nelvas-table holds %s of the trainer" % name in result.stdout

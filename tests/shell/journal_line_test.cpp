@@ -1,4 +1,4 @@
-#include "shell/journal_line.h"
+#include "journal/journal_line.h"
 
 #include <gtest/gtest.h>
 

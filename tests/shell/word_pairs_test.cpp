@@ -1,13 +1,14 @@
 // The word pairs of a table: the level counts at their bounds, a stored
 // pair's bytes in fields of every width, the record limit, a failed write
 // while storing, and the walk over every record.
-#include "shell/word_pairs.h"
+#include "pairs/word_pairs.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "shell/run_levels.h"
 #include "shell/shell_state.h"
 #include "tests/support/bench_table.h"
 #include "tests/table/table_test_util.h"

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "table/file_io.h"
+#include "seam/file_ops.h"
 #include "table/word_table.h"
 #include "tests/support/table_files.h"
 

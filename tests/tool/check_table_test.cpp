@@ -1,5 +1,5 @@
 // What check finds in table files damaged on purpose, byte by byte.
-#include "tool/check_table.h"
+#include "tool/tables/check_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Splitting and joining lines of CSV and TSV lists.
-#include "tool/delimited_text.h"
+#include "tool/lists/delimited_text.h"
 
 #include <gtest/gtest.h>
 

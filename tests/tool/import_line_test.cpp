@@ -1,6 +1,6 @@
 // Lines of an imported word list: which become pairs, which are skipped,
 // which are refused and why.
-#include "tool/import_line.h"
+#include "tool/lists/import_line.h"
 
 #include <gtest/gtest.h>
 

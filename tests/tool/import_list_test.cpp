@@ -1,16 +1,16 @@
 // Appending word lists to an open table, and what a failed write leaves.
-#include "tool/import_list.h"
+#include "tool/lists/import_list.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "shell/word_pairs.h"
+#include "pairs/word_pairs.h"
 #include "tests/support/bench_table.h"
 #include "tests/table/table_test_util.h"
-#include "tool/check_table.h"
-#include "tool/pair_blocks.h"
-#include "tool/table_writer.h"
+#include "tool/lists/pair_blocks.h"
+#include "tool/tables/check_table.h"
+#include "tool/tables/table_writer.h"
 
 namespace {
 

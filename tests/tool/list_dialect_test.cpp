@@ -1,6 +1,6 @@
 // How a whole list is judged: its separator, its statements and header
 // line, HTML, and which column is what.
-#include "tool/list_dialect.h"
+#include "tool/lists/list_dialect.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // the x-system, and lists saved as Latin-1 or code page 437.
 #include <gtest/gtest.h>
 
-#include "tool/html_text.h"
-#include "tool/list_encoding.h"
-#include "tool/x_system.h"
+#include "text/x_system.h"
+#include "tool/lists/html_text.h"
+#include "tool/lists/list_encoding.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "table/word_table.h"
 #include "tests/support/table_files.h"
-#include "tool/table_writer.h"
+#include "tool/tables/table_writer.h"
 
 namespace {
 

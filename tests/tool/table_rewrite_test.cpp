@@ -12,10 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "table/file_io.h"
+#include "seam/file_ops.h"
 #include "table/table_layout.h"
 #include "tests/support/table_files.h"
-#include "tool/table_rewrite.h"
+#include "tool/tables/leftover_files.h"
+#include "tool/workbench/table_rewrite.h"
 #include "tool/tool_commands.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "table/file_io.h"
+#include "seam/file_ops.h"
 #include "table/word_table.h"
 #include "tests/support/table_files.h"
 #include "tool/tool_commands.h"

@@ -5,8 +5,8 @@
 #include <sstream>
 
 #include "tests/table/table_test_util.h"
-#include "tool/import_list.h"
-#include "tool/table_writer.h"
+#include "tool/lists/import_list.h"
+#include "tool/tables/table_writer.h"
 
 namespace {
 

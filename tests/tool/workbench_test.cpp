@@ -5,13 +5,13 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "seam/file_ops.h"
 #include "tests/support/table_files.h"
-#include "tool/due_levels.h"
-#include "tool/history_days.h"
-#include "tool/level_bars.h"
-#include "table/file_io.h"
-#include "tool/table_rewrite.h"
+#include "tool/reports/due_levels.h"
+#include "tool/reports/history_days.h"
+#include "tool/reports/level_bars.h"
 #include "tool/tool_commands.h"
+#include "tool/workbench/table_rewrite.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "seam/file_ops.h"
 #include "shell/shell_state.h"
-#include "table/file_io.h"
 #include "tests/support/table_files.h"
 
 TEST(ProgressTextTest, LevelIsTheCharacterAfterTheFirstEqualsSign) {

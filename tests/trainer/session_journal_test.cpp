@@ -4,8 +4,8 @@
 
 #include <cerrno>
 
+#include "seam/file_ops.h"
 #include "shell/shell_state.h"
-#include "table/file_io.h"
 #include "tests/support/table_files.h"
 
 namespace {

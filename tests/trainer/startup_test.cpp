@@ -8,11 +8,11 @@
 #include <filesystem>
 
 #include "console/screen.h"
+#include "seam/file_ops.h"
 #include "shell/shell_state.h"
-#include "trainer/table_name.h"
-#include "table/file_io.h"
 #include "tests/support/console_script.h"
 #include "tests/support/table_files.h"
+#include "trainer/table_name.h"
 
 namespace {
 

@@ -1,0 +1,196 @@
+// The journal's line format: writing a line, reading it back, and the
+// dates in it.
+#include "journal/journal_line.h"
+
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+namespace {
+
+constexpr const char* kDirectionPrefix[3] = {"", "de_", "ed_"};
+constexpr size_t kFieldsPerDirection = 3 + kJournalLevels;
+constexpr size_t kJournalFields = 3 + 2 * kFieldsPerDirection;
+constexpr uint32_t kLargestCount = 4000000000u;  // far beyond any run, below the 32-bit limit
+
+// The table name may hold any byte but NUL; these four would break the line.
+std::string EscapedName(std::string_view name) {
+  std::string escaped;
+  for (const char c : name) {
+    if (c == '\\') escaped += "\\\\";
+    else if (c == '\t') escaped += "\\t";
+    else if (c == '\n') escaped += "\\n";
+    else if (c == '\r') escaped += "\\r";
+    else escaped += c;
+  }
+  return escaped;
+}
+
+bool UnescapeName(std::string_view escaped, std::string& name) {
+  name.clear();
+  for (size_t i = 0; i < escaped.size(); ++i) {
+    if (escaped[i] != '\\') {
+      name += escaped[i];
+      continue;
+    }
+    if (++i == escaped.size()) return false;
+    const char c = escaped[i];
+    if (c == '\\') name += '\\';
+    else if (c == 't') name += '\t';
+    else if (c == 'n') name += '\n';
+    else if (c == 'r') name += '\r';
+    else return false;
+  }
+  return true;
+}
+
+std::vector<std::string_view> SplitTabs(std::string_view line) {
+  std::vector<std::string_view> fields;
+  size_t start = 0;
+  for (;;) {
+    const size_t tab = line.find('\t', start);
+    fields.push_back(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
+    if (tab == std::string_view::npos) return fields;
+    start = tab + 1;
+  }
+}
+
+bool ReadCount(std::string_view text, uint32_t& count) {
+  if (text.empty() || text.size() > 10) return false;
+  uint64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<uint64_t>(c - '0');
+  }
+  if (value > kLargestCount) return false;
+  count = static_cast<uint32_t>(value);
+  return true;
+}
+
+std::string LevelList(uint16_t levels) {
+  std::string list;
+  for (int k = 0; k < kJournalLevels; ++k) {
+    if ((levels & (1u << k)) == 0) continue;
+    if (!list.empty()) list += ',';
+    list += static_cast<char>('0' + k);
+  }
+  return list.empty() ? "-" : list;
+}
+
+// "-" or digits 0 to 9 separated by commas.
+bool ReadLevelList(std::string_view text, uint16_t& levels) {
+  levels = 0;
+  if (text == "-") return true;
+  for (size_t i = 0; i < text.size(); i += 2) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    if (i + 1 < text.size() && text[i + 1] != ',') return false;
+    if (i + 1 == text.size() - 1) return false;  // a trailing comma
+    levels = static_cast<uint16_t>(levels | (1u << (text[i] - '0')));
+  }
+  return !text.empty();
+}
+
+bool ReadDirection(const std::vector<std::string_view>& fields, size_t first, JournalDirection& direction) {
+  if (!ReadCount(fields[first], direction.Right) || !ReadCount(fields[first + 1], direction.Wrong)) return false;
+  if (!ReadLevelList(fields[first + 2], direction.DrilledLevels)) return false;
+  for (int k = 0; k < kJournalLevels; ++k) {
+    if (!ReadCount(fields[first + 3 + k], direction.Counts[k])) return false;
+  }
+  return true;
+}
+
+bool IsDigits(std::string_view text) {
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string JournalHeader() {
+  std::string header = "start\tend\ttable";
+  for (int direction = 1; direction <= 2; ++direction) {
+    const std::string prefix = kDirectionPrefix[direction];
+    header += "\t" + prefix + "right\t" + prefix + "wrong\t" + prefix + "levels";
+    for (int k = 0; k < kJournalLevels; ++k) header += "\t" + prefix + std::to_string(k);
+  }
+  return header;
+}
+
+bool IsJournalHeader(std::string_view line) { return line == JournalHeader(); }
+
+std::string FormatJournalLine(const JournalEntry& entry) {
+  std::string line = entry.Start + "\t" + entry.End + "\t" + EscapedName(entry.Table);
+  for (int d = 1; d <= 2; ++d) {
+    const JournalDirection& direction = entry.Directions[d];
+    line += "\t" + std::to_string(direction.Right) + "\t" + std::to_string(direction.Wrong) + "\t" +
+            LevelList(direction.DrilledLevels);
+    for (const uint32_t count : direction.Counts) line += "\t" + std::to_string(count);
+  }
+  return line + "\n";
+}
+
+bool ParseJournalLine(std::string_view line, JournalEntry& entry) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // a journal edited elsewhere
+  const std::vector<std::string_view> fields = SplitTabs(line);
+  if (fields.size() != kJournalFields) return false;
+  int64_t day = 0;
+  if (!JournalDay(fields[0], day) || !JournalDay(fields[1], day)) return false;
+  entry.Start = fields[0];
+  entry.End = fields[1];
+  if (!UnescapeName(fields[2], entry.Table)) return false;
+  return ReadDirection(fields, 3, entry.Directions[1]) &&
+         ReadDirection(fields, 3 + kFieldsPerDirection, entry.Directions[2]);
+}
+
+std::string FormatJournalTime(int64_t seconds) {
+  const time_t when = static_cast<time_t>(seconds);
+  struct tm local {};
+  localtime_r(&when, &local);
+  char stamp[40];
+  strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &local);
+  // strftime's %z gives "+0200"; ISO 8601's extended form wants "+02:00".
+  const long offset = local.tm_gmtoff;
+  const long minutes = (offset < 0 ? -offset : offset) / 60;
+  char zone[48];
+  snprintf(zone, sizeof zone, "%c%02ld:%02ld", offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
+  return std::string(stamp) + zone;
+}
+
+bool JournalDay(std::string_view stamp, int64_t& day) {
+  if (stamp.size() < 10 || stamp[4] != '-' || stamp[7] != '-') return false;
+  const std::string_view year = stamp.substr(0, 4), month = stamp.substr(5, 2), date = stamp.substr(8, 2);
+  if (!IsDigits(year) || !IsDigits(month) || !IsDigits(date)) return false;
+  const int y = std::stoi(std::string(year)), m = std::stoi(std::string(month)), d = std::stoi(std::string(date));
+  static constexpr int kDaysInMonth[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (m < 1 || m > 12 || d < 1 || d > kDaysInMonth[m - 1]) return false;
+  day = DaysOfDate(y, m, d);
+  return DateOfDays(day) == stamp.substr(0, 10);  // 29 February of a common year
+}
+
+// The civil-calendar conversions of Howard Hinnant's "date" algorithms.
+int64_t DaysOfDate(int year, int month, int day) {
+  const int64_t y = year - (month <= 2 ? 1 : 0);
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t year_of_era = y - era * 400;
+  const int64_t day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const int64_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+  return era * 146097 + day_of_era - 719468;
+}
+
+std::string DateOfDays(int64_t days) {
+  days += 719468;
+  const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  const int64_t day_of_era = days - era * 146097;
+  const int64_t year_of_era = (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+  const int64_t day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  const int64_t mp = (5 * day_of_year + 2) / 153;
+  const int64_t day = day_of_year - (153 * mp + 2) / 5 + 1;
+  const int64_t month = mp < 10 ? mp + 3 : mp - 9;
+  const int64_t year = year_of_era + era * 400 + (month <= 2 ? 1 : 0);
+  char text[96];
+  snprintf(text, sizeof text, "%04lld-%02lld-%02lld", static_cast<long long>(year), static_cast<long long>(month),
+           static_cast<long long>(day));
+  return text;
+}

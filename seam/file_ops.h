@@ -1,0 +1,73 @@
+// The one door to the operating system's file services, for the table file,
+// the table tool's new and rewritten tables, the trainer's progress file
+// and its session journal. It knows nothing of tables: the table's own
+// reading and writing through it, with its watch of the file and its
+// status codes, is table/table_io.h.
+//
+// Every open, create, positioned read and write, append, status, lock,
+// sync, rename, unlink, change of owner or mode, resolution of a path and
+// close of those files goes through the function
+// pointers of FileOps, and nothing else in the program calls them for
+// these files. Tests replace single pointers to make the N-th call fail or
+// to count system calls, then put kPosixFileOps back.
+#ifndef NELVAS_SEAM_FILE_OPS_H_
+#define NELVAS_SEAM_FILE_OPS_H_
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+struct TableFileOps {
+  // Opens an existing file; returns a descriptor or -1 with errno set.
+  int (*Open)(const char* path, int flags);
+  // Opens with O_CREAT among `flags`, giving a new file `mode`; as Open.
+  int (*Create)(const char* path, int flags, mode_t mode);
+  // Reads up to `count` bytes at `position`; the number read or -1 with errno.
+  ssize_t (*ReadAt)(int file, void* buffer, size_t count, off_t position);
+  // Writes `count` bytes at `position`; the number written or -1 with errno.
+  ssize_t (*WriteAt)(int file, const void* buffer, size_t count, off_t position);
+  // Closes the descriptor; 0 or -1 with errno.
+  int (*Close)(int file);
+  // The status of an open file (fstat); 0 or -1 with errno.
+  int (*Stat)(int file, struct stat* status);
+  // The status of the file a path names (stat); 0 or -1 with errno.
+  int (*StatPath)(const char* path, struct stat* status);
+  // Takes or drops an advisory lock (flock `operation`); 0 or -1 with errno.
+  int (*Lock)(int file, int operation);
+  // Brings the file's bytes to the disk (fsync); 0 or -1 with errno.
+  int (*Sync)(int file);
+  // Renames `from` over `to`; 0 or -1 with errno.
+  int (*Rename)(const char* from, const char* to);
+  // Removes the name `path`; 0 or -1 with errno.
+  int (*Unlink)(const char* path);
+  // Writes `count` bytes at the end of a file opened with O_APPEND (write);
+  // the number written or -1 with errno. One call, never split.
+  ssize_t (*Append)(int file, const void* buffer, size_t count);
+  // Gives the open file `owner` and `group` (fchown); 0 or -1 with errno.
+  int (*ChangeOwner)(int file, uid_t owner, gid_t group);
+  // Gives the open file the permission bits `mode` (fchmod); 0 or -1 with errno.
+  int (*ChangeMode)(int file, mode_t mode);
+  // The absolute path of `path` with every symbolic link followed, written
+  // to `resolved` of PATH_MAX bytes (realpath); `resolved` or nullptr with errno.
+  char* (*ResolvePath)(const char* path, char* resolved);
+  // The names in the directory `path`, "." and ".." left out, into `names`
+  // (opendir, readdir); 0 or -1 with errno.
+  int (*ListDirectory)(const char* path, std::vector<std::string>& names);
+};
+
+// The plain POSIX services (open, pread, pwrite, close, fstat, stat, flock,
+// fsync, rename, unlink, write, fchown, fchmod, realpath, readdir), each
+// but close, realpath and readdir asked again when a signal interrupts it.
+extern const TableFileOps kPosixFileOps;
+// The services the program uses; kPosixFileOps unless a test swapped them.
+extern TableFileOps FileOps;
+
+// Writes all `count` bytes from `position` on, in as many writes as the
+// system needs: 0, or the operating system's code (EIO when a write
+// stored nothing). For files the storage does not watch.
+int WriteWholeAt(int file, const void* buffer, size_t count, off_t position);
+
+#endif  // NELVAS_SEAM_FILE_OPS_H_

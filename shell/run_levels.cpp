@@ -1,0 +1,34 @@
+#include "shell/run_levels.h"
+
+#include <cstdint>
+
+#include "shell/shell_state.h"
+
+namespace {
+
+// The counts are 16-bit: one at 65535 stays there instead of wrapping to 0.
+void CountUp(uint16_t& count) {
+  if (count < UINT16_MAX) ++count;
+}
+
+}  // namespace
+
+int ReadLevel(int direction) { return ReadLevelOf(TheTable, LevelField(direction)); }
+
+void WriteLevel(int direction, int level) { WriteLevelField(TheTable, LevelField(direction), level); }
+
+void ShiftLevelCount(int direction, int from, int to) {
+  if (LevelCounts[direction][from] > 0) --LevelCounts[direction][from];
+  CountUp(LevelCounts[direction][to]);
+}
+
+void MoveToLevel(int direction, int from, int to) {
+  ShiftLevelCount(direction, from, to);
+  WriteLevel(direction, to);
+}
+
+void CountNewPair(const NewWordPair& pair) {
+  CountUp(WordTotal);
+  if (pair.LevelDE >= 0 && pair.LevelDE < kLevels) CountUp(LevelCounts[kDirectionGermanToEsperanto][pair.LevelDE]);
+  if (pair.LevelED >= 0 && pair.LevelED < kLevels) CountUp(LevelCounts[kDirectionEsperantoToGerman][pair.LevelED]);
+}

@@ -1,0 +1,39 @@
+// Code page 437, the character set of the word table and of the screen.
+//
+// The table stores text as code page 437 bytes and never translates them.
+// Only the edges translate: the terminal draws each byte as its Unicode
+// glyph, keyboard input and imported word lists are mapped back.
+#ifndef NELVAS_TEXT_CODE_PAGE_437_H_
+#define NELVAS_TEXT_CODE_PAGE_437_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The Unicode glyph of every byte, the control range included (byte 1 is a
+// smiling face, 27 a left arrow), so that no byte ever acts as a control
+// character when drawn. Byte 0 is drawn as a blank, 255 as a no-break space.
+extern const char32_t kCp437Glyphs[256];
+
+// The byte that stands for a Unicode character, or -1 when code page 437 has
+// none. Printable ASCII maps to itself; control characters have no byte,
+// but the glyphs that the control range shows do (U+263A gives 1, U+00A7
+// gives 21, U+2302 gives 127).
+int UnicodeToCp437(char32_t code_point);
+
+// The Esperanto letters with circumflex that the program writes as "^" and
+// the base letter (c g h j s, in either case); 0 when `code_point` is none.
+char CircumflexBase(char32_t code_point);
+
+// Appends the UTF-8 encoding of a code point.
+void AppendUtf8(std::string& out, char32_t code_point);
+
+// Decodes one UTF-8 sequence from the front of `text`: its code point and
+// length. A malformed or truncated sequence gives U+FFFD with length 1.
+struct Utf8Char {
+  char32_t CodePoint;  // the decoded character, U+FFFD when malformed
+  int Length;          // bytes taken from the input, at least 1
+};
+Utf8Char DecodeUtf8(std::string_view text);
+
+#endif  // NELVAS_TEXT_CODE_PAGE_437_H_

@@ -1,0 +1,35 @@
+// Lines of CSV and TSV files as spreadsheets write them.
+//
+// A field may be enclosed in double quotes, and must be when it holds the
+// delimiter or a quote; a quote inside a quoted field is doubled. Blanks
+// around an unquoted field, and around the quotes of a quoted one, are not
+// part of the field. A word never spans lines, so a quoted field that is not
+// closed on its line is malformed rather than continued on the next.
+#ifndef NELVAS_TOOL_LISTS_DELIMITED_TEXT_H_
+#define NELVAS_TOOL_LISTS_DELIMITED_TEXT_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The fields of one line, or why the line is malformed.
+struct DelimitedLine {
+  std::vector<std::string> Fields;  // the fields in order, unquoted; one empty field for an empty line
+  std::string Problem;              // empty when the line is well formed
+};
+
+// Splits one line (a trailing carriage return is dropped) at `delimiter`.
+DelimitedLine SplitDelimitedLine(std::string_view line, char delimiter);
+
+// One field for output: quoted when it holds the delimiter, a quote, a line
+// break, or starts or ends with a blank (which an import would drop), or
+// starts with "#" (which an import would take for a comment line).
+std::string QuoteDelimitedField(std::string_view field, char delimiter);
+// The same, appended to `line`: an export of thousands of records builds
+// each line in one buffer instead of a string per field.
+void AppendDelimitedField(std::string& line, std::string_view field, char delimiter);
+
+// A whole line for output, without its line end.
+std::string JoinDelimitedFields(const std::vector<std::string>& fields, char delimiter);
+
+#endif  // NELVAS_TOOL_LISTS_DELIMITED_TEXT_H_

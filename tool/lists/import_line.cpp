@@ -1,0 +1,145 @@
+#include "tool/lists/import_line.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "pairs/word_pairs.h"
+#include "text/code_page_437.h"
+#include "text/text_conversion.h"
+#include "tool/lists/delimited_text.h"
+
+namespace {
+
+constexpr size_t kWordColumns = 2;
+constexpr size_t kAllColumns = 4;  // the two words and the two levels
+
+ImportedPair Rejected(std::string problem) { return {ImportVerdict::kRejected, "", "", 0, 0, std::move(problem)}; }
+
+bool AllEmpty(const std::vector<std::string>& fields, size_t from) {
+  for (size_t i = from; i < fields.size(); ++i) {
+    if (!fields[i].empty()) return false;
+  }
+  return true;
+}
+
+// The code page maps the glyphs that its control range shows (♪ for 13,
+// ◘ for 8, ⌂ for 127) back to those bytes; stored in a word, they would
+// ring the bell or move the cursor on the trainer's screens, and no key
+// types them. Empty when the word holds none, else which one it holds.
+std::string ControlGlyphProblem(std::string_view word) {
+  while (!word.empty()) {
+    const Utf8Char c = DecodeUtf8(word);
+    const int byte = UnicodeToCp437(c.CodePoint);
+    if ((byte >= 0 && byte < 0x20) || byte == 0x7F) {
+      char code[48];
+      std::snprintf(code, sizeof code, " (U+%04X) stands for the control byte %d", static_cast<unsigned>(c.CodePoint),
+                    byte);
+      return "\"" + std::string(word.substr(0, static_cast<size_t>(c.Length))) + "\"" + code +
+             ", which the trainer cannot show";
+    }
+    word.remove_prefix(static_cast<size_t>(c.Length));
+  }
+  return "";
+}
+
+// Converts one word and tests it against its field; empty on success.
+std::string ConvertWord(const std::string& word, const char* what, const char* field, int width,
+                        bool blank_allowed, std::string& bytes) {
+  // A quoted word of blanks is as empty as no word: the table pads words
+  // with blanks, so it would store a pair that shows nothing.
+  if (word.find_first_not_of(' ') == std::string::npos) {
+    bytes.clear();
+    return blank_allowed ? "" : std::string("the ") + what + " word is empty";
+  }
+  const ProgramText text = ToProgramText(word);
+  const std::string shown = PrintableUtf8(word);
+  if (!text.Fits) return std::string("the ") + what + " word \"" + shown + "\": " + text.Problem;
+  if (const std::string control = ControlGlyphProblem(word); !control.empty()) {
+    return std::string("the ") + what + " word \"" + shown + "\": " + control;
+  }
+  if (static_cast<int>(text.Bytes.size()) > width) {
+    return std::string("the ") + what + " word \"" + shown + "\" is too long: " + std::to_string(text.Bytes.size()) +
+           " characters in the table's form, " + field + " holds " + std::to_string(width);
+  }
+  bytes = text.Bytes;
+  return "";
+}
+
+// Reads a level column: empty takes the starting level; empty result on success.
+std::string ReadLevelColumn(const std::vector<std::string>& fields, size_t index, const char* field,
+                            int start_level, int& level) {
+  if (index >= fields.size() || fields[index].empty()) {
+    level = start_level;
+    return "";
+  }
+  const std::string& text = fields[index];
+  if (text.size() != 1 || text[0] < '0' || text[0] > '9') {
+    return std::string("the level ") + field + " \"" + PrintableUtf8(text) + "\" is not a digit from 0 to 9";
+  }
+  level = text[0] - '0';
+  return "";
+}
+
+std::string LowerAscii(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+bool IsOneOf(const std::string& text, std::initializer_list<const char*> names) {
+  for (const char* name : names) {
+    if (text == name) return true;
+  }
+  return false;
+}
+
+// The name in a header field, lower case. Spreadsheets that save a table
+// as a list name its columns with their type and width ("F1,C,40",
+// "F12,N,1,0"); the name is what comes before the first comma then.
+std::string ColumnName(const std::string& field) {
+  const size_t comma = field.find(',');
+  if (comma == std::string::npos || comma + 2 >= field.size() || field[comma + 2] != ',') return LowerAscii(field);
+  return LowerAscii(field.substr(0, comma));
+}
+
+}  // namespace
+
+ImportedPair ReadImportLine(std::string_view line, char delimiter, const WordWidths& widths, int start_level) {
+  const DelimitedLine split = SplitDelimitedLine(line, delimiter);
+  if (!split.Problem.empty()) return Rejected("malformed line: " + split.Problem);
+  if (split.Fields.size() >= kWordColumns && !AllEmpty(split.Fields, kAllColumns)) {
+    return Rejected("malformed line: more than four fields (Esperanto, German and the two levels)");
+  }
+  return ReadImportFields(split.Fields, delimiter, widths, start_level, false);
+}
+
+ImportedPair ReadImportFields(const std::vector<std::string>& fields, char delimiter, const WordWidths& widths,
+                              int start_level, bool blank_words) {
+  if (AllEmpty(fields, 0)) return {ImportVerdict::kEmpty, "", "", 0, 0, ""};
+  if (fields.size() < kWordColumns) {
+    const char* name = delimiter == '\t' ? "a tab" : delimiter == ';' ? "a semicolon" : "a comma";
+    return Rejected(std::string("malformed line: only one field; the Esperanto and the German word need ") + name +
+                    " between them");
+  }
+  ImportedPair pair{ImportVerdict::kPair, "", "", 0, 0, ""};
+  std::string problem = ConvertWord(fields[0], "Esperanto", kEsperantoField, widths.Esperanto, blank_words, pair.Esperanto);
+  if (problem.empty()) problem = ConvertWord(fields[1], "German", kGermanField, widths.German, blank_words, pair.German);
+  if (problem.empty()) problem = ReadLevelColumn(fields, 2, kLevelFieldDE, start_level, pair.LevelDE);
+  if (problem.empty()) problem = ReadLevelColumn(fields, 3, kLevelFieldED, start_level, pair.LevelED);
+  if (!problem.empty()) return Rejected(problem);
+  return pair;
+}
+
+bool IsHeaderLine(std::string_view line, char delimiter) {
+  const DelimitedLine split = SplitDelimitedLine(line, delimiter);
+  if (!split.Problem.empty() || split.Fields.size() < kWordColumns) return false;
+  return IsOneOf(ColumnName(split.Fields[0]), {"esperanto", "eo", "f1"}) &&
+         IsOneOf(ColumnName(split.Fields[1]), {"deutsch", "german", "germana", "de", "f2"});
+}
+
+std::string_view WithoutByteOrderMark(std::string_view line) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (line.substr(0, kByteOrderMark.size()) == kByteOrderMark) line.remove_prefix(kByteOrderMark.size());
+  return line;
+}

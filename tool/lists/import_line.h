@@ -1,0 +1,56 @@
+// One line of an imported word list, turned into a pair ready to store.
+//
+// A line holds the Esperanto word, the German word and, optionally, the
+// level for German to Esperanto (F12) and for Esperanto to German (F21),
+// the columns that an export writes. Empty level columns take the starting
+// level of the import. Lines whose fields are all empty (spreadsheets write
+// such rows) are skipped.
+#ifndef NELVAS_TOOL_LISTS_IMPORT_LINE_H_
+#define NELVAS_TOOL_LISTS_IMPORT_LINE_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The room that the table gives the two words, in code page 437 bytes.
+struct WordWidths {
+  int Esperanto;  // length of F1
+  int German;     // length of F2
+};
+
+enum class ImportVerdict {
+  kPair,     // a pair to store
+  kEmpty,    // nothing on the line
+  kRejected  // the line cannot be stored; Problem says why
+};
+
+struct ImportedPair {
+  ImportVerdict Verdict;  // what the line gave
+  std::string Esperanto;  // F1 in the program's form, not padded
+  std::string German;     // F2 in the program's form, not padded
+  int LevelDE;            // the level for F12, 0 to 9
+  int LevelED;            // the level for F21, 0 to 9
+  std::string Problem;    // why a rejected line was rejected
+};
+
+// Reads one line of a list whose fields are separated by `delimiter`.
+ImportedPair ReadImportLine(std::string_view line, char delimiter, const WordWidths& widths, int start_level);
+
+// Reads the fields of a line already split and put in the order Esperanto,
+// German, F12, F21 (the level columns may be missing). `blank_words` lets a
+// word be empty, as a table's own export holds a pair stored blank;
+// `delimiter` names the separator in the message for a line of one field.
+ImportedPair ReadImportFields(const std::vector<std::string>& fields, char delimiter, const WordWidths& widths,
+                              int start_level, bool blank_words);
+
+// True for a first line that names the columns instead of holding a pair:
+// its first two fields read "Esperanto" and "Deutsch" (or "German",
+// "Germana", "F1" and "F2", "EO" and "DE"), in any case of letters, also
+// followed by a column type and width as in "F1,C,40".
+bool IsHeaderLine(std::string_view line, char delimiter);
+
+// The line without the UTF-8 byte order mark that some spreadsheets put
+// before the first line.
+std::string_view WithoutByteOrderMark(std::string_view line);
+
+#endif  // NELVAS_TOOL_LISTS_IMPORT_LINE_H_

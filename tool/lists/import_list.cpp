@@ -1,0 +1,330 @@
+// nelvas-table import: appends the pairs of a UTF-8 CSV or TSV list to a
+// word table.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <unordered_set>
+
+#include "pairs/word_pairs.h"
+#include "table/read_only_table.h"
+#include "table/record_blocks.h"
+#include "table/table_io.h"
+#include "table/word_table.h"
+#include "text/text_conversion.h"
+#include "tool/command_line.h"
+#include "tool/lists/delimited_text.h"
+#include "tool/lists/import_line.h"
+#include "tool/lists/import_list.h"
+#include "tool/lists/list_dialect.h"
+#include "tool/lists/list_encoding.h"
+#include "tool/lists/pair_blocks.h"
+#include "tool/tables/check_table.h"
+#include "tool/tables/word_table_defaults.h"
+#include "tool/tool_commands.h"
+
+namespace {
+
+constexpr const char* kImportHelp =
+    "Usage: nelvas-table import FILE LIST [--level N]\n"
+    "         [--separator S] [--encoding E] [--columns C] [--x-system] [--keep-duplicates]\n"
+    "Appends the word pairs of LIST, a CSV or TSV file (- reads standard input),\n"
+    "to the word table FILE. Each line holds the Esperanto word, then the German\n"
+    "word, and optionally the levels German to Esperanto and Esperanto to German,\n"
+    "as export writes them; further columns are not imported. Fields may be quoted\n"
+    "as spreadsheets quote them; a first line naming the columns (Esperanto,\n"
+    "Deutsch) is skipped, and so are lines beginning with \"#\". The separator\n"
+    "(tab, semicolon or comma) is judged from the whole list unless a first line\n"
+    "\"sep=;\" or a flash-card statement \"#separator:tab\" names it; flash-card\n"
+    "fields in HTML become plain text.\n"
+    "The Esperanto letters with circumflex are stored as \"^c\" and so on, \xC5\xAD as \"\xC3\xBA\".\n"
+    "The whole list is read before anything is stored. A line that does not fit (a\n"
+    "word too long for its field, a character that code page 437 cannot hold, a\n"
+    "malformed line) is reported with its number and not stored; the other lines\n"
+    "are stored. When a line is not valid in the list's encoding, nothing is stored.\n"
+    "Pairs that the table holds already (the same Esperanto and German word) are\n"
+    "skipped.\n"
+    "  --level N          the level of both directions for pairs without levels (default 1)\n"
+    "  --separator S      tab, comma, semicolon, pipe or colon, whatever the list says\n"
+    "  --encoding E       utf8 (the default), latin1 or cp437\n"
+    "  --columns C        which column is what, e.g. de,eo,-,F12: eo, de, F12, F21, or -\n"
+    "                     for a column not imported\n"
+    "  --x-system         the Esperanto words are in the x-system: cx becomes \xC4\x89 and so on\n"
+    "  --keep-duplicates  store pairs that the table holds already\n"
+    "Exit code 0 when every line was stored, 1 when some were not, 2 for a wrong\n"
+    "command line, 3 when a file cannot be used.\n";
+
+constexpr int kDefaultStartLevel = 1;
+
+// Writes the gathered pairs; false when not all of them reached the table.
+bool StoreBlock(WordTable& table, PairBlock& block, ImportTally& tally, int& first_missing_line) {
+  if (block.Lines.empty()) return true;
+  tally.Stored += WritePairBlock(table, block, first_missing_line);
+  return first_missing_line == 0;
+}
+
+std::string WithoutTrailingBlanks(const std::string& word) {
+  const size_t end = word.find_last_not_of(' ');
+  return end == std::string::npos ? "" : word.substr(0, end + 1);
+}
+
+// A pair as one string, for finding the same words again; the table pads
+// its words with blanks, so trailing blanks do not count.
+std::string PairKey(const std::string& esperanto, const std::string& german) {
+  const std::string first = WithoutTrailingBlanks(esperanto);
+  return std::to_string(first.size()) + ":" + first + WithoutTrailingBlanks(german);
+}
+
+std::unordered_set<std::string> PairsInTable(WordTable& table) {
+  std::unordered_set<std::string> pairs;
+  int32_t failed = 0;  // a file shorter than its count: the pairs of the blocks before are known
+  ForEachRecordInBlocks(table, table.RecordCount, failed, [&](int32_t, uint8_t) {
+    pairs.insert(PairKey(GetText(table, kEsperantoField), GetText(table, kGermanField)));
+  });
+  TableStatus = 0;
+  return pairs;
+}
+
+// Names the line whose pair found the table full; that pair and the
+// `pairs_left` - 1 after it are not stored.
+void ReportTableFull(int line, int pairs_left, const std::string& list_name, std::ostream& reports,
+                     ImportTally& tally) {
+  reports << list_name << ':' << line << ": the table holds " << kMaxWordRecords
+          << " pairs, as many as the trainer can count; neither this pair nor any after it is stored\n";
+  tally.Rejected += pairs_left;
+}
+
+// Stores the checked pairs in list order, in blocks of whole records; a
+// failed write or a full table ends the storing.
+void StorePairs(const std::vector<ListedPair>& pairs, bool keep_duplicates, WordTable& table,
+                const std::string& list_name, std::ostream& reports, ImportTally& tally) {
+  std::unordered_set<std::string> in_table;
+  if (!keep_duplicates && !pairs.empty()) in_table = PairsInTable(table);
+  PairBlock block;
+  int missing_line = 0;
+  for (size_t i = 0; i < pairs.size() && missing_line == 0; ++i) {
+    const ListedPair& listed = pairs[i];
+    // Only the pairs the table held before count: a list that holds a pair
+    // twice, as an export of a table that does, keeps both.
+    if (in_table.count(PairKey(listed.Pair.Esperanto, listed.Pair.German)) > 0) {
+      ++tally.Duplicates;
+      continue;
+    }
+    // A deleted record of the list's export comes back deleted: the trainer
+    // reads it like any other, other programs hide it, as they did before.
+    // A pair that would take the table past its limit joins no block.
+    if (!AddPairToBlock(table, listed.Pair, listed.Line, listed.Deleted, block)) {
+      if (StoreBlock(table, block, tally, missing_line)) {
+        ReportTableFull(listed.Line, static_cast<int>(pairs.size() - i), list_name, reports, tally);
+      }
+      break;
+    }
+    if (block.Lines.size() >= kPairsPerBlock) StoreBlock(table, block, tally, missing_line);
+  }
+  if (missing_line == 0) StoreBlock(table, block, tally, missing_line);
+  if (missing_line != 0) {
+    tally.Failure = "writing line " + std::to_string(missing_line) + " failed: " + DescribeTableStatus(TableStatus);
+  }
+}
+
+// Why nothing of the list is to be stored, or empty when its pairs are.
+std::string RefusalOfList(const CheckedList& checked, const std::string& list_name) {
+  if (checked.UndecodableLines > 0) {
+    return CountOf(checked.UndecodableLines, "line") + " of " + list_name +
+           (checked.UndecodableLines == 1 ? " is" : " are") +
+           " not valid UTF-8; save the list as UTF-8, or give --encoding latin1 or --encoding cp437 for a list "
+           "saved so";
+  }
+  if (!checked.ListProblem.empty()) return list_name + ": " + checked.ListProblem + "; --separator names another";
+  return "";
+}
+
+// The notices that hold for the whole list, each given once.
+void ReportNotices(const CheckedList& checked, const std::string& list_name, std::ostream& reports) {
+  if (checked.OtherColumnLines > 0 && !checked.ColumnsChosen) {
+    reports << PrintableUtf8(list_name) << ": " << CountOf(checked.OtherColumnLines, "line")
+            << " hold more columns than the pair and its levels; those columns were not imported"
+               " (--columns says which column is what)\n";
+  }
+  if (checked.XSystemWords > 0) {
+    reports << PrintableUtf8(list_name) << ": " << CountOf(checked.XSystemWords, "Esperanto word")
+            << " hold cx, gx, hx, jx, sx or ux and were stored as written; if the list is in the x-system,"
+               " --x-system turns them into \u0109, \u011D, \u0125, \u0135, \u015D, \u016D\n";
+  }
+}
+
+// Why the table could not be opened for the import. A file that is not
+// there, or no regular file, cannot be read at all; one in use or not
+// writable cannot be opened for the import.
+std::string DescribeFailedOpening(const std::string& path, int16_t status) {
+  const bool unwritable = status == kTableInUse || status == EACCES || status == EPERM || status == EROFS;
+  return (unwritable ? "cannot open " : "cannot read ") + path + ": " + DescribeTableStatus(status);
+}
+
+// The table must be a sound word table before anything is appended to it.
+// It is judged on the very file that the import then writes to, opened
+// once and locked: a file put in its place between a check and a second
+// opening would else be written unjudged.
+bool CheckTableForImport(int file, uint64_t size, const std::string& path, FoundLayout& layout) {
+  if (const int16_t status = ReadFoundLayout(file, size, layout); status != 0) {
+    ReportError("cannot read " + path + ": " + DescribeTableStatus(status));
+    return false;
+  }
+  ReadOnlyTable view;
+  view.Path = path;
+  view.Layout = layout;
+  view.File = OwnedFile(file);  // borrowed for the check; the import closes it
+  const std::vector<TableProblem> problems = FindLayoutProblems(view);
+  view.File.Release();
+  if (!HasProblemBeyondWarnings(problems)) return true;
+  ReportError("nothing imported: " + path + " is not a sound word table:");
+  for (const TableProblem& problem : problems) {
+    if (problem.Kind != ProblemKind::kWarning) std::fprintf(stderr, "  %s\n", problem.Text.c_str());
+  }
+  std::fprintf(stderr, "\"nelvas-table check %s\" tells more.\n", PrintableUtf8(path).c_str());
+  return false;
+}
+
+int ImportInto(const std::string& path, std::istream& list, const std::string& list_name,
+               const ListOptions& options) {
+  uint64_t size = 0;
+  int16_t status = 0;
+  OwnedFile file(OpenTableFile(path.c_str(), size, status));
+  if (file.Descriptor < 0) {
+    ReportError(DescribeFailedOpening(path, status));
+    return kExitFileError;
+  }
+  FoundLayout layout;
+  if (!CheckTableForImport(file.Descriptor, size, path, layout)) return kExitFileError;
+  WordTable table;
+  OpenTableOnFile(table, file.Release(), layout);
+  // A table without the optional end-of-file marker ends one byte before the
+  // window of its last record is full, so opening one whose only record is
+  // that last one reads it short. The import reads no record: no refusal.
+  if (TableStatus == kShortRead && table.TableFile >= 0) TableStatus = 0;
+  if (TableStatus != 0) {
+    ReportError("cannot open " + path + ": " + DescribeTableStatus(TableStatus));
+    CloseTable(table);
+    return kExitFileError;
+  }
+  ImportTally tally;
+  ImportWordList(list, list_name, table, options, std::cerr, tally);
+  CloseTable(table);  // brings the header's record count and date up to date
+  if (!tally.ListRefusal.empty()) {
+    ReportError("nothing imported: " + tally.ListRefusal);
+    return kExitFileError;
+  }
+  if (tally.Failure.empty() && TableStatus != 0) tally.Failure = "closing failed: " + DescribeTableStatus(TableStatus);
+  std::string summary = PrintableUtf8(path) + ": " + CountOf(tally.Stored, "pair") + " stored, " + CountOf(tally.Rejected, "line") +
+                        " not stored";
+  if (tally.Duplicates > 0) summary += ", " + CountOf(tally.Duplicates, "pair") + " already in the table skipped";
+  std::printf("%s\n", summary.c_str());
+  if (!tally.Failure.empty()) {
+    ReportError(path + ": " + tally.Failure + "; the table keeps the " + CountOf(tally.Stored, "pair") +
+                " stored before");
+    return kExitFileError;
+  }
+  return tally.Rejected > 0 ? kExitIncomplete : kExitSuccess;
+}
+
+// Why the list file cannot serve, or empty when it can.
+std::string ProblemOfList(const std::string& list_name, const std::string& table_path) {
+  struct stat list_status {};
+  if (::stat(list_name.c_str(), &list_status) != 0) return "";  // opening it tells why
+  if (S_ISDIR(list_status.st_mode)) return "cannot read " + list_name + ": " + DescribeError(EISDIR);
+  // A list name forgotten (or completed to the table's own name) would read
+  // the table's bytes as lines while appending to it.
+  struct stat table_status {};
+  if (FileOps.StatPath(table_path.c_str(), &table_status) == 0 && list_status.st_ino == table_status.st_ino &&
+      list_status.st_dev == table_status.st_dev) {
+    return "nothing imported: the LIST " + list_name + " is the table itself";
+  }
+  return "";
+}
+
+}  // namespace
+
+void ImportWordList(std::istream& list, const std::string& list_name, WordTable& table,
+                    const ListOptions& options, std::ostream& reports, ImportTally& tally) {
+  const int esperanto = FindField(table, kEsperantoField);
+  const int german = FindField(table, kGermanField);
+  if (esperanto < 0 || german < 0) {
+    tally.ListRefusal = "the table has no field " + std::string(esperanto < 0 ? kEsperantoField : kGermanField);
+    return;
+  }
+  const WordWidths widths{table.Fields[esperanto].Length, table.Fields[german].Length};
+  const CheckedList checked = CheckWordList(list, options, widths);
+  for (const LineRefusal& refusal : checked.Refusals) {
+    reports << PrintableUtf8(list_name) << ':' << refusal.Line << ": " << refusal.Problem << "; not stored\n";
+  }
+  tally.Rejected = static_cast<int>(checked.Refusals.size());
+  if (checked.ReadFailed) {
+    tally.Failure = "cannot read " + list_name + " to its end";
+    return;
+  }
+  tally.ListRefusal = RefusalOfList(checked, list_name);
+  if (!tally.ListRefusal.empty()) return;
+  ReportNotices(checked, list_name, reports);
+  StorePairs(checked.Pairs, options.KeepDuplicates, table, list_name, reports, tally);
+}
+
+void ImportWordList(std::istream& list, const std::string& list_name, WordTable& table, int start_level,
+                    std::ostream& reports, ImportTally& tally) {
+  ListOptions options;
+  options.StartLevel = start_level;
+  ImportWordList(list, list_name, table, options, reports, tally);
+}
+
+namespace {
+
+// Reads the options that shape the list's reading; empty on success, else the usage error.
+std::string ReadListOptions(const ParsedArguments& parsed, ListOptions& options) {
+  options.StartLevel = kDefaultStartLevel;
+  if (HasOption(parsed, "level") && !ReadWholeNumber(OptionValue(parsed, "level"), 0, 9, options.StartLevel)) {
+    return "the level must be a digit from 0 to 9";
+  }
+  if (HasOption(parsed, "separator") && !ReadSeparatorName(OptionValue(parsed, "separator"), options.Dialect.Separator)) {
+    return "the separator must be tab, comma, semicolon, pipe or colon";
+  }
+  if (HasOption(parsed, "encoding") && !ReadEncodingName(OptionValue(parsed, "encoding"), options.Encoding)) {
+    return "the encoding must be utf8, latin1 or cp437";
+  }
+  if (HasOption(parsed, "columns")) {
+    if (std::string problem = ReadColumnRoles(OptionValue(parsed, "columns"), options.Dialect.Columns);
+        !problem.empty()) {
+      return "--columns: " + problem;
+    }
+  }
+  options.Words.XSystem = HasOption(parsed, "x-system");
+  options.KeepDuplicates = HasOption(parsed, "keep-duplicates");
+  return "";
+}
+
+}  // namespace
+
+int RunImport(const std::vector<std::string>& arguments) {
+  const std::vector<KnownOption> known = {{"level", true},   {"separator", true}, {"encoding", true},
+                                          {"columns", true}, {"x-system", false}, {"keep-duplicates", false}};
+  const ParsedArguments parsed =
+      ReadCommandLine(arguments, {"import", kImportHelp, known, 2, "give the table FILE and the word LIST"});
+  if (parsed.Ended) return parsed.ExitCode;
+  ListOptions options;
+  if (const std::string problem = ReadListOptions(parsed, options); !problem.empty()) {
+    return ReportUsageError("import", problem);
+  }
+  const std::string path = TableFileName(parsed.Operands[0]);
+  const std::string& list_name = parsed.Operands[1];
+  if (list_name == "-") return ImportInto(path, std::cin, "standard input", options);
+  if (const std::string problem = ProblemOfList(list_name, path); !problem.empty()) {
+    ReportError(problem);
+    return kExitFileError;
+  }
+  std::ifstream list(list_name, std::ios::binary);
+  if (!list.is_open()) {
+    ReportError("cannot read " + list_name + ": " + DescribeError(errno));
+    return kExitFileError;
+  }
+  return ImportInto(path, list, list_name, options);
+}

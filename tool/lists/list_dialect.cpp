@@ -1,0 +1,260 @@
+#include "tool/lists/list_dialect.h"
+
+#include "tool/lists/delimited_text.h"
+#include "tool/lists/html_text.h"
+#include "tool/lists/import_line.h"
+
+namespace {
+
+constexpr char kCandidates[] = {'\t', ';', ','};  // in the order that wins a full tie
+constexpr const char* kExportColumns[] = {"Esperanto", "Deutsch", "D->E", "E->D"};
+
+std::string LowerAscii(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && (text.back() == '\r' || text.back() == ' ')) text.remove_suffix(1);
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  return text;
+}
+
+bool IsBlankLine(std::string_view line) { return line.find_first_not_of(" \t\r") == std::string_view::npos; }
+
+// What the statements at the top of the list say.
+struct Statements {
+  char Separator = 0;                // "sep=" or "#separator:", 0 when none
+  int Html = -1;                     // "#html:": 1 true, 0 false, -1 not said
+  bool FlashCards = false;           // some "#name:value" statement was there
+  std::vector<size_t> OtherColumns;  // columns (from 1) that "#tags column:3" and the like give to other things
+  std::string Problem;               // a statement that cannot be followed
+};
+
+// A spreadsheet's "sep=;" line, quoted or not; true with the separator taken.
+bool ReadSepLine(std::string_view line, Statements& said) {
+  std::string_view text = Trimmed(line);
+  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+  if (text.size() != 5 || LowerAscii(text.substr(0, 4)) != "sep=") return false;
+  said.Separator = text[4];
+  return true;
+}
+
+// Reads one "#name:value" statement of a flash-card export.
+void ReadStatement(std::string_view line, Statements& said) {
+  const size_t colon = line.find(':');
+  if (colon == std::string_view::npos) return;  // a plain comment
+  const std::string name = LowerAscii(Trimmed(line.substr(1, colon - 1)));
+  const std::string_view value = Trimmed(line.substr(colon + 1));
+  const bool column = name.size() > 7 && name.compare(name.size() - 7, 7, " column") == 0;
+  if (!column && name != "separator" && name != "html" && name != "columns" && name != "tags" &&
+      name != "deck" && name != "notetype") {
+    return;  // a comment that happens to hold a colon
+  }
+  said.FlashCards = true;
+  if (name == "separator") {
+    if (!ReadSeparatorName(value, said.Separator)) {
+      said.Problem = "the list states the separator \"" + std::string(value) + "\", which import does not know";
+    }
+  } else if (name == "html") {
+    said.Html = LowerAscii(value) == "true" ? 1 : 0;
+  } else if (column) {
+    size_t column = 0;
+    for (const char c : value) column = c >= '0' && c <= '9' && column < 1000 ? column * 10 + size_t(c - '0') : 0;
+    if (column > 0) said.OtherColumns.push_back(column);
+  }
+}
+
+// Reads the statements from `at`; returns the index of the first line after them.
+size_t ReadStatements(const std::vector<std::string>& lines, size_t at, Statements& said) {
+  while (at < lines.size() && IsBlankLine(lines[at])) ++at;
+  if (at < lines.size() && ReadSepLine(lines[at], said)) ++at;
+  for (; at < lines.size(); ++at) {
+    if (IsCommentLine(lines[at])) {
+      ReadStatement(Trimmed(lines[at]), said);
+    } else if (!IsBlankLine(lines[at])) {
+      break;
+    }
+  }
+  return at;
+}
+
+// How one candidate separator fares across the lines.
+struct SeparatorVote {
+  char Separator;           // the candidate
+  size_t Lines = 0;         // lines that hold it outside quotes
+  size_t First = 0;         // lines where it stands before the other candidates
+  bool Alike = true;        // every line holding it splits into as many fields
+  size_t Fields = 0;        // that number of fields, once known
+};
+
+// Counts the candidates in one line, outside quotes.
+void Vote(std::string_view line, std::vector<SeparatorVote>& votes) {
+  size_t counts[std::size(kCandidates)] = {};
+  int first = -1;
+  bool quoted = false;
+  for (const char c : line) {
+    if (c == '"') quoted = !quoted;
+    if (quoted) continue;
+    for (size_t i = 0; i < std::size(kCandidates); ++i) {
+      if (c != kCandidates[i]) continue;
+      if (first < 0) first = static_cast<int>(i);
+      ++counts[i];
+    }
+  }
+  for (size_t i = 0; i < votes.size(); ++i) {
+    if (counts[i] == 0) continue;
+    SeparatorVote& vote = votes[i];
+    if (vote.Lines > 0 && vote.Fields != counts[i] + 1) vote.Alike = false;
+    vote.Fields = counts[i] + 1;
+    ++vote.Lines;
+    if (first == static_cast<int>(i)) ++vote.First;
+  }
+}
+
+bool Beats(const SeparatorVote& a, const SeparatorVote& b) {
+  if (a.Lines != b.Lines) return a.Lines > b.Lines;
+  if (a.Alike != b.Alike) return a.Alike;
+  return a.First > b.First;  // a full tie keeps the earlier candidate
+}
+
+// The separator that the lines from `from` (the header line excluded) hold; 0 when none.
+char VoteSeparator(const std::vector<std::string>& lines, size_t from) {
+  std::vector<SeparatorVote> votes;
+  for (const char c : kCandidates) votes.push_back(SeparatorVote{c});
+  for (size_t k = from; k < lines.size(); ++k) {
+    if (!IsCommentLine(lines[k])) Vote(lines[k], votes);
+  }
+  const SeparatorVote* best = &votes[0];
+  for (const SeparatorVote& vote : votes) {
+    if (Beats(vote, *best)) best = &vote;
+  }
+  return best->Lines > 0 ? best->Separator : 0;
+}
+
+// The separator under which `line` is a header line, given or tried; 0 when it is none.
+char HeaderSeparator(std::string_view line, char separator) {
+  if (separator != 0) return IsHeaderLine(line, separator) ? separator : 0;
+  for (const char c : kCandidates) {
+    if (IsHeaderLine(line, c)) return c;
+  }
+  return 0;
+}
+
+bool IsOwnExportHeader(std::string_view line, char separator) {
+  const DelimitedLine split = SplitDelimitedLine(line, separator);
+  return split.Problem.empty() &&
+         split.Fields == std::vector<std::string>(std::begin(kExportColumns), std::end(kExportColumns));
+}
+
+bool AnyLineLooksLikeHtml(const std::vector<std::string>& lines, size_t from) {
+  for (size_t k = from; k < lines.size(); ++k) {
+    if (LooksLikeHtml(lines[k])) return true;
+  }
+  return false;
+}
+
+// A flash-card list's columns: those not given to other things hold the
+// pair, the first the Esperanto word; flash cards have no levels.
+std::vector<ColumnRole> FlashCardColumns(const std::vector<size_t>& other_columns) {
+  std::vector<ColumnRole> roles;
+  const ColumnRole pair[] = {ColumnRole::kEsperanto, ColumnRole::kGerman};
+  size_t next = 0;
+  for (size_t column = 1; next < std::size(pair); ++column) {
+    bool other = false;
+    for (const size_t taken : other_columns) other = other || taken == column;
+    roles.push_back(other ? ColumnRole::kIgnored : pair[next++]);
+  }
+  for (const size_t taken : other_columns) {
+    if (taken > roles.size()) roles.resize(taken, ColumnRole::kIgnored);
+  }
+  return roles;
+}
+
+std::vector<ColumnRole> PlainColumns(bool own_export) {
+  std::vector<ColumnRole> roles = {ColumnRole::kEsperanto, ColumnRole::kGerman, ColumnRole::kLevelDE,
+                                   ColumnRole::kLevelED};
+  if (own_export) roles.push_back(ColumnRole::kDeletion);
+  return roles;
+}
+
+}  // namespace
+
+ListDialect DecideDialect(const std::vector<std::string>& lines, const DialectChoices& choices) {
+  ListDialect dialect;
+  Statements said;
+  size_t at = ReadStatements(lines, 0, said);
+  dialect.Problem = said.Problem;
+  const char stated = choices.Separator != 0 ? choices.Separator : said.Separator;
+  const char header = at < lines.size() ? HeaderSeparator(lines[at], stated) : 0;
+  const size_t first_pair = header != 0 ? at + 1 : at;
+  char separator = stated != 0 ? stated : VoteSeparator(lines, first_pair);
+  if (separator == 0) separator = header != 0 ? header : ',';
+  dialect.Separator = separator;
+  dialect.FirstPairLine = first_pair;
+  dialect.OwnExport = header != 0 && IsOwnExportHeader(lines[at], separator);
+  dialect.Html = said.Html >= 0 ? said.Html == 1 : !dialect.OwnExport && AnyLineLooksLikeHtml(lines, first_pair);
+  if (!choices.Columns.empty()) {
+    dialect.Columns = choices.Columns;
+    dialect.ColumnsChosen = true;
+  } else {
+    dialect.Columns = said.FlashCards ? FlashCardColumns(said.OtherColumns) : PlainColumns(dialect.OwnExport);
+  }
+  return dialect;
+}
+
+bool IsCommentLine(std::string_view line) {
+  const size_t first = line.find_first_not_of(" \t");
+  return first != std::string_view::npos && line[first] == '#';
+}
+
+bool ReadSeparatorName(std::string_view name, char& separator) {
+  struct Named {
+    const char* Name;  // the name, lower case
+    char Separator;    // the character
+  };
+  static constexpr Named kNames[] = {{"tab", '\t'}, {"\\t", '\t'}, {"comma", ','}, {"semicolon", ';'},
+                                     {"pipe", '|'}, {"colon", ':'}};
+  const std::string lower = LowerAscii(name);
+  for (const Named& named : kNames) {
+    if (lower == named.Name) {
+      separator = named.Separator;
+      return true;
+    }
+  }
+  if (name.size() == 1 && std::string_view("\t,;|:").find(name[0]) != std::string_view::npos) {
+    separator = name[0];
+    return true;
+  }
+  return false;
+}
+
+std::string ReadColumnRoles(const std::string& text, std::vector<ColumnRole>& roles) {
+  struct Named {
+    const char* Name;  // the name, lower case
+    ColumnRole Role;   // the role it gives
+  };
+  static constexpr Named kNames[] = {
+      {"eo", ColumnRole::kEsperanto}, {"esperanto", ColumnRole::kEsperanto}, {"f1", ColumnRole::kEsperanto},
+      {"de", ColumnRole::kGerman},    {"deutsch", ColumnRole::kGerman},      {"german", ColumnRole::kGerman},
+      {"f2", ColumnRole::kGerman},    {"f12", ColumnRole::kLevelDE},         {"d->e", ColumnRole::kLevelDE},
+      {"f21", ColumnRole::kLevelED},  {"e->d", ColumnRole::kLevelED},        {"-", ColumnRole::kIgnored}};
+  std::vector<ColumnRole> read;
+  for (const std::string& field : SplitDelimitedLine(text, ',').Fields) {
+    const Named* found = nullptr;
+    for (const Named& named : kNames) found = LowerAscii(field) == named.Name ? &named : found;
+    if (found == nullptr) return "the column \"" + field + "\" is none of eo, de, F12, F21 and -";
+    for (const ColumnRole role : read) {
+      if (role == found->Role && role != ColumnRole::kIgnored) return "the column \"" + field + "\" is named twice";
+    }
+    read.push_back(found->Role);
+  }
+  int pair = 0;
+  for (const ColumnRole role : read) pair += role == ColumnRole::kEsperanto || role == ColumnRole::kGerman;
+  if (pair != 2) return "name the Esperanto column (eo) and the German column (de)";
+  roles = read;
+  return "";
+}

@@ -1,0 +1,66 @@
+// How a word list is written: what separates its fields, which of its first
+// lines are statements about the list rather than pairs, whether its fields
+// are HTML, and which column holds what.
+//
+// The decision is taken once for the whole list, before any line is read as
+// a pair:
+//   - A first line "sep=;" is a spreadsheet's statement of the separator.
+//   - Lines beginning with "#" are comments; at the top of the list they are
+//     the statements of a flash-card export ("#separator:tab", "#html:true",
+//     "#columns:...", "#tags column:3").
+//   - A first line that names the columns (Esperanto, Deutsch; F1, F2, also
+//     as "F1,C,40" the way spreadsheets name the columns of a table) is a
+//     header line; the one that export writes marks the list as a table's
+//     own export, whose blank words and deletion column are the table's.
+//   - Without a statement, the separator is the one of tab, semicolon and
+//     comma that the most lines hold outside quotes; on a tie, the one that
+//     splits every line alike and most often ends the first field.
+#ifndef NELVAS_TOOL_LISTS_LIST_DIALECT_H_
+#define NELVAS_TOOL_LISTS_LIST_DIALECT_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class ColumnRole {
+  kIgnored,    // not imported
+  kEsperanto,  // F1
+  kGerman,     // F2
+  kLevelDE,    // F12, the level German to Esperanto
+  kLevelED,    // F21, the level Esperanto to German
+  kDeletion    // "*" for a deleted record, as export writes it
+};
+
+// What the command line decides instead of the list.
+struct DialectChoices {
+  char Separator = 0;               // --separator; 0 lets the list decide
+  std::vector<ColumnRole> Columns;  // --columns; empty lets the list decide
+};
+
+struct ListDialect {
+  char Separator = ',';             // between the fields of a line
+  size_t FirstPairLine = 0;         // index of the first line after the statements and the header line
+  bool Html = false;                // fields are HTML, to be reduced to plain text
+  bool OwnExport = false;           // the header line is the one export writes
+  std::vector<ColumnRole> Columns;  // the role of column 1, 2, ...; columns beyond them are ignored
+  bool ColumnsChosen = false;       // whether --columns gave the roles
+  std::string Problem;              // a statement of the list that cannot be followed; empty when none
+};
+
+ListDialect DecideDialect(const std::vector<std::string>& lines, const DialectChoices& choices);
+
+// A comment line: its first character other than a blank is "#".
+bool IsCommentLine(std::string_view line);
+
+// Reads a separator given by name ("tab", "comma", "semicolon", "pipe",
+// "colon", in any case) or as the character itself; false for another.
+bool ReadSeparatorName(std::string_view name, char& separator);
+
+// Reads the value of --columns: roles separated by commas, each one of "eo"
+// (or "esperanto", "F1"), "de" ("deutsch", "german", "F2"), "F12" ("D->E"),
+// "F21" ("E->D") or "-" (a column not imported). Returns empty on success,
+// else what is wrong; the Esperanto and the German column must be named
+// once each, the others at most once.
+std::string ReadColumnRoles(const std::string& text, std::vector<ColumnRole>& roles);
+
+#endif  // NELVAS_TOOL_LISTS_LIST_DIALECT_H_

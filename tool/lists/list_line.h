@@ -1,0 +1,27 @@
+// One line of a word list read the way its dialect says: the columns put in
+// their places, HTML reduced to plain text, the x-system turned into the
+// Esperanto letters when asked, and the pair checked against the table.
+#ifndef NELVAS_TOOL_LISTS_LIST_LINE_H_
+#define NELVAS_TOOL_LISTS_LIST_LINE_H_
+
+#include <string_view>
+
+#include "tool/lists/import_line.h"
+#include "tool/lists/list_dialect.h"
+
+// How the import treats the words beyond the list's own dialect.
+struct WordRules {
+  bool XSystem = false;  // turn cx, gx, hx, jx, sx, ux of the Esperanto word into the letters
+};
+
+struct ListLine {
+  ImportedPair Pair;          // the pair, an empty line or the reason for refusing the line
+  bool Deleted = false;       // the deletion column holds "*"
+  bool OtherColumns = false;  // a column that is not imported holds text
+  bool XSystemLeft = false;   // the Esperanto word holds x-system pairs that stay as written
+};
+
+ListLine ReadListLine(std::string_view line, const ListDialect& dialect, const WordRules& rules,
+                      const WordWidths& widths, int start_level);
+
+#endif  // NELVAS_TOOL_LISTS_LIST_LINE_H_

@@ -1,0 +1,15 @@
+#include "tool/lists/pair_blocks.h"
+
+bool AddPairToBlock(const WordTable& table, const ImportedPair& pair, int line, bool deleted, PairBlock& block) {
+  const NewWordPair stored{pair.Esperanto, pair.German, pair.LevelDE, pair.LevelED, deleted};
+  if (AddWordPairToBlock(table, stored, block.Pairs) != StoreOutcome::kStored) return false;
+  block.Lines.push_back(line);
+  return true;
+}
+
+int32_t WritePairBlock(WordTable& table, PairBlock& block, int& first_missing_line) {
+  const int32_t appended = AppendWordPairs(table, block.Pairs);
+  first_missing_line = appended < static_cast<int32_t>(block.Lines.size()) ? block.Lines[size_t(appended)] : 0;
+  block.Lines.clear();
+  return appended;
+}

@@ -1,0 +1,27 @@
+// The journal's runs on one table gathered per day, for history's chart and
+// picture.
+#ifndef NELVAS_TOOL_REPORTS_HISTORY_DAYS_H_
+#define NELVAS_TOOL_REPORTS_HISTORY_DAYS_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "journal/journal_line.h"
+
+constexpr int kLevelBands = 3;  // levels 1-3, 4-6 and 7-9
+constexpr const char* kBandNames[kLevelBands] = {"1-3", "4-6", "7-9"};
+
+// One day of the history.
+struct HistoryDay {
+  int64_t Day = 0;                     // days since 1970-01-01
+  uint32_t Bands[3][kLevelBands] = {};  // [direction][band]: words at the end of the day's last run
+  uint32_t Right[3] = {};              // answers judged right that day, per direction
+  uint32_t Wrong[3] = {};              // answers judged wrong that day, per direction
+};
+
+// The days on which runs began, in order of the day; the words per band
+// come from the last run of each day in the journal's order.
+std::vector<HistoryDay> GatherHistoryDays(const std::vector<JournalEntry>& entries);
+
+#endif  // NELVAS_TOOL_REPORTS_HISTORY_DAYS_H_

@@ -1,0 +1,81 @@
+#include "tool/reports/journal_reading.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <map>
+
+#include "table/table_io.h"
+#include "text/text_conversion.h"
+
+namespace {
+
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+// The table a journal line names, as a path from here.
+std::string TablePathOfEntry(const std::string& table, const std::string& journal_path) {
+  return !table.empty() && table[0] == '/' ? table : DirectoryOf(journal_path) + table;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat first {}, second {};
+  if (FileOps.StatPath(a.c_str(), &first) != 0 || FileOps.StatPath(b.c_str(), &second) != 0) return a == b;
+  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+// The whole journal at `path`, read through the file services' seam; false
+// with `error` the opening's code, or EIO when a read fails.
+bool ReadWholeJournal(const std::string& path, std::string& bytes, int& error) {
+  OwnedFile file(FileOps.Open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.Descriptor < 0) {
+    error = errno;
+    return false;
+  }
+  char chunk[64 * 1024];
+  for (;;) {
+    const ssize_t got = FileOps.ReadAt(file.Descriptor, chunk, sizeof chunk, static_cast<off_t>(bytes.size()));
+    if (got < 0) {
+      error = EIO;
+      return false;
+    }
+    if (got == 0) return true;
+    bytes.append(chunk, static_cast<size_t>(got));
+  }
+}
+
+}  // namespace
+
+bool IsRunOnTable(const JournalEntry& entry, const std::string& journal_path, const std::string& table_path) {
+  return SameFile(TablePathOfEntry(entry.Table, journal_path), table_path);
+}
+
+bool ReadJournalOf(const std::string& journal_path, const std::string& table_path,
+                   std::vector<JournalEntry>& entries, int& error) {
+  std::string bytes;
+  if (!ReadWholeJournal(journal_path, bytes, error)) return false;
+  // A journal holds a few table names over and over: each is compared once.
+  std::map<std::string, bool> on_table;
+  size_t start = 0;
+  for (long number = 1; start < bytes.size(); ++number) {
+    const size_t end = std::min(bytes.find('\n', start), bytes.size());
+    const std::string line = bytes.substr(start, end - start);
+    start = end + 1;
+    const bool last = start >= bytes.size();
+    JournalEntry entry;
+    if (ParseJournalLine(line, entry)) {
+      const auto [place, fresh] = on_table.emplace(entry.Table, false);
+      if (fresh) place->second = IsRunOnTable(entry, journal_path, table_path);
+      if (place->second) entries.push_back(std::move(entry));
+    } else if (!IsJournalHeader(line) && !(line.empty() && last)) {
+      std::fprintf(stderr, "nelvas-table: %s line %ld is no journal line; skipped\n",
+                   PrintableUtf8(journal_path).c_str(), number);
+    }
+  }
+  return true;
+}

@@ -1,0 +1,23 @@
+// Reading the session journal for history and due: the lines of one table.
+#ifndef NELVAS_TOOL_REPORTS_JOURNAL_READING_H_
+#define NELVAS_TOOL_REPORTS_JOURNAL_READING_H_
+
+#include <string>
+#include <vector>
+
+#include "journal/journal_line.h"
+
+// Whether `entry` is a run on the table file `table_path`. The journal
+// names the table as the trainer opened it, relative to the journal's
+// directory (the trainer's working directory), so both names are compared
+// as files when both exist, and as names otherwise.
+bool IsRunOnTable(const JournalEntry& entry, const std::string& journal_path, const std::string& table_path);
+
+// The lines of the journal at `journal_path` for `table_path`, in the
+// journal's order. A damaged or foreign line is skipped with one notice on
+// standard error naming it. False when the journal cannot be read; `error`
+// is then its errno (ENOENT for a journal not yet written).
+bool ReadJournalOf(const std::string& journal_path, const std::string& table_path,
+                   std::vector<JournalEntry>& entries, int& error);
+
+#endif  // NELVAS_TOOL_REPORTS_JOURNAL_READING_H_

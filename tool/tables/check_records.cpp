@@ -1,0 +1,164 @@
+#include "tool/tables/check_records.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "pairs/word_pairs.h"
+#include "table/record_blocks.h"
+#include "text/text_conversion.h"
+#include "tool/tables/check_table.h"
+
+namespace {
+
+// Whether `bytes` hold a UTF-8 sequence of two to four bytes: in code page
+// 437 such a pair is a box-drawing or Greek glyph and then an accented
+// letter, which no word holds, so the text came in as UTF-8.
+bool HoldsUtf8(const std::string& bytes) {
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const auto lead = static_cast<uint8_t>(bytes[i]);
+    const size_t following = lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2
+                           : lead >= 0xF0 && lead <= 0xF4 ? 3 : 0;
+    if (following == 0 || i + following >= bytes.size()) continue;
+    bool whole = true;
+    for (size_t k = 1; k <= following; ++k) whole = whole && (static_cast<uint8_t>(bytes[i + k]) & 0xC0) == 0x80;
+    if (whole) return true;
+  }
+  return false;
+}
+
+// "records 4, 9 and 12", at most `most` numbers and then how many more.
+std::string RecordList(const std::vector<int32_t>& records, size_t total) {
+  std::string text = total == 1 ? "record " : "records ";
+  for (size_t i = 0; i < records.size(); ++i) {
+    if (i > 0) text += (i + 1 == records.size() && records.size() == total) ? " and " : ", ";
+    text += std::to_string(records[i]);
+  }
+  if (total > records.size()) text += " and " + std::to_string(total - records.size()) + " more";
+  return text;
+}
+
+// Empty when the text of a level field gives a level 0 to 9, else why not.
+std::string JudgeLevel(const std::string& raw, double number) {
+  const size_t first = raw.find_first_not_of(' ');
+  if (first == std::string::npos) return "is blank (the trainer counts it as level 0)";
+  const std::string text = raw.substr(first, raw.find_last_not_of(' ') - first + 1);
+  const bool reads_as_zero = text.find_first_not_of("+-0.eE") == std::string::npos && text.find('0') != std::string::npos;
+  if (number == 0 && !reads_as_zero) {
+    return "holds \"" + GlyphsOfBytes(raw) + "\", no number (the trainer counts it as level 0)";
+  }
+  const double level = std::round(number);
+  if (!(level >= 0 && level <= 9)) return "holds \"" + GlyphsOfBytes(text) + "\", outside the levels 0 to 9";
+  return "";
+}
+
+
+// What one walk over the records found: the level problems and warnings in
+// `Records`, the control bytes in `Controls`, each counted in full.
+struct RecordFindings {
+  int MostReported = 0;                      // problems named one by one, per kind
+  std::vector<TableProblem> Records{};       // bad levels, in record order
+  std::vector<TableProblem> Controls{};      // words holding control bytes, in record order
+  int BadLevels = 0;                         // level fields that hold no level 0 to 9
+  int ControlWords = 0;                      // words that hold a control byte
+  std::vector<int32_t> Deleted{}, Utf8{};    // the records named in the two warnings
+  size_t DeletedTotal = 0, Utf8Total = 0;    // how many records each warning is about
+};
+
+void JudgeLevels(const WordTable& handle, int32_t k, RecordFindings& found) {
+  for (const char* name : {kLevelFieldDE, kLevelFieldED}) {
+    FieldValue value{"", 0.0, false};
+    GetValue(handle, name, value);
+    const std::string verdict = JudgeLevel(GetText(handle, name), value.Number);
+    if (!verdict.empty() && ++found.BadLevels <= found.MostReported) {
+      found.Records.push_back(
+          {ProblemKind::kBadLevel, "record " + std::to_string(k) + ": " + name + " " + verdict});
+    }
+  }
+}
+
+void JudgeWords(const WordTable& handle, int32_t k, uint8_t flag, RecordFindings& found) {
+  const auto most = size_t(found.MostReported);
+  if (flag == kDeletedFlag && ++found.DeletedTotal <= most) found.Deleted.push_back(k);
+  if ((HoldsUtf8(GetText(handle, kEsperantoField)) || HoldsUtf8(GetText(handle, kGermanField))) &&
+      ++found.Utf8Total <= most) {
+    found.Utf8.push_back(k);
+  }
+  for (const char* name : {kEsperantoField, kGermanField}) {
+    std::string word = GetText(handle, name);
+    word.erase(word.find_last_not_of(' ') + 1);  // the padding
+    const int byte = FirstControlByte(word);
+    if (byte < 0 || ++found.ControlWords > found.MostReported) continue;
+    found.Controls.push_back({ProblemKind::kControlByte,
+                              "record " + std::to_string(k) + ": " + name + " \"" + GlyphsOfBytes(word) +
+                                  "\" holds the control byte " + HexByte(byte) +
+                                  ", which the trainer's screens act on instead of showing it"});
+  }
+}
+
+// One walk; false, with the unreadable record as the one problem, when a read fails.
+bool WalkRecords(ReadOnlyTable& table, RecordFindings& found, std::vector<TableProblem>& problems) {
+  WordTable handle;
+  OpenReadingHandle(table, handle);
+  int32_t failed = 0;
+  const bool read = ForEachRecordInBlocks(handle, RecordsInFile(table.Layout), failed, [&](int32_t k, uint8_t flag) {
+    JudgeLevels(handle, k, found);
+    JudgeWords(handle, k, flag, found);
+  });
+  if (!read) problems.push_back({ProblemKind::kUnreadable, "record " + std::to_string(failed) + " cannot be read"});
+  return read;
+}
+
+void AddRecordProblems(RecordFindings& found, std::vector<TableProblem>& problems) {
+  problems.insert(problems.end(), found.Records.begin(), found.Records.end());
+  if (found.BadLevels > found.MostReported) {
+    problems.push_back({ProblemKind::kBadLevel, "and " + std::to_string(found.BadLevels - found.MostReported) +
+                                                    " more level fields that hold no level 0 to 9"});
+  }
+  if (found.DeletedTotal > 0) {
+    problems.push_back({ProblemKind::kWarning,
+                        std::to_string(found.DeletedTotal) + (found.DeletedTotal == 1 ? " record is" : " records are") +
+                            " marked deleted (flag \"*\"), " + RecordList(found.Deleted, found.DeletedTotal) +
+                            ": the trainer drills them like the others, other programs hide them"});
+  }
+  if (found.Utf8Total > 0) {
+    problems.push_back({ProblemKind::kWarning,
+                        "the words of " + RecordList(found.Utf8, found.Utf8Total) +
+                            " hold UTF-8 bytes: the trainer shows them as other letters (the table takes code page 437)"});
+  }
+}
+
+void AddControlProblems(RecordFindings& found, std::vector<TableProblem>& problems) {
+  problems.insert(problems.end(), found.Controls.begin(), found.Controls.end());
+  if (found.ControlWords > found.MostReported) {
+    problems.push_back({ProblemKind::kControlByte, "and " + std::to_string(found.ControlWords - found.MostReported) +
+                                                       " more words that hold a control byte"});
+  }
+}
+
+}  // namespace
+
+std::string HexByte(int byte) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(byte) & 0xFFu);
+  return text;
+}
+
+void FindRecordProblems(ReadOnlyTable& table, int most_reported, std::vector<TableProblem>& problems) {
+  RecordFindings found;
+  found.MostReported = most_reported;
+  if (WalkRecords(table, found, problems)) AddRecordProblems(found, problems);
+}
+
+void FindControlBytes(ReadOnlyTable& table, int most_reported, std::vector<TableProblem>& problems) {
+  RecordFindings found;
+  found.MostReported = most_reported;
+  if (WalkRecords(table, found, problems)) AddControlProblems(found, problems);
+}
+
+void FindAllRecordProblems(ReadOnlyTable& table, int most_reported, std::vector<TableProblem>& problems) {
+  RecordFindings found;
+  found.MostReported = most_reported;
+  if (!WalkRecords(table, found, problems)) return;
+  AddRecordProblems(found, problems);
+  AddControlProblems(found, problems);
+}

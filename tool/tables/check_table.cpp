@@ -1,0 +1,291 @@
+#include "tool/tables/check_table.h"
+#include "tool/tables/check_records.h"
+
+#include <cstdio>
+
+#include "pairs/word_table_check.h"
+#include "table/record_count.h"
+#include "text/text_conversion.h"
+#include "tool/command_line.h"
+#include "tool/tables/leftover_files.h"
+#include "tool/tables/word_table_defaults.h"
+#include "tool/tool_commands.h"
+
+namespace {
+
+void Add(std::vector<TableProblem>& problems, ProblemKind kind, std::string text) {
+  problems.push_back({kind, std::move(text)});
+}
+
+// Header length, field count and terminator; false when the descriptors
+// cannot be trusted at all.
+bool CheckHeader(const ReadOnlyTable& table, std::vector<TableProblem>& problems) {
+  if (table.Layout.Version != kDbase3Version && table.Layout.Version != kDbase3MemoVersion) {
+    Add(problems, ProblemKind::kDamaged,
+        "the version byte is " + HexByte(table.Layout.Version) + ", not dBASE III's 0x03");
+  }
+  if (table.Layout.HeaderLength < kHeaderSize + 1) {
+    Add(problems, ProblemKind::kUnreadable,
+        "the header length " + std::to_string(table.Layout.HeaderLength) + " is below 33, the least a table has");
+    return false;
+  }
+  if (table.Layout.FileSize < table.Layout.HeaderLength) {
+    Add(problems, ProblemKind::kUnreadable,
+        "the file is " + std::to_string(table.Layout.FileSize) + " bytes long and ends inside its " +
+            std::to_string(table.Layout.HeaderLength) + "-byte header");
+    return false;
+  }
+  if (table.Layout.DescriptorCount > kMaxFields) {
+    Add(problems, ProblemKind::kUnreadable,
+        "the header length gives " + std::to_string(table.Layout.DescriptorCount) + " fields, more than the " +
+            std::to_string(kMaxFields) + " a table may have");
+    return false;
+  }
+  if (table.Layout.TerminatorByte != kDescriptorTerminator) {
+    const size_t at = kHeaderSize + table.Layout.DescriptorCount * kDescriptorSize;
+    Add(problems, ProblemKind::kDamaged,
+        "the descriptors of the " + std::to_string(table.Layout.DescriptorCount) + " fields are not ended by 0x0D (offset " +
+            std::to_string(at) + " holds " + (table.Layout.TerminatorByte < 0 ? "nothing" : HexByte(table.Layout.TerminatorByte)) +
+            "); the file may have another layout");
+  }
+  return true;
+}
+
+void CheckDescriptors(const ReadOnlyTable& table, std::vector<TableProblem>& problems) {
+  uint32_t field_bytes = 0;
+  for (size_t i = 0; i < table.Layout.Fields.size(); ++i) {
+    const FieldLayout& field = table.Layout.Fields[i];
+    if (!field.NameEnded) {
+      // The trainer reads such a name by its first 10 characters.
+      Add(problems, ProblemKind::kDamaged,
+          "the name of field " + std::to_string(i + 1) + " (\"" + GlyphsOfBytes(field.Name) +
+              "\") has no ending zero byte");
+    }
+    field_bytes += field.Length;
+  }
+  if (table.Layout.RecordLength == 0 || field_bytes > table.Layout.RecordLength - 1u) {
+    Add(problems, ProblemKind::kUnreadable,
+        "the fields take " + std::to_string(field_bytes) + " bytes, but the record length " +
+            std::to_string(table.Layout.RecordLength) + " leaves room for " +
+            std::to_string(table.Layout.RecordLength > 0 ? table.Layout.RecordLength - 1 : 0) + " after the deletion flag");
+  }
+}
+
+void CheckRecordsAndMarker(ReadOnlyTable& table, std::vector<TableProblem>& problems) {
+  const FoundLayout& layout = table.Layout;
+  if (layout.RecordCount < 0) {
+    Add(problems, ProblemKind::kUnreadable, "the record count " + std::to_string(layout.RecordCount) + " is negative");
+    return;
+  }
+  if (layout.RecordCount > kMaxWordRecords) {
+    Add(problems, ProblemKind::kDamaged,
+        "the table holds " + std::to_string(layout.RecordCount) + " records, more than the " +
+            std::to_string(kMaxWordRecords) + " that the trainer counts");
+  }
+  int32_t present = layout.RecordCount;
+  if (CountRecordsPresent(table.File.Descriptor, layout, present) != 0) {
+    Add(problems, ProblemKind::kUnreadable, "the records after the counted ones cannot be read");
+    return;
+  }
+  if (present < layout.RecordCount) {
+    Add(problems, ProblemKind::kDamaged,
+        "the header counts " + std::to_string(layout.RecordCount) + " records, but the file holds only " +
+            std::to_string(present) + " whole records");
+    return;
+  }
+  if (present > layout.RecordCount) {
+    Add(problems, ProblemKind::kDamaged,
+        DescribeCountDisagreement(layout.RecordCount, present) + " (a writer that ended before it counted them?)");
+    return;
+  }
+  const uint64_t end = layout.HeaderLength + uint64_t(layout.RecordCount) * layout.RecordLength;
+  uint8_t marker = 0;
+  if (end == layout.FileSize) {
+    // Many writers leave the marker out (R's write.dbf, pyshp); readers go by the count.
+    Add(problems, ProblemKind::kWarning,
+        "the end-of-file marker 0x1A is missing after the last record (it is optional; an import writes it)");
+  } else if (ReadBytesAt(table.File.Descriptor, &marker, 1, static_cast<off_t>(end)) != 0) {
+    Add(problems, ProblemKind::kUnreadable, "the byte after the last record cannot be read");
+  } else if (marker != kEndOfFileMarker) {
+    Add(problems, ProblemKind::kDamaged,
+        "the byte after the last record is " + HexByte(marker) +
+            ", not the end-of-file marker 0x1A (are there more records than the header counts?)");
+  }
+}
+
+struct WordField {
+  const char* Name;     // the field's name
+  char Type;            // the type it must have
+  const char* Meaning;  // what it holds, for the message
+};
+
+constexpr WordField kWordFields[] = {{kEsperantoField, 'C', "the Esperanto word"},
+                                     {kGermanField, 'C', "the German word"},
+                                     {kLevelFieldDE, 'N', "the level German to Esperanto"},
+                                     {kLevelFieldED, 'N', "the level Esperanto to German"}};
+
+// The reasons for F1 and F2 are those the trainer gives when it refuses a
+// table: one wording, in pairs/word_table_check.
+void CheckWordFields(const ReadOnlyTable& table, std::vector<TableProblem>& problems) {
+  for (const WordField& wanted : kWordFields) {
+    const FieldLayout* field = FindFieldLayout(table.Layout, wanted.Name);
+    const std::string flaw = FieldFlaw(wanted.Name, wanted.Type, wanted.Meaning, field != nullptr,
+                                       field != nullptr ? field->FieldType : '\0');
+    if (!flaw.empty()) {
+      Add(problems, ProblemKind::kUnreadable, flaw);
+    } else if (field->Length == 0) {
+      Add(problems, ProblemKind::kUnreadable, std::string(wanted.Name) + " has the width 0");
+    }
+  }
+}
+
+// Language drivers that name code page 437 (US, and the 437 drivers of
+// several countries); 0 names none, as in tables made before the byte was set.
+constexpr uint8_t kCodePage437Drivers[] = {0x01, 0x09, 0x0B, 0x0D, 0x0F, 0x11, 0x15, 0x18, 0x19, 0x1B};
+
+struct NamedDriver {
+  uint8_t Byte;      // header byte 29
+  const char* Name;  // the code page it names
+};
+constexpr NamedDriver kOtherDrivers[] = {
+    {0x02, "850 (MS-DOS International)"}, {0x03, "1252 (Windows ANSI)"}, {0x04, "Macintosh Roman"},
+    {0x26, "866 (MS-DOS Russian)"}, {0x57, "1252 (Windows ANSI)"}, {0x58, "1252 (Windows Western European)"},
+    {0x59, "1252 (Windows Spanish)"}, {0x64, "852 (MS-DOS Eastern European)"}, {0x65, "866 (MS-DOS Russian)"},
+    {0xC8, "1250 (Windows Eastern European)"}, {0xC9, "1251 (Windows Cyrillic)"}};
+
+void CheckLanguageDriver(const ReadOnlyTable& table, std::vector<TableProblem>& problems) {
+  const uint8_t driver = table.Layout.Header[kLanguageDriverAt];
+  if (driver == 0) return;
+  for (const uint8_t ours : kCodePage437Drivers) {
+    if (driver == ours) return;
+  }
+  std::string page = "another code page";
+  for (const NamedDriver& named : kOtherDrivers) {
+    if (named.Byte == driver) page = std::string("code page ") + named.Name;
+  }
+  Add(problems, ProblemKind::kWarning,
+      "header byte 29 (the language driver) is " + HexByte(driver) + ", which names " + page +
+          ", not 437: other programs write its letters in that code page, and the trainer shows them as "
+          "other letters");
+}
+
+}  // namespace
+
+std::vector<TableProblem> FindLayoutProblems(ReadOnlyTable& table) {
+  std::vector<TableProblem> problems;
+  if (!table.Layout.HeaderComplete) {
+    Add(problems, ProblemKind::kUnreadable,
+        "the file is " + std::to_string(table.Layout.FileSize) + " bytes long, shorter than the 32-byte header of a table");
+    return problems;
+  }
+  if (!CheckHeader(table, problems)) return problems;
+  CheckLanguageDriver(table, problems);
+  CheckDescriptors(table, problems);
+  CheckRecordsAndMarker(table, problems);
+  CheckWordFields(table, problems);
+  return problems;
+}
+
+bool HasProblemOf(const std::vector<TableProblem>& problems, ProblemKind kind) {
+  for (const TableProblem& problem : problems) {
+    if (problem.Kind == kind) return true;
+  }
+  return false;
+}
+
+int RefuseUnreadableTable(const std::string& path, const char* verb, const std::vector<TableProblem>& problems) {
+  ReportError(std::string("cannot ") + verb + " " + path + ", it is not a word table that can be read:");
+  for (const TableProblem& problem : problems) {
+    if (problem.Kind == ProblemKind::kUnreadable) std::fprintf(stderr, "  %s\n", problem.Text.c_str());
+  }
+  return kExitFileError;
+}
+
+bool HasProblemBeyondWarnings(const std::vector<TableProblem>& problems) {
+  for (const TableProblem& problem : problems) {
+    if (problem.Kind != ProblemKind::kWarning) return true;
+  }
+  return false;
+}
+
+// nelvas-table check ----------------------------------------------------------
+
+namespace {
+
+constexpr const char* kCheckHelp =
+    "Usage: nelvas-table check FILE\n"
+    "Reads the whole table FILE without changing it and reports what is wrong:\n"
+    "header and field descriptors beyond their limits, a record count that the\n"
+    "file's size does not hold, a missing end-of-file marker, missing or mistyped\n"
+    "fields F1, F2 (character) and F12, F21 (numeric), levels that are blank,\n"
+    "no number or outside 0 to 9, and words that hold control bytes.\n"
+    "Exit code 0 when nothing is wrong, 1 otherwise, 2 for a wrong command line,\n"
+    "3 when FILE cannot be read.\n";
+
+// Level fields reported one by one; a table damaged throughout gets a count.
+constexpr int kMostLevelReports = 20;
+
+
+// When the header's count disagrees with the records the file holds, the
+// command that mends it; empty otherwise.
+std::string RepairHint(ReadOnlyTable& table) {
+  const FoundLayout& layout = table.Layout;
+  if (!layout.HeaderComplete || !DescriptorsComplete(layout) || layout.RecordLength == 0) return "";
+  int32_t present = layout.RecordCount;
+  if (CountRecordsPresent(table.File.Descriptor, layout, present) != 0 || present == layout.RecordCount) return "";
+  return "  \"nelvas-table repair " + PrintableUtf8(table.Path) + "\" sets the header's count to the " +
+         CountOf(present, "whole record") + " the file holds.";
+}
+
+// The new files of rewrites left beside the table: each is table-sized, and
+// one whose process has ended is the remains of a rewrite that was killed.
+void CheckLeftoverFiles(const std::string& path, std::vector<TableProblem>& problems) {
+  for (const LeftoverFile& left : LeftoverFiles(path)) {
+    const std::string shown = PrintableUtf8(left.Path);
+    Add(problems, ProblemKind::kWarning,
+        left.ProcessEnded ? shown + " is left by a rewrite that was interrupted (its process has ended); the next "
+                                    "delete, pack or dedupe of the table removes it"
+                          : shown + " is the new table of a rewrite whose process still runs");
+  }
+}
+
+// Why the trainer would refuse the table: the storage's limits of a
+// handle, then the one judgement of a servable table; empty when it serves it.
+std::string WhyTrainerRefuses(ReadOnlyTable& table) {
+  if (const char* refusal = WhyLayoutRefused(table.Layout)) return refusal;
+  WordTable handle;
+  OpenReadingHandle(table, handle);
+  return WhyTableNotServed(handle, "\"" + table.Path + "\"");
+}
+
+}  // namespace
+
+int RunCheck(const std::vector<std::string>& arguments) {
+  const ParsedArguments parsed = ReadCommandLine(arguments, {"check", kCheckHelp, {}, 1, "give exactly one FILE"});
+  if (parsed.Ended) return parsed.ExitCode;
+  ReadOnlyTable table;
+  if (!OpenReadOnlyTable(table, parsed.Operands[0])) {
+    ReportError("cannot read " + table.Path + ": " + DescribeTableStatus(table.Error));
+    return kExitFileError;
+  }
+  std::vector<TableProblem> problems = FindLayoutProblems(table);
+  if (!HasProblemOf(problems, ProblemKind::kUnreadable)) {
+    FindAllRecordProblems(table, kMostLevelReports, problems);
+  }
+  CheckLeftoverFiles(table.Path, problems);
+  const std::string repair_hint = RepairHint(table);
+  const bool trainer_refuses = !WhyTrainerRefuses(table).empty();
+  CloseReadOnlyTable(table);
+  if (problems.empty()) {
+    std::printf("%s: a word table of %d records; nothing is wrong\n", PrintableUtf8(table.Path).c_str(),
+                static_cast<int>(table.Layout.RecordCount));
+    return kExitSuccess;
+  }
+  std::printf("%s: %s\n", PrintableUtf8(table.Path).c_str(),
+              trainer_refuses || HasProblemOf(problems, ProblemKind::kUnreadable)
+                  ? "not a word table the trainer can use"
+                  : "a word table with problems");
+  for (const TableProblem& problem : problems) std::printf("  %s\n", problem.Text.c_str());
+  if (!repair_hint.empty()) std::printf("%s\n", repair_hint.c_str());
+  return kExitIncomplete;
+}

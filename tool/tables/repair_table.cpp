@@ -1,0 +1,118 @@
+// nelvas-table repair: sets a table's record count to the records its file
+// holds.
+//
+// A count that disagrees with the file is the one flaw of a table that the
+// trainer refuses and that can be mended without judging any record: a
+// count too large (a file cut short, a count written wrong) would show
+// records that are not there, a count too small (a writer that ended
+// before it counted its last records) would let the next pair overwrite
+// them. Repair changes the four count bytes and nothing else; it prints the
+// header as it was first, so the old bytes are never lost.
+#include <cstdio>
+
+#include "table/little_endian.h"
+#include "table/read_only_table.h"
+#include "table/record_count.h"
+#include "table/table_io.h"
+#include "table/table_layout.h"
+#include "table/word_table.h"
+#include "text/text_conversion.h"
+#include "tool/command_line.h"
+#include "tool/tool_commands.h"
+
+namespace {
+
+constexpr const char* kRepairHelp =
+    "Usage: nelvas-table repair FILE\n"
+    "Sets the record count in the header of the table FILE to the whole records\n"
+    "the file holds before its end-of-file marker, when the two disagree: the\n"
+    "trainer refuses such a table. The 32 header bytes as they were are printed\n"
+    "first; nothing but the four bytes of the count is changed. A table in use by\n"
+    "the trainer or by nelvas-table is not touched.\n"
+    "Exit code 0 when the count is right now (or was already), 2 for a wrong\n"
+    "command line, 3 when FILE cannot be opened, read or written, is in use, or\n"
+    "its records cannot be counted.\n";
+
+std::string HexBytes(const uint8_t* bytes, size_t count) {
+  std::string text;
+  char byte[4];
+  for (size_t i = 0; i < count; ++i) {
+    std::snprintf(byte, sizeof byte, i == 0 ? "%02X" : " %02X", bytes[i]);
+    text += byte;
+  }
+  return text;
+}
+
+// Whether the layout places its records, so that they can be counted.
+bool RecordsCanBeCounted(const FoundLayout& layout) {
+  return layout.HeaderComplete && layout.HeaderLength >= kMinHeaderLength && DescriptorsComplete(layout) &&
+         layout.RecordLength > 0 && layout.FileSize >= layout.HeaderLength;
+}
+
+// Writes `present` as the record count of the open, locked `file` and
+// brings it to the disk: 0 or the failed step's status.
+int16_t WriteCount(int file, int32_t present) {
+  uint8_t count[4];
+  PutUInt32LE(count, static_cast<uint32_t>(present));
+  const int16_t status = WriteBytesAt(file, count, sizeof count, kRecordCountAt);
+  if (status != 0) return status;
+  return FileOps.Sync(file) == 0 ? 0 : StatusOfErrno();
+}
+
+// Repairs the open, locked table; the exit code.
+int RepairOpenTable(int file, uint64_t size, const std::string& path) {
+  FoundLayout layout;
+  if (const int16_t status = ReadFoundLayout(file, size, layout); status != 0) {
+    ReportError("cannot read " + path + ": " + DescribeTableStatus(status));
+    return kExitFileError;
+  }
+  if (!RecordsCanBeCounted(layout)) {
+    ReportError("cannot repair " + path + ": its header and field descriptors do not place its records; \"nelvas-table check " +
+                path + "\" tells more");
+    return kExitFileError;
+  }
+  int32_t present = layout.RecordCount;
+  if (const int16_t status = CountRecordsPresent(file, layout, present); status != 0) {
+    ReportError("cannot count the records of " + path + ": " + DescribeTableStatus(status));
+    return kExitFileError;
+  }
+  // The name as a message may show it, its control characters escaped.
+  const std::string shown = PrintableUtf8(path);
+  const char* shown_path = shown.c_str();
+  if (present == layout.RecordCount) {
+    std::printf("%s: the header counts the %s the file holds; nothing to repair\n", shown_path,
+                CountOf(present, "record").c_str());
+    return kExitSuccess;
+  }
+  std::printf("%s: %s\n", shown_path, DescribeCountDisagreement(layout.RecordCount, present).c_str());
+  std::printf("%s: the header bytes before the repair: %s\n", shown_path, HexBytes(layout.Header, kHeaderSize).c_str());
+  std::fflush(stdout);
+  if (const int16_t status = WriteCount(file, present); status != 0) {
+    ReportError("cannot write the count into " + path + ": " + DescribeTableStatus(status));
+    return kExitFileError;
+  }
+  std::printf("%s: the header now counts %s\n", shown_path, CountOf(present, "record").c_str());
+  return kExitSuccess;
+}
+
+}  // namespace
+
+int RunRepair(const std::vector<std::string>& arguments) {
+  const ParsedArguments parsed = ReadCommandLine(arguments, {"repair", kRepairHelp, {}, 1, "give exactly one FILE"});
+  if (parsed.Ended) return parsed.ExitCode;
+  const std::string path = TableFileName(parsed.Operands[0]);
+  uint64_t size = 0;
+  int16_t status = 0;
+  OwnedFile file(OpenTableFile(path.c_str(), size, status));
+  if (file.Descriptor < 0) {
+    ReportError("cannot open " + path + ": " + DescribeTableStatus(status));
+    return kExitFileError;
+  }
+  const int code = RepairOpenTable(file.Descriptor, size, path);
+  const int16_t closed = file.Reset();
+  if (code == kExitSuccess && closed != 0) {
+    ReportError("closing " + path + " failed: " + DescribeTableStatus(closed));
+    return kExitFileError;
+  }
+  return code;
+}

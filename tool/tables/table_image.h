@@ -1,0 +1,57 @@
+// A word table read whole into memory, for the subcommands that look at
+// every pair (find, stats, due, dedupe) and those that write the table anew
+// without some of its records (delete, pack, dedupe).
+//
+// One read of the whole file is far quicker than one read per record, and
+// 65,535 records of two 40-byte words are about 5 MB.
+#ifndef NELVAS_TOOL_TABLES_TABLE_IMAGE_H_
+#define NELVAS_TOOL_TABLES_TABLE_IMAGE_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "table/record_blocks.h"
+#include "table/table_layout.h"  // kDeletedFlag
+#include "table/word_table.h"
+
+struct TableImage {
+  std::string Path;         // the table's file name
+  std::string Header;       // the header and descriptors, HeaderLength bytes
+  uint16_t RecordLength;    // bytes per record, the deletion flag among them
+  int32_t RecordCount;      // records in Records
+  RecordBlock Records;      // records 1 to RecordCount, read in one read
+  WordTable Fields;         // the handle on the open file, and the record that LoadImageRecord put there
+};
+
+// Reads the header of `header_length` bytes and records 1 to
+// `record_count` through the storage into `image`, whose Fields must be a
+// handle on the open table already. False when the file does not hold them
+// all; `failure` says why.
+bool ReadTableImage(uint16_t header_length, int32_t record_count, TableImage& image, std::string& failure);
+
+// Makes record k (from 1) the one that GetText and GetValue on image.Fields read.
+void LoadImageRecord(TableImage& image, int32_t k);
+// The record's flag byte is "*".
+bool IsDeletedRecord(const TableImage& image, int32_t k);
+// The bytes of record k, its flag among them.
+std::string_view RecordBytes(const TableImage& image, int32_t k);
+
+// The loaded record's word in `field`, without the blanks that fill it.
+std::string StoredWord(const TableImage& image, const char* field);
+// Record k's word in the character field `field`, without the blanks that
+// fill it, as a view into the image: what StoredWord gives once record k is
+// loaded, for the walks that compare every pair with every other. Empty
+// when the table has no such character field.
+std::string_view StoredWordOf(const TableImage& image, int32_t k, const char* field);
+// The loaded record's level in `field` as the trainer rounds it; -1 when
+// the field holds no number.
+int StoredLevel(const TableImage& image, const char* field);
+
+// The bytes of a table with the image's header and fields holding the
+// records whose `keep` entry (index k - 1) is true, in their order, and the
+// end-of-file marker. The header counts them and carries `date` (year since
+// 1900, month, day) as its last change.
+std::string TableBytesKeeping(const TableImage& image, const std::vector<bool>& keep, const uint8_t date[3]);
+
+#endif  // NELVAS_TOOL_TABLES_TABLE_IMAGE_H_

@@ -1,0 +1,134 @@
+// nelvas-table edit: one pair changed in place, for a word mistyped when it
+// was added or a level to be set by hand.
+#include <cstdio>
+
+#include "text/text_conversion.h"
+#include "tool/command_line.h"
+#include "tool/tables/table_access.h"
+#include "tool/tables/word_table_defaults.h"
+#include "tool/tool_commands.h"
+#include "tool/workbench/pair_text.h"
+
+namespace {
+
+constexpr const char* kEditHelp =
+    "Usage: nelvas-table edit FILE RECORD [--eo WORD] [--de WORD] [--level-de N] [--level-ed N]\n"
+    "Changes the pair in record RECORD (from 1, as find shows it) of the word\n"
+    "table FILE: its Esperanto word, its German word (both UTF-8), its level\n"
+    "German to Esperanto (D->E) or its level Esperanto to German (E->D), 0 to 9.\n"
+    "A word too long for its field is refused with the reason, never cut.\n"
+    "Prints the pair before and after. Refused while a trainer or another\n"
+    "nelvas-table has the table open.\n";
+
+// One change asked for on the command line.
+struct FieldChange {
+  const char* Field;  // F1, F2, F12 or F21
+  std::string Bytes;  // what goes into it, in the table's form
+  bool IsLevel;       // a level field, written as a number
+};
+
+// The word of option `option` in the table's form, checked against its field.
+bool WordChange(const ParsedArguments& parsed, const char* option, const char* field, const WordTable& table,
+                std::vector<FieldChange>& changes, std::string& problem) {
+  if (!HasOption(parsed, option)) return true;
+  const ProgramText text = ToProgramText(OptionValue(parsed, option));
+  const int index = FindField(table, field);
+  if (!text.Fits) {
+    problem = std::string("--") + option + ": the word cannot be stored in the table: " + text.Problem;
+  } else if (FirstControlByte(text.Bytes) >= 0) {
+    problem = std::string("--") + option + ": the word holds a character that stands for the control byte " +
+              std::to_string(FirstControlByte(text.Bytes)) + ", which the trainer cannot show";
+  } else if (text.Bytes.size() > table.Fields[index].Length) {
+    problem = std::string("--") + option + ": the word takes " + std::to_string(text.Bytes.size()) +
+              " characters in the table, but field " + field + " holds " +
+              std::to_string(table.Fields[index].Length);
+  } else {
+    changes.push_back({field, text.Bytes, false});
+    return true;
+  }
+  return false;
+}
+
+bool LevelChange(const ParsedArguments& parsed, const char* option, const char* field,
+                 std::vector<FieldChange>& changes, std::string& problem) {
+  if (!HasOption(parsed, option)) return true;
+  int level = 0;
+  if (!ReadWholeNumber(OptionValue(parsed, option), 0, 9, level)) {
+    problem = std::string("--") + option + " takes a level from 0 to 9";
+    return false;
+  }
+  changes.push_back({field, std::to_string(level), true});
+  return true;
+}
+
+bool CollectChanges(const ParsedArguments& parsed, const WordTable& table, std::vector<FieldChange>& changes,
+                    std::string& problem) {
+  return WordChange(parsed, "eo", kEsperantoField, table, changes, problem) &&
+         WordChange(parsed, "de", kGermanField, table, changes, problem) &&
+         LevelChange(parsed, "level-de", kLevelFieldDE, changes, problem) &&
+         LevelChange(parsed, "level-ed", kLevelFieldED, changes, problem);
+}
+
+// The current record's field bytes with every change made, as the storage
+// would write each field; the fields of a change the table cannot take
+// (a level field of another type) stay as they are.
+std::vector<uint8_t> ChangedRecord(const WordTable& table, const std::vector<FieldChange>& changes) {
+  std::vector<uint8_t> fields = table.RecordBuffer;
+  for (const FieldChange& change : changes) {
+    const FieldValue value = change.IsLevel ? LevelFieldValue(std::stoi(change.Bytes)) : FieldValue{change.Bytes, 0, false};
+    std::string bytes;
+    const int index = FindField(table, change.Field);
+    if (index < 0 || !FormFieldBytes(table, change.Field, value, bytes)) continue;
+    std::copy(bytes.begin(), bytes.end(), fields.begin() + table.Fields[index].Offset);
+  }
+  return fields;
+}
+
+// All changes in one write: a kill at any moment leaves the pair as it was
+// or as it is asked to be, never half changed.
+void ApplyChanges(WordTable& table, const std::vector<FieldChange>& changes) {
+  PutRecordFields(table, ChangedRecord(table, changes));
+}
+
+void PrintPair(const char* when, TableImage& image, const std::vector<uint8_t>& record, int32_t k) {
+  image.Fields.RecordBuffer = record;
+  std::fputs((std::string(when) + "\t" + PairLine(image, k)).c_str(), stdout);
+}
+
+}  // namespace
+
+int RunEdit(const std::vector<std::string>& arguments) {
+  const ParsedArguments parsed = ReadCommandLine(
+      arguments, {"edit", kEditHelp, {{"eo", true}, {"de", true}, {"level-de", true}, {"level-ed", true}}, 2,
+                  "give FILE and RECORD"});
+  if (parsed.Ended) return parsed.ExitCode;
+  WordTable table{};
+  TableImage image{};
+  if (const int refused = OpenTableForChange(parsed.Operands[0], "edit", table, image)) return refused;
+  std::vector<FieldChange> changes;
+  std::string problem;
+  int k = 0;
+  if (!ReadWholeNumber(parsed.Operands[1], 1, image.RecordCount, k)) {
+    problem = "\"" + parsed.Operands[1] + "\" is no record of the table (it has " +
+              std::to_string(image.RecordCount) + " records)";
+  } else if (CollectChanges(parsed, table, changes, problem) && changes.empty()) {
+    problem = "give at least one of --eo, --de, --level-de and --level-ed";
+  }
+  if (!problem.empty()) {
+    CloseTable(table);
+    return ReportUsageError("edit", problem);
+  }
+  // The record as read with the whole table: the fields not changed are
+  // written back as they were read, never from a load that failed.
+  LoadBlockRecord(table, image.Records, k);
+  PrintPair("before", image, table.RecordBuffer, k);
+  ApplyChanges(table, changes);
+  const std::vector<uint8_t> after = table.RecordBuffer;  // as written, when every write went well
+  CloseTable(table);
+  if (WriteFailure != 0) {
+    ReportError("the change to " + image.Path + " may not have reached the file: " + DescribeTableStatus(WriteFailure));
+    return kExitFileError;
+  }
+  PrintPair("after", image, after, k);
+  return kExitSuccess;
+}

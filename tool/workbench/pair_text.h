@@ -1,0 +1,20 @@
+// A stored pair as the workbench subcommands print it.
+#ifndef NELVAS_TOOL_WORKBENCH_PAIR_TEXT_H_
+#define NELVAS_TOOL_WORKBENCH_PAIR_TEXT_H_
+
+#include <string>
+
+#include "tool/tables/table_image.h"
+
+// The Esperanto word in UTF-8 with its letters restored ("^c" as ĉ).
+std::string EsperantoForShow(const std::string& stored);
+// The German word in UTF-8, each byte its code page 437 glyph.
+std::string GermanForShow(const std::string& stored);
+// A level for showing: the number, or "-" when the field holds none.
+std::string LevelForShow(int level);
+
+// The loaded record of `image` as one tab-separated line, ended by LF:
+// record number, Esperanto, German, level D->E, level E->D.
+std::string PairLine(const TableImage& image, int32_t k);
+
+#endif  // NELVAS_TOOL_WORKBENCH_PAIR_TEXT_H_

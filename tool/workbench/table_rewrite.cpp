@@ -1,0 +1,146 @@
+#include "tool/workbench/table_rewrite.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "seam/file_ops.h"
+#include "table/table_io.h"
+#include "table/word_table.h"
+#include "tool/tables/leftover_files.h"
+
+namespace {
+
+// The new table is written in blocks, so that a table of 5 MB does not need
+// a single write the size of the file.
+constexpr size_t kWriteBlock = 1 << 20;
+constexpr int kNameAttempts = 100;
+
+std::string Reason(const char* step) { return std::string(step) + ": " + std::strerror(errno); }
+
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Removes the new files that killed rewrites left beside `path`. This
+// program holds the table's lock, so no rewrite of its own process is
+// writing one; another process's file is left while that process runs.
+void RemoveLeftoverFiles(const std::string& path) {
+  for (const LeftoverFile& left : LeftoverFiles(path)) {
+    if (left.ProcessEnded || left.Process == getpid()) {
+      FileOps.Unlink(left.Path.c_str());
+    }
+  }
+}
+
+// A fresh file beside `path`: ".<name>.new-<pid>-<n>", hidden from a plain ls.
+int CreateBeside(const std::string& path, std::string& fresh, std::string& failure) {
+  for (int n = 0; n < kNameAttempts; ++n) {
+    fresh = NewFileName(path, getpid(), n);
+    const int file = FileOps.Create(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (file >= 0) return file;
+    if (errno != EEXIST) break;
+  }
+  failure = Reason(("cannot create " + fresh).c_str());
+  return -1;
+}
+
+bool WriteWhole(int file, const std::string& bytes, std::string& failure) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const size_t count = std::min(kWriteBlock, bytes.size() - done);
+    const ssize_t put = FileOps.WriteAt(file, bytes.data() + done, count, static_cast<off_t>(done));
+    if (put <= 0) {
+      if (put == 0) errno = ENOSPC;
+      failure = Reason("cannot write the new table");
+      return false;
+    }
+    done += static_cast<size_t>(put);
+  }
+  return true;
+}
+
+// The old file's owner, group and permission bits on the new one: the
+// learner's table stays theirs, readable by whom it was.
+bool TakeOverOwnerAndMode(int locked_file, int file, std::string& failure) {
+  struct stat old_status {}, new_status {};
+  if (FileOps.Stat(locked_file, &old_status) != 0 || FileOps.Stat(file, &new_status) != 0) {
+    failure = Reason("cannot read the table's owner and permissions");
+    return false;
+  }
+  if ((old_status.st_uid != new_status.st_uid || old_status.st_gid != new_status.st_gid) &&
+      FileOps.ChangeOwner(file, old_status.st_uid, old_status.st_gid) != 0) {
+    failure = Reason("cannot give the new table the old one's owner");
+    return false;
+  }
+  if (FileOps.ChangeMode(file, old_status.st_mode & 07777) != 0) {
+    failure = Reason("cannot give the new table the old one's permissions");
+    return false;
+  }
+  return true;
+}
+
+bool WriteNewFile(int locked_file, int file, const std::string& bytes, std::string& failure) {
+  if (!WriteWhole(file, bytes, failure) || !TakeOverOwnerAndMode(locked_file, file, failure)) return false;
+  if (FileOps.Sync(file) != 0) {
+    failure = Reason("cannot bring the new table to the disk");
+    return false;
+  }
+  return true;
+}
+
+// After the rename the new table is in place; a directory that cannot be
+// synced is told, since the rename may not outlast a power cut.
+ReplaceOutcome SyncDirectory(const std::string& path, std::string& failure) {
+  const int directory = FileOps.Open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const bool synced = directory >= 0 && FileOps.Sync(directory) == 0;
+  if (!synced) failure = Reason("its directory could not be synced");
+  if (directory >= 0) FileOps.Close(directory);
+  return synced ? ReplaceOutcome::kReplaced : ReplaceOutcome::kReplacedNotDurable;
+}
+
+// Just before the rename: the name must still lead to the file this
+// program locked. A program that takes no lock may have replaced it.
+bool NameStillLeadsToLockedFile(const std::string& path, int locked_file, std::string& failure) {
+  const int16_t status = CheckNameLeadsToFile(path.c_str(), locked_file);
+  if (status == 0) return true;
+  failure = status == kTableRemoved ? "another program replaced or removed the table meanwhile; it was not changed"
+                                    : "cannot see whether the table is still in place: " + DescribeTableStatus(status);
+  return false;
+}
+
+}  // namespace
+
+
+ReplaceOutcome ReplaceTableFile(const std::string& named_path, int locked_file, const std::string& bytes,
+                                std::string& failure) {
+  // Renaming over a symbolic link would put the new table in the link's
+  // place and leave the table it points to as it was.
+  const std::string path = TableFileBehind(named_path);
+  RemoveLeftoverFiles(path);
+  std::string fresh;
+  const int file = CreateBeside(path, fresh, failure);
+  if (file < 0) return ReplaceOutcome::kNotReplaced;
+  bool written = WriteNewFile(locked_file, file, bytes, failure);
+  if (FileOps.Close(file) != 0 && written) {
+    failure = Reason("cannot write the new table");
+    written = false;
+  }
+  written = written && NameStillLeadsToLockedFile(path, locked_file, failure);
+  if (written && FileOps.Rename(fresh.c_str(), path.c_str()) != 0) {
+    failure = Reason(("cannot put the new table in place of " + path).c_str());
+    written = false;
+  }
+  if (!written) {
+    FileOps.Unlink(fresh.c_str());
+    return ReplaceOutcome::kNotReplaced;
+  }
+  return SyncDirectory(path, failure);
+}
