@@ -14,25 +14,7 @@ namespace {
 constexpr size_t kPaddedBeyond = 80;
 constexpr size_t kPaddingStep = 9;
 
-// Takes back the record that StoreWordPair appended after one of its
-// writes failed: the count goes back to `count_before` and the end-of-file
-// marker is put right behind the last whole record, where the new record's
-// flag may have overwritten it.
-void TakeBackNewRecord(WordTable& table, int32_t count_before) {
-  table.RecordCount = count_before;
-  const off_t end = static_cast<off_t>(table.DataStart - 1) + static_cast<off_t>(count_before) * table.RecordLength;
-  WriteBytesAt(table.TableFile, &kEndOfFileMarker, 1, end);
-}
-
-// Writes one field of the new record; false when the write failed. A table
-// without the field (the trainer serves such tables) has nothing written
-// there, and the pair is still stored.
-bool PutPairField(WordTable& table, const char* field, const std::string& text) {
-  PutText(table, field, text);
-  return TableStatus == 0 || TableStatus == kNoSuchField;
-}
-
-// The fields of a new pair, in the order they are written.
+// The fields of a new pair, in the order of its record.
 constexpr const char* kPairFields[] = {kEsperantoField, kGermanField, kLevelFieldDE, kLevelFieldED};
 
 // The text of field kPairFields[i] of a new pair, before it is cut to the field.
@@ -45,23 +27,6 @@ std::string PairFieldText(const WordTable& table, const NewWordPair& pair, size_
   }
 }
 
-// The bytes of field `field` in `record`; empty when the table lacks it.
-std::string FieldBytes(const WordTable& table, const std::string& record, const char* field) {
-  const int index = FindField(table, field);
-  if (index < 0) return "";
-  const FieldDescriptor& descriptor = table.Fields[index];
-  if (1 + size_t{descriptor.Offset} + descriptor.Length > record.size()) return "";
-  return record.substr(1 + size_t{descriptor.Offset}, descriptor.Length);
-}
-
-// Sets the deletion flag of the new last record; false when the write failed.
-bool MarkNewRecordDeleted(WordTable& table) {
-  const uint8_t flag = kDeletedFlag;
-  const off_t position = static_cast<off_t>(table.DataStart - 1) +
-                         static_cast<off_t>(table.RecordCount - 1) * table.RecordLength;
-  TableStatus = WriteBytesAt(table.TableFile, &flag, 1, position);
-  return TableStatus == 0;
-}
 }  // namespace
 
 int DirectionOfKey(char key) { return key == 'D' ? kDirectionGermanToEsperanto : kDirectionEsperantoToGerman; }
@@ -114,25 +79,20 @@ std::string StoredLevelText(const WordTable& table, const char* field, int level
 
 StoreOutcome StoreWordPair(WordTable& table, const NewWordPair& pair) {
   if (WordTableFull(table)) return StoreOutcome::kTableFull;
-  const int32_t count_before = table.RecordCount;
   const std::string record = WordPairRecord(table, pair);
-  AppendRecord(table);
-  bool stored = TableStatus == 0;
-  // Field by field, as a pair entered in the trainer is stored: a write
-  // that fails takes the new record back whole.
-  for (size_t i = 0; stored && i < std::size(kPairFields); ++i) {
-    stored = PutPairField(table, kPairFields[i], FieldBytes(table, record, kPairFields[i]));
+  // One record appended as import appends its blocks: the pair reaches the
+  // file whole before it is counted, and not at all when a write fails or
+  // another program appended to the file meanwhile.
+  if (AppendRecordBlock(table, reinterpret_cast<const uint8_t*>(record.data()), 1) != 1) {
+    return StoreOutcome::kWriteFailed;
   }
-  stored = stored && (!pair.Deleted || MarkNewRecordDeleted(table));
-  if (stored) {
-    TableStatus = 0;
-    return StoreOutcome::kStored;
+  // A word or level that the table has no field for is stored nowhere;
+  // the learner is told so, as of any write that did not reach the file.
+  for (const char* field : kPairFields) {
+    if (WriteFailure == 0 && FindField(table, field) < 0) WriteFailure = kNoSuchField;
   }
-  const int16_t failure = TableStatus;
-  // A failed append has already been taken back by the storage.
-  if (table.RecordCount > count_before) TakeBackNewRecord(table, count_before);
-  TableStatus = failure;
-  return StoreOutcome::kWriteFailed;
+  TableStatus = 0;
+  return StoreOutcome::kStored;
 }
 
 std::string WordPairRecord(const WordTable& table, const NewWordPair& pair) {

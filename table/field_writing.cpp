@@ -215,6 +215,13 @@ int32_t AppendRecordBlock(WordTable& table, const uint8_t* records, int32_t coun
     NoteWriteResult(EFBIG);
     return 0;
   }
+  // Another program that appended since the opening (one that takes no
+  // lock) would have its records overwritten by these: nothing is appended.
+  if (const int16_t grown = CheckTableFileBeforeAppend(table.TableFile, OwnEnd(table))) {
+    TableStatus = grown;
+    NoteWriteResult(grown);
+    return 0;
+  }
   // The first byte of the block lands on the end-of-file marker of the
   // records counted now. It is written last, after the count: until then the
   // marker stands where the counted records end, so a run killed at any

@@ -3,14 +3,17 @@ of a table that can be served, made by the trainer, by check and by every
 command that changes pairs or plans a change. A refused table is left byte
 for byte as it was, and nothing is read for records the file cannot hold."""
 
+import fcntl
 import os
 import resource
 import struct
+import subprocess
+import time
 
 import pytest
 
 from fault_helpers import start_trainer, told
-from tool_helpers import file_state, run_tool
+from tool_helpers import TOOL, file_state, run_tool
 from word_tables import word_table_bytes
 
 PAIRS = [("unu", "eins", 1, 1), ("du", "zwei", 2, 3), ("tri", "drei", 4, 5)]
@@ -139,3 +142,48 @@ def test_check_says_the_trainer_cannot_use_a_table_whose_count_disagrees(tmp_pat
     code, out, _ = run_tool("check", table)
     assert code == 1
     assert out.startswith(f"{table}: not a word table the trainer can use\n"), out
+
+
+def append_without_lock(path, pair):
+    """Appends a pair as a program that takes no lock does: the record over
+    the end-of-file marker, a new marker, the count one higher."""
+    data = bytearray(path.read_bytes())
+    count = int.from_bytes(data[4:8], "little")
+    record = word_table_bytes([pair])[HEADER_LENGTH:HEADER_LENGTH + RECORD_LENGTH]
+    at = HEADER_LENGTH + count * RECORD_LENGTH
+    data[at:] = record + b"\x1a"
+    data[4:8] = struct.pack("<I", count + 1)
+    with open(path, "r+b") as out:
+        out.write(data)
+
+
+def wait_until_locked(path):
+    deadline = time.monotonic() + 10
+    with open(path, "rb") as probe:
+        while time.monotonic() < deadline:
+            try:
+                fcntl.flock(probe, fcntl.LOCK_EX | fcntl.LOCK_NB)
+                fcntl.flock(probe, fcntl.LOCK_UN)
+            except BlockingIOError:
+                return
+            time.sleep(0.01)
+    raise AssertionError("the import never locked the table")
+
+
+# import locks the table and then reads its list to the end; a program that
+# appends meanwhile without the lock keeps its record, and import stores
+# nothing over it.
+def test_import_appends_nothing_over_a_record_another_program_appended(tmp_path):
+    table = tmp_path / "vortoj.dbf"
+    table.write_bytes(TABLE)
+    tool = subprocess.Popen([os.path.abspath(TOOL), "import", str(table), "-"], stdin=subprocess.PIPE,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    wait_until_locked(table)
+    append_without_lock(table, ("kvar", "vier", 4, 4))
+    out, errors = tool.communicate(b"hundo,Hund\n", timeout=30)
+    assert tool.returncode == 3, out + errors
+    assert b"another program wrote to the file" in errors
+    data = table.read_bytes()
+    assert int.from_bytes(data[4:8], "little") == 4
+    assert data[HEADER_LENGTH:HEADER_LENGTH + 3 * RECORD_LENGTH] == TABLE[HEADER_LENGTH:-1]
+    assert data[HEADER_LENGTH + 3 * RECORD_LENGTH:] == word_table_bytes([("kvar", "vier", 4, 4)])[HEADER_LENGTH:]
