@@ -70,13 +70,18 @@ std::string CountDisagreement(const WordTable& table, const std::string& shown_f
 
 }  // namespace
 
-std::string WhyTableNotServed(const WordTable& table, const std::string& shown_file) {
-  // The judgement reads fields and the file; the opening's status is what callers see.
-  const int16_t status = TableStatus;
+std::string WhyNotServedWhateverItsCount(const WordTable& table) {
   std::string why = HeaderPastEnd(table);
   if (why.empty()) {
     if (const std::string flaw = WordTableFlaw(table); !flaw.empty()) why = "it is no word table: " + flaw;
   }
+  return why;
+}
+
+std::string WhyTableNotServed(const WordTable& table, const std::string& shown_file) {
+  // The judgement reads fields and the file; the opening's status is what callers see.
+  const int16_t status = TableStatus;
+  std::string why = WhyNotServedWhateverItsCount(table);
   if (why.empty() && table.RecordCount > kMaxWordRecords) {
     why = "it holds " + std::to_string(table.RecordCount) + " records, more than the " +
           std::to_string(kMaxWordRecords) + " the trainer can count";

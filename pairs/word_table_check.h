@@ -39,5 +39,8 @@ std::string WordTableFlaw(const WordTable& table);
 //     there, or append over ones that are. The reason then names
 //     "nelvas-table check" and "nelvas-table repair" with `shown_file`.
 std::string WhyTableNotServed(const WordTable& table, const std::string& shown_file);
+// The first two of these reasons alone: what keeps the table from being
+// served whatever its header counts (repair mends nothing else).
+std::string WhyNotServedWhateverItsCount(const WordTable& table);
 
 #endif  // NELVAS_PAIRS_WORD_TABLE_CHECK_H_

@@ -187,3 +187,20 @@ def test_import_appends_nothing_over_a_record_another_program_appended(tmp_path)
     assert int.from_bytes(data[4:8], "little") == 4
     assert data[HEADER_LENGTH:HEADER_LENGTH + 3 * RECORD_LENGTH] == TABLE[HEADER_LENGTH:-1]
     assert data[HEADER_LENGTH + 3 * RECORD_LENGTH:] == word_table_bytes([("kvar", "vier", 4, 4)])[HEADER_LENGTH:]
+
+
+# repair mends the count alone; a table that the trainer would refuse for
+# another reason is left as it is, and the reason named.
+@pytest.mark.parametrize("case", ["no field F1", "header past the end", "more records than the limit"])
+def test_repair_leaves_a_table_that_a_count_would_not_mend(tmp_path, case):
+    data = {
+        "no field F1": with_count(TABLE[:32] + b"G" + TABLE[33:], 1),
+        "header past the end": with_count(HEADER_PAST_END, 3),
+        "more records than the limit": with_count(word_table_bytes(PAIRS * 21846), 1),
+    }[case]
+    table = tmp_path / "vortoj.dbf"
+    table.write_bytes(data)
+    code, out, errors = run_tool("repair", table)
+    assert code == 3, out + errors
+    assert f"cannot repair {table}: " in errors
+    assert table.read_bytes() == data

@@ -16,6 +16,8 @@
 #include "table/table_io.h"
 #include "table/table_layout.h"
 #include "table/word_table.h"
+#include "pairs/word_pairs.h"
+#include "pairs/word_table_check.h"
 #include "text/text_conversion.h"
 #include "tool/command_line.h"
 #include "tool/tool_commands.h"
@@ -30,8 +32,10 @@ constexpr const char* kRepairHelp =
     "first; nothing but the four bytes of the count is changed. A table in use by\n"
     "the trainer or by nelvas-table is not touched.\n"
     "Exit code 0 when the count is right now (or was already), 2 for a wrong\n"
-    "command line, 3 when FILE cannot be opened, read or written, is in use, or\n"
-    "its records cannot be counted.\n";
+    "command line, 3 when FILE cannot be opened, read or written, is in use, its\n"
+    "records cannot be counted, or the trainer would refuse it whatever its count\n"
+    "(no word table, a header beyond the limits or the file, more than 65,535\n"
+    "records): such a table is left as it is.\n";
 
 std::string HexBytes(const uint8_t* bytes, size_t count) {
   std::string text;
@@ -47,6 +51,24 @@ std::string HexBytes(const uint8_t* bytes, size_t count) {
 bool RecordsCanBeCounted(const FoundLayout& layout) {
   return layout.HeaderComplete && layout.HeaderLength >= kMinHeaderLength && DescriptorsComplete(layout) &&
          layout.RecordLength > 0 && layout.FileSize >= layout.HeaderLength;
+}
+
+// Why the trainer would still refuse the table once its count is
+// `present`; empty when it would serve it.
+std::string WhyRepairWouldNotServe(int file, const FoundLayout& layout, int32_t present) {
+  if (const char* refusal = WhyLayoutRefused(layout)) return refusal;
+  ReadOnlyTable view;
+  view.Layout = layout;
+  view.File = OwnedFile(file);  // borrowed for the look; the caller closes it
+  WordTable handle;
+  OpenReadingHandle(view, handle);
+  view.File.Release();
+  std::string why = WhyNotServedWhateverItsCount(handle);
+  if (why.empty() && present > kMaxWordRecords) {
+    why = "the file holds " + std::to_string(present) + " whole records, more than the " +
+          std::to_string(kMaxWordRecords) + " the trainer can count";
+  }
+  return why;
 }
 
 // Writes `present` as the record count of the open, locked `file` and
@@ -74,6 +96,12 @@ int RepairOpenTable(int file, uint64_t size, const std::string& path) {
   int32_t present = layout.RecordCount;
   if (const int16_t status = CountRecordsPresent(file, layout, present); status != 0) {
     ReportError("cannot count the records of " + path + ": " + DescribeTableStatus(status));
+    return kExitFileError;
+  }
+  // A count set right would not make such a table one the trainer serves:
+  // it is left as it is.
+  if (const std::string why = WhyRepairWouldNotServe(file, layout, present); !why.empty()) {
+    ReportError("cannot repair " + path + ": " + why + "; a new count would not mend that");
     return kExitFileError;
   }
   // The name as a message may show it, its control characters escaped.
