@@ -9,6 +9,7 @@
 #include "shell/prompts.h"
 #include "shell/random.h"
 #include "shell/shell_state.h"
+#include "shell/speaking.h"
 
 namespace {
 
@@ -95,6 +96,12 @@ void ShowCorrectAnswer(const ChoiceSlots& slots) {
   SetBackgroundColour(kBlack);
 }
 
+// In D->E the right answer is Esperanto: it is heard once the pick is made,
+// right or wrong, never before, which would give it away.
+void SayRightAnswer(int direction, const ChoiceSlots& slots) {
+  if (direction == kDirectionGermanToEsperanto) SayEsperanto(slots.Texts[slots.Correct]);
+}
+
 // One question. False when the drill ends here: key 6, or input ended.
 bool AskOneWord(const DrillStart& start, DrillList& list) {
   ResetScreen();
@@ -114,10 +121,12 @@ bool AskOneWord(const DrillStart& start, DrillList& list) {
   if (key - '0' == slots.Correct) {
     if (BeepOn) WriteChar(7);
     WriteText("korekta");
+    SayRightAnswer(start.Direction, slots);
     StepLevel(start.Direction, start.Level, true);
     return true;
   }
   ShowCorrectAnswer(slots);
+  SayRightAnswer(start.Direction, slots);
   StepLevel(start.Direction, start.Level, false);
   WaitForKey();
   return !InputEnded();

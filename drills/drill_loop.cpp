@@ -11,6 +11,7 @@
 #include "shell/random.h"
 #include "shell/run_levels.h"
 #include "shell/shell_state.h"
+#include "shell/speaking.h"
 
 void GatherLevelWords(int direction, int level, DrillList& list) {
   const int limit = std::min<int>(LevelCounts[direction][level], kDrillListSize);
@@ -53,6 +54,7 @@ void WriteQuestion(int direction, const std::string& german, const std::string& 
   } else {
     WriteText("E:");
     WriteText(esperanto);
+    SayEsperanto(esperanto);
   }
   EndLine();
 }

@@ -33,7 +33,7 @@ uint16_t TakeRandomWord(DrillList& list);
 // line end, so the question follows three rows below.
 void WriteDrillHeader(int row, int level, int count, const char* ending);
 // Writes "D:" and the German text for direction 1, "E:" and the Esperanto
-// text for direction 2, then a line end.
+// text for direction 2, then a line end. The Esperanto text asked is spoken.
 void WriteQuestion(int direction, const std::string& german, const std::string& esperanto);
 
 #endif  // NELVAS_DRILLS_DRILL_LOOP_H_

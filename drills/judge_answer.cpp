@@ -6,6 +6,7 @@
 #include "console/screen.h"
 #include "shell/prompts.h"
 #include "shell/shell_state.h"
+#include "shell/speaking.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ void JudgeAnswer(const std::string& correct, const std::string& given, int direc
   if (matches && BeepOn) WriteChar(7);
   WriteText(direction == kDirectionGermanToEsperanto ? "E:" : "D:");
   WriteText(correct);
+  if (direction == kDirectionGermanToEsperanto) SayEsperanto(correct);  // the right answer, heard as it shows
   WriteText("\r\n\n");
   EndLine();
   if (matches && compared.size() >= kCertainMatchLength) {

@@ -2,6 +2,7 @@
 // typed text, without regard to the case of a to z and the umlauts, is
 // listed with its translation.
 #include <string>
+#include <vector>
 
 #include "console/screen.h"
 #include "maintenance/maintenance.h"
@@ -9,6 +10,7 @@
 #include "pairs/word_pairs.h"
 #include "shell/prompts.h"
 #include "shell/shell_state.h"
+#include "shell/speaking.h"
 #include "text/text_conversion.h"
 
 namespace {
@@ -21,10 +23,19 @@ void WritePrompt(char direction_key) {
   WriteText(": ");
 }
 
+// The Esperanto words of the page shown, spoken together while it waits:
+// the matches of a page show at once, and one word each would stop the
+// one before it at its first sound.
+void SayPage(std::vector<std::string>& page_words) {
+  SayEsperantoWords(page_words);
+  page_words.clear();
+}
+
 // After a full page: the bell, the wait, and a fresh page headed by the
 // prompt with the typed line. False when the learner left with Esc.
-bool TurnPage(char direction_key, const std::string& typed) {
+bool TurnPage(char direction_key, const std::string& typed, std::vector<std::string>& page_words) {
   WriteChar(kBell);
+  SayPage(page_words);
   if (WaitForKey() == kKeyEscape || InputEnded()) return false;
   ResetScreen();
   WritePrompt(direction_key);
@@ -51,19 +62,22 @@ bool SearchTable(char direction_key, const std::string& typed) {
   const std::string term = FoldCase(typed);
   FieldValue value{"", 0.0, false};
   std::string folded;
+  std::vector<std::string> page_words;  // the Esperanto words shown on the page, when they are spoken
   int shown = 0;
   bool left = false;
   ForEachRecord(TheTable, [&](int32_t) {
     if (!RecordMatches(field, term, value, folded)) return true;
     ShowPairLines(direction);
+    if (SpeakingOn) page_words.push_back(GetText(TheTable, kEsperantoField));
     if (++shown < kPairsPerPage) return true;
     shown = 0;
-    left = !TurnPage(direction_key, typed);
+    left = !TurnPage(direction_key, typed, page_words);
     return !left;
   });
   if (left) return false;
   if (shown > 0) {
     WriteChar(kBell);
+    SayPage(page_words);
     WaitForKey();
   }
   return true;

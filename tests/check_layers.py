@@ -5,14 +5,14 @@ symbol of the trainer inside the table tool's program.
 
 The layers, each a folder and a library, lowest first:
 
-    seam, text <- table, journal, console <- pairs <- shell <- drills, maintenance <- trainer
+    seam, text <- table, journal, console, speech <- pairs <- shell <- drills, maintenance <- trainer
 
 A folder uses its own headers and those of the layers it stands on (USES,
 and what those stand on in turn); layers of one floor never use each other.
 The table tool (tool/) stands beside the trainer: it uses seam/, text/,
-table/, journal/ and pairs/, nothing of the trainer. Inside it the rooms
-tables/ <- lists/, workbench/, reports/ use the command line at the top of
-tool/ and never climb to each other. Tests may use everything.
+table/, journal/, pairs/ and speech/, nothing of the trainer. Inside it the
+rooms tables/ <- lists/, workbench/, reports/, language/ use the command
+line at the top of tool/ and never climb to each other. Tests may use everything.
 
 Usage: check_layers.py [SOURCE_DIR] [--build BUILD_DIR] [--nm NM]
 (SOURCE_DIR defaults to the checkout this file is in). With --build, the
@@ -34,22 +34,24 @@ USES = {
     "table": {"seam", "text"},
     "journal": {"seam", "text"},
     "console": {"seam", "text"},
+    "speech": {"text"},
     "pairs": {"table", "text"},
-    "shell": {"pairs", "journal", "console"},
+    "shell": {"pairs", "journal", "console", "speech"},
     "drills": {"shell"},
     "maintenance": {"shell"},
     "trainer": {"drills", "maintenance"},
-    "tool": {"seam", "text", "table", "journal", "pairs"},
+    "tool": {"seam", "text", "table", "journal", "pairs", "speech"},
 }
-LAYER_ORDER = "seam, text <- table, journal, console <- pairs <- shell <- drills, maintenance <- trainer"
+LAYER_ORDER = "seam, text <- table, journal, console, speech <- pairs <- shell <- drills, maintenance <- trainer"
 # The rooms of tool/ and the rooms each may use besides the top of tool/.
 TOOL_ROOMS = {
     "tables": set(),
     "lists": {"tables"},
     "workbench": {"tables"},
     "reports": {"tables"},
+    "language": {"tables"},
 }
-ROOM_ORDER = "tables <- lists, workbench, reports, each using the command line at the top of tool/"
+ROOM_ORDER = "tables <- lists, workbench, reports, language, each using the command line at the top of tool/"
 # What only the trainer links: no symbol of these may be in nelvas-table.
 TRAINER_LIBRARIES = ["console", "shell", "drills", "maintenance", "trainer"]
 # The trainer's run state, named so that a failure says what it found.

@@ -30,6 +30,9 @@ constexpr const char* kUsage =
     "  stats FILE                      words per level as bars\n"
     "  history FILE [--svg OUT.svg]    progress over time, from the session journal\n"
     "  due FILE                        the levels due today, from the session journal\n"
+    "  spell FILE [--eo|--de]          the words that aspell's dictionaries do not know\n"
+    "  say FILE RECORD [--de] [--wav OUT]\n"
+    "                                  speak a pair's word with espeak-ng, or write it as WAV\n"
     "\n"
     "nelvas-table SUBCOMMAND --help tells more about each; see also nelvas-table(1).\n"
     "Exit codes: 0 done, 1 lines not stored or problems found, 2 wrong command line,\n"
@@ -43,7 +46,8 @@ struct Subcommand {
 constexpr Subcommand kSubcommands[] = {
     {"new", RunNew},       {"import", RunImport}, {"export", RunExport}, {"check", RunCheck},  {"repair", RunRepair},
     {"find", RunFind},     {"edit", RunEdit},     {"delete", RunDelete}, {"pack", RunPack},
-    {"dedupe", RunDedupe}, {"stats", RunStats},   {"history", RunHistory}, {"due", RunDue}};
+    {"dedupe", RunDedupe}, {"stats", RunStats},   {"history", RunHistory}, {"due", RunDue},
+    {"spell", RunSpell},   {"say", RunSay}};
 
 }  // namespace
 

@@ -8,6 +8,8 @@
 #include "console/screen.h"
 #include "trainer/startup.h"
 #include "console/terminal.h"
+#include "shell/speaking.h"
+#include "speech/background_voice.h"
 
 #ifndef NELVAS_VERSION
 #define NELVAS_VERSION "unknown"
@@ -16,11 +18,13 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: nelvas [TABLE]\n"
+    "Usage: nelvas [--speak] [TABLE]\n"
     "Drills the Esperanto and German word pairs of the dBASE III table TABLE\n"
     "(\".dbf\" is added to a name without \".\"); without TABLE the name is asked\n"
     "for. The levels drilled last are kept in nelvas.log in the working directory.\n"
     "\n"
+    "  --speak    speak each Esperanto word that a drill or the look-up shows,\n"
+    "             with espeak-ng's Esperanto voice (Debian package espeak-ng)\n"
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n";
 
@@ -34,10 +38,19 @@ void TellProblem(const std::string& problem) {
   }
 }
 
+// Takes "--speak" out of the arguments, wherever it stands, and turns the
+// voice on when it was there; the rest is read as before.
+std::vector<std::string> WithoutSpeakOption(std::vector<std::string> arguments) {
+  const auto end = std::remove(arguments.begin(), arguments.end(), std::string("--speak"));
+  SpeakingOn = end != arguments.end();
+  arguments.erase(end, arguments.end());
+  return arguments;
+}
+
 }  // namespace
 
 int RunTrainer(int argc, char** argv) {
-  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  const std::vector<std::string> arguments = WithoutSpeakOption({argv + 1, argv + argc});
   // Only as the single argument: any other single argument names a table.
   if (arguments.size() == 1 && arguments[0] == "--help") {
     std::fputs(kUsage, stdout);
@@ -54,7 +67,11 @@ int RunTrainer(int argc, char** argv) {
     return 1;
   }
   const int exit_code = RunSession(arguments, problem);
+  SilenceVoice();
   CloseTerminal();
   if (!problem.empty()) TellProblem(problem);
+  // The voice is a help, not the session: its trouble costs one line and
+  // leaves the exit code alone.
+  if (const std::string voice = VoiceProblem(); SpeakingOn && !voice.empty()) TellProblem(voice);
   return exit_code;
 }

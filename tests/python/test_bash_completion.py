@@ -35,7 +35,8 @@ def folder(tmp_path):
 
 @pytest.mark.parametrize("line, offered", [
     ("nelvas-table ", ["--help", "check", "dedupe", "delete", "due", "edit", "export", "find", "history",
-                       "import", "new", "pack", "repair", "stats"]),
+                       "import", "new", "pack", "repair", "say", "spell", "stats"]),
+    ("nelvas-table s", ["say", "spell", "stats"]),
     ("nelvas-table d", ["dedupe", "delete", "due"]),
     ("nelvas-table re", ["repair"]),
     ("nelvas-table ex", ["export"]),
@@ -81,6 +82,15 @@ def folder(tmp_path):
     ("nelvas-table due vortoj.dbf ", []),
     ("nelvas-table repair --", ["--help"]),
     ("nelvas-table repair ", ["ALT.DBF", "lernado", "vortoj.dbf"]),
+    ("nelvas-table spell --", ["--de", "--eo", "--help"]),
+    ("nelvas-table spell --eo ", ["ALT.DBF", "lernado", "vortoj.dbf"]),
+    ("nelvas-table spell vortoj.dbf ", []),
+    ("nelvas-table find --de ", ["ALT.DBF", "lernado", "vortoj.dbf"]),
+    ("nelvas-table say vortoj.dbf 3 --", ["--de", "--help", "--wav"]),
+    ("nelvas-table say --de ", ["ALT.DBF", "lernado", "vortoj.dbf"]),
+    ("nelvas-table say vortoj.dbf ", []),
+    ("nelvas-table say vortoj.dbf 3 --wav ", ["ALT.DBF", "lernado", "miaj.csv", "notoj.txt", "vortoj.dbf"]),
+    ("nelvas-table say --wav x.wav vortoj.dbf ", []),
 ])
 def test_offers(folder, line, offered):
     assert complete(line, folder) == offered

@@ -27,7 +27,7 @@ CASES = [
     ("console/screen.cpp", '#include <string>\n\n#include "shell/prompts.h"\n', False,
      'console/screen.cpp:3: #include "shell/prompts.h" runs against the layers '
      "(a layer uses only itself and the layers below it: "
-     "seam, text <- table, journal, console <- pairs <- shell <- drills, maintenance <- trainer)"),
+     "seam, text <- table, journal, console, speech <- pairs <- shell <- drills, maintenance <- trainer)"),
     ("console/screen.cpp", '#include "table/word_table.h"\n', False, '"table/word_table.h" runs against'),
     ("pairs/word_pairs.cpp", '#include "console/screen.h"\n', False, '"console/screen.h" runs against'),
     ("text/code_page_437.cpp", '#include "seam/file_ops.h"\n', False, '"seam/file_ops.h" runs against'),
@@ -35,10 +35,10 @@ CASES = [
     ("drills/normal_drill.cpp", '#include "maintenance/stored_words.h"\n', False, "runs against the layers"),
     ("tool/main.cpp", '#include "console/screen.h"\n', False,
      'tool/main.cpp:1: #include "console/screen.h" runs against the layers (tool/ uses only journal/, '
-     "pairs/, seam/, table/, text/, nothing of the trainer)"),
+     "pairs/, seam/, speech/, table/, text/, nothing of the trainer)"),
     ("tool/lists/word_list.cpp", '#include "shell/shell_state.h"\n', False, '"shell/shell_state.h" runs against'),
     ("tool/lists/word_list.cpp", '#include "tool/workbench/pair_text.h"\n', False,
-     "(rooms of tool/: tables <- lists, workbench, reports"),
+     "(rooms of tool/: tables <- lists, workbench, reports, language"),
     ("tool/tables/table_access.cpp", '#include "tool/reports/pair_counts.h"\n', False, "rooms of tool/"),
     ("tool/command_line.cpp", '#include "tool/lists/word_list.h"\n', False, "the top of tool/ uses no room"),
     ("table/table_file.cpp", '#include "tool/tables/word_table_defaults.h"\n', False, '"tool/tables/word_table_defaults.h"'),
@@ -49,6 +49,16 @@ CASES = [
     ("tool/CMakeLists.txt", "target_link_libraries(nelvas_tool PUBLIC nelvas_pairs nelvas_shell)\n",
      False, "nelvas_tool links nelvas_shell"),
     ("trainer/CMakeLists.txt", "target_link_libraries(nelvas PRIVATE nelvas_trainer)\n", True, ""),
+    ("shell/speaking.cpp", '#include "speech/background_voice.h"\n', True, ""),
+    ("tool/language/say_word.cpp", '#include "speech/child_process.h"\n#include "tool/tables/table_access.h"\n',
+     True, ""),
+    ("tool/CMakeLists.txt", "target_link_libraries(nelvas_tool PUBLIC nelvas_table nelvas_speech)\n", True, ""),
+    ("speech/word_text.cpp", '#include "shell/speaking.h"\n', False,
+     'speech/word_text.cpp:1: #include "shell/speaking.h" runs against the layers'),
+    ("speech/child_process.cpp", '#include "table/word_table.h"\n', False, '"table/word_table.h" runs against'),
+    ("speech/CMakeLists.txt", "target_link_libraries(nelvas_speech PUBLIC nelvas_shell)\n", False,
+     "nelvas_speech links nelvas_shell"),
+    ("tool/language/spell_table.cpp", '#include "tool/workbench/pair_text.h"\n', False, "rooms of tool/"),
 ]
 
 

@@ -58,9 +58,12 @@ def test_file_list(package):
 
 def test_control_fields(package):
     assert os.path.basename(package).startswith(f"nelvas_{VERSION}_")
-    fields = run("dpkg-deb", "-f", package, "Package", "Version", "Depends", "Maintainer")
+    fields = run("dpkg-deb", "-f", package, "Package", "Version", "Depends", "Maintainer", "Recommends")
     assert "Package: nelvas\n" in fields and f"Version: {VERSION}\n" in fields
     assert "libc6" in fields and "libstdc++6" in fields and "Maintainer: " in fields
+    assert "Recommends: espeak-ng, aspell-eo, aspell-de\n" in fields
+    depends = run("dpkg-deb", "-f", package, "Depends")
+    assert not re.search(r"espeak|aspell", depends), "the voice and the dictionaries are never needed"
 
 
 def test_unpacked_programs_answer(package, tmp_path):
@@ -70,3 +73,28 @@ def test_unpacked_programs_answer(package, tmp_path):
     check = run(str(tmp_path / "usr/bin/nelvas-table"), "check", str(tmp_path / "usr/share/nelvas/vortaro.dbf"))
     assert "a word table of" in check
     assert "Files: *" in (tmp_path / "usr/share/doc/nelvas/copyright").read_text()
+
+
+@pytest.mark.parametrize("recommended", [True, False], ids=["with the recommended packages", "without them"])
+def test_unpacked_tool_spells_and_speaks_where_it_can(package, tmp_path, recommended):
+    run("dpkg-deb", "-x", package, str(tmp_path))
+    tool = str(tmp_path / "usr/bin/nelvas-table")
+    sample = str(tmp_path / "usr/share/nelvas/vortaro.dbf")
+    env = dict(os.environ, HOME=str(tmp_path))
+    if not recommended:
+        (tmp_path / "bin").mkdir()
+        env["PATH"] = str(tmp_path / "bin")
+    spell = subprocess.run([tool, "spell", sample], capture_output=True, text=True, env=env, timeout=60)
+    say = subprocess.run([tool, "say", sample, "1", "--wav", str(tmp_path / "saluton.wav")], capture_output=True,
+                         text=True, env=env, timeout=60)
+    if recommended:
+        # The sample is spelt well, but aspell does not know every compound.
+        assert spell.returncode in (0, 1) and spell.stderr == ""
+        assert all(line.split("\t")[1] in ("eo", "de") for line in spell.stdout.splitlines())
+        assert (say.returncode, say.stderr) == (0, "")
+        assert (tmp_path / "saluton.wav").stat().st_size > 44
+    else:
+        assert (spell.returncode, spell.stdout) == (3, "")
+        assert "install the Debian packages aspell, aspell-eo and aspell-de" in spell.stderr
+        assert say.returncode == 3 and "install the Debian package espeak-ng" in say.stderr
+        assert subprocess.run([tool, "check", sample], capture_output=True, env=env).returncode == 0

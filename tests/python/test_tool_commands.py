@@ -36,6 +36,11 @@ def table(tmp_path):
     (("export", "a", "--csv"), "unknown option --csv"),
     (("check", "a", "b"), "check: give exactly one FILE"),
     (("check", "-x"), "unknown option -x"),
+    (("spell",), "spell: give FILE"),
+    (("spell", "a", "--eo", "--de"), "spell: give --eo or --de, not both"),
+    (("say", "a"), "say: give FILE and RECORD"),
+    (("say", "a", "1", "--wav"), "--wav needs a value"),
+    (("say", "a", "1", "--eo"), "unknown option --eo"),
 ])
 def test_wrong_command_lines_are_usage_errors(tmp_path, args, message):
     code, out, err = run_tool(*args, cwd=tmp_path)
@@ -51,6 +56,8 @@ def test_wrong_command_lines_are_usage_errors(tmp_path, args, message):
     (("import", "-h"), "Usage: nelvas-table import FILE LIST [--level N]"),
     (("export", "x.dbf", "--help"), "Usage: nelvas-table export FILE [--tsv] [--raw]"),
     (("check", "--help"), "Usage: nelvas-table check FILE"),
+    (("spell", "--help"), "Usage: nelvas-table spell FILE [--eo|--de]"),
+    (("say", "-h"), "Usage: nelvas-table say FILE RECORD [--de] [--wav OUT]"),
 ])
 def test_help_of_each_subcommand(tmp_path, args, first_line):
     code, out, err = run_tool(*args, cwd=tmp_path)

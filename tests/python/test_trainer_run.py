@@ -36,7 +36,7 @@ def in_main_menu(term):
     return term.line(1) == "ESPERANTO-Repetitoro" and term.line(22) == "8) FINU"
 
 
-@pytest.mark.parametrize("option, expected", [("--help", "Usage: nelvas [TABLE]"),
+@pytest.mark.parametrize("option, expected", [("--help", "Usage: nelvas [--speak] [TABLE]"),
                                               ("--version", "nelvas " + project_version())])
 def test_help_and_version_need_no_terminal(tmp_path, option, expected):
     done = subprocess.run([NELVAS, option], cwd=tmp_path, stdin=subprocess.DEVNULL,

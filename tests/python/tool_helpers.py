@@ -12,10 +12,11 @@ SUPERSIGNED = {"ĉ": "^c", "ĝ": "^g", "ĥ": "^h", "ĵ": "^j", "ŝ": "^s",
                "Ĉ": "^C", "Ĝ": "^G", "Ĥ": "^H", "Ĵ": "^J", "Ŝ": "^S", "ŭ": "ú", "Ŭ": "ú"}
 
 
-def run_tool(*args, stdin=None, cwd=None, preexec_fn=None):
-    """Runs nelvas-table; its exit code, standard output and standard error."""
+def run_tool(*args, stdin=None, cwd=None, preexec_fn=None, env=None):
+    """Runs nelvas-table (in the environment `env` when given); its exit code,
+    standard output and standard error."""
     result = subprocess.run([os.path.abspath(TOOL), *map(str, args)], input=stdin, capture_output=True,
-                            cwd=cwd, timeout=60, preexec_fn=preexec_fn)
+                            cwd=cwd, timeout=60, preexec_fn=preexec_fn, env=env)
     assert result.returncode >= 0, f"nelvas-table died of signal {-result.returncode}: {args}"
     return result.returncode, result.stdout.decode("utf-8"), result.stderr.decode("utf-8")
 

@@ -1,0 +1,225 @@
+"""nelvas-table spell and say with the real aspell (aspell-eo, aspell-de) and
+espeak-ng: the words the dictionaries do not know, with every Esperanto
+letter given as aspell-eo reads it; a pair's word as a WAV file that holds
+sound; and what a machine without these programs is told."""
+import array
+import os
+import shutil
+import subprocess
+import wave
+
+import pytest
+
+from tool_helpers import run_tool
+from word_tables import word_table_bytes
+
+# (Esperanto, German): right words with all six Esperanto letters, entries
+# of several words, and a misspelt word or two in either language.
+PAIRS = [
+    ("ĉevalo", "das Pferd"),              # 1
+    ("ŝipo", "das Schiff"),               # 2
+    ("ĝardeno", "der Garten"),            # 3
+    ("ĥoro", "der Chor"),                 # 4
+    ("ĵurnalo", "die Zeitung"),           # 5
+    ("aŭto", "das Auto"),                 # 6
+    ("la granda domo", "sich freuen"),    # 7
+    ("Ĉu vi venos?", "Häuser"),           # 8
+    ("ĉevallo", "die Straße"),            # 9  ĉ misspelt
+    ("ŝtuppo", "Katse"),                  # 10 ŝ misspelt, and the German
+    ("la ĝardenno", "der Hunnd"),         # 11 one word of two, in both
+    ("ĥorro", "Gartn"),                   # 12
+    ("ĵurnallo", "grün"),                 # 13
+    ("aŭtto", "der Tag"),                 # 14
+    ("sxipo", "der Hund"),                # 15 the x-system is no spelling aspell-eo knows
+    ("", "leer"),                         # 16 no Esperanto word: nothing to check
+]
+# (record, language, word, a suggestion that must be among the first five)
+MISSPELT = [
+    (9, "eo", "ĉevallo", "ĉevalo"),
+    (10, "eo", "ŝtuppo", "ŝtupo"),
+    (10, "de", "Katse", "Katze"),
+    (11, "eo", "ĝardenno", "ĝardeno"),
+    (11, "de", "Hunnd", "Hund"),
+    (12, "eo", "ĥorro", "ĥoro"),
+    (12, "de", "Gartn", "Garten"),
+    (13, "eo", "ĵurnallo", "ĵurnalo"),
+    (14, "eo", "aŭtto", "aŭto"),
+    (15, "eo", "sxipo", None),
+]
+
+
+def program_pairs(pairs):
+    """The pairs in the table's own form ("^c", "ú"), on level 1."""
+    table = {"ĉ": "^c", "ĝ": "^g", "ĥ": "^h", "ĵ": "^j", "ŝ": "^s", "Ĉ": "^C", "ŭ": "\u00fa"}
+    return [("".join(table.get(c, c) for c in eo), de, 1, 1) for eo, de in pairs]
+
+
+def write_table(path, pairs):
+    path.write_bytes(word_table_bytes(program_pairs(pairs), width=30))
+    return path
+
+
+@pytest.fixture
+def table(tmp_path):
+    return write_table(tmp_path / "vortoj.dbf", PAIRS)
+
+
+def spell_lines(out):
+    return [line.split("\t") for line in out.splitlines()]
+
+
+@pytest.fixture
+def environment(tmp_path):
+    """The environment of the tests with some changes, and an empty home,
+    so that no personal word list or aspell setting plays in."""
+    home = tmp_path / "home"
+    home.mkdir()
+    return lambda **changes: dict(os.environ, HOME=str(home), **changes)
+
+
+@pytest.mark.parametrize("locale", ["C.UTF-8", "C"])
+def test_spell_names_exactly_the_misspelt_words_in_either_locale(table, locale, environment):
+    code, out, err = run_tool("spell", table, env=environment(LC_ALL=locale, LANG=locale))
+    assert (code, err) == (1, "")
+    lines = spell_lines(out)
+    assert [tuple(line[:3]) for line in lines] == [(str(k), lang, word) for k, lang, word, _ in MISSPELT]
+    for line, (_, _, _, wanted) in zip(lines, MISSPELT):
+        suggestions = line[3:]
+        assert len(suggestions) <= 5
+        if wanted:
+            assert wanted in suggestions, line
+        assert all("^" not in s for s in suggestions), "suggestions come in UTF-8"
+
+
+@pytest.mark.parametrize("option, languages", [("--eo", {"eo"}), ("--de", {"de"})])
+def test_spell_of_one_language(table, option, languages, environment):
+    code, out, err = run_tool("spell", table, option, env=environment())
+    assert (code, err) == (1, "")
+    expected = [(str(k), lang, word) for k, lang, word, _ in MISSPELT if lang in languages]
+    assert [tuple(line[:3]) for line in spell_lines(out)] == expected
+
+
+def test_spell_of_a_table_without_misspellings_says_nothing_and_ends_with_0(tmp_path, environment):
+    path = write_table(tmp_path / "ĝusta.dbf", PAIRS[:8])
+    assert run_tool("spell", path, env=environment()) == (0, "", "")
+
+
+def test_spell_of_an_empty_table(tmp_path, environment):
+    path = write_table(tmp_path / "malplena.dbf", [])
+    assert run_tool("spell", path, env=environment()) == (0, "", "")
+
+
+def dictionaries_without(tmp_path, prefix):
+    """An aspell setting whose dictionary folder lacks the files of one
+    language, as on a machine without its Debian package."""
+    folder = tmp_path / ("without-" + prefix)
+    folder.mkdir()
+    source = "/usr/lib/aspell"
+    for name in os.listdir(source):
+        if not name.startswith(prefix):
+            os.symlink(os.path.join(source, name), folder / name)
+    return f"dict-dir {folder}; data-dir {folder}"
+
+
+@pytest.mark.parametrize("missing, package, option", [("eo", "aspell-eo", "--eo"), ("de", "aspell-de", "--de")])
+def test_spell_without_a_dictionary_names_its_package(tmp_path, table, missing, package, option, environment):
+    env = environment(ASPELL_CONF=dictionaries_without(tmp_path, missing))
+    for args in ((), (option,)):
+        code, out, err = run_tool("spell", table, *args, env=env)
+        assert (code, out) == (3, "")
+        assert f"install the Debian package {package}" in err
+        assert len(err.splitlines()) == 1
+    # The other language is still checked.
+    other = "--de" if missing == "eo" else "--eo"
+    code, out, err = run_tool("spell", table, other, env=env)
+    assert code == 1 and out and err == ""
+
+
+def test_spell_and_say_without_the_programs_name_the_packages(tmp_path, table, environment):
+    empty = tmp_path / "bin"
+    empty.mkdir()
+    env = environment(PATH=str(empty))
+    assert run_tool("spell", table, env=env) == (
+        3, "", "nelvas-table: aspell is not installed: install the Debian packages aspell, aspell-eo and aspell-de\n")
+    assert run_tool("spell", table, "--de", env=env) == (
+        3, "", "nelvas-table: aspell is not installed: install the Debian packages aspell and aspell-de\n")
+    assert run_tool("say", table, "1", "--wav", tmp_path / "x.wav", env=env) == (
+        3, "", "nelvas-table: espeak-ng is not installed: install the Debian package espeak-ng\n")
+    assert not (tmp_path / "x.wav").exists()
+
+
+def test_the_other_subcommands_need_neither_program(tmp_path, table, environment):
+    empty = tmp_path / "bin"
+    empty.mkdir()
+    env = environment(PATH=str(empty))
+    for args in (("new", tmp_path / "nova"), ("check", table), ("export", table), ("find", table, "hund"),
+                 ("stats", table), ("edit", table, "16", "--eo", "malplena")):
+        code, _, err = run_tool(*args, env=env)
+        assert code == 0, (args, err)
+
+
+def wav_of(tmp_path, environment, table, record, *options):
+    out = tmp_path / f"{record}{''.join(options)}.wav"
+    assert run_tool("say", table, record, *options, "--wav", out, env=environment()) == (0, "", "")
+    with wave.open(str(out)) as sound:
+        frames = sound.readframes(sound.getnframes())
+        assert sound.getsampwidth() == 2 and sound.getnchannels() == 1
+        return sound.getnframes(), max(abs(s) for s in array.array("h", frames))
+
+
+def test_say_writes_a_wav_that_sounds_and_grows_with_the_word(tmp_path, environment):
+    path = write_table(tmp_path / "vortoj.dbf", [("bo", "da"), ("ĉevalo", "das Pferd"),
+                                                 ("la ĉevaloj de la vilaĝo", "die Pferde des Dorfes")])
+    lengths = []
+    for record in ("1", "2", "3"):
+        frames, loudest = wav_of(tmp_path, environment, path, record)
+        assert loudest > 1000, "the sound is not silent"
+        lengths.append(frames)
+    assert lengths[0] < lengths[1] < lengths[2]
+    short_de, loud_de = wav_of(tmp_path, environment, path, "1", "--de")
+    long_de, _ = wav_of(tmp_path, environment, path, "3", "--de")
+    assert loud_de > 1000 and short_de < long_de
+
+
+def test_say_speaks_the_esperanto_letters_not_the_tables_form(tmp_path, environment):
+    # "^" read as a character makes espeak-ng say more: the word as UTF-8 is
+    # as long as its letters.
+    path = write_table(tmp_path / "vortoj.dbf", [("ĉeĝeĥeĵeŝeŭe", "x")])
+    frames, _ = wav_of(tmp_path, environment, path, "1")
+    direct = tmp_path / "direct.wav"
+    subprocess.run(["espeak-ng", "-v", "eo", "-w", str(direct), "ĉeĝeĥeĵeŝeŭe"], check=True, env=environment())
+    with wave.open(str(direct)) as sound:
+        assert frames == sound.getnframes()
+
+
+@pytest.mark.parametrize("args, code, message", [
+    (("9",), 2, '"9" is no record of the table (it has 2 records)'),
+    (("0",), 2, '"0" is no record of the table'),
+    (("2",), 1, "record 2 holds no Esperanto word to say"),
+    (("1", "--wav", "/nonexistent-folder/x.wav"), 3, "espeak-ng could not write the WAV file /nonexistent-folder/x.wav"),
+])
+def test_say_refusals(tmp_path, args, code, message, environment):
+    path = write_table(tmp_path / "vortoj.dbf", [("hundo", "der Hund"), ("", "leer")])
+    got, out, err = run_tool("say", path, *args, env=environment())
+    assert (got, out) == (code, "")
+    assert message in err
+
+
+def test_sox_reads_the_wav_too(tmp_path, table, environment):
+    sox = shutil.which("sox")
+    assert sox, "sox is installed by tests/install_test_deps.sh"
+    out = tmp_path / "x.wav"
+    assert run_tool("say", table, "1", "--wav", out, env=environment())[0] == 0
+    stat = subprocess.run([sox, str(out), "-n", "stat"], capture_output=True, text=True).stderr
+    amplitude = float(next(line for line in stat.splitlines() if line.startswith("Maximum amplitude")).split()[-1])
+    assert amplitude > 0.05
+
+
+def test_spell_of_the_largest_table_finds_its_last_word(tmp_path, environment):
+    # Far more lines, and answers, than a pipe holds: aspell is read while
+    # it is written to, or both would wait for each other for ever.
+    pairs = [("la hundo", "der Hund")] * 65534 + [("la katoo", "die Kaatze")]
+    path = write_table(tmp_path / "granda.dbf", pairs)
+    code, out, err = run_tool("spell", path, env=environment())
+    assert (code, err) == (1, "")
+    assert [line[:3] for line in spell_lines(out)] == [["65535", "eo", "katoo"], ["65535", "de", "Kaatze"]]

@@ -1,0 +1,102 @@
+// nelvas-table say: one pair's word spoken by espeak-ng, or written as a
+// WAV file.
+#include <sys/stat.h>
+
+#include "pairs/word_pairs.h"
+#include "seam/file_ops.h"
+#include "speech/child_process.h"
+#include "speech/espeak_command.h"
+#include "speech/word_text.h"
+#include "tool/command_line.h"
+#include "tool/tables/table_access.h"
+#include "tool/tool_commands.h"
+
+namespace {
+
+constexpr const char* kSayHelp =
+    "Usage: nelvas-table say FILE RECORD [--de] [--wav OUT]\n"
+    "Speaks the Esperanto word of record RECORD (from 1, as find shows it) of\n"
+    "the word table FILE with espeak-ng's Esperanto voice, or with --de the\n"
+    "German word with its German voice. With --wav the sound is written to the\n"
+    "WAV file OUT instead of played. FILE is only read, also while a trainer\n"
+    "drills it. Needs espeak-ng (Debian package espeak-ng).\n"
+    "Exit codes: 0 spoken, 1 the record holds no such word, 2 wrong command\n"
+    "line, 3 FILE unreadable, espeak-ng missing or failed, or OUT not written.\n";
+
+// What a WAV file is before espeak-ng writes it, to tell afterwards whether
+// it did: espeak-ng ends with 0 also when it could not open the file.
+struct FileBefore {
+  bool Existed;
+  struct stat Status;
+};
+
+FileBefore LookAtFile(const std::string& path) {
+  FileBefore before{};
+  before.Existed = FileOps.StatPath(path.c_str(), &before.Status) == 0;
+  return before;
+}
+
+// A WAV file holds a 44-byte header before its first sound.
+constexpr off_t kWavHeaderBytes = 44;
+
+bool WavWritten(const std::string& path, const FileBefore& before) {
+  struct stat now {};
+  if (FileOps.StatPath(path.c_str(), &now) != 0 || now.st_size <= kWavHeaderBytes) return false;
+  if (!before.Existed) return true;
+  return now.st_mtim.tv_sec != before.Status.st_mtim.tv_sec || now.st_mtim.tv_nsec != before.Status.st_mtim.tv_nsec ||
+         now.st_size != before.Status.st_size || now.st_ino != before.Status.st_ino;
+}
+
+// Runs espeak-ng in the foreground; its messages (a missing sound device)
+// go to our standard error. Returns the exit code of the subcommand.
+int RunEspeak(const char* voice, const std::string& text, const std::string& wav) {
+  int error = 0;
+  const pid_t child = StartChild(EspeakCommand(voice, text, wav),
+                                 ChildStreams{kNullStream, kInheritedStream, kInheritedStream}, error);
+  if (child < 0) {
+    ReportError(error == ENOENT ? std::string(kEspeakProgram) + " is not installed: install the Debian package " +
+                                      kEspeakPackage
+                                : std::string(kEspeakProgram) + " could not be started: " + DescribeError(error));
+    return kExitFileError;
+  }
+  const ChildEnd end = WaitForChild(child);
+  if (!end.Exited || end.ExitCode != 0) {
+    ReportError(std::string(kEspeakProgram) + (end.Exited ? " ended with exit code " + std::to_string(end.ExitCode)
+                                                          : std::string(" was ended by a signal")));
+    return kExitFileError;
+  }
+  return kExitSuccess;
+}
+
+}  // namespace
+
+int RunSay(const std::vector<std::string>& arguments) {
+  const ParsedArguments parsed =
+      ReadCommandLine(arguments, {"say", kSayHelp, {{"de", false}, {"wav", true}}, 2, "give FILE and RECORD"});
+  if (parsed.Ended) return parsed.ExitCode;
+  const bool german = HasOption(parsed, "de");
+  const std::string wav = OptionValue(parsed, "wav");
+  if (HasOption(parsed, "wav") && wav.empty()) return ReportUsageError("say", "give --wav the name of a file");
+  TableImage image{};
+  if (const int refused = ReadTableForLooking(parsed.Operands[0], "read", image)) return refused;
+  int k = 0;
+  if (!ReadWholeNumber(parsed.Operands[1], 1, image.RecordCount, k)) {
+    return ReportUsageError("say", "\"" + parsed.Operands[1] + "\" is no record of the table (it has " +
+                                       std::to_string(image.RecordCount) + " records)");
+  }
+  LoadImageRecord(image, k);
+  const std::string text = german ? GermanAsUtf8(StoredWord(image, kGermanField))
+                                  : EsperantoAsUtf8(StoredWord(image, kEsperantoField));
+  if (text.empty()) {
+    ReportError("record " + std::to_string(k) + " holds no " + (german ? "German" : "Esperanto") + " word to say");
+    return kExitIncomplete;
+  }
+  const FileBefore before = LookAtFile(wav);
+  const int spoken = RunEspeak(german ? kGermanVoice : kEsperantoVoice, text, wav);
+  if (spoken != kExitSuccess || wav.empty()) return spoken;
+  if (!WavWritten(wav, before)) {
+    ReportError(std::string(kEspeakProgram) + " could not write the WAV file " + wav);
+    return kExitFileError;
+  }
+  return kExitSuccess;
+}
