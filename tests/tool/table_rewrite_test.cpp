@@ -105,7 +105,10 @@ TEST_F(TableRewriteTest, ChangeThatWaitedForTheLockWorksOnTheTableThatTheOtherRe
       {"delete after delete", RunDelete, {"1"}, RunDelete, {"2"}, {"du"}},
       {"edit after delete", RunDelete, {"1"}, RunEdit, {"2", "--eo", "kvar"}, {"du", "kvar"}},
       {"delete after edit", RunEdit, {"1", "--eo", "nul"}, RunDelete, {"3"}, {"nul", "du"}},
+      {"import after delete", RunDelete, {"1"}, RunImport, {"LIST"}, {"du", "tri", "kvar"}},
   };
+  const std::string list = directory_ + "/listo.csv";
+  WriteFileBytes(list, "kvar,vier\n");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     WriteFileBytes(path_, WordTableBytes(kPairs));
@@ -115,13 +118,13 @@ TEST_F(TableRewriteTest, ChangeThatWaitedForTheLockWorksOnTheTableThatTheOtherRe
     SecondExitCode = -1;
     FileOps.Lock = LockAfterTheSecondChange;
     std::vector<std::string> first = {path_};
-    first.insert(first.end(), c.first_arguments.begin(), c.first_arguments.end());
+    for (const std::string& argument : c.first_arguments) first.push_back(argument == "LIST" ? list : argument);
     const Outcome outcome = RunSubcommand(c.first, first);
     FileOps = kPosixFileOps;
     EXPECT_EQ(SecondExitCode, kExitSuccess);
     EXPECT_EQ(outcome.ExitCode, kExitSuccess) << outcome.Err;
     EXPECT_EQ(EsperantoWords(ReadFileBytes(path_)), c.words);
-    EXPECT_EQ(FilesHere(), std::vector<std::string>{"vortoj.dbf"});
+    EXPECT_EQ(FilesHere(), (std::vector<std::string>{"listo.csv", "vortoj.dbf"}));
   }
 }
 

@@ -1,10 +1,7 @@
 #include "tool/tables/table_access.h"
 
-#include <cstdio>
-
 #include "pairs/word_table_check.h"
 #include "table/read_only_table.h"
-#include "text/text_conversion.h"
 #include "tool/tables/check_table.h"
 #include "tool/tables/table_writer.h"
 #include "tool/tables/word_table_defaults.h"
