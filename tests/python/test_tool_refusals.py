@@ -5,9 +5,9 @@ for byte as it was, and nothing is read for records the file cannot hold."""
 
 import fcntl
 import os
-import resource
 import struct
 import subprocess
+import sys
 import time
 
 import pytest
@@ -20,6 +20,25 @@ PAIRS = [("unu", "eins", 1, 1), ("du", "zwei", 2, 3), ("tri", "drei", 4, 5)]
 TABLE = word_table_bytes(PAIRS)
 HEADER_LENGTH = int.from_bytes(TABLE[8:10], "little")
 RECORD_LENGTH = int.from_bytes(TABLE[10:12], "little")
+
+
+# Runs nelvas-table in a Python of its own and gives, beside its exit code and
+# output, the most memory it held (KiB): a child's peak, not this process's.
+_MEASURED = """
+import resource, subprocess, sys
+result = subprocess.run(sys.argv[1:], capture_output=True)
+sys.stdout.buffer.write(result.stdout)
+sys.stderr.buffer.write(result.stderr)
+print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss, file=sys.stderr)
+sys.exit(result.returncode)
+"""
+
+
+def run_tool_measured(*args):
+    result = subprocess.run([sys.executable, "-c", _MEASURED, os.path.abspath(TOOL), *map(str, args)],
+                            capture_output=True, timeout=120)
+    errors = result.stderr.decode("utf-8").splitlines()
+    return result.returncode, result.stdout.decode("utf-8"), "\n".join(errors[:-1]), int(errors[-1])
 
 
 def with_count(data, count):
@@ -96,13 +115,10 @@ def test_a_sparse_table_claiming_millions_of_records_is_refused_before_reading(t
         out.seek(HEADER_LENGTH + claimed * 1019)
         out.write(b"\x1a")
     name, *rest = COMMANDS[command]
-
-    def limit_memory():
-        resource.setrlimit(resource.RLIMIT_AS, (512 << 20, 512 << 20))
-
-    code, out, errors = run_tool(name, table, *rest, preexec_fn=limit_memory)
+    code, out, errors, peak_kib = run_tool_measured(name, table, *rest)
     assert code == 3, out + errors
     assert f"it holds {claimed} records, more than the 65535 the trainer can count" in errors
+    assert peak_kib < 256 << 10, f"{peak_kib} KiB taken for records that the file does not hold"
     assert os.stat(table).st_blocks * 512 < 1 << 20, "nothing was written into the holes"
 
 
