@@ -59,13 +59,13 @@ std::string CountDisagreement(const WordTable& table, const std::string& shown_f
   const int16_t status = CountRecordsPresent(table, present, kMaxWordRecords);
   if (status != 0) return "its records cannot be counted: " + DescribeTableStatus(status);
   if (present == table.RecordCount) return "";
-  const std::string disagreement =
-      present > kMaxWordRecords ? "the header counts " + std::to_string(table.RecordCount) +
-                                      " records, but the file holds more than " +
-                                      std::to_string(kMaxWordRecords) + " whole records"
-                                : DescribeCountDisagreement(table.RecordCount, present);
-  return disagreement + "; nelvas-table check " + shown_file + " tells more, nelvas-table repair " + shown_file +
-         " sets the count to the records the file holds";
+  // More records than a word table may hold: no count would make it one.
+  if (present > kMaxWordRecords) {
+    return DescribeCountBeyond(table.RecordCount, kMaxWordRecords) + "; nelvas-table check " + shown_file +
+           " tells more";
+  }
+  return DescribeCountDisagreement(table.RecordCount, present) + "; nelvas-table check " + shown_file +
+         " tells more, nelvas-table repair " + shown_file + " sets the count to the records the file holds";
 }
 
 }  // namespace

@@ -55,8 +55,9 @@ int16_t CountRecordsPresent(int file, const RecordExtent& extent, int32_t& prese
   return FindMarkerFrom(file, extent, 0, counted_at_most, present);
 }
 
-int16_t CountRecordsPresent(int file, const FoundLayout& layout, int32_t& present) {
-  const RecordExtent extent{layout.FileSize, layout.HeaderLength, layout.RecordLength, layout.RecordCount};
+int16_t CountRecordsPresent(int file, const FoundLayout& layout, int32_t& present, int32_t most_present) {
+  const RecordExtent extent{layout.FileSize, layout.HeaderLength, layout.RecordLength, layout.RecordCount,
+                            most_present};
   return CountRecordsPresent(file, extent, present);
 }
 
@@ -72,4 +73,9 @@ int16_t CountRecordsPresent(const WordTable& table, int32_t& present, int32_t mo
 std::string DescribeCountDisagreement(int32_t counted, int32_t present) {
   return "the header counts " + std::to_string(counted) + (counted == 1 ? " record" : " records") +
          ", but the file holds " + std::to_string(present) + (present == 1 ? " whole record" : " whole records");
+}
+
+std::string DescribeCountBeyond(int32_t counted, int32_t most) {
+  return "the header counts " + std::to_string(counted) + (counted == 1 ? " record" : " records") +
+         ", but the file holds more than " + std::to_string(most) + " whole records";
 }

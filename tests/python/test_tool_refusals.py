@@ -220,3 +220,22 @@ def test_repair_leaves_a_table_that_a_count_would_not_mend(tmp_path, case):
     assert code == 3, out + errors
     assert f"cannot repair {table}: " in errors
     assert table.read_bytes() == data
+
+
+# A sparse file of 500 GB whose header counts one record and which holds no
+# end-of-file marker: the records beyond the count are looked at only as far
+# as a word table may reach, not one by one to the end of the file.
+@pytest.mark.parametrize("command", ["check", "find", "stats", "repair"])
+def test_a_sparse_file_far_beyond_its_count_is_judged_without_reading_it_all(tmp_path, command):
+    table = tmp_path / "vortoj.dbf"
+    with open(table, "wb") as out:
+        out.write(with_count(TABLE, 1)[:HEADER_LENGTH + RECORD_LENGTH])
+        out.truncate(HEADER_LENGTH + 500_000_000_000 // RECORD_LENGTH * RECORD_LENGTH)
+    arguments = {"find": ["u"]}.get(command, [])
+    code, out, errors = run_tool(command, table, *arguments)
+    assert code in (1, 3), out + errors
+    if command != "repair":
+        assert "the header counts 1 record, but the file holds more than 65535 whole records" in out + errors
+    else:
+        assert "the file holds more than the 65535 records the trainer can count" in errors
+    assert table.stat().st_blocks * 512 < 1 << 20, "nothing was written into the holes"

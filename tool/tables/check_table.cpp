@@ -1,6 +1,7 @@
 #include "tool/tables/check_table.h"
 #include "tool/tables/check_records.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "pairs/word_table_check.h"
@@ -82,9 +83,16 @@ void CheckRecordsAndMarker(ReadOnlyTable& table, std::vector<TableProblem>& prob
         "the table holds " + std::to_string(layout.RecordCount) + " records, more than the " +
             std::to_string(kMaxWordRecords) + " that the trainer counts");
   }
+  // Records beyond what a word table may hold are not counted one by one:
+  // a damaged file of gigabytes would be read to its end.
+  const int32_t most = std::max(layout.RecordCount, kMaxWordRecords);
   int32_t present = layout.RecordCount;
-  if (CountRecordsPresent(table.File.Descriptor, layout, present) != 0) {
+  if (CountRecordsPresent(table.File.Descriptor, layout, present, most) != 0) {
     Add(problems, ProblemKind::kUnreadable, "the records after the counted ones cannot be read");
+    return;
+  }
+  if (present > most) {
+    Add(problems, ProblemKind::kDamaged, DescribeCountBeyond(layout.RecordCount, most));
     return;
   }
   if (present < layout.RecordCount) {
@@ -231,8 +239,12 @@ constexpr int kMostLevelReports = 20;
 std::string RepairHint(ReadOnlyTable& table) {
   const FoundLayout& layout = table.Layout;
   if (!layout.HeaderComplete || !DescriptorsComplete(layout) || layout.RecordLength == 0) return "";
+  const int32_t most = std::max(layout.RecordCount, kMaxWordRecords);
   int32_t present = layout.RecordCount;
-  if (CountRecordsPresent(table.File.Descriptor, layout, present) != 0 || present == layout.RecordCount) return "";
+  if (CountRecordsPresent(table.File.Descriptor, layout, present, most) != 0 || present == layout.RecordCount ||
+      present > kMaxWordRecords) {
+    return "";  // a count the repair would not set: it refuses such a table
+  }
   return "  \"nelvas-table repair " + PrintableUtf8(table.Path) + "\" sets the header's count to the " +
          CountOf(present, "whole record") + " the file holds.";
 }

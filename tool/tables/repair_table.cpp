@@ -65,8 +65,7 @@ std::string WhyRepairWouldNotServe(int file, const FoundLayout& layout, int32_t 
   view.File.Release();
   std::string why = WhyNotServedWhateverItsCount(handle);
   if (why.empty() && present > kMaxWordRecords) {
-    why = "the file holds " + std::to_string(present) + " whole records, more than the " +
-          std::to_string(kMaxWordRecords) + " the trainer can count";
+    why = "the file holds more than the " + std::to_string(kMaxWordRecords) + " records the trainer can count";
   }
   return why;
 }
@@ -93,15 +92,10 @@ int RepairOpenTable(int file, uint64_t size, const std::string& path) {
                 path + "\" tells more");
     return kExitFileError;
   }
+  // Not counted beyond what a word table may hold: such a table is refused below.
   int32_t present = layout.RecordCount;
-  if (const int16_t status = CountRecordsPresent(file, layout, present); status != 0) {
+  if (const int16_t status = CountRecordsPresent(file, layout, present, kMaxWordRecords); status != 0) {
     ReportError("cannot count the records of " + path + ": " + DescribeTableStatus(status));
-    return kExitFileError;
-  }
-  // A count set right would not make such a table one the trainer serves:
-  // it is left as it is.
-  if (const std::string why = WhyRepairWouldNotServe(file, layout, present); !why.empty()) {
-    ReportError("cannot repair " + path + ": " + why + "; a new count would not mend that");
     return kExitFileError;
   }
   // The name as a message may show it, its control characters escaped.
@@ -111,6 +105,12 @@ int RepairOpenTable(int file, uint64_t size, const std::string& path) {
     std::printf("%s: the header counts the %s the file holds; nothing to repair\n", shown_path,
                 CountOf(present, "record").c_str());
     return kExitSuccess;
+  }
+  // A count set right would not make such a table one the trainer serves:
+  // it is left as it is.
+  if (const std::string why = WhyRepairWouldNotServe(file, layout, present); !why.empty()) {
+    ReportError("cannot repair " + path + ": " + why + "; a new count would not mend that");
+    return kExitFileError;
   }
   std::printf("%s: %s\n", shown_path, DescribeCountDisagreement(layout.RecordCount, present).c_str());
   std::printf("%s: the header bytes before the repair: %s\n", shown_path, HexBytes(layout.Header, kHeaderSize).c_str());
