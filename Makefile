@@ -76,9 +76,15 @@ SANITIZER_ENV = \
   ASAN_OPTIONS=halt_on_error=1:exitcode=86:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:log_path=$(SANITIZER_LOGS)/asan \
   UBSAN_OPTIONS=halt_on_error=1:exitcode=87:print_stacktrace=1:log_path=$(SANITIZER_LOGS)/ubsan
 
+# Configured as quietly as the main build: cmake's report goes to a log,
+# shown when it fails.
 $(SANITIZE_BUILD)/CMakeCache.txt:
-	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=$(SANITIZE_CXX) \
-	  -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE_FLAGS)"
+	@mkdir -p $(SANITIZE_BUILD)
+	@echo "Configuring $(SANITIZE_BUILD)/ (cmake's report: $(SANITIZE_BUILD)/configure.log)"
+	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=$(SANITIZE_CXX) \
+	  -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE_FLAGS)" \
+	  >$(SANITIZE_BUILD)/configure.log 2>&1 || \
+	  { cat $(SANITIZE_BUILD)/configure.log; rm -f $(SANITIZE_BUILD)/CMakeCache.txt; exit 1; }
 
 sanitize: deps $(SANITIZE_BUILD)/CMakeCache.txt
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
@@ -97,7 +103,11 @@ FUZZ_SECONDS ?= 60
 FUZZ_CHECK_SECONDS ?= 15
 
 $(FUZZ_BUILD)/CMakeCache.txt:
-	cmake -S tests/fuzz -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=$(FUZZ_CXX)
+	@mkdir -p $(FUZZ_BUILD)
+	@echo "Configuring $(FUZZ_BUILD)/ (cmake's report: $(FUZZ_BUILD)/configure.log)"
+	@cmake -S tests/fuzz -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) \
+	  >$(FUZZ_BUILD)/configure.log 2>&1 || \
+	  { cat $(FUZZ_BUILD)/configure.log; rm -f $(FUZZ_BUILD)/CMakeCache.txt; exit 1; }
 
 fuzz-build: deps $(FUZZ_BUILD)/CMakeCache.txt
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)

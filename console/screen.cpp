@@ -266,11 +266,6 @@ long long ReadNumber() {
   }
 }
 
-bool KeyWaiting() {
-  if (TheScreen.Keys.empty()) CollectArrivedKeys();
-  return !TheScreen.Keys.empty();
-}
-
 uint8_t ReadKey() {
   uint8_t key = 0;
   TakeKey(key);

@@ -95,7 +95,6 @@ std::string ReadLine();
 // are held at the nearest limit.
 long long ReadNumber();
 
-bool KeyWaiting();
 // Waits for one key without echo. A function or cursor key gives 0 and its
 // scan code with the next call. Gives 0 once input has ended.
 uint8_t ReadKey();

@@ -23,6 +23,7 @@
 
 #include "console/screen.h"
 #include "console/key_decoder.h"
+#include "console/small_window_notice.h"
 #include "console/terminal_output.h"
 
 TerminalWriter TerminalWrite = ::write;
@@ -245,22 +246,11 @@ void AppendGrowRequest(std::string& out) {
   term.GrowAsked = true;
 }
 
-// How to get 25 rows, in Esperanto and German, below the notice. With
-// Ctrl-Z the learner reaches the shell to run resize and comes back.
-constexpr char kGrowAdvice[] =
-    "\r\n\r\n"
-    "Pligrandigu la fenestron \u011dis 25 linioj, a\u016d premu Ctrl-Z kaj tajpu:\r\n"
-    "Vergr\u00f6\u00dfern Sie das Fenster auf 25 Zeilen oder dr\u00fccken Sie Ctrl-Z und tippen:\r\n"
-    "    resize -s 25 80; fg\r\n"
-    "En/in tmux:    Ctrl-B :set status off   a\u016d/oder   Ctrl-B :resize-pane -y 25\r\n"
-    "En/in screen:  Ctrl-A :height 25 80";
-
 void AppendSmallNotice(std::string& out) {
   if (!term.GrowAsked) AppendGrowRequest(out);
   out += "\x1b[0m\x1b[H\x1b[2J";
-  out += "Fenestro tro malgranda:\r\nnecesas 80 x 25,\r\nnun ";
-  out += std::to_string(term.Columns) + " x " + std::to_string(term.Rows) + ".";
-  out += kGrowAdvice;
+  // With Ctrl-Z the learner reaches the shell to run resize and comes back.
+  out += SmallWindowNotice(term.Columns, term.Rows);
   term.NoticeShown = true;
   ForgetShownScreen(term.Shown);
 }

@@ -11,13 +11,6 @@
 
 namespace {
 
-// Shown on the last row while the table holds as many records as it may:
-// a pair confirmed then is not stored.
-std::string TableFullWarning() {
-  return "ATENTU: la datenaro jam havas " + std::to_string(kMaxWordRecords) +
-         " vortparojn; nenio plu estos aldonita.";
-}
-
 // The learner's answer to "Korekte ?".
 enum class Decision {
   kStore,       // J: store the pair and take the next
@@ -28,7 +21,6 @@ enum class Decision {
 
 void WriteHeader() {
   ResetScreen();
-  if (TheTable.RecordCount >= kMaxWordRecords) ShowWarningRow(TableFullWarning());
   WriteText("Aldonu novan vorton (");
   WriteNumber(WordTotal + 1, 0);
   WriteText(") plus traduko (D)=germ./(E)=esp.");
@@ -72,7 +64,41 @@ void StorePair(const std::string& esperanto, const std::string& german) {
   if (StoreWordPair(TheTable, pair) != StoreOutcome::kTableFull) CountNewPair(pair);
 }
 
-// One pass: enter, show, decide. False when the learner is done.
+// The width of TheTable's field `name`, 0 when it has none. Read from the
+// field list, so that TableStatus stays as the last storage call left it.
+int FieldWidth(const char* name) {
+  for (int i = 0; i < TheTable.FieldCount; ++i) {
+    if (TheTable.Fields[i].Name == name) return TheTable.Fields[i].Length;
+  }
+  return 0;
+}
+
+// What PutText keeps of `word` in a field of `width` characters: the word
+// is cut when its characters before the trailing blanks do not fit.
+bool CutByField(const std::string& word, int width) {
+  const size_t end = word.find_last_not_of(' ');
+  return end != std::string::npos && static_cast<int>(end) + 1 > width;
+}
+
+// Row 25 tells, before the pair is confirmed, which word the field will cut
+// and to how many characters, as edit in the table tool refuses such a word.
+// Nothing when both fit or the table lacks the field.
+void WarnOfCutWords(const std::string& esperanto, const std::string& german) {
+  const int esperanto_width = FieldWidth(kEsperantoField);
+  const int german_width = FieldWidth(kGermanField);
+  const bool esperanto_cut = esperanto_width > 0 && CutByField(esperanto, esperanto_width);
+  const bool german_cut = german_width > 0 && CutByField(german, german_width);
+  if (esperanto_cut && german_cut) {
+    ShowWarningRow("ATENTU: la vortoj (E) kaj (D) estos tran^citaj al " + std::to_string(esperanto_width) +
+                   " kaj " + std::to_string(german_width) + " signoj.");
+  } else if (esperanto_cut || german_cut) {
+    ShowWarningRow(std::string("ATENTU: la vorto ") + (esperanto_cut ? "(E)" : "(D)") + " estos tran^cita al " +
+                   std::to_string(esperanto_cut ? esperanto_width : german_width) + " signoj.");
+  }
+}
+
+// One pass: enter, show, decide. False when the learner is done, and after
+// the pair that fills the table: the main menu then says so.
 bool EnterOnePair() {
   WriteHeader();
   WriteText("(E) = ");
@@ -82,10 +108,11 @@ bool EnterOnePair() {
   const std::string german = ReadLine();
   if (InputEnded()) return false;
   ShowPairAgain(esperanto, german);
+  WarnOfCutWords(esperanto, german);
   switch (AskDecision()) {
     case Decision::kStore:
       StorePair(esperanto, german);
-      return true;
+      return !AddingRefused();
     case Decision::kDrop:
       return true;
     default:
@@ -95,7 +122,15 @@ bool EnterOnePair() {
 
 }  // namespace
 
+bool AddingRefused() { return WordTableFull(TheTable); }
+
+std::string TableFullWarning() {
+  return "ATENTU: la datenaro jam havas " + std::to_string(kMaxWordRecords) +
+         " vortparojn; nenio plu estos aldonita.";
+}
+
 void AddWords() {
+  if (AddingRefused()) return;
   while (EnterOnePair()) {
   }
 }

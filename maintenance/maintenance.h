@@ -8,7 +8,15 @@
 void ShowLevel(char direction_key);
 void MoveLevel(char direction_key);
 void PromoteNewWords(char direction_key);
+// Adds pairs until the learner finishes, or until the table holds as many
+// pairs as it may; on a full table it returns at once.
 void AddWords();
+// True while the table holds as many records as a word table may, so that
+// key 7 stays on the main menu and says so (TableFullWarning) instead of
+// taking pairs that would not be stored.
+bool AddingRefused();
+// The row-25 warning of a full table.
+std::string TableFullWarning();
 void LookUpWords(char direction_key);
 
 #endif  // NELVAS_MAINTENANCE_MAINTENANCE_H_

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 
+#include "table/header_fields.h"
 #include "table/table_io.h"
 #include "table/table_layout.h"
 
@@ -102,11 +103,12 @@ std::string WordPairRecord(const WordTable& table, const NewWordPair& pair) {
     const int index = FindField(table, kPairFields[i]);
     if (index < 0) continue;
     const FieldDescriptor& descriptor = table.Fields[index];
-    if (1 + size_t{descriptor.Offset} + descriptor.Length > record.size()) continue;
+    const size_t start = FieldOffsetInRecord(descriptor);
+    if (start + descriptor.Length > record.size()) continue;
     // Cut to the field and filled with blanks, as PutText writes a text.
     std::string bytes = PairFieldText(table, pair, i).substr(0, descriptor.Length);
     bytes.resize(descriptor.Length, ' ');
-    record.replace(1 + size_t{descriptor.Offset}, descriptor.Length, bytes);
+    record.replace(start, descriptor.Length, bytes);
   }
   return record;
 }

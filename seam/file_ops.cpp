@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 
@@ -60,6 +61,12 @@ int ChangeModeRetrying(int file, mode_t mode) {
   return Retrying([&] { return fchmod(file, mode); });
 }
 
+ssize_t StreamReadRetrying(int file, void* buffer, size_t count) {
+  return Retrying([&] { return read(file, buffer, count); });
+}
+
+int64_t SystemNow() { return static_cast<int64_t>(std::time(nullptr)); }
+
 int ListDirectoryNames(const char* path, std::vector<std::string>& names) {
   names.clear();
   DIR* directory = opendir(path);
@@ -74,11 +81,11 @@ int ListDirectoryNames(const char* path, std::vector<std::string>& names) {
 
 }  // namespace
 
-const TableFileOps kPosixFileOps = {OpenRetrying,        CreateRetrying,     ReadRetrying,   WriteRetrying,
+const TableFileOps kPosixFileOps = {OpenRetrying,        CreateRetrying,     ReadRetrying,     WriteRetrying,
                                     close,               StatRetrying,       StatPathRetrying, LockRetrying,
-                                    SyncRetrying,        RenameRetrying,     UnlinkRetrying, AppendRetrying,
-                                    ChangeOwnerRetrying, ChangeModeRetrying, realpath,
-                                    ListDirectoryNames};
+                                    SyncRetrying,        RenameRetrying,     UnlinkRetrying,   AppendRetrying,
+                                    ChangeOwnerRetrying, ChangeModeRetrying, realpath,         SystemNow,
+                                    StreamReadRetrying,  ListDirectoryNames};
 TableFileOps FileOps = kPosixFileOps;
 
 int WriteWholeAt(int file, const void* buffer, size_t count, off_t position) {

@@ -1,12 +1,13 @@
-// The one door to the operating system's file services, for the table file,
-// the table tool's new and rewritten tables, the trainer's progress file
-// and its session journal. It knows nothing of tables: the table's own
-// reading and writing through it, with its watch of the file and its
-// status codes, is table/table_io.h.
+// The one door to the operating system's file services and its clock, for
+// the table file, the table tool's new and rewritten tables, the word lists
+// it reads and the pictures it writes, the trainer's progress file and its
+// session journal. It knows nothing of tables: the table's own reading and
+// writing through it, with its watch of the file and its status codes, is
+// table/table_io.h.
 //
-// Every open, create, positioned read and write, append, status, lock,
-// sync, rename, unlink, change of owner or mode, resolution of a path and
-// close of those files goes through the function
+// Every open, create, read and write, append, status, lock, sync, rename,
+// unlink, change of owner or mode, resolution of a path and close of those
+// files, and every reading of the clock, goes through the function
 // pointers of FileOps, and nothing else in the program calls them for
 // these files. Tests replace single pointers to make the N-th call fail or
 // to count system calls, then put kPosixFileOps back.
@@ -17,6 +18,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -53,14 +55,22 @@ struct TableFileOps {
   // The absolute path of `path` with every symbolic link followed, written
   // to `resolved` of PATH_MAX bytes (realpath); `resolved` or nullptr with errno.
   char* (*ResolvePath)(const char* path, char* resolved);
+  // The wall clock: seconds since the epoch (time). The one reading of the
+  // time of day, so that a test can fix any date (seam/clock.h).
+  int64_t (*Now)();
+  // Reads up to `count` bytes from where the file stands (read), for a
+  // stream such as standard input; the number read, 0 at its end, or -1
+  // with errno.
+  ssize_t (*Read)(int file, void* buffer, size_t count);
   // The names in the directory `path`, "." and ".." left out, into `names`
   // (opendir, readdir); 0 or -1 with errno.
   int (*ListDirectory)(const char* path, std::vector<std::string>& names);
 };
 
 // The plain POSIX services (open, pread, pwrite, close, fstat, stat, flock,
-// fsync, rename, unlink, write, fchown, fchmod, realpath, readdir), each
-// but close, realpath and readdir asked again when a signal interrupts it.
+// fsync, rename, unlink, write, fchown, fchmod, realpath, time, read,
+// readdir), each but close, realpath, time and readdir asked again when a
+// signal interrupts it.
 extern const TableFileOps kPosixFileOps;
 // The services the program uses; kPosixFileOps unless a test swapped them.
 extern TableFileOps FileOps;

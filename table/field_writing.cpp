@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "table/little_endian.h"
 #include "table/table_internal.h"
 #include "table/table_io.h"
 #include "table/table_lock.h"
@@ -28,11 +27,7 @@ std::string StoredDate(std::string text) {
 // The header's record count follows every append at once, so that a run
 // that ends abnormally (power cut, killed) leaves no records beyond the
 // stated count for the next run's first append to overwrite.
-int16_t WriteRecordCount(const WordTable& table) {
-  uint8_t count[4];
-  PutUInt32LE(count, static_cast<uint32_t>(table.RecordCount));
-  return WriteBytesAt(table.TableFile, count, sizeof count, kRecordCountAt);
-}
+int16_t WriteCountOf(const WordTable& table) { return WriteRecordCount(table.TableFile, table.RecordCount); }
 
 // A record whose bytes did not reach the file is not counted: the header
 // written at closing would state a record that the file does not hold, and
@@ -73,7 +68,7 @@ void PutText(WordTable& table, const std::string& name, const std::string& text)
   std::string bytes = text.substr(0, field.Length);
   bytes.resize(field.Length, ' ');
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-  const off_t position = WindowPosition(table, table.CurrentRecord) + field.Offset;
+  const off_t position = RecordOffset(table, table.CurrentRecord) + static_cast<off_t>(FieldOffsetInRecord(field));
   const int16_t status = WriteBytesAt(table.TableFile, data, bytes.size(), position);
   table.Modified = true;
   // The buffer follows the file: a field read back before the next move
@@ -171,7 +166,7 @@ void AppendRecord(WordTable& table) {
     status = WriteBytesAt(table.TableFile, table.RecordBuffer.data(), length + 1,
                           WindowPosition(table, n) - 1);
     if (status == 0) {
-      status = WriteRecordCount(table);
+      status = WriteCountOf(table);
     } else {
       ForgetFailedAppend(table);
     }
@@ -189,7 +184,7 @@ namespace {
 // marker behind the records counted before.
 void TakeBackAppended(WordTable& table, int32_t before) {
   table.RecordCount = before;
-  WriteRecordCount(table);
+  WriteCountOf(table);
   WriteBytesAt(table.TableFile, &kEndOfFileMarker, 1, WindowPosition(table, before + 1) - 1);
 }
 
@@ -197,7 +192,7 @@ void TakeBackAppended(WordTable& table, int32_t before) {
 int16_t CountAppendedRecords(WordTable& table, int32_t appended) {
   const int32_t before = table.RecordCount;
   table.RecordCount = before + appended;
-  const int16_t status = WriteRecordCount(table);
+  const int16_t status = WriteCountOf(table);
   if (status != 0) TakeBackAppended(table, before);
   return status;
 }

@@ -9,6 +9,10 @@
 
 namespace {
 
+// Whether `bytes` behind a terminator are the area that FoxPro keeps there,
+// with at most the slack of less than one descriptor that dBASE headers have.
+bool IsFoxProArea(size_t bytes) { return bytes >= kFoxProAreaSize && bytes < kFoxProAreaSize + kDescriptorSize; }
+
 // Descriptors read at most: beyond the handle's 50 a table is refused
 // anyway, and a damaged header length must not make us read megabytes.
 constexpr uint32_t kMostDescriptorsRead = 2 * kMaxFields;
@@ -39,7 +43,13 @@ void ParseHeader(FoundLayout& layout) {
 
 // All descriptors and the terminator after them follow one another from
 // byte 32 and are taken in one read; only the whole descriptors that came
-// are kept.
+// are kept. FoxPro writes 263 bytes after the terminator (the name of its
+// database container), which a reader that counts fields by the header
+// length alone takes for 8 more fields: where a terminator in a
+// descriptor's place leaves that area (and no more slack than a dBASE
+// header may have), the descriptors end there. Any other early 0x0D is
+// taken as a descriptor, as before: a header length that claims far more
+// than the fields is no layout to serve.
 int16_t ReadDescriptors(int file, FoundLayout& layout) {
   const uint32_t wanted = std::min(layout.DescriptorCount, kMostDescriptorsRead);
   const bool terminator_wanted = layout.DescriptorCount <= kMostDescriptorsRead;
@@ -49,6 +59,12 @@ int16_t ReadDescriptors(int file, FoundLayout& layout) {
   if (status != 0) return status;
   uint32_t offset = 0;
   for (size_t at = 0; at + kDescriptorSize <= got && layout.Fields.size() < wanted; at += kDescriptorSize) {
+    if (bytes[at] == kDescriptorTerminator && IsFoxProArea(layout.HeaderLength - (kMinHeaderLength + at))) {
+      layout.DescriptorCount = static_cast<uint32_t>(layout.Fields.size());
+      layout.TerminatorByte = kDescriptorTerminator;
+      layout.AreaAfterTerminator = layout.HeaderLength - (kMinHeaderLength + at);
+      return 0;
+    }
     layout.Fields.push_back(ParseDescriptor(bytes.data() + at, offset));
     offset += layout.Fields.back().Length;
   }
@@ -128,10 +144,3 @@ void OpenReadingHandle(const ReadOnlyTable& table, WordTable& handle) {
   handle.Modified = false;
 }
 
-int16_t ReadRecord(const ReadOnlyTable& table, WordTable& handle, int32_t k) {
-  GoToRecord(handle, k);
-  const FoundLayout& layout = table.Layout;
-  const uint64_t record_end = layout.HeaderLength + uint64_t(k) * layout.RecordLength;
-  if (TableStatus == kShortRead && record_end == layout.FileSize) return 0;
-  return TableStatus;
-}

@@ -40,13 +40,17 @@ struct FoundLayout {
   int32_t RecordCount = 0;            // header bytes 4..7
   uint16_t HeaderLength = 0;          // header bytes 8..9
   uint16_t RecordLength = 0;          // header bytes 10..11
-  uint32_t DescriptorCount = 0;       // (header length - 33) div 32 in 16 bits, as the handle counts fields
+  uint32_t DescriptorCount = 0;       // (header length - 33) div 32 in 16 bits, or fewer before FoxPro's
+                                      // area behind the terminator: the fields
   std::vector<FieldLayout> Fields;    // the descriptors that the file holds, at most DescriptorCount
   int TerminatorByte = -1;            // the byte after the descriptors, -1 when it was not read
+  uint32_t AreaAfterTerminator = 0;   // header bytes after the terminator of a FoxPro layout, else 0
 };
 
 // Reads the header and the descriptors of the open `file` of `file_size`
-// bytes into `layout`. Returns 0 or the failed read's status; a file too
+// bytes into `layout`. The descriptors end after as many as the header
+// length holds, or at a terminator 0x0D in a descriptor's place that FoxPro's
+// 263-byte area follows. Returns 0 or the failed read's status; a file too
 // short for its header or descriptors is no failure here (HeaderComplete
 // false, fewer Fields than DescriptorCount). At most 100 descriptors are
 // read: a damaged header length must not make it read megabytes.
@@ -80,10 +84,6 @@ void CloseReadOnlyTable(ReadOnlyTable& table);
 // trainer reads them. The handle borrows the descriptor: it is closed with
 // CloseReadOnlyTable, never with CloseTable. No record is loaded yet.
 void OpenReadingHandle(const ReadOnlyTable& table, WordTable& handle);
-// Loads record k through `handle`; 0 or the read's status. The last record
-// of a file that ends without the end-of-file marker reads in full: only
-// the byte after it, which the record window also takes, is missing.
-int16_t ReadRecord(const ReadOnlyTable& table, WordTable& handle, int32_t k);
 
 // The limits of the handle that `layout` breaks, in words; nullptr when it
 // keeps them all and OpenTable takes it.

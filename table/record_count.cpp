@@ -6,13 +6,16 @@
 
 #include <algorithm>
 
+#include "table/header_fields.h"
 #include "table/table_io.h"
 #include "table/table_layout.h"
 
 namespace {
 
-uint64_t RecordStart(const RecordExtent& extent, int64_t k) {
-  return extent.HeaderLength + static_cast<uint64_t>(k) * extent.RecordLength;
+// Where the record after the first k records starts: record k + 1, or
+// the end-of-file marker after record k.
+off_t RecordStart(const RecordExtent& extent, int64_t k) {
+  return RecordOffset(extent.HeaderLength, extent.RecordLength, k + 1);
 }
 
 // The first record boundary from `first` to `last` that holds the
@@ -21,7 +24,7 @@ uint64_t RecordStart(const RecordExtent& extent, int64_t k) {
 int16_t FindMarkerFrom(int file, const RecordExtent& extent, int64_t first, int64_t last, int32_t& present) {
   for (int64_t k = first; k < last; ++k) {
     uint8_t byte = 0;
-    const int16_t status = ReadBytesAt(file, &byte, 1, static_cast<off_t>(RecordStart(extent, k)));
+    const int16_t status = ReadBytesAt(file, &byte, 1, RecordStart(extent, k));
     if (status != 0) return status;
     if (byte == kEndOfFileMarker) {
       present = static_cast<int32_t>(k);

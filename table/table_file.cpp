@@ -3,9 +3,9 @@
 // brings the header's date and record count up to date after a write.
 #include <algorithm>
 #include <cstring>
-#include <ctime>
 
-#include "table/little_endian.h"
+#include "seam/clock.h"
+#include "table/header_fields.h"
 #include "table/read_only_table.h"
 #include "table/table_internal.h"
 #include "table/table_io.h"
@@ -14,15 +14,6 @@
 uint8_t HeaderArea[kHeaderSize];
 
 namespace {
-
-void SystemToday(int& year, int& month, int& day) {
-  const time_t now = time(nullptr);
-  tm local{};
-  localtime_r(&now, &local);
-  year = local.tm_year + kYearBase;
-  month = local.tm_mon + 1;
-  day = local.tm_mday;
-}
 
 void ReleaseBuffer(WordTable& table) { std::vector<uint8_t>().swap(table.RecordBuffer); }
 
@@ -79,12 +70,8 @@ int16_t RewriteHeader(const WordTable& table) {
   const int16_t read_status = ReadBytesAt(table.TableFile, fresh, kHeaderSize, 0);
   if (read_status == 0) std::memcpy(HeaderArea, fresh, sizeof fresh);
   KeepFailure(status, read_status);
-  int year = 0, month = 0, day = 0;
-  TodayForHeader(year, month, day);
-  HeaderArea[kHeaderYearAt] = static_cast<uint8_t>(year - kYearBase);
-  HeaderArea[kHeaderMonthAt] = static_cast<uint8_t>(month);
-  HeaderArea[kHeaderDayAt] = static_cast<uint8_t>(day);
-  PutUInt32LE(HeaderArea + kRecordCountAt, static_cast<uint32_t>(table.RecordCount));
+  PutHeaderDate(HeaderArea, TodaysDate());
+  PutRecordCount(HeaderArea, table.RecordCount);
   const int16_t write_status = WriteBytesAt(table.TableFile, HeaderArea, kHeaderSize, 0);
   NoteWriteResult(write_status);
   KeepFailure(status, write_status);
@@ -92,8 +79,6 @@ int16_t RewriteHeader(const WordTable& table) {
 }
 
 }  // namespace
-
-void (*TodayForHeader)(int& year, int& month, int& day) = SystemToday;
 
 void OpenTable(WordTable& table, const std::string& name) {
   ClearHandle(table);

@@ -10,10 +10,10 @@
 #include <string>
 #include <string_view>
 
+#include "table/header_fields.h"
 #include "table/read_only_table.h"
 #include "table/table_layout.h"
 #include "table/word_table.h"
-
 
 // The 32 header bytes as read at opening, and again by CloseTable.
 extern uint8_t HeaderArea[kHeaderSize];
@@ -21,9 +21,7 @@ extern uint8_t HeaderArea[kHeaderSize];
 // File position of the window of record k. Computed in 64 bits so that a
 // record count or number near the 32-bit limit never wraps a position back
 // into the header or into other records.
-inline off_t WindowPosition(const WordTable& table, int64_t k) {
-  return static_cast<off_t>((k - 1) * table.RecordLength + table.DataStart);
-}
+inline off_t WindowPosition(const WordTable& table, int64_t k) { return RecordOffset(table, k) + 1; }
 
 // `latest` becomes `code` when the step failed: an operation reports the
 // last failure of its steps.

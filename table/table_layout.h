@@ -16,8 +16,14 @@ constexpr int kHeaderYearAt = 1;
 constexpr int kHeaderMonthAt = 2;
 constexpr int kHeaderDayAt = 3;
 constexpr int kRecordCountAt = 4;
+constexpr int kRecordCountSize = 4;
 constexpr int kHeaderLengthAt = 8;
 constexpr int kRecordLengthAt = 10;
+// The language driver names the code page of the text fields. Readers that
+// go by it (dbfread, dbf, GDAL, csvkit) decode a table that states none as
+// ASCII and fail on its first letter beyond it.
+constexpr int kLanguageDriverAt = 29;
+constexpr uint8_t kCodePage437Driver = 0x01;  // code page 437, US MS-DOS
 constexpr int kYearBase = 1900;  // the year byte counts from here
 
 // Field descriptor layout.
@@ -35,5 +41,7 @@ constexpr uint8_t kEndOfFileMarker = 0x1A;
 // A record's first byte: a blank, or this flag for a record marked deleted.
 constexpr uint8_t kDeletedFlag = '*';
 constexpr uint8_t kDescriptorTerminator = 0x0D;
+// The bytes that FoxPro keeps after the terminator, before the first record.
+constexpr int kFoxProAreaSize = 263;
 
 #endif  // NELVAS_TABLE_TABLE_LAYOUT_H_

@@ -15,7 +15,10 @@
 //   4                 4        record count N, signed 32-bit
 //   8                 2        header length H, unsigned 16-bit (32 + 32*n + 1)
 //   10                2        record length L, deletion flag included
-//   12                20       reserved (written back as is)
+//   12                17       reserved (written back as is)
+//   29                1        language driver, the code page of the text
+//                              (written back as is; 0x01, code page 437, in a new table)
+//   30                2        reserved (written back as is)
 //   32                32*n     field descriptors, one after another
 //   32+32*n           1        descriptor terminator 0x0D (never read)
 //   H                 N*L      records
@@ -123,18 +126,15 @@ extern const char* TableRefusal;
 // learner that a change did not reach the disk.
 extern int16_t WriteFailure;
 
-// Where CloseTable takes the date of last update from: the system's local
-// date unless a test sets another.
-extern void (*TodayForHeader)(int& year, int& month, int& day);
-
 // The file that OpenTable opens for `name`: ".dbf" appended when the name
 // holds no "." at all (a point in a directory part counts).
 std::string TableFileName(const std::string& name);
 // Opens the existing file `name` (".dbf" added when the name holds no ".")
 // for reading and writing and loads record 1.
 void OpenTable(WordTable& table, const std::string& name);
-// Rewrites the header's date and record count when the table was written
-// to, closes the file and releases the record buffer.
+// Rewrites the header's date (today, by the clock of seam/clock.h) and
+// record count when the table was written to, closes the file and releases
+// the record buffer.
 void CloseTable(WordTable& table);
 
 // Makes record k current and loads its window; -1 when k is outside 1..RecordCount.

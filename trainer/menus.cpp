@@ -1,6 +1,7 @@
 #include "trainer/menus.h"
 
 #include <initializer_list>
+#include <string>
 
 #include "drills/drills.h"
 #include "maintenance/maintenance.h"
@@ -29,14 +30,30 @@ void WriteLines(std::initializer_list<const char*> lines) {
   }
 }
 
-// Names a failed write on the last row, discards the keys typed ahead and
-// reads the menu's key. False when input has ended and there is no key to
-// act on.
+// A warning for the next drawing of a menu, which stays on the last row
+// until the next menu key; empty when there is none.
+std::string menu_notice;
+
+// Names the pending notice, or else a failed write, on the last row,
+// discards the keys typed ahead and reads the menu's key. False when input
+// has ended and there is no key to act on.
 bool ReadMenuKey(uint8_t& key) {
-  ShowWriteWarning();
+  if (menu_notice.empty()) {
+    ShowWriteWarning();
+  } else {
+    ShowWarningRow(menu_notice);
+  }
   DiscardWaitingKeys();
   key = ReadKey();
+  menu_notice.clear();
   return !(key == 0 && InputEnded());
+}
+
+// Key 7: a full table takes no pairs, so the menu stays and says so, also
+// after the pair that filled it.
+void AddWordsUnlessFull() {
+  if (!AddingRefused()) AddWords();
+  if (AddingRefused()) menu_notice = TableFullWarning();
 }
 
 // Asks for the direction and runs `operation` with its letter; nothing runs
@@ -65,6 +82,7 @@ void DrawDrillMenu() {
 
 void MainMenu() {
   BeepOn = 1;
+  menu_notice.clear();
   for (;;) {
     DrawMainMenu();
     uint8_t key = 0;
@@ -75,7 +93,7 @@ void MainMenu() {
       case '2': RunWithDirection(ShowLevel); break;
       case '5': RunWithDirection(MoveLevel); break;
       case '6': RunWithDirection(PromoteNewWords); break;
-      case '7': AddWords(); break;
+      case '7': AddWordsUnlessFull(); break;
       case '8': return;
       default: break;  // 3, 4, function keys and the rest only redraw the menu
     }

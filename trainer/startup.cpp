@@ -1,10 +1,10 @@
 #include "trainer/startup.h"
 
-#include <ctime>
 
 #include "console/screen.h"
 #include "pairs/word_pairs.h"
 #include "pairs/word_table_check.h"
+#include "seam/clock.h"
 #include "shell/prompts.h"
 #include "shell/random.h"
 #include "shell/shell_state.h"
@@ -77,7 +77,7 @@ void AddProblem(std::string& problem, const std::string& more) {
 int ShutDown(const std::string& name, int64_t start, std::string& problem) {
   const bool progress_saved = WriteProgressFile(name);
   CloseTable(TheTable);
-  AppendJournalLine(EntryOfRun(TableFileName(name), start, std::time(nullptr)));
+  AppendJournalLine(EntryOfRun(TableFileName(name), start, SecondsNow()));
   const int16_t failure = WriteFailure;
   ReleaseTable();
   if (failure != 0) {
@@ -107,7 +107,7 @@ int RunSession(const std::vector<std::string>& arguments, std::string& problem) 
   std::string name;
   if (!ObtainTableName(arguments, name)) return 0;
   if (!OpenTheTable(name, problem)) return 1;
-  const int64_t start = std::time(nullptr);
+  const int64_t start = SecondsNow();
   ReadProgressFile();
   ShowGreeting();
   if (!InputEnded()) MainMenu();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/screen.h"
+#include "trainer/command_line.h"
 #include "trainer/startup.h"
 #include "console/terminal.h"
 #include "shell/speaking.h"
@@ -17,16 +18,17 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: nelvas [--speak] [TABLE]\n"
+constexpr const char* kUsageLine = "Usage: nelvas [--speak] [TABLE]\n";
+constexpr const char* kUsageBody =
     "Drills the Esperanto and German word pairs of the dBASE III table TABLE\n"
     "(\".dbf\" is added to a name without \".\"); without TABLE the name is asked\n"
     "for. The levels drilled last are kept in nelvas.log in the working directory.\n"
+    "A TABLE whose name begins with \"-\" is named after \"--\".\n"
     "\n"
-    "  --speak    speak each Esperanto word that a drill or the look-up shows,\n"
-    "             with espeak-ng's Esperanto voice (Debian package espeak-ng)\n"
-    "  --help     show this text and exit\n"
-    "  --version  show the version and exit\n";
+    "  --speak     speak each Esperanto word that a drill or the look-up shows,\n"
+    "              with espeak-ng's Esperanto voice (Debian package espeak-ng)\n"
+    "  -h, --help  show this text and exit\n"
+    "  --version   show the version and exit\n";
 
 // Each line of `problem` as a message of its own.
 void TellProblem(const std::string& problem) {
@@ -38,35 +40,35 @@ void TellProblem(const std::string& problem) {
   }
 }
 
-// Takes "--speak" out of the arguments, wherever it stands, and turns the
-// voice on when it was there; the rest is read as before.
-std::vector<std::string> WithoutSpeakOption(std::vector<std::string> arguments) {
-  const auto end = std::remove(arguments.begin(), arguments.end(), std::string("--speak"));
-  SpeakingOn = end != arguments.end();
-  arguments.erase(end, arguments.end());
-  return arguments;
-}
-
 }  // namespace
 
 int RunTrainer(int argc, char** argv) {
-  const std::vector<std::string> arguments = WithoutSpeakOption({argv + 1, argv + argc});
-  // Only as the single argument: any other single argument names a table.
-  if (arguments.size() == 1 && arguments[0] == "--help") {
-    std::fputs(kUsage, stdout);
-    return 0;
+  const TrainerCommandLine line = ParseTrainerCommandLine({argv + 1, argv + argc});
+  switch (line.Request) {
+    case TrainerRequest::kHelp:
+      std::fputs(kUsageLine, stdout);
+      std::fputs(kUsageBody, stdout);
+      return 0;
+    case TrainerRequest::kVersion:
+      std::puts("nelvas " NELVAS_VERSION);
+      return 0;
+    case TrainerRequest::kUsageError:
+      // Before the terminal is taken: a wrong command line never opens a table.
+      std::fprintf(stderr, "nelvas: %s\n", line.Problem.c_str());
+      std::fputs(kUsageLine, stderr);
+      std::fputs("Try 'nelvas --help' for more.\n", stderr);
+      return 2;
+    case TrainerRequest::kRun:
+      break;
   }
-  if (arguments.size() == 1 && arguments[0] == "--version") {
-    std::puts("nelvas " NELVAS_VERSION);
-    return 0;
-  }
+  SpeakingOn = line.Speak;
   std::string problem;
   PrepareConsole();
   if (!OpenTerminal(problem)) {
     TellProblem(problem);
     return 1;
   }
-  const int exit_code = RunSession(arguments, problem);
+  const int exit_code = RunSession(line.Arguments, problem);
   SilenceVoice();
   CloseTerminal();
   if (!problem.empty()) TellProblem(problem);

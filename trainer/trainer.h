@@ -3,8 +3,10 @@
 #ifndef NELVAS_TRAINER_TRAINER_H_
 #define NELVAS_TRAINER_TRAINER_H_
 
-// "--help" and "--version" as the only argument print to standard output
-// and return 0, without a terminal. Otherwise the terminal is taken over,
+// "--help" (or "-h") and "--version" print to standard output and return 0,
+// without a terminal. An unknown option or more than one operand is a usage
+// error: a message and the usage line on standard error, exit code 2, and no
+// table is opened. Otherwise the terminal is taken over,
 // the session runs, the terminal is restored and any problem is told on
 // standard error. Returns the exit code: 0, or 1 when standard input and
 // output are no terminal, the table could not be opened or a change did not

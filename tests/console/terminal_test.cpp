@@ -14,6 +14,7 @@
 #include <string>
 
 #include "console/screen.h"
+#include "tests/support/console_script.h"
 
 namespace {
 

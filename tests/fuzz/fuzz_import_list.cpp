@@ -11,6 +11,7 @@
 //   - a line that splits into fields joins back into a line that splits
 //     into the same fields;
 //   - a line read as a pair keeps to the field widths and the levels.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -25,6 +26,8 @@
 #include "tool/lists/delimited_text.h"
 #include "tool/lists/import_line.h"
 #include "tool/lists/import_list.h"
+#include "tool/lists/list_dialect.h"
+#include "tool/lists/list_line.h"
 #include "tool/tables/table_writer.h"
 
 namespace {
@@ -51,7 +54,9 @@ void CheckLine(std::string_view line, char delimiter, const WordWidths& widths, 
     const DelimitedLine again = SplitDelimitedLine(JoinDelimitedFields(split.Fields, delimiter), delimiter);
     Expect(again.Problem.empty() && again.Fields == split.Fields, "a joined line splits into other fields");
   }
-  const ImportedPair pair = ReadImportLine(line, delimiter, widths, start_level);
+  DialectChoices choices;
+  choices.Separator = delimiter;
+  const ImportedPair pair = ReadListLine(line, DecideDialect({}, choices), WordRules{}, widths, start_level).Pair;
   if (pair.Verdict == ImportVerdict::kRejected) Expect(!pair.Problem.empty(), "a line rejected without a reason");
   if (pair.Verdict != ImportVerdict::kPair) return;
   Expect(!pair.Esperanto.empty() && static_cast<int>(pair.Esperanto.size()) <= widths.Esperanto,
@@ -94,16 +99,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const std::string path = ScratchPath();
   unlink(path.c_str());
-  Expect(CreateTableFile(path, EmptyWordTableBytes(width, TableDate{2001, 3, 5})) == 0, "cannot create the table");
+  Expect(CreateTableFile(path, EmptyWordTableBytes(width, CalendarDate{2001, 3, 5})) == 0, "cannot create the table");
   TableStatus = 0;
   WriteFailure = 0;
   WordTable table{};
   OpenTable(table, path);
   Expect(TableStatus == 0, "a new table does not open");
-  std::istringstream in(list);
+  // The list from a file beside the table, as the tool reads one.
+  const std::string list_path = path + ".csv";
+  {
+    std::ofstream out(list_path, std::ios::binary | std::ios::trunc);
+    out << list;
+  }
+  const int in = open(list_path.c_str(), O_RDONLY | O_CLOEXEC);
+  Expect(in >= 0, "cannot open the list");
   std::ostringstream reports;
   ImportTally tally;
-  ImportWordList(in, "list", table, start_level, reports, tally);
+  ListOptions options;
+  options.StartLevel = start_level;
+  ImportWordList(in, "list", table, options, reports, tally);
+  close(in);
   Expect(tally.Failure.empty(), "a write to the scratch table failed");
   CheckStoredRecords(table, tally.Stored, MayHoldBlankWords(list));
   CloseTable(table);

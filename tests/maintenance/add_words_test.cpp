@@ -179,19 +179,21 @@ TEST_F(AddWordsTest, EndOfInputNeverStoresAPair) {
   }
 }
 
-TEST_F(AddWordsTest, FullTableStoresNothingAndSaysSoOnTheLastRow) {
-  const std::string kFull = "ATENTU: la datenaro jam havas 65535 vortparojn; nenio plu estos aldonita.";
+// The main menu tells of a full table (menus_test); the add screen only
+// gives way to it: it takes no pair on a full table and ends after the pair
+// that fills it.
+TEST_F(AddWordsTest, FullTableTakesNoPairAndTheLastPairEndsAdding) {
   struct Case {
     const char* Name;
     int Records;     // in the table before
     std::string Keys;
     int Stored;      // pairs that became records
-    bool Warned;     // row 25 names the full table on the last pass
+    bool Drawn;      // the add screen was shown
   };
   const Case cases[] = {
-      {"one short of the limit, nothing added", kMaxWordRecords - 1, "\r\rF", 0, false},
-      {"the last pair fills the table", kMaxWordRecords - 1, "nova\rneu\rJ\r\rF", 1, true},
-      {"a full table", kMaxWordRecords, "nova\rneu\rJalia\randers\rJ\r\rF", 0, true},
+      {"one short of the limit, nothing added", kMaxWordRecords - 1, "\r\rF", 0, true},
+      {"the last pair fills the table and ends adding", kMaxWordRecords - 1, "nova\rneu\rJ", 1, true},
+      {"a full table", kMaxWordRecords, "", 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -206,13 +208,11 @@ TEST_F(AddWordsTest, FullTableStoresNothingAndSaysSoOnTheLastRow) {
     AddWords();
     EXPECT_FALSE(ScriptRanOut());
     EXPECT_EQ(KeysLeft(), 0);
-    EXPECT_EQ(ScreenLine(1), "Aldonu novan vorton (" + std::to_string(c.Records + c.Stored + 1) +
-                                 ") plus traduko (D)=germ./(E)=esp.");
-    EXPECT_EQ(ScreenLine(13), kQuestion);
-    EXPECT_EQ(ScreenLine(25), c.Warned ? kFull : "");
-    if (c.Warned) {
-      EXPECT_EQ(RowColours(25).substr(0, kFull.size()), std::string(kFull.size(), 'r'));
-    }
+    EXPECT_EQ(ScreenLine(1), c.Drawn ? "Aldonu novan vorton (" + std::to_string(kMaxWordRecords) +
+                                           ") plus traduko (D)=germ./(E)=esp."
+                                     : "");
+    EXPECT_EQ(ScreenLine(25), "");
+    EXPECT_EQ(AddingRefused(), c.Records + c.Stored == kMaxWordRecords);
     EXPECT_EQ(WordTotal, c.Records + c.Stored);
     EXPECT_EQ(LevelCounts[kDirectionEsperantoToGerman][1], counts[1] + c.Stored);
     CloseTable(TheTable);
@@ -227,35 +227,49 @@ TEST_F(AddWordsTest, FullTableStoresNothingAndSaysSoOnTheLastRow) {
   }
 }
 
-}  // namespace
-
-namespace {
-
-// The keys that the terminal's bytes give, as the key decoder hands them on.
-std::string KeysOfTerminalBytes(std::string_view bytes) {
-  KeyDecoder decoder;
-  ResetKeyDecoder(decoder);
-  std::vector<uint8_t> keys;
-  DecodeKeyBytes(decoder, bytes, keys);
-  FinishPendingKey(decoder, keys);
-  return std::string(keys.begin(), keys.end());
-}
-
-TEST_F(AddWordsTest, TypedWordsNeverHoldControlBytes) {
-  // Every glyph that the code page shows for a control byte, and the raw
-  // control keys that are no editing key (not Backspace, Enter, Esc, Ctrl-C).
-  std::string glyphs;
-  for (int byte = 1; byte < 32; ++byte) AppendUtf8(glyphs, kCp437Glyphs[byte]);
-  AppendUtf8(glyphs, kCp437Glyphs[127]);
-  std::string raw;
-  for (int byte = 1; byte < 32; ++byte) {
-    if (byte != 3 && byte != 8 && byte != 10 && byte != 13 && byte != 27) raw += static_cast<char>(byte);
+// A word longer than its field is stored cut, as it always was; row 25 says
+// so, and to how many characters, while "Korekte ?" waits. Trailing blanks
+// are no part of a word. The rest of the screen is as for words that fit.
+TEST_F(AddWordsTest, WordLongerThanItsFieldIsNamedOnTheLastRowBeforeTheQuestion) {
+  const std::vector<FieldSpec> fields = {{"F1", 'C', 8, 0}, {"F2", 'C', 6, 0}, {"F12", 'N', 1, 0}, {"F21", 'N', 1, 0}};
+  struct Case {
+    const char* Name;
+    std::string Esperanto;
+    std::string German;
+    std::string LastRow;
+  };
+  const Case cases[] = {
+      {"both fit to the last character", "lokomoti", "Wagen ", ""},
+      {"blanks beyond the field cut nothing", "hundo      ", "Hund     ", ""},
+      {"Esperanto cut", "lokomotivo", "Lok", "ATENTU: la vorto (E) estos tran^cita al 8 signoj."},
+      {"German cut", "^sipo", "das Schiff", "ATENTU: la vorto (D) estos tran^cita al 6 signoj."},
+      {"both cut", "lokomotivo", "die Lokomotive",
+       "ATENTU: la vortoj (E) kaj (D) estos tran^citaj al 8 kaj 6 signoj."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    StartConsoleScript();
+    const std::string path = ScratchDirectory() + "/mallarga.dbf";
+    WriteFileBytes(path, BuildTableBytes(fields, {}));
+    OpenTable(TheTable, path);
+    CountLevels();
+    TypeKeys(c.Esperanto + "\r" + c.German + "\r");
+    ExpectEndOfInput();  // at the question
+    AddWords();
+    EXPECT_EQ(ScreenLine(13), kQuestion);
+    EXPECT_EQ(ScreenLine(10), "(D) = " + c.German.substr(0, c.German.find_last_not_of(' ') + 1));
+    EXPECT_EQ(ScreenLine(25), c.LastRow);
+    EXPECT_EQ(RowColours(25).substr(0, c.LastRow.size()), std::string(c.LastRow.size(), 'r'));
+    EXPECT_EQ(CursorRow(), 13);
+    StartConsoleScript();
+    TypeKeys(c.Esperanto + "\r" + c.German + "\rJ\r\rF");
+    AddWords();
+    const std::string esperanto = (c.Esperanto + std::string(8, ' ')).substr(0, 8);
+    const std::string german = (c.German + std::string(6, ' ')).substr(0, 6);
+    CloseTable(TheTable);
+    // From byte 4 on: the header's date is today's.
+    EXPECT_EQ(ReadFileBytes(path).substr(4), BuildTableBytes(fields, {{esperanto, german, "1", "1"}}).substr(4));
   }
-  const std::string path = OpenWordTable({});
-  TypeKeys(KeysOfTerminalBytes("Note" + glyphs + raw + " viel\rGlocke" + glyphs + "\rJ\r\rF"));
-  AddWords();
-  EXPECT_FALSE(ScriptRanOut());
-  EXPECT_EQ(ReadFileBytes(path), WordTableBytes({{"Note viel", "Glocke", "1", "1"}}));
 }
 
 }  // namespace

@@ -5,23 +5,12 @@
 #include "shell/prompts.h"
 #include "shell/shell_state.h"
 #include "tests/support/console_script.h"
+#include "tests/support/seam_rig.h"
 
 namespace {
 
 KeyFetcher script_fetcher = nullptr;
 std::vector<ScreenPicture> pictures;
-
-FileCalls file_calls{0, 0};
-
-ssize_t CountedReadAt(int file, void* buffer, size_t count, off_t position) {
-  ++file_calls.Reads;
-  return kPosixFileOps.ReadAt(file, buffer, count, position);
-}
-
-ssize_t CountedWriteAt(int file, const void* buffer, size_t count, off_t position) {
-  ++file_calls.Writes;
-  return kPosixFileOps.WriteAt(file, buffer, count, position);
-}
 
 bool FetchAfterPicture(bool wait) {
   if (wait) {
@@ -65,14 +54,12 @@ void AnswerDirectionPrompt(char key) {
 }
 
 void StartCountingFileCalls() {
-  file_calls = {0, 0};
-  FileOps.ReadAt = CountedReadAt;
-  FileOps.WriteAt = CountedWriteAt;
+  InstallFaults({});  // counting, failing nothing
 }
 
 FileCalls StopCountingFileCalls() {
-  FileOps = kPosixFileOps;
-  return file_calls;
+  RemoveFaults();
+  return {Faults.reads, Faults.writes};
 }
 
 void TakePictureAtEachWait() {

@@ -80,7 +80,7 @@ def folder(tmp_path):
     ("nelvas-table due vortoj.dbf --", ["--help", "--journal"]),
     ("nelvas-table due vortoj.dbf --journal n", ["notoj.txt"]),
     ("nelvas-table due vortoj.dbf ", []),
-    ("nelvas-table repair --", ["--help"]),
+    ("nelvas-table repair --", ["--help", "--mark-cp437"]),
     ("nelvas-table repair ", ["ALT.DBF", "lernado", "vortoj.dbf"]),
     ("nelvas-table spell --", ["--de", "--eo", "--help"]),
     ("nelvas-table spell --eo ", ["ALT.DBF", "lernado", "vortoj.dbf"]),

@@ -96,3 +96,28 @@ def test_typed_umlaut_finds_its_word_in_either_case(tmp_path):
         term.wait_for(MAIN_MENU_END)
         term.send("8")
         assert term.wait_exit() == 0
+
+
+def test_word_longer_than_its_field_is_named_before_the_pair_is_confirmed(tmp_path):
+    write_dbf_word_table(tmp_path / "vortoj.dbf", PAIRS)  # F1 and F2 hold 40 characters
+    word = "sen\u0109esa" * 5 + "ko"  # 42 characters as stored: "^c" takes two
+    with PtyTerminal([NELVAS, "vortoj.dbf"], cwd=tmp_path) as term:
+        start_at_main_menu(term)
+        term.send("7")
+        term.wait_for("Aldonu novan vorton (4)")
+        term.send(word + "\r")
+        term.wait_for("(D) = ")
+        term.send("unaufh\u00f6rlich\r")
+        term.wait_for("Korekte ?  (Jes/No/Finu) :")
+        assert term.line(25) == "ATENTU: la vorto (E) estos tran^cita al 40 signoj."
+        term.send("j")
+        term.wait_for("Aldonu novan vorton (5)")
+        assert term.line(25) == ""
+        term.send("\r\r")
+        term.wait_for("Korekte ?  (Jes/No/Finu) :")
+        term.send("f")
+        term.wait_for(MAIN_MENU_END)
+        term.send("8")
+        assert term.wait_exit() == 0
+    stored = [r["F1"] for r in dbfread.DBF(str(tmp_path / "vortoj.dbf"), encoding="cp437")][-1]
+    assert stored == ("sen^cesa" * 5)[:40]

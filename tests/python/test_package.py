@@ -2,6 +2,7 @@
 temporary directory: what it holds, and that the programs in it run. It is
 unpacked with dpkg-deb, never installed."""
 import glob
+import gzip
 import os
 import re
 import subprocess
@@ -15,9 +16,10 @@ EXPECTED_FILES = [
     "./usr/bin/nelvas-table",
     "./usr/share/bash-completion/completions/nelvas-table",
     "./usr/share/doc/nelvas/README.md",
+    "./usr/share/doc/nelvas/changelog.gz",
     "./usr/share/doc/nelvas/copyright",
-    "./usr/share/man/man1/nelvas-table.1",
-    "./usr/share/man/man1/nelvas.1",
+    "./usr/share/man/man1/nelvas-table.1.gz",
+    "./usr/share/man/man1/nelvas.1.gz",
     "./usr/share/nelvas/vortaro.dbf",
     "./usr/share/nelvas/vortaro.txt",
 ]
@@ -72,7 +74,49 @@ def test_unpacked_programs_answer(package, tmp_path):
     assert run(str(tmp_path / "usr/bin/nelvas-table"), "--version") == f"nelvas-table {VERSION}\n"
     check = run(str(tmp_path / "usr/bin/nelvas-table"), "check", str(tmp_path / "usr/share/nelvas/vortaro.dbf"))
     assert "a word table of" in check
-    assert "Files: *" in (tmp_path / "usr/share/doc/nelvas/copyright").read_text()
+    copyright = (tmp_path / "usr/share/doc/nelvas/copyright").read_text()
+    assert "Files: *" in copyright and "License: GPL-3.0-or-later" in copyright
+    with gzip.open(tmp_path / "usr/share/doc/nelvas/changelog.gz", "rt") as changelog:
+        assert changelog.readline().startswith(f"nelvas ({VERSION}) ")
+    with open(os.path.join(os.environ.get("NELVAS_SOURCE", "."), "LICENSE")) as licence:
+        assert "GNU GENERAL PUBLIC LICENSE" in licence.readline() and "Version 3" in licence.readline()
+
+
+# Tags of lintian's informational level that the package must not earn either:
+# the programs are built hardened.
+FORBIDDEN_INFO_TAGS = ("hardening-no-bindnow", "hardening-no-fortify-functions", "hardening-no-relro")
+
+
+def test_lintian_finds_no_error_or_warning(package):
+    # As root too: lintian only says that it would rather not run so.
+    result = subprocess.run(["lintian", "--info", "--display-info", "--fail-on", "error,warning", package],
+                            capture_output=True, text=True, timeout=300)
+    tags = [line for line in result.stdout.splitlines() if line[:3] in ("E: ", "W: ", "I: ")]
+    assert result.returncode == 0, "\n".join(tags) + result.stderr
+    assert [t for t in tags if t.startswith(("E: ", "W: "))] == []
+    # The sanitizers' build is unoptimised, where no call can be fortified;
+    # its package is never shipped.
+    if os.environ.get("NELVAS_SANITIZED") != "1":
+        assert [t for t in tags if any(f" {forbidden} " in t + " " for forbidden in FORBIDDEN_INFO_TAGS)] == []
+
+
+def readme_step(number):
+    """Step `number` of the README's first five minutes."""
+    with open(os.path.join(os.environ.get("NELVAS_SOURCE", "."), "README.md")) as readme:
+        text = readme.read()
+    text = text[text.index("## The first five minutes"):]
+    start = text.index(f"\n{number}. ")
+    return text[start:text.index(f"\n{number + 1}. ", start)]
+
+
+def test_readme_copies_the_sample_from_where_install_and_package_put_it(package):
+    listing = run("dpkg-deb", "-c", package).splitlines()
+    packaged = next(line.split()[-1][1:] for line in listing if line.endswith("/vortaro.dbf"))
+    with open(os.path.join(os.environ.get("NELVAS_SOURCE", "."), "Makefile")) as makefile:
+        prefix = re.search(r"^PREFIX \?= (\S+)$", makefile.read(), re.M).group(1)
+    step = readme_step(2)
+    assert f"cp {packaged} ." in step
+    assert f"cp {prefix}/share/nelvas/vortaro.dbf ." in step
 
 
 @pytest.mark.parametrize("recommended", [True, False], ids=["with the recommended packages", "without them"])

@@ -1,7 +1,7 @@
 """A table holds at most 65,535 pairs, the most the trainer counts: the table
 tool's import stores up to the limit and names the first line it does not
-store, the trainer's key 7 on a full table stores nothing and says so on the
-last row, and the table opens again at the next start either way. The full
+store, the trainer's key 7 on a full table stays on the main menu and says so on
+its last row, and the table opens again at the next start either way. The full
 table is built once for all cases."""
 
 import struct
@@ -9,7 +9,7 @@ import struct
 import dbfread
 import pytest
 
-from fault_helpers import add_pair, finish_adding, reach_main_menu, start_trainer
+from fault_helpers import reach_main_menu, start_trainer
 from test_trainer_run import in_main_menu
 from tool_helpers import run_tool
 from word_tables import bench_word_pairs, word_table_bytes
@@ -56,7 +56,11 @@ def test_import_stores_up_to_the_limit_and_names_the_first_line_not_stored(tmp_p
     assert run_tool("check", table)[0] == 0
 
 
-def test_key_7_on_a_full_table_stores_nothing_and_says_so(tmp_path, full_table):
+def full_warning_on_main_menu(term):
+    return in_main_menu(term) and term.line(25) == FULL_WARNING
+
+
+def test_key_7_on_a_full_table_stays_on_the_main_menu_and_says_so(tmp_path, full_table):
     table = tmp_path / "vortoj.dbf"
     table.write_bytes(first_records(full_table, LIMIT - 1))
     with start_trainer(tmp_path) as term:
@@ -64,28 +68,31 @@ def test_key_7_on_a_full_table_stores_nothing_and_says_so(tmp_path, full_table):
         term.send(b"7")
         term.wait_for("Aldonu novan vorton (65535)")
         assert term.line(25) == ""
-        add_pair(term, "nova", "neu")
-        # The table is full now: every further pass says so on the last row.
-        term.wait_for(lambda t: t.line(25) == FULL_WARNING)
-        assert term.line(1) == "Aldonu novan vorton (65536) plus traduko (D)=germ./(E)=esp."
+        term.send("nova\r")
+        term.wait_for("(D) = ")
+        term.send("neu\r")
+        term.wait_for("Korekte ?  (Jes/No/Finu) :")
+        term.send(b"j")
+        # The pair fills the table: back on the main menu, which says so.
+        term.wait_for(full_warning_on_main_menu)
         assert term.row_colours(25)[:len(FULL_WARNING)] == "r" * len(FULL_WARNING)
-        add_pair(term, "alia", "anders")  # confirmed, and not stored
-        assert term.line(25) == FULL_WARNING
-        finish_adding(term)
-        assert term.line(25) == "", "the menu shows no failed write"
+        term.send(b"3")  # the next menu key takes the warning away
+        term.wait_for(lambda t: in_main_menu(t) and t.line(25) == "")
+        term.send(b"7")
+        term.wait_for(full_warning_on_main_menu)
+        assert "Aldonu novan" not in term.output.decode("utf-8", "replace").split("Aldonu novan vorton (65535)")[-1]
         term.send(b"8")
         assert term.wait_exit() == 0
     after = table.read_bytes()
     assert after[4:8] == struct.pack("<I", LIMIT)
     assert len(after) == HEADER_LENGTH + LIMIT * RECORD_LENGTH + 1
     assert last_pairs(table, 2) == [("vorto65534", "Wort65534", 4, 3), ("nova", "neu", 1, 1)]
-    # The next run opens the full table and refuses the pair at once.
+    # The next run opens the full table and refuses key 7 at once.
     with start_trainer(tmp_path) as term:
         reach_main_menu(term)
         term.send(b"7")
-        term.wait_for(lambda t: t.line(25) == FULL_WARNING)
-        add_pair(term, "alia", "anders")  # confirmed, and not stored
-        finish_adding(term)
+        term.wait_for(full_warning_on_main_menu)
         term.send(b"8")
         assert term.wait_exit() == 0
+        assert "Aldonu novan" not in term.output.decode("utf-8", "replace")
     assert table.read_bytes() == after

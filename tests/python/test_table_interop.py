@@ -203,9 +203,9 @@ UNLIKE_DBASE3 = {
     "d3_no_terminator_hlen64.dbf": dict(status=0, fields=0, records=7),
     # A zero terminator, which dbfread takes for one more descriptor.
     "d3_nul_terminator.dbf": dict(status=0, fields=1, records=7),
-    # Visual FoxPro body: the 263 bytes behind the descriptors are read as
-    # 8 descriptors of length 0.
-    "d3_vfp_layout_03byte.dbf": dict(status=0, fields=19, records=77),
+    # Visual FoxPro body: the descriptors end at the terminator, and the
+    # 263 bytes behind it are no fields, as dbfread and GDAL read it.
+    "d3_vfp_layout_03byte.dbf": dict(status=0, fields=11, records=77),
     # dbfread takes the decimal byte of a C field as a high length byte.
     "d3_excel_written.dbf": dict(status=0, fields=10, records=16),
 }
@@ -282,9 +282,9 @@ def test_visual_foxpro_body_reads_its_real_fields_like_dbfread(tmp_path):
     path = scratch_copy(tmp_path, name)
     table, theirs = dbfread_in_file_order(path)
     probe = run_probe("dump", path)
-    real = len(table.fields)
+    assert [f[0] for f in probe.fields] == [n.encode("latin-1") for n in table.field_names]
     for (k, _, ours), record in zip(probe.records, theirs):
-        assert ours[:real] == [value for _, value in record], f"record {k}"
+        assert ours == [value for _, value in record], f"record {k}"
 
 
 def test_tables_with_the_faults_of_other_tools_open_without_harm(tmp_path):

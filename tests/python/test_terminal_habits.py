@@ -33,7 +33,7 @@ def test_80_by_24_asks_once_to_grow_and_tells_how(tmp_path, table):
         assert [term.line(row) for row in (1, 2, 3, 4)] == [
             "Fenestro tro malgranda:", "necesas 80 x 25,", "nun 80 x 24.", ""]
         assert term.line(5).startswith("Pligrandigu la fenestron ĝis 25 linioj")
-        assert term.line(6).startswith("Vergrößern Sie das Fenster auf 25 Zeilen")
+        assert term.line(6).startswith("Vergrößere das Fenster auf 25 Zeilen oder drücke")
         assert term.line(7).strip() == "resize -s 25 80; fg"
         assert "tmux" in term.line(8) and "set status off" in term.line(8)
         assert "screen" in term.line(9) and "height 25 80" in term.line(9)
@@ -46,6 +46,21 @@ def test_80_by_24_asks_once_to_grow_and_tells_how(tmp_path, table):
         term.wait_for("Presu ian klavon !!!")
         assert term.line(1).strip() == "Saluton kara samideano !"
         assert len(re.findall(rb"\x1b\[8;[0-9]*;[0-9]*t", term.output)) == 1
+        term.send("x")
+        term.wait_for(lambda t: t.line(22) == "8) FINU")
+        term.send("8")
+        assert term.wait_exit() == 0
+
+
+def test_79_by_30_asks_for_columns_not_rows(tmp_path, table):
+    with PtyTerminal([NELVAS, "vortoj.dbf"], columns=79, rows=30, cwd=tmp_path) as term:
+        term.wait_for("nun 79 x 30.")
+        assert term.line(5).startswith("Pligrandigu la fenestron ĝis 80 kolumnoj, aŭ premu Ctrl-Z")
+        assert term.line(6).startswith("Vergrößere das Fenster auf 80 Spalten oder drücke Ctrl-Z und tippe:")
+        assert term.line(7).strip() == "resize -s 30 80; fg"
+        assert "Zeilen" not in term.line(6) and "linioj" not in term.line(5)
+        term.resize(80, 30)
+        term.wait_for("Presu ian klavon !!!")
         term.send("x")
         term.wait_for(lambda t: t.line(22) == "8) FINU")
         term.send("8")

@@ -181,10 +181,14 @@ def test_check_verdicts(table, tmp_path):
     assert code == 0 and "nothing is wrong" in out
     code, _, err = run_tool("check", tmp_path / "mankas")
     assert code == FILE_ERROR and "mankas.dbf" in err
+    # Without the optional end-of-file marker (R and pyshp never write it):
+    # a note, and nothing wrong.
     table.write_bytes(open(table, "rb").read()[:-1])
     code, out, _ = run_tool("check", table)
-    assert code == INCOMPLETE
-    assert "end-of-file marker 0x1A is missing" in out
+    assert code == 0
+    assert out.splitlines() == [f"{table}: a word table of 0 records; nothing is wrong",
+                                "  note: the end-of-file marker 0x1A is missing after the last record"
+                                " (it is optional; an import writes it)"]
 
 
 EVIL = "t\x1b]2;PWNED\x07\x1b[2J"  # would retitle the window and clear the screen

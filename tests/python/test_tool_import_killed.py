@@ -1,7 +1,11 @@
 """An import killed while it stores pairs: the table opens in the storage as
 the trainer opens it, and every pair its header counts is there whole, the
 pairs of the list in order. Killed while it waits for more of the list,
-and killed at moments spread over a run of 65,535 pairs."""
+and killed at moments spread over a run of 65,535 pairs: 32 blocks of the
+import, each written and then counted. Under the sanitizers, where every
+run is many times slower, the list is 8 blocks and a part: the kills still
+fall into blocks being written, counts being written and the wait between,
+at a quarter of the time."""
 import os
 import signal
 import subprocess
@@ -10,8 +14,9 @@ import time
 from tool_helpers import BUILD, TOOL, records_of, run_tool
 
 PROBE = os.path.join(BUILD, "tests", "table_probe")
-PAIRS = 65535
 BLOCK = 2048  # pairs per block of the import
+SANITIZED = os.environ.get("NELVAS_SANITIZED") == "1"
+PAIRS = 8 * BLOCK + 7 if SANITIZED else 65535
 
 
 def list_lines(count):

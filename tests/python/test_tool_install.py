@@ -40,7 +40,7 @@ def test_installed_sample_is_a_sound_word_table(prefix):
                         "due file", "nelvas-history.tsv"]),
 ])
 def test_manual_pages_render_with_man(prefix, page, words):
-    path = prefix / "share" / "man" / "man1" / page
+    path = prefix / "share" / "man" / "man1" / (page + ".gz")
     environment = dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8", MAN_KEEP_FORMATTING="")
     result = subprocess.run(["man", "--warnings", "-l", "-P", "cat", str(path)], capture_output=True,
                             env=environment, timeout=60)

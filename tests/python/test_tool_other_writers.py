@@ -20,8 +20,10 @@ from word_tables import word_table_bytes, write_dbf_word_table
 # Two pairs as stored (code page 437, "^" forms), with their levels.
 STORED = [("hundo", "der Hund", 1, 2), ("verda", "grün", 0, 9)]
 # The pair that each import appends, and what export gives of all three.
-APPENDED_LINE = "ŝipo,das Schiff,3,4\n".encode()
-EXPORTED = ["Esperanto,Deutsch,D->E,E->D", "hundo,der Hund,1,2", "verda,grün,0,9", "ŝipo,das Schiff,3,4"]
+# R sizes each character field to its longest value (F1 5, F2 8 here): the
+# pair fits that to the last character ("^sipo" is 5 in the table's form).
+APPENDED_LINE = "ŝipo,das Boot,3,4\n".encode()
+EXPORTED = ["Esperanto,Deutsch,D->E,E->D", "hundo,der Hund,1,2", "verda,grün,0,9", "ŝipo,das Boot,3,4"]
 
 
 def made_by_dbf(path):
@@ -34,6 +36,10 @@ def made_by_shapelib(path):
     stem = str(path)[:-len(".dbf")]
     subprocess.run(["dbfcreate", stem, "-s", "F1", "40", "-s", "F2", "40", "-n", "F12", "1", "0",
                     "-n", "F21", "1", "0"], check=True)
+    # dbfcreate names code page 1252 (0x57), into which no words are imported;
+    # the empty table takes the mark of 437 before dbfadd writes 437 bytes.
+    assert open(path, "rb").read()[29] == 0x57
+    assert run_tool("repair", path, "--mark-cp437")[0] == 0
     for esperanto, german, level_de, level_ed in STORED:
         subprocess.run(["dbfadd", str(path), esperanto.encode("cp437"), german.encode("cp437"),
                         str(level_de), str(level_ed)], check=True)
@@ -95,11 +101,24 @@ def test_table_of_another_writer_exports_and_takes_an_import(write, tmp_path):
     header, length = int.from_bytes(data[8:10], "little"), int.from_bytes(data[10:12], "little")
     assert int.from_bytes(data[4:8], "little") == 3
     assert data[header + 3 * length] == 0x1A, "no end-of-file marker after the appended record"
-    assert field_words(path) == STORED + [(program_form("ŝipo").decode("cp437"), "das Schiff", 3, 4)]
+    assert field_words(path) == STORED + [(program_form("ŝipo").decode("cp437"), "das Boot", 3, 4)]
     code, out, err = run_tool("export", path)
     assert (code, err) == (0, "")
     assert out.splitlines() == EXPORTED
     assert "not a word table" not in run_tool("check", path)[1]
+
+
+@pytest.mark.parametrize("write", WRITERS, ids=lambda w: w.__name__)
+def test_word_longer_than_the_writers_field_is_refused_by_name(write, tmp_path):
+    path = tmp_path / "vortoj.dbf"
+    write(path)
+    before = path.read_bytes()
+    german_width = before[32 + 32 + 16]  # F2 is the second field of every writer here
+    too_long = "x" * (german_width + 1)
+    code, out, err = run_tool("import", path, "-", stdin=f"longa,{too_long}\n".encode())
+    assert code == 1, out + err
+    assert f"F2 holds {german_width}; not stored" in err
+    assert path.read_bytes()[32:] == before[32:]
 
 
 @pytest.mark.parametrize("make", ["bytes", "pyshp"])
@@ -112,7 +131,7 @@ def test_empty_table_without_end_marker_takes_an_import(make, tmp_path):
     assert open(path, "rb").read()[-1] == 0x0D
     code, out, err = run_tool("import", path, "-", stdin=APPENDED_LINE)
     assert (code, err) == (0, ""), out + err
-    assert records_of(path) == [(program_form("ŝipo"), b"das Schiff", b"3", b"4")]
+    assert records_of(path) == [(program_form("ŝipo"), b"das Boot", b"3", b"4")]
     assert open(path, "rb").read()[-1] == 0x1A
     assert run_tool("check", path)[0] == 0
 
@@ -127,7 +146,7 @@ def test_new_table_reads_back_in_other_readers_without_naming_its_code_page(tmp_
         assert other[0].f2.rstrip() == "grün"
 
 
-@pytest.mark.parametrize("driver", [0x00, 0x01, 0x03, 0x57])
+@pytest.mark.parametrize("driver", [0x00, 0x01, 0x1B])
 def test_import_keeps_the_language_driver_of_a_table(driver, tmp_path):
     path = tmp_path / "vortoj.dbf"
     data = bytearray(word_table_bytes([("hundo", "der Hund", 1, 2)], width=40))

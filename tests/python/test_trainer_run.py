@@ -37,6 +37,7 @@ def in_main_menu(term):
 
 
 @pytest.mark.parametrize("option, expected", [("--help", "Usage: nelvas [--speak] [TABLE]"),
+                                              ("-h", "Usage: nelvas [--speak] [TABLE]"),
                                               ("--version", "nelvas " + project_version())])
 def test_help_and_version_need_no_terminal(tmp_path, option, expected):
     done = subprocess.run([NELVAS, option], cwd=tmp_path, stdin=subprocess.DEVNULL,
@@ -91,8 +92,23 @@ def test_typed_name_keeps_its_case_in_the_progress_file(tmp_path, table):
     assert (tmp_path / "nelvas.log").read_bytes() == b"vortoj=0\r\nvortoj=0\r\n"
 
 
-def test_two_arguments_ask_and_an_empty_name_ends_at_once(tmp_path, table):
-    with start(tmp_path, "vortoj", "alia") as term:
+@pytest.mark.parametrize("arguments, problem", [(("--frob",), "unknown option --frob"),
+                                                 (("vortoj", "alia"), "extra operand alia"),
+                                                 (("--help", "extra"), "extra operand extra"),
+                                                 (("-x", "vortoj"), "unknown option -x")])
+def test_a_wrong_command_line_is_a_usage_error_and_opens_nothing(tmp_path, table, arguments, problem):
+    before = table.read_bytes()
+    done = subprocess.run([NELVAS, *arguments], cwd=tmp_path, stdin=subprocess.DEVNULL,
+                          capture_output=True, text=True, timeout=10)
+    assert done.returncode == 2
+    assert done.stderr.splitlines()[:2] == ["nelvas: " + problem, "Usage: nelvas [--speak] [TABLE]"]
+    assert done.stdout == ""
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["vortoj.dbf"]
+    assert table.read_bytes() == before
+
+
+def test_an_empty_typed_name_ends_at_once(tmp_path, table):
+    with start(tmp_path) as term:
         term.wait_for("Datenara nomo :")
         assert term.line(1) == "Datenara nomo :"
         term.send(b"\r")

@@ -106,3 +106,8 @@ std::string RowColours(int row) {
 }
 
 uint64_t BellCount() { return TheScreen.BellsRung; }
+
+bool KeyWaiting() {
+  if (TheScreen.Keys.empty() && !TheScreen.InputEnded && !FetchKeys(false)) TheScreen.InputEnded = true;
+  return !TheScreen.Keys.empty();
+}

@@ -25,6 +25,9 @@ void TypeAhead(std::string_view keys);
 // Running out of keys is how this script is meant to end.
 void ExpectEndOfInput();
 bool ScriptRanOut();
+// Whether a key waits in TheScreen.Keys, after taking in, without waiting,
+// what has arrived from the key source.
+bool KeyWaiting();
 int KeysLeft();
 
 // Row `row` (1..25) of the screen as 80 code page 437 bytes.

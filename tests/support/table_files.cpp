@@ -1,6 +1,7 @@
 #include "tests/support/table_files.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -87,6 +88,19 @@ std::string ScratchDirectory() {
 void WriteFileBytes(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+OwnedFile OpenListBytes(const std::string& bytes) {
+  // Beside the tests' scratch directories, never in one: making one anew
+  // would empty it of the test's table.
+  static int lists = 0;
+  const auto directory = std::filesystem::temp_directory_path() / ("nelvas-test-" + std::to_string(getpid()));
+  std::filesystem::create_directories(directory);
+  const std::string path = (directory / ("list-" + std::to_string(++lists) + ".csv")).string();
+  WriteFileBytes(path, bytes);
+  OwnedFile list(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  EXPECT_GE(list.Descriptor, 0) << "opening " << path;
+  return list;
 }
 
 std::string ReadFileBytes(const std::string& path) {

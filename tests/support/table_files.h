@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "table/table_io.h"
+
 struct FieldSpec {
   std::string Name;   // at most 10 characters; longer names fill all 11 bytes
   char Type;          // 'C', 'N', 'D', 'L', ...
@@ -36,6 +38,9 @@ std::string WordTableBytes(const std::vector<WordPair>& pairs);
 // A fresh empty directory for this test under the system's temporary directory.
 std::string ScratchDirectory();
 void WriteFileBytes(const std::string& path, const std::string& bytes);
+// A word list holding `bytes`, in a file beside the tests' scratch directories,
+// opened for reading: what the table tool's import reads a list from.
+OwnedFile OpenListBytes(const std::string& bytes);
 std::string ReadFileBytes(const std::string& path);
 
 // Writes the pairs as "<dir>/<name>" and opens it as TheTable, counting its levels.

@@ -68,25 +68,17 @@ TEST_F(TableTest, BlockOfRecordsIsCountedOnlyAsFarAsItReachedTheFileWhole) {
   }
 }
 
-// Writes after the first `WritesLanding` pretend to succeed without
-// reaching the file: what a run killed after that many writes leaves.
-int WritesLanding = 0;
-int WritesSeen = 0;
-
 TEST_F(TableTest, BlockKilledAfterAnyWriteLeavesACountThatAgreesWithTheRecords) {
   for (int landing = 0; landing <= 3; ++landing) {
     SCOPED_TRACE(landing);
     OpenPairs(kTwo);
     const std::string block = RecordBytes(kFour);
-    WritesLanding = landing;
-    WritesSeen = 0;
-    FileOps.WriteAt = [](int file, const void* buffer, size_t count, off_t position) -> ssize_t {
-      if (++WritesSeen > WritesLanding) return static_cast<ssize_t>(count);
-      return kPosixFileOps.WriteAt(file, buffer, count, position);
-    };
+    // Writes after the first `landing` pretend to succeed without reaching
+    // the file: what a run killed after that many writes leaves.
+    InstallFaults({.writes_lost = true, .fail_kind = FileCall::kWriteAt, .fail_call = landing + 1, .stays_failed = true});
     AppendRecordBlock(table_, reinterpret_cast<const uint8_t*>(block.data()), 4);
     CloseTable(table_);  // its header write does not land either: the run was killed
-    FileOps = kPosixFileOps;
+    RemoveFaults();
     ReadOnlyTable left;
     ASSERT_TRUE(OpenReadOnlyTable(left, path_));
     const int32_t expected = landing >= 2 ? 6 : 2;  // the count is the second write

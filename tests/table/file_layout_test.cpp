@@ -45,6 +45,35 @@ TEST_F(TableTest, HeaderSlackOf32BytesIsReadAsOneMoreDescriptor) {
   EXPECT_EQ(GetText(table_, "F12"), "3");
 }
 
+// FoxPro keeps 263 bytes behind the terminator (the name of its database
+// container, then zeros): the fields end at the terminator, the records
+// start after the area. A terminator followed by any other amount of
+// header is read by the header length, as before.
+TEST_F(TableTest, FieldsEndAtTheTerminatorBeforeFoxProsArea) {
+  struct Case {
+    int Area;    // header bytes behind the terminator
+    int Fields;  // what the handle serves
+  };
+  const Case cases[] = {{263, 4}, {263 + 31, 4}, {262, 4 + 8}, {263 + 32, 4 + 9}, {0, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("area of " + std::to_string(c.Area));
+    std::string area(c.Area, '\0');
+    const std::string container = "vortoj.dbc";
+    if (c.Area > static_cast<int>(container.size())) area.replace(0, container.size(), container);
+    std::string bytes = WordTableBytes(kPairs);
+    bytes.insert(32 + 4 * 32 + 1, area);
+    SetUInt16At(bytes, 8, static_cast<uint16_t>(32 + 4 * 32 + 1 + c.Area));
+    OpenBytes(bytes);
+    EXPECT_EQ(TableStatus, 0);
+    EXPECT_EQ(table_.FieldCount, c.Fields);
+    EXPECT_EQ(table_.DataStart, 32 + 4 * 32 + 1 + c.Area + 1);
+    EXPECT_EQ(GetText(table_, "F1"), "domo" + std::string(36, ' '));
+    GoToRecord(table_, 2);
+    EXPECT_EQ(GetText(table_, "F21"), "9");
+    CloseTable(table_);
+  }
+}
+
 TEST_F(TableTest, MissingEndMarkerReportsShortReadWithTheDataComplete) {
   OpenBytes(BuildTableBytes(WordTableFields(), {{"domo", "Haus", "3", "4"}}, /*end_marker=*/false));
   EXPECT_EQ(TableStatus, kShortRead);

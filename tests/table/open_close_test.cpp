@@ -182,13 +182,7 @@ TEST_F(TableTest, YearsAfter1999AreCountedFrom1900) {
   } cases[] = {{1999, 99}, {2000, 100}, {2024, 124}, {2155, 255}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.year);
-    static int year;
-    year = c.year;
-    TodayForHeader = [](int& y, int& m, int& d) {
-      y = year;
-      m = 12;
-      d = 31;
-    };
+    StopClockAt({c.year, 12, 31});
     OpenPairs(kTwoPairs);
     PutText(table_, "F1", "domo");
     CloseTable(table_);

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include "table/record_blocks.h"
 #include "tests/table/table_test_util.h"
 
 namespace {
@@ -37,7 +38,10 @@ TEST_F(TableTest, ReadOnlyOpeningGivesTheLayoutAsFound) {
   // Records come through the storage, on the same descriptor.
   WordTable handle;
   OpenReadingHandle(table, handle);
-  EXPECT_EQ(ReadRecord(table, handle, 2), 0);
+  RecordBlock block;
+  ReadRecordBlock(handle, 2, 1, block);
+  EXPECT_EQ(TableStatus, 0);
+  LoadBlockRecord(handle, block, 2);
   EXPECT_EQ(GetText(handle, "F1").substr(0, 4), "arbo");
   FieldValue level{"", 0.0, false};
   GetValue(handle, "F21", level);
@@ -122,14 +126,18 @@ TEST_F(TableTest, LastRecordOfAFileWithoutItsMarkerReadsInFull) {
   ASSERT_TRUE(OpenReadOnlyTable(table, path_));
   WordTable handle;
   OpenReadingHandle(table, handle);
-  EXPECT_EQ(ReadRecord(table, handle, 2), 0);
+  RecordBlock block;
+  ReadRecordBlock(handle, 2, 1, block);
+  EXPECT_EQ(TableStatus, 0);
+  LoadBlockRecord(handle, block, 2);
   EXPECT_EQ(GetText(handle, "F2").substr(0, 4), "Baum");
   // A count beyond the file: the record that is not there stays a short read.
   SetUInt32At(bytes, 4, 3);
   WriteFileBytes(path_, bytes + std::string(kRecordLength / 2, ' '));
   ASSERT_TRUE(OpenReadOnlyTable(table, path_));
   OpenReadingHandle(table, handle);
-  EXPECT_EQ(ReadRecord(table, handle, 3), kShortRead);
+  ReadRecordBlock(handle, 3, 1, block);
+  EXPECT_EQ(TableStatus, kShortRead);
 }
 
 }  // namespace

@@ -18,8 +18,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
+#include "seam/file_ops.h"
 #include "table/word_table.h"
 
 namespace {
@@ -127,10 +129,15 @@ int Count(WordTable& table) {
 
 int today_year, today_month, today_day;
 
-void GivenToday(int& year, int& month, int& day) {
-  year = today_year;
-  month = today_month;
-  day = today_day;
+// The clock stopped at noon of the date that "--today" gave.
+int64_t GivenToday() {
+  std::tm local{};
+  local.tm_year = today_year - 1900;
+  local.tm_mon = today_month - 1;
+  local.tm_mday = today_day;
+  local.tm_hour = 12;
+  local.tm_isdst = -1;
+  return static_cast<int64_t>(std::mktime(&local));
 }
 
 // Stores NAME=VALUE arguments into the current record; "--today" sets the
@@ -139,7 +146,7 @@ int PutValues(WordTable& table, int argc, char** argv, int first) {
   for (int i = first; i < argc; ++i) {
     if (std::strcmp(argv[i], "--today") == 0 && i + 1 < argc) {
       if (std::sscanf(argv[++i], "%d-%d-%d", &today_year, &today_month, &today_day) != 3) return 2;
-      TodayForHeader = GivenToday;
+      FileOps.Now = GivenToday;
       continue;
     }
     const char* equals = std::strchr(argv[i], '=');

@@ -12,6 +12,7 @@
 
 #include "seam/file_ops.h"
 #include "table/word_table.h"
+#include "tests/support/seam_rig.h"
 #include "tests/support/table_files.h"
 
 // Overwrites a little-endian number inside table bytes.
@@ -31,11 +32,7 @@ class TableTest : public ::testing::Test {
     EndOfTable = false;
     WriteFailure = 0;
     FileOps = kPosixFileOps;
-    TodayForHeader = [](int& year, int& month, int& day) {
-      year = 2001;
-      month = 3;
-      day = 5;
-    };
+    StopClockAt({2001, 3, 5});
     directory_ = ScratchDirectory();
   }
   void TearDown() override {
@@ -68,26 +65,7 @@ class TableTest : public ::testing::Test {
   std::filesystem::path previous_directory_;
 };
 
-// File services that count calls and make chosen calls fail. Each counter
-// counts calls of its kind; a call whose number (from 1) equals the
-// matching fail_* value fails with `error`, or is cut short when
-// `short_transfer` is set.
-struct FaultPlan {
-  int reads = 0;
-  int writes = 0;
-  int closes = 0;
-  int fail_read = 0;
-  int fail_write = 0;
-  int fail_close = 0;
-  int error = EIO;
-  bool short_transfer = false;
-  size_t last_read_count = 0;      // bytes asked for by the latest read
-  off_t last_read_position = 0;    // where the latest read started
-  size_t last_write_count = 0;     // bytes given to the latest write
-  off_t last_write_position = 0;   // where the latest write started
-};
-extern FaultPlan Faults;
-// Puts the counting, failing services in place with a fresh plan.
-void InstallFaults(const FaultPlan& plan);
+// The counting, failing file services (FaultPlan, InstallFaults,
+// RemoveFaults) are the shared rig of tests/support/seam_rig.h.
 
 #endif  // NELVAS_TESTS_TABLE_TABLE_TEST_UTIL_H_

@@ -30,7 +30,7 @@ std::vector<TableProblem> ProblemsOf(const std::string& bytes, int most_reported
   ReadOnlyTable table;
   EXPECT_TRUE(OpenReadOnlyTable(table, path));
   std::vector<TableProblem> problems = FindLayoutProblems(table);
-  if (!HasProblemOf(problems, ProblemKind::kUnreadable)) FindRecordProblems(table, most_reported, problems);
+  if (!HasProblemOf(problems, ProblemKind::kUnreadable)) FindAllRecordProblems(table, most_reported, problems);
   CloseReadOnlyTable(table);
   EXPECT_EQ(ReadFileBytes(path), bytes) << "check changed the file";
   return problems;
@@ -88,7 +88,7 @@ const DamageCase kDamageCases[] = {
     {"F12 in lower case", [](std::string& b) { b[96] = 'f'; }, ProblemKind::kUnreadable, "there is no field F12"},
     {"record count beyond the file", [](std::string& b) { SetUInt32(b, 4, 3); }, ProblemKind::kDamaged,
      "counts 3 records, but the file holds only 2"},
-    {"end marker missing", [](std::string& b) { b.pop_back(); }, ProblemKind::kWarning,
+    {"end marker missing", [](std::string& b) { b.pop_back(); }, ProblemKind::kNote,
      "end-of-file marker 0x1A is missing after the last record (it is optional"},
     {"a record more than counted", [](std::string& b) { SetUInt32(b, 4, 1); }, ProblemKind::kDamaged,
      "the header counts 1 record, but the file holds 2 whole records"},
@@ -188,11 +188,14 @@ std::vector<TableProblem> ControlBytesOf(const std::vector<WordPair>& pairs, int
   WriteFileBytes(path, bytes);
   ReadOnlyTable table;
   EXPECT_TRUE(OpenReadOnlyTable(table, path));
-  std::vector<TableProblem> problems;
-  FindControlBytes(table, most_reported, problems);
+  std::vector<TableProblem> found;
+  FindAllRecordProblems(table, most_reported, found);
   CloseReadOnlyTable(table);
   EXPECT_EQ(ReadFileBytes(path), bytes) << "check changed the file";
-  for (const TableProblem& problem : problems) EXPECT_EQ(problem.Kind, ProblemKind::kControlByte);
+  std::vector<TableProblem> problems;
+  for (const TableProblem& problem : found) {
+    if (problem.Kind == ProblemKind::kControlByte) problems.push_back(problem);
+  }
   return problems;
 }
 
@@ -226,6 +229,43 @@ TEST(CheckTableTest, ControlBytesBeyondTheReportedAreCounted) {
   ASSERT_EQ(problems.size(), 4u);
   EXPECT_EQ(problems[2].Text.substr(0, 13), "record 2: F1 ");
   EXPECT_EQ(problems[3].Text, "and 7 more words that hold a control byte");
+}
+
+}  // namespace
+
+namespace {
+
+// A table without the end-of-file marker is sound: R and pyshp never write
+// it, and every reader goes by the count. check notes it and finds nothing
+// wrong.
+TEST(CheckTableTest, MissingEndMarkerIsANoteOnly) {
+  std::string bytes = WordTableBytes(kPairs);
+  bytes.pop_back();
+  const std::vector<TableProblem> problems = ProblemsOf(bytes);
+  ASSERT_EQ(problems.size(), 1u) << AllTexts(problems);
+  EXPECT_EQ(problems[0].Kind, ProblemKind::kNote);
+  EXPECT_FALSE(HasProblemBeyondNotes(problems));
+  EXPECT_FALSE(HasProblemBeyondWarnings(problems));
+  bytes[29] = 0x57;  // a warning beside the note is something wrong
+  EXPECT_TRUE(HasProblemBeyondNotes(ProblemsOf(bytes)));
+}
+
+// FoxPro's 263 bytes behind the terminator are no fields: the four word
+// fields are all there is, and nothing is wrong.
+TEST(CheckTableTest, FoxProAreaBehindTheTerminatorIsNoField) {
+  std::string bytes = WordTableBytes(kPairs);
+  std::string area(263, '\0');
+  area.replace(0, 13, "northwind.dbc");
+  bytes.insert(kHeaderLength, area);
+  SetUInt16(bytes, 8, static_cast<uint16_t>(kHeaderLength + area.size()));
+  EXPECT_EQ(AllTexts(ProblemsOf(bytes)), "");
+  const std::string path = ScratchDirectory() + "/vulpo.dbf";
+  WriteFileBytes(path, bytes);
+  ReadOnlyTable table;
+  ASSERT_TRUE(OpenReadOnlyTable(table, path));
+  EXPECT_EQ(table.Layout.Fields.size(), 4u);
+  EXPECT_EQ(table.Layout.AreaAfterTerminator, 263u);
+  CloseReadOnlyTable(table);
 }
 
 }  // namespace

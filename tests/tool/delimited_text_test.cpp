@@ -5,6 +5,13 @@
 
 namespace {
 
+// One field as a line of output holds it.
+std::string Quoted(std::string_view field, char delimiter) {
+  std::string line;
+  AppendDelimitedField(line, field, delimiter);
+  return line;
+}
+
 struct SplitCase {
   const char* Name;                  // what the case shows
   std::string Line;                  // the input line
@@ -48,15 +55,15 @@ TEST(DelimitedTextTest, SplitsLinesAsSpreadsheetsWriteThem) {
 }
 
 TEST(DelimitedTextTest, QuotesOnlyFieldsThatNeedIt) {
-  EXPECT_EQ(QuoteDelimitedField("der Hund", ','), "der Hund");
-  EXPECT_EQ(QuoteDelimitedField("aber, sondern", ','), "\"aber, sondern\"");
-  EXPECT_EQ(QuoteDelimitedField("aber, sondern", '\t'), "aber, sondern");
-  EXPECT_EQ(QuoteDelimitedField("das \"Zitat\"", ','), "\"das \"\"Zitat\"\"\"");
-  EXPECT_EQ(QuoteDelimitedField(" vorne", '\t'), "\" vorne\"");
-  EXPECT_EQ(QuoteDelimitedField("hinten ", ','), "\"hinten \"");
-  EXPECT_EQ(QuoteDelimitedField("a\tb", '\t'), "\"a\tb\"");
-  EXPECT_EQ(QuoteDelimitedField("", ','), "");
-  EXPECT_EQ(QuoteDelimitedField("#1", ','), "\"#1\"");  // else read back as a comment line
+  EXPECT_EQ(Quoted("der Hund", ','), "der Hund");
+  EXPECT_EQ(Quoted("aber, sondern", ','), "\"aber, sondern\"");
+  EXPECT_EQ(Quoted("aber, sondern", '\t'), "aber, sondern");
+  EXPECT_EQ(Quoted("das \"Zitat\"", ','), "\"das \"\"Zitat\"\"\"");
+  EXPECT_EQ(Quoted(" vorne", '\t'), "\" vorne\"");
+  EXPECT_EQ(Quoted("hinten ", ','), "\"hinten \"");
+  EXPECT_EQ(Quoted("a\tb", '\t'), "\"a\tb\"");
+  EXPECT_EQ(Quoted("", ','), "");
+  EXPECT_EQ(Quoted("#1", ','), "\"#1\"");  // else read back as a comment line
 }
 
 TEST(DelimitedTextTest, JoinedFieldsSplitBackUnchanged) {

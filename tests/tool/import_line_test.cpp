@@ -1,8 +1,11 @@
 // Lines of an imported word list: which become pairs, which are skipped,
-// which are refused and why.
+// which are refused and why, read as the import reads them.
 #include "tool/lists/import_line.h"
 
 #include <gtest/gtest.h>
+
+#include "tool/lists/list_dialect.h"
+#include "tool/lists/list_line.h"
 
 namespace {
 
@@ -19,7 +22,15 @@ struct LineCase {
   int LevelDE;              // F12, for a pair
   int LevelED;              // F21, for a pair
   std::string Problem;      // part of the message, for a refused line
+  bool OtherColumns = false;  // text stands in a column that is not imported (the import tells so)
 };
+
+// A line as the import reads it from a plain list of that separator.
+ListLine ReadLine(std::string_view line, char separator, const WordWidths& widths, int start_level) {
+  DialectChoices choices;
+  choices.Separator = separator;
+  return ReadListLine(line, DecideDialect({}, choices), WordRules{}, widths, start_level);
+}
 
 const std::string k40(40, 'a');
 
@@ -72,8 +83,8 @@ const LineCase kLineCases[] = {
     {"level above 9", "hundo,der Hund,10,1", ',', ImportVerdict::kRejected, "", "", 0, 0,
      "the level F12 \"10\" is not a digit"},
     {"level not a number", "hundo,der Hund,1,x", ',', ImportVerdict::kRejected, "", "", 0, 0, "the level F21 \"x\""},
-    {"a fifth field", "hundo,der Hund,1,1,Notiz", ',', ImportVerdict::kRejected, "", "", 0, 0,
-     "more than four fields"},
+    // The pair is stored, and the import tells of the column it passed over.
+    {"a fifth field", "hundo,der Hund,1,1,Notiz", ',', ImportVerdict::kPair, "hundo", "der Hund", 1, 1, "", true},
     {"quote not closed", "\"hundo,der Hund", ',', ImportVerdict::kRejected, "", "", 0, 0,
      "malformed line: the quote that opens field 1"},
     {"comma list read with tabs", "hundo,der Hund", '\t', ImportVerdict::kRejected, "", "", 0, 0,
@@ -83,8 +94,10 @@ const LineCase kLineCases[] = {
 TEST(ImportLineTest, TurnsEachLineIntoAPairOrAReason) {
   for (const LineCase& c : kLineCases) {
     SCOPED_TRACE(c.Name);
-    const ImportedPair pair = ReadImportLine(c.Line, c.Delimiter, kWidths, kStartLevel);
+    const ListLine read = ReadLine(c.Line, c.Delimiter, kWidths, kStartLevel);
+    const ImportedPair& pair = read.Pair;
     EXPECT_EQ(pair.Verdict, c.Verdict) << pair.Problem;
+    EXPECT_EQ(read.OtherColumns, c.OtherColumns);
     if (c.Verdict == ImportVerdict::kPair) {
       EXPECT_EQ(pair.Esperanto, c.Esperanto);
       EXPECT_EQ(pair.German, c.German);
@@ -98,16 +111,16 @@ TEST(ImportLineTest, TurnsEachLineIntoAPairOrAReason) {
 }
 
 TEST(ImportLineTest, StartLevelFillsOnlyMissingLevels) {
-  EXPECT_EQ(ReadImportLine("hundo,der Hund", ',', kWidths, 0).LevelDE, 0);
-  EXPECT_EQ(ReadImportLine("hundo,der Hund,,", ',', kWidths, 0).LevelED, 0);
-  EXPECT_EQ(ReadImportLine("hundo,der Hund,5,6", ',', kWidths, 0).LevelED, 6);
+  EXPECT_EQ(ReadLine("hundo,der Hund", ',', kWidths, 0).Pair.LevelDE, 0);
+  EXPECT_EQ(ReadLine("hundo,der Hund,,", ',', kWidths, 0).Pair.LevelED, 0);
+  EXPECT_EQ(ReadLine("hundo,der Hund,5,6", ',', kWidths, 0).Pair.LevelED, 6);
 }
 
 TEST(ImportLineTest, NarrowFieldsRefuseWhatWiderOnesTake) {
   const WordWidths narrow{5, 8};
-  EXPECT_EQ(ReadImportLine("hundo,der Hund", ',', narrow, 1).Verdict, ImportVerdict::kPair);
-  EXPECT_EQ(ReadImportLine("^cevalo,das Pferd", ',', narrow, 1).Verdict, ImportVerdict::kRejected);
-  EXPECT_EQ(ReadImportLine("kato,die Katze", ',', narrow, 1).Verdict, ImportVerdict::kRejected);
+  EXPECT_EQ(ReadLine("hundo,der Hund", ',', narrow, 1).Pair.Verdict, ImportVerdict::kPair);
+  EXPECT_EQ(ReadLine("^cevalo,das Pferd", ',', narrow, 1).Pair.Verdict, ImportVerdict::kRejected);
+  EXPECT_EQ(ReadLine("kato,die Katze", ',', narrow, 1).Pair.Verdict, ImportVerdict::kRejected);
 }
 
 TEST(ImportLineTest, RecognisesHeaderLines) {

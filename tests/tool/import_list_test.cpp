@@ -22,9 +22,11 @@ class ImportListTest : public TableTest {
   void OpenNewTable() { OpenBytes(EmptyWordTableBytes(40, {2001, 3, 5})); }
 
   ImportTally Import(const std::string& list, int start_level = 1) {
-    std::istringstream in(list);
+    OwnedFile in = OpenListBytes(list);
+    ListOptions options;
+    options.StartLevel = start_level;
     ImportTally tally;
-    ImportWordList(in, "listo.csv", table_, start_level, reports_, tally);
+    ImportWordList(in.Descriptor, "listo.csv", table_, options, reports_, tally);
     return tally;
   }
 

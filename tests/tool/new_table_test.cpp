@@ -7,7 +7,7 @@
 
 namespace {
 
-const TableDate kDate{2026, 12, 20};
+const CalendarDate kDate{2026, 12, 20};
 
 TEST(NewTableTest, EmptyTableIsTheWordTableLayoutWithTodaysDate) {
   for (const int width : {40, 1, 80}) {

@@ -7,27 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "journal/journal_line.h"
 #include "seam/file_ops.h"
 #include "table/word_table.h"
+#include "tests/support/seam_rig.h"
 #include "tests/support/table_files.h"
 #include "tool/tool_commands.h"
 
 namespace {
-
-// The call of one kind that fails (from 1), how, and the calls so far.
-struct CallFault {
-  int FailCall = 0;  // the number of the call that fails, 0 for none
-  int Error = EIO;   // its errno
-  int Calls = 0;     // calls made
-};
-CallFault Fault;
-
-// Whether the call just made is the one to fail; sets errno when it is.
-bool FailsNow() {
-  if (++Fault.Calls != Fault.FailCall) return false;
-  errno = Fault.Error;
-  return true;
-}
 
 // What a subcommand did: its exit code and what it wrote.
 struct Outcome {
@@ -48,7 +35,6 @@ class ToolFaultTest : public ::testing::Test {
  protected:
   void SetUp() override {
     FileOps = kPosixFileOps;
-    Fault = CallFault{};
     directory_ = ScratchDirectory();
     path_ = directory_ + "/vortoj.dbf";
   }
@@ -79,12 +65,11 @@ TEST_F(ToolFaultTest, FailedLockRefusesAnImportOnlyWhenTheTableIsInUse) {
     SCOPED_TRACE(c.what);
     const std::string bytes = WriteTable();
     WriteFileBytes(directory_ + "/list.csv", "birdo,Vogel\n");
-    Fault = {1, c.error, 0};
-    FileOps.Lock = [](int file, int operation) { return FailsNow() ? -1 : kPosixFileOps.Lock(file, operation); };
+    InstallFaults({.error = c.error, .fail_kind = FileCall::kLock, .fail_call = 1});
     const Outcome outcome = RunSubcommand(RunImport, {path_, directory_ + "/list.csv"});
-    FileOps = kPosixFileOps;
+    RemoveFaults();
     EXPECT_EQ(outcome.ExitCode, c.exit_code);
-    EXPECT_EQ(Fault.Calls, 1);
+    EXPECT_EQ(Faults.calls, 1);
     if (c.exit_code == kExitFileError) {
       EXPECT_NE(outcome.Err.find("cannot open " + path_ + ": " + c.told), std::string::npos) << outcome.Err;
       EXPECT_EQ(ReadFileBytes(path_), bytes);
@@ -98,33 +83,21 @@ TEST_F(ToolFaultTest, FailedLockRefusesAnImportOnlyWhenTheTableIsInUse) {
 TEST_F(ToolFaultTest, FailedCreateOrWriteInNewLeavesNoTable) {
   const struct {
     const char* what;
-    void (*install)();
+    FaultPlan plan;
     const char* told;
   } cases[] = {
-      {"create fails",
-       [] { FileOps.Create = [](const char* path, int flags, mode_t mode) {
-              return FailsNow() ? -1 : kPosixFileOps.Create(path, flags, mode); }; },
-       "No space left on device"},
-      {"write fails",
-       [] { FileOps.WriteAt = [](int file, const void* buffer, size_t count, off_t position) -> ssize_t {
-              return FailsNow() ? -1 : kPosixFileOps.WriteAt(file, buffer, count, position); }; },
-       "No space left on device"},
-      {"write stores nothing",
-       [] { FileOps.WriteAt = [](int file, const void* buffer, size_t count, off_t position) -> ssize_t {
-              return FailsNow() ? 0 : kPosixFileOps.WriteAt(file, buffer, count, position); }; },
+      {"create fails", {.error = ENOSPC, .fail_kind = FileCall::kCreate, .fail_call = 1}, "No space left on device"},
+      {"write fails", {.error = ENOSPC, .fail_kind = FileCall::kWriteAt, .fail_call = 1}, "No space left on device"},
+      {"write stores nothing", {.nothing_moved = true, .fail_kind = FileCall::kWriteAt, .fail_call = 1},
        "Input/output error"},
-      {"close fails",
-       [] { FileOps.Close = [](int file) { const int result = kPosixFileOps.Close(file);
-              return FailsNow() ? -1 : result; }; },
-       "No space left on device"},
+      {"close fails", {.error = ENOSPC, .fail_kind = FileCall::kClose, .fail_call = 1}, "No space left on device"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove(path_);
-    Fault = {1, ENOSPC, 0};
-    c.install();
+    InstallFaults(c.plan);
     const Outcome outcome = RunSubcommand(RunNew, {path_});
-    FileOps = kPosixFileOps;
+    RemoveFaults();
     EXPECT_EQ(outcome.ExitCode, kExitFileError);
     EXPECT_EQ(outcome.Err, "nelvas-table: cannot create " + path_ + ": " + c.told + "\n");
     EXPECT_EQ(outcome.Out, "");
@@ -146,12 +119,9 @@ TEST_F(ToolFaultTest, FailedReadInCheckIsReportedAndChangesNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.failing_read);
     const std::string bytes = WriteTable();
-    Fault = {c.failing_read, EIO, 0};
-    FileOps.ReadAt = [](int file, void* buffer, size_t count, off_t position) -> ssize_t {
-      return FailsNow() ? -1 : kPosixFileOps.ReadAt(file, buffer, count, position);
-    };
+    InstallFaults({.fail_kind = FileCall::kReadAt, .fail_call = c.failing_read});
     const Outcome outcome = RunSubcommand(RunCheck, {path_});
-    FileOps = kPosixFileOps;
+    RemoveFaults();
     EXPECT_EQ(outcome.ExitCode, c.exit_code);
     char told[512];
     std::snprintf(told, sizeof told, c.told, path_.c_str());
@@ -162,6 +132,64 @@ TEST_F(ToolFaultTest, FailedReadInCheckIsReportedAndChangesNothing) {
     }
     EXPECT_EQ(ReadFileBytes(path_), bytes);
   }
+}
+
+// The word list is read through the file services like the table: a list
+// that cannot be opened, or read to its end, stores nothing.
+TEST_F(ToolFaultTest, FailedListReadInImportStoresNothing) {
+  const std::string list = directory_ + "/list.csv";
+  const struct {
+    const char* what;
+    FaultPlan plan;
+    std::string told;  // part of standard error
+  } cases[] = {
+      {"open fails", {.error = EACCES, .fail_kind = FileCall::kOpen, .fail_call = 1},
+       "nelvas-table: cannot read " + list + ": Permission denied\n"},
+      {"read fails", {.fail_kind = FileCall::kRead, .fail_call = 1},
+       "cannot read " + list + " to its end; the table keeps the 0 pairs stored before"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string bytes = WriteTable();
+    WriteFileBytes(list, "birdo,Vogel\n");
+    InstallFaults(c.plan);
+    const Outcome outcome = RunSubcommand(RunImport, {path_, list});
+    RemoveFaults();
+    EXPECT_EQ(outcome.ExitCode, kExitFileError);
+    EXPECT_NE(outcome.Err.find(c.told), std::string::npos) << outcome.Err;
+    EXPECT_EQ(ReadFileBytes(path_), bytes);
+  }
+}
+
+// history --svg writes its picture through the file services too.
+TEST_F(ToolFaultTest, FailedSvgWriteInHistoryIsReported) {
+  WriteTable();
+  JournalEntry run;
+  run.Start = "2026-12-01T10:00:00+01:00";
+  run.End = "2026-12-01T10:20:00+01:00";
+  run.Table = path_;
+  const std::string journal = directory_ + "/nelvas-history.tsv";
+  WriteFileBytes(journal, JournalHeader() + "\n" + FormatJournalLine(run));
+  const std::string svg = directory_ + "/progress.svg";
+  const struct {
+    const char* what;
+    FaultPlan plan;
+    const char* told;
+  } cases[] = {
+      {"create fails", {.error = ENOSPC, .fail_kind = FileCall::kCreate, .fail_call = 1}, "No space left on device"},
+      {"write fails", {.error = ENOSPC, .fail_kind = FileCall::kWriteAt, .fail_call = 1}, "No space left on device"},
+      {"close fails", {.error = EIO, .fail_kind = FileCall::kClose, .fail_call = 2}, "Input/output error"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    InstallFaults(c.plan);
+    const Outcome outcome = RunSubcommand(RunHistory, {path_, "--svg", svg, "--journal", journal});
+    RemoveFaults();
+    EXPECT_EQ(outcome.ExitCode, kExitFileError);
+    EXPECT_EQ(outcome.Err, "nelvas-table: cannot write " + svg + ": " + c.told + "\n");
+  }
+  ASSERT_EQ(RunSubcommand(RunHistory, {path_, "--svg", svg, "--journal", journal}).ExitCode, kExitSuccess);
+  EXPECT_NE(ReadFileBytes(svg).find("<svg"), std::string::npos);
 }
 
 TEST_F(ToolFaultTest, CheckOfAMissingFileIsAFileError) {

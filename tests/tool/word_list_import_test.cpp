@@ -112,10 +112,10 @@ TEST_F(WordListImportTest, StoresWhatEachKindOfListMeans) {
     } else {
       OpenBytes(EmptyWordTableBytes(40, {2001, 3, 5}));
     }
-    std::istringstream list(c.List);
+    OwnedFile list = OpenListBytes(c.List);
     std::ostringstream reports;
     ImportTally tally;
-    ImportWordList(list, "listo.csv", table_, c.Options, reports, tally);
+    ImportWordList(list.Descriptor, "listo.csv", table_, c.Options, reports, tally);
     CloseTable(table_);
     EXPECT_EQ(TableStatus, 0);
     EXPECT_EQ(tally.Failure, "");
@@ -129,10 +129,10 @@ TEST_F(WordListImportTest, StoresWhatEachKindOfListMeans) {
 
 TEST_F(WordListImportTest, TheSummaryCountsThePairsSkipped) {
   OpenPairs({{"unu", "eins", "5", "6"}});
-  std::istringstream list("unu,eins\nunu  ,\"eins \"\ndu,zwei\n");
+  OwnedFile list = OpenListBytes("unu,eins\nunu  ,\"eins \"\ndu,zwei\n");
   std::ostringstream reports;
   ImportTally tally;
-  ImportWordList(list, "listo.csv", table_, ListOptions{}, reports, tally);
+  ImportWordList(list.Descriptor, "listo.csv", table_, ListOptions{}, reports, tally);
   EXPECT_EQ(tally.Stored, 1);
   EXPECT_EQ(tally.Duplicates, 2);
   EXPECT_EQ(tally.ListRefusal, "");
@@ -140,10 +140,10 @@ TEST_F(WordListImportTest, TheSummaryCountsThePairsSkipped) {
 
 TEST_F(WordListImportTest, AnUndecodableLineRefusesTheWholeList) {
   OpenBytes(EmptyWordTableBytes(40, {2001, 3, 5}));
-  std::istringstream list("kato,die Katze\nknabino,das M\xE4" "dchen\n");
+  OwnedFile list = OpenListBytes("kato,die Katze\nknabino,das M\xE4" "dchen\n");
   std::ostringstream reports;
   ImportTally tally;
-  ImportWordList(list, "listo.csv", table_, ListOptions{}, reports, tally);
+  ImportWordList(list.Descriptor, "listo.csv", table_, ListOptions{}, reports, tally);
   EXPECT_EQ(tally.Stored, 0);
   EXPECT_EQ(tally.ListRefusal,
             "1 line of listo.csv is not valid UTF-8; save the list as UTF-8, or give --encoding latin1 or "

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "seam/file_ops.h"
+#include "tests/support/seam_rig.h"
 #include "tests/support/table_files.h"
 #include "tool/reports/due_levels.h"
 #include "tool/reports/history_days.h"
@@ -14,49 +15,6 @@
 #include "tool/workbench/table_rewrite.h"
 
 namespace {
-
-int failing_call = 0;  // the rewrite call that fails, from 1; 0 for none
-int calls = 0;         // rewrite calls so far
-
-bool FailsNow() { return ++calls == failing_call; }
-
-// Every file service of the delete, from the table's opening to the
-// directory's sync, counted and made to fail at call `failing_call`.
-int Open(const char* path, int flags) { return FailsNow() ? (errno = EACCES, -1) : kPosixFileOps.Open(path, flags); }
-int Create(const char* path, int flags, mode_t mode) {
-  return FailsNow() ? (errno = EACCES, -1) : kPosixFileOps.Create(path, flags, mode);
-}
-ssize_t ReadAt(int file, void* buffer, size_t count, off_t position) {
-  return FailsNow() ? (errno = EIO, -1) : kPosixFileOps.ReadAt(file, buffer, count, position);
-}
-ssize_t WriteAt(int file, const void* buffer, size_t count, off_t position) {
-  return FailsNow() ? (errno = ENOSPC, -1) : kPosixFileOps.WriteAt(file, buffer, count, position);
-}
-int Close(int file) {
-  const int closed = kPosixFileOps.Close(file);  // closed all the same, as close(2) does
-  return FailsNow() ? (errno = EIO, -1) : closed;
-}
-int Stat(int file, struct stat* status) { return FailsNow() ? (errno = EIO, -1) : kPosixFileOps.Stat(file, status); }
-int StatPath(const char* path, struct stat* status) {
-  return FailsNow() ? (errno = EIO, -1) : kPosixFileOps.StatPath(path, status);
-}
-int Lock(int file, int operation) { return FailsNow() ? (errno = EWOULDBLOCK, -1) : kPosixFileOps.Lock(file, operation); }
-int Sync(int file) { return FailsNow() ? (errno = EIO, -1) : kPosixFileOps.Sync(file); }
-int Rename(const char* from, const char* to) { return FailsNow() ? (errno = EXDEV, -1) : kPosixFileOps.Rename(from, to); }
-int Unlink(const char* path) { return FailsNow() ? (errno = EIO, -1) : kPosixFileOps.Unlink(path); }
-int ChangeOwner(int file, uid_t owner, gid_t group) {
-  return FailsNow() ? (errno = EPERM, -1) : kPosixFileOps.ChangeOwner(file, owner, group);
-}
-int ChangeMode(int file, mode_t mode) { return FailsNow() ? (errno = EPERM, -1) : kPosixFileOps.ChangeMode(file, mode); }
-char* ResolvePath(const char* path, char* resolved) {
-  return FailsNow() ? (errno = EIO, nullptr) : kPosixFileOps.ResolvePath(path, resolved);
-}
-
-void CountFileCalls() {
-  FileOps = {Open, Create,  ReadAt, WriteAt, Close,       Stat,       StatPath,   Lock,
-             Sync, Rename, Unlink, kPosixFileOps.Append, ChangeOwner, ChangeMode, ResolvePath,
-             kPosixFileOps.ListDirectory};
-}
 
 std::vector<std::string> FilesIn(const std::string& directory) {
   std::vector<std::string> names;
@@ -67,10 +25,7 @@ std::vector<std::string> FilesIn(const std::string& directory) {
 
 class RewriteTest : public ::testing::Test {
  protected:
-  void TearDown() override {
-    FileOps = kPosixFileOps;
-    failing_call = 0;
-  }
+  void TearDown() override { FileOps = kPosixFileOps; }
 };
 
 }  // namespace
@@ -85,18 +40,17 @@ TEST_F(RewriteTest, DeleteFailingAtEachCallLeavesTheOldTableOrTheNewOne) {
   const std::string old_bytes =
       WordTableBytes({{"unu", "eins", "1", "1"}, {"du", "zwei", "2", "3"}, {"tri", "drei", "4", "5"}});
   WriteFileBytes(path, old_bytes);
-  CountFileCalls();
-  failing_call = 0;
-  calls = 0;
+  // Every file service of the delete, from the table's opening to the
+  // directory's sync, counted; each fails as its service would.
+  InstallFaults({.natural_errors = true});
   ASSERT_EQ(RunDelete({path, "2"}), kExitSuccess);
   const std::string new_bytes = ReadFileBytes(path);
-  const int total_calls = calls;
+  const int total_calls = Faults.calls;
   ASSERT_GE(total_calls, 8);
   for (int n = 1; n <= total_calls; ++n) {
     SCOPED_TRACE("call " + std::to_string(n) + " fails");
     WriteFileBytes(path, old_bytes);
-    failing_call = n;
-    calls = 0;
+    InstallFaults({.fail_call = n, .natural_errors = true});
     const int exit_code = RunDelete({path, "2"});
     const std::string now = ReadFileBytes(path);
     EXPECT_TRUE(now == old_bytes || now == new_bytes);
@@ -104,6 +58,38 @@ TEST_F(RewriteTest, DeleteFailingAtEachCallLeavesTheOldTableOrTheNewOne) {
     if (now == old_bytes) {
       EXPECT_EQ(exit_code, kExitFileError);
     }
+  }
+}
+
+// The date in a header that new, delete, pack or dedupe writes is the one
+// of the seam's clock, never the system's own: header bytes 1 to 3.
+TEST_F(RewriteTest, ChangingCommandsDateTheTableByTheSeamsClock) {
+  const std::vector<WordPair> pairs = {{"unu", "eins", "1", "1"}, {"du", "zwei", "2", "3"}, {"unu", "eins", "4", "0"}};
+  const std::string dated = BuildTableBytes(WordTableFields(), {{"unu", "eins", "1", "1"}, {"du", "zwei", "2", "3"}},
+                                            true, {2});
+  struct Case {
+    const char* Name;
+    std::string Before;  // the table's bytes before the command; empty for none
+    std::vector<std::string> Arguments;  // after the subcommand, the table's path first
+    int (*Run)(const std::vector<std::string>&);
+  };
+  const Case cases[] = {
+      {"new", "", {}, RunNew},
+      {"delete", WordTableBytes(pairs), {"2"}, RunDelete},
+      {"pack", dated, {}, RunPack},
+      {"dedupe", WordTableBytes(pairs), {}, RunDedupe},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string path = ScratchDirectory() + "/vortoj.dbf";
+    if (!c.Before.empty()) WriteFileBytes(path, c.Before);
+    StopClockAt({2031, 7, 14});
+    std::vector<std::string> arguments = {path};
+    arguments.insert(arguments.end(), c.Arguments.begin(), c.Arguments.end());
+    ASSERT_EQ(c.Run(arguments), kExitSuccess);
+    const std::string after = ReadFileBytes(path);
+    ASSERT_GE(after.size(), 4u);
+    EXPECT_EQ(after.substr(1, 3), std::string({char(2031 - 1900), 7, 14}));
   }
 }
 
@@ -281,24 +267,23 @@ TEST_F(RewriteTest, EditFailingAtEachCallLeavesThePairWholeOldOrNew) {
   const std::vector<std::vector<std::string>> before = {{"unu", "eins", "1", "1"}, {"du", "zwei", "2", "3"}};
   const std::vector<std::string> edit = {path, "2", "--eo", "kvar", "--de", "vier", "--level-de", "9"};
   WriteFileBytes(path, BuildTableBytes(WordTableFields(), before));
-  CountFileCalls();
-  failing_call = 0;
-  calls = 0;
+  InstallFaults({.natural_errors = true});
   testing::internal::CaptureStdout();
   const int exit_code = RunEdit(edit);
   testing::internal::GetCapturedStdout();
   ASSERT_EQ(exit_code, kExitSuccess);
-  const int total_calls = calls;
+  const int total_calls = Faults.calls;
+  RemoveFaults();
   const std::vector<std::string> old_records = {"unu/eins/11", "du/zwei/23"};
   const std::vector<std::string> new_records = {"unu/eins/11", "kvar/vier/93"};
   ASSERT_EQ(RecordsShown(ReadFileBytes(path)), new_records);
   for (int n = 1; n <= total_calls; ++n) {
     SCOPED_TRACE("call " + std::to_string(n) + " fails");
     WriteFileBytes(path, BuildTableBytes(WordTableFields(), before));
-    failing_call = n;
-    calls = 0;
+    InstallFaults({.fail_call = n, .natural_errors = true});
     testing::internal::CaptureStdout();
     RunEdit(edit);
+    RemoveFaults();
     testing::internal::GetCapturedStdout();
     const std::vector<std::string> now = RecordsShown(ReadFileBytes(path));
     EXPECT_TRUE(now == old_records || now == new_records) << now[1];

@@ -6,6 +6,7 @@
 
 #include "console/screen.h"
 #include "shell/shell_state.h"
+#include "pairs/word_pairs.h"
 #include "tests/support/console_script.h"
 
 namespace {
@@ -199,3 +200,43 @@ TEST_F(MenuTest, NoWarningWhileEveryWriteSucceeded) {
   MainMenu();
   EXPECT_EQ(ScreenLine(25), "");
 }
+
+namespace {
+
+const std::string kFullWarning = "ATENTU: la datenaro jam havas 65535 vortparojn; nenio plu estos aldonita.";
+
+// Key 7 on a table that holds as many pairs as it may: the add screen does
+// not open; the menu says so on its last row until the next menu key, and
+// then any failed write is named there again.
+TEST_F(MenuTest, KeySevenOnAFullTableStaysOnTheMainMenuAndWarnsUntilTheNextKey) {
+  struct Case {
+    const char* Keys;
+    int16_t Failure;
+    const char* LastRow;  // row 25 when input ends at the menu
+  };
+  const std::string write_warning = "ATENTU: skribo al la datenaro malsukcesis: " + DescribeTableStatus(ENOSPC);
+  const Case cases[] = {
+      {"7", 0, kFullWarning.c_str()},
+      {"73", 0, ""},
+      {"77", 0, kFullWarning.c_str()},
+      {"7x", ENOSPC, write_warning.c_str()},
+      {"7", ENOSPC, kFullWarning.c_str()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Keys);
+    StartConsoleScript();
+    TheTable.RecordCount = kMaxWordRecords;
+    WriteFailure = c.Failure;
+    ExpectEndOfInput();
+    TypeKeys(c.Keys);
+    MainMenu();
+    EXPECT_TRUE(ScriptRanOut());
+    EXPECT_EQ(ScreenLine(1), "ESPERANTO-Repetitoro");
+    EXPECT_EQ(ScreenLine(22), "8) FINU");
+    EXPECT_EQ(ScreenLine(25), c.LastRow);
+    EXPECT_EQ(CursorRow(), 23);
+    TheTable.RecordCount = 0;
+  }
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 
 #include "seam/file_ops.h"
 #include "shell/shell_state.h"
+#include "tests/support/seam_rig.h"
 #include "tests/support/table_files.h"
 
 TEST(ProgressTextTest, LevelIsTheCharacterAfterTheFirstEqualsSign) {
@@ -125,27 +126,13 @@ TEST(ProgressFileTest, FailedRenameLeavesNoFreshFileBehind) {
 
 // Each file service that writing the progress file needs, failing once.
 struct ProgressFault {
-  const char* What;    // which service fails
-  void (*Install)();   // puts the failing service in place
+  const char* What;  // which service fails
+  FileCall Call;     // its kind
 };
 
-int progress_fault_calls = 0;
-bool FailsOnce() {
-  if (++progress_fault_calls != 1) return false;
-  errno = EIO;
-  return true;
-}
-
 const ProgressFault kProgressFaults[] = {
-    {"create", [] { FileOps.Create = [](const char* path, int flags, mode_t mode) {
-                      return FailsOnce() ? -1 : kPosixFileOps.Create(path, flags, mode); }; }},
-    {"write", [] { FileOps.WriteAt = [](int file, const void* buffer, size_t count, off_t position) -> ssize_t {
-                     return FailsOnce() ? -1 : kPosixFileOps.WriteAt(file, buffer, count, position); }; }},
-    {"sync", [] { FileOps.Sync = [](int file) { return FailsOnce() ? -1 : kPosixFileOps.Sync(file); }; }},
-    {"close", [] { FileOps.Close = [](int file) { const int result = kPosixFileOps.Close(file);
-                     return FailsOnce() ? -1 : result; }; }},
-    {"rename", [] { FileOps.Rename = [](const char* from, const char* to) {
-                      return FailsOnce() ? -1 : kPosixFileOps.Rename(from, to); }; }},
+    {"create", FileCall::kCreate}, {"write", FileCall::kWriteAt}, {"sync", FileCall::kSync},
+    {"close", FileCall::kClose},   {"rename", FileCall::kRename},
 };
 
 TEST(ProgressFileTest, AnyFailedStepKeepsTheOldFileAndLeavesNoFreshFile) {
@@ -157,12 +144,11 @@ TEST(ProgressFileTest, AnyFailedStepKeepsTheOldFileAndLeavesNoFreshFile) {
     WriteFileBytes(path, "X=7\r\nX=8\r\n");
     LastLevel[1] = 1;
     LastLevel[2] = 2;
-    progress_fault_calls = 0;
-    fault.Install();
+    InstallFaults({.fail_kind = fault.Call, .fail_call = 1});
     const bool written = WriteProgressFile("X", path);
-    FileOps = kPosixFileOps;
+    RemoveFaults();
     EXPECT_FALSE(written);
-    EXPECT_EQ(progress_fault_calls, 1);
+    EXPECT_EQ(Faults.calls, 1);
     EXPECT_EQ(ReadFileBytes(path), "X=7\r\nX=8\r\n");
     EXPECT_FALSE(std::filesystem::exists(path + ".new"));
   }

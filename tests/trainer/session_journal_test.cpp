@@ -6,6 +6,7 @@
 
 #include "seam/file_ops.h"
 #include "shell/shell_state.h"
+#include "tests/support/seam_rig.h"
 #include "tests/support/table_files.h"
 
 namespace {
@@ -29,22 +30,6 @@ class SessionJournalTest : public ::testing::Test {
   std::string path_;
 };
 
-int failing_call = 0;  // the call of the faked service that fails, from 1
-int calls = 0;         // calls so far
-bool FailsNow() { return ++calls == failing_call; }
-
-int FailingCreate(const char* path, int flags, mode_t mode) {
-  if (FailsNow()) return errno = EACCES, -1;
-  return kPosixFileOps.Create(path, flags, mode);
-}
-ssize_t FailingAppend(int file, const void* buffer, size_t count) {
-  if (FailsNow()) return errno = ENOSPC, -1;
-  return kPosixFileOps.Append(file, buffer, count);
-}
-ssize_t ShortAppend(int file, const void* buffer, size_t count) {
-  return kPosixFileOps.Append(file, buffer, count / 2);
-}
-
 }  // namespace
 
 TEST_F(SessionJournalTest, FirstLineComesAfterTheHeaderLaterOnesAlone) {
@@ -67,26 +52,21 @@ TEST_F(SessionJournalTest, LineCutShortBeforeStaysALineOfItsOwn) {
 TEST_F(SessionJournalTest, FailuresAreReportedAndLeaveEarlierLinesAlone) {
   struct Case {
     const char* Name;
-    TableFileOps Ops;
-    int FailingCall;
+    FaultPlan Plan;
   };
-  TableFileOps open_fails = kPosixFileOps;
-  open_fails.Create = FailingCreate;
-  TableFileOps write_fails = kPosixFileOps;
-  write_fails.Append = FailingAppend;
-  TableFileOps write_short = kPosixFileOps;
-  write_short.Append = ShortAppend;
-  const Case cases[] = {{"open", open_fails, 1}, {"write", write_fails, 1}, {"short write", write_short, 0}};
+  const Case cases[] = {
+      {"open", {.error = EACCES, .fail_kind = FileCall::kCreate, .fail_call = 1}},
+      {"write", {.error = ENOSPC, .fail_kind = FileCall::kAppend, .fail_call = 1}},
+      {"short write", {.short_transfer = true, .fail_kind = FileCall::kAppend, .fail_call = 1}},
+  };
   const JournalEntry entry = EntryFor("vortoj.dbf");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     WriteFileBytes(path_, JournalHeader() + "\n" + FormatJournalLine(entry));
     const std::string before = ReadFileBytes(path_);
-    FileOps = c.Ops;
-    failing_call = c.FailingCall;
-    calls = 0;
+    InstallFaults(c.Plan);
     EXPECT_FALSE(AppendJournalLine(entry, path_));
-    FileOps = kPosixFileOps;
+    RemoveFaults();
     EXPECT_EQ(ReadFileBytes(path_).substr(0, before.size()), before);
   }
 }

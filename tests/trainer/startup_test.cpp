@@ -11,6 +11,7 @@
 #include "seam/file_ops.h"
 #include "shell/shell_state.h"
 #include "tests/support/console_script.h"
+#include "tests/support/seam_rig.h"
 #include "tests/support/table_files.h"
 #include "trainer/table_name.h"
 
@@ -59,15 +60,10 @@ void ChangeInTheMainMenu(void (*change)()) {
   FetchKeys = FetchAfterAChange;
 }
 
-ssize_t DiskFullWrite(int, const void*, size_t, off_t) {
-  errno = ENOSPC;
-  return -1;
-}
-
 void WriteOnAFullDisk() {
-  FileOps.WriteAt = DiskFullWrite;
+  InstallFaults({.error = ENOSPC, .fail_kind = FileCall::kWriteAt, .fail_call = 1, .stays_failed = true});
   PutText(TheTable, "F21", "2");
-  FileOps = kPosixFileOps;
+  RemoveFaults();
 }
 
 void AddAPair() {

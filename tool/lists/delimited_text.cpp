@@ -89,12 +89,6 @@ void AppendDelimitedField(std::string& line, std::string_view field, char delimi
   line += '"';
 }
 
-std::string QuoteDelimitedField(std::string_view field, char delimiter) {
-  std::string quoted;
-  AppendDelimitedField(quoted, field, delimiter);
-  return quoted;
-}
-
 std::string JoinDelimitedFields(const std::vector<std::string>& fields, char delimiter) {
   std::string line;
   for (size_t i = 0; i < fields.size(); ++i) {

@@ -21,12 +21,11 @@ struct DelimitedLine {
 // Splits one line (a trailing carriage return is dropped) at `delimiter`.
 DelimitedLine SplitDelimitedLine(std::string_view line, char delimiter);
 
-// One field for output: quoted when it holds the delimiter, a quote, a line
-// break, or starts or ends with a blank (which an import would drop), or
-// starts with "#" (which an import would take for a comment line).
-std::string QuoteDelimitedField(std::string_view field, char delimiter);
-// The same, appended to `line`: an export of thousands of records builds
-// each line in one buffer instead of a string per field.
+// Appends one field for output to `line`: quoted when it holds the
+// delimiter, a quote, a line break, or starts or ends with a blank (which an
+// import would drop), or starts with "#" (which an import would take for a
+// comment line). An export of thousands of records builds each line in one
+// buffer instead of a string per field.
 void AppendDelimitedField(std::string& line, std::string_view field, char delimiter);
 
 // A whole line for output, without its line end.

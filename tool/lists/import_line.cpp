@@ -11,7 +11,6 @@
 namespace {
 
 constexpr size_t kWordColumns = 2;
-constexpr size_t kAllColumns = 4;  // the two words and the two levels
 
 ImportedPair Rejected(std::string problem) { return {ImportVerdict::kRejected, "", "", 0, 0, std::move(problem)}; }
 
@@ -104,15 +103,6 @@ std::string ColumnName(const std::string& field) {
 }
 
 }  // namespace
-
-ImportedPair ReadImportLine(std::string_view line, char delimiter, const WordWidths& widths, int start_level) {
-  const DelimitedLine split = SplitDelimitedLine(line, delimiter);
-  if (!split.Problem.empty()) return Rejected("malformed line: " + split.Problem);
-  if (split.Fields.size() >= kWordColumns && !AllEmpty(split.Fields, kAllColumns)) {
-    return Rejected("malformed line: more than four fields (Esperanto, German and the two levels)");
-  }
-  return ReadImportFields(split.Fields, delimiter, widths, start_level, false);
-}
 
 ImportedPair ReadImportFields(const std::vector<std::string>& fields, char delimiter, const WordWidths& widths,
                               int start_level, bool blank_words) {

@@ -33,9 +33,6 @@ struct ImportedPair {
   std::string Problem;    // why a rejected line was rejected
 };
 
-// Reads one line of a list whose fields are separated by `delimiter`.
-ImportedPair ReadImportLine(std::string_view line, char delimiter, const WordWidths& widths, int start_level);
-
 // Reads the fields of a line already split and put in the order Esperanto,
 // German, F12, F21 (the level columns may be missing). `blank_words` lets a
 // word be empty, as a table's own export holds a pair stored blank;

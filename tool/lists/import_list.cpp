@@ -1,10 +1,11 @@
 // nelvas-table import: appends the pairs of a UTF-8 CSV or TSV list to a
 // word table.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <unordered_set>
 
@@ -22,6 +23,7 @@
 #include "tool/lists/list_encoding.h"
 #include "tool/lists/pair_blocks.h"
 #include "tool/tables/check_table.h"
+#include "tool/tables/code_page_driver.h"
 #include "tool/tables/word_table_defaults.h"
 #include "tool/tool_commands.h"
 
@@ -53,6 +55,7 @@ constexpr const char* kImportHelp =
     "                     for a column not imported\n"
     "  --x-system         the Esperanto words are in the x-system: cx becomes \xC4\x89 and so on\n"
     "  --keep-duplicates  store pairs that the table holds already\n"
+    "A table whose header byte 29 names another code page than 437 takes no words.\n"
     "Exit code 0 when every line was stored, 1 when some were not, 2 for a wrong\n"
     "command line, 3 when a file cannot be used.\n";
 
@@ -178,16 +181,21 @@ bool CheckTableForImport(int file, uint64_t size, const std::string& path, Found
   view.File = OwnedFile(file);  // borrowed for the check; the import closes it
   const std::vector<TableProblem> problems = FindLayoutProblems(view);
   view.File.Release();
-  if (!HasProblemBeyondWarnings(problems)) return true;
+  if (!HasProblemBeyondWarnings(problems)) {
+    const uint8_t driver = layout.Header[kLanguageDriverAt];
+    if (ForeignCodePage(driver).empty()) return true;
+    RefuseForeignCodePage("nothing imported: " + path, path, driver);
+    return false;
+  }
   ReportError("nothing imported: " + path + " is not a sound word table:");
   for (const TableProblem& problem : problems) {
-    if (problem.Kind != ProblemKind::kWarning) std::fprintf(stderr, "  %s\n", problem.Text.c_str());
+    if (HasProblemBeyondWarnings({problem})) std::fprintf(stderr, "  %s\n", problem.Text.c_str());
   }
   std::fprintf(stderr, "\"nelvas-table check %s\" tells more.\n", PrintableUtf8(path).c_str());
   return false;
 }
 
-int ImportInto(const std::string& path, std::istream& list, const std::string& list_name,
+int ImportInto(const std::string& path, int list, const std::string& list_name,
                const ListOptions& options) {
   uint64_t size = 0;
   int16_t status = 0;
@@ -229,10 +237,10 @@ int ImportInto(const std::string& path, std::istream& list, const std::string& l
   return tally.Rejected > 0 ? kExitIncomplete : kExitSuccess;
 }
 
-// Why the list file cannot serve, or empty when it can.
-std::string ProblemOfList(const std::string& list_name, const std::string& table_path) {
+// Why the open list `file` cannot serve, or empty when it can.
+std::string ProblemOfList(int file, const std::string& list_name, const std::string& table_path) {
   struct stat list_status {};
-  if (::stat(list_name.c_str(), &list_status) != 0) return "";  // opening it tells why
+  if (FileOps.Stat(file, &list_status) != 0) return "";  // reading it tells why
   if (S_ISDIR(list_status.st_mode)) return "cannot read " + list_name + ": " + DescribeError(EISDIR);
   // A list name forgotten (or completed to the table's own name) would read
   // the table's bytes as lines while appending to it.
@@ -246,7 +254,7 @@ std::string ProblemOfList(const std::string& list_name, const std::string& table
 
 }  // namespace
 
-void ImportWordList(std::istream& list, const std::string& list_name, WordTable& table,
+void ImportWordList(int list, const std::string& list_name, WordTable& table,
                     const ListOptions& options, std::ostream& reports, ImportTally& tally) {
   const int esperanto = FindField(table, kEsperantoField);
   const int german = FindField(table, kGermanField);
@@ -270,12 +278,6 @@ void ImportWordList(std::istream& list, const std::string& list_name, WordTable&
   StorePairs(checked.Pairs, options.KeepDuplicates, table, list_name, reports, tally);
 }
 
-void ImportWordList(std::istream& list, const std::string& list_name, WordTable& table, int start_level,
-                    std::ostream& reports, ImportTally& tally) {
-  ListOptions options;
-  options.StartLevel = start_level;
-  ImportWordList(list, list_name, table, options, reports, tally);
-}
 
 namespace {
 
@@ -316,15 +318,18 @@ int RunImport(const std::vector<std::string>& arguments) {
   }
   const std::string path = TableFileName(parsed.Operands[0]);
   const std::string& list_name = parsed.Operands[1];
-  if (list_name == "-") return ImportInto(path, std::cin, "standard input", options);
-  if (const std::string problem = ProblemOfList(list_name, path); !problem.empty()) {
-    ReportError(problem);
-    return kExitFileError;
-  }
-  std::ifstream list(list_name, std::ios::binary);
-  if (!list.is_open()) {
+  const bool from_input = list_name == "-";
+  OwnedFile list_file(from_input ? -1 : FileOps.Open(list_name.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!from_input && list_file.Descriptor < 0) {
     ReportError("cannot read " + list_name + ": " + DescribeError(errno));
     return kExitFileError;
   }
-  return ImportInto(path, list, list_name, options);
+  if (!from_input) {
+    if (const std::string problem = ProblemOfList(list_file.Descriptor, list_name, path); !problem.empty()) {
+      ReportError(problem);
+      return kExitFileError;
+    }
+  }
+  return ImportInto(path, from_input ? STDIN_FILENO : list_file.Descriptor, from_input ? "standard input" : list_name,
+                    options);
 }

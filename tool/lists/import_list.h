@@ -2,7 +2,6 @@
 #ifndef NELVAS_TOOL_LISTS_IMPORT_LIST_H_
 #define NELVAS_TOOL_LISTS_IMPORT_LIST_H_
 
-#include <istream>
 #include <ostream>
 #include <string>
 
@@ -18,7 +17,8 @@ struct ImportTally {
   std::string ListRefusal;  // why the whole list was refused and nothing stored, empty when it was not
 };
 
-// Reads and checks the whole `list`, then appends every pair that fits to
+// Reads and checks the whole open list file `list` (through the file
+// services, from where it stands to its end), then appends every pair that fits to
 // `table`, which must be an open word table with F1, F2, F12 and F21, unless
 // the table holds the same pair already. Each refused line is reported on
 // `reports` as "<list_name>:<line>: <why>; not stored"; when a line cannot
@@ -26,10 +26,7 @@ struct ImportTally {
 // A failed write ends the import; the record it was writing is then no
 // longer counted and the end marker stands behind the last whole record,
 // so that closing the table leaves it sound with the pairs stored before.
-void ImportWordList(std::istream& list, const std::string& list_name, WordTable& table,
-                    const ListOptions& options, std::ostream& reports, ImportTally& tally);
-// The same with every option as by default but the starting level.
-void ImportWordList(std::istream& list, const std::string& list_name, WordTable& table, int start_level,
+void ImportWordList(int list, const std::string& list_name, WordTable& table, const ListOptions& options,
                     std::ostream& reports, ImportTally& tally);
 
 #endif  // NELVAS_TOOL_LISTS_IMPORT_LIST_H_

@@ -1,6 +1,9 @@
 #include "tool/lists/word_list.h"
 
 #include <algorithm>
+#include <cerrno>
+
+#include "seam/file_ops.h"
 
 namespace {
 
@@ -10,26 +13,45 @@ namespace {
 // line ends (a device, a binary file) never fills the memory.
 constexpr size_t kLongestLine = 64 * 1024;
 
+// The list file as it is read through the file services, a chunk at a time.
+struct ListReader {
+  int File;           // the open list, read from where it stands
+  std::string Chunk;  // the bytes of the latest read
+  size_t At = 0;      // the first byte of Chunk not yet taken
+  int Error = 0;      // the errno of a read that failed, which ends the list
+  bool Ended = false;  // the file has no more bytes, or a read failed
+};
+
+// Takes the next chunk into the reader; false at the end of the list.
+bool Refill(ListReader& list) {
+  if (list.Ended) return false;
+  list.Chunk.resize(64 * 1024);
+  const ssize_t got = FileOps.Read(list.File, list.Chunk.data(), list.Chunk.size());
+  if (got < 0) list.Error = errno != 0 ? errno : EIO;
+  list.Ended = got <= 0;
+  list.Chunk.resize(got > 0 ? static_cast<size_t>(got) : 0);
+  list.At = 0;
+  return !list.Ended;
+}
+
 // Reads one line into `line`, without its line end, in chunks; the bytes
 // beyond kLongestLine are dropped and `too_long` set. False at the end of
 // the list.
-bool ReadBoundedLine(std::istream& list, std::string& line, bool& too_long) {
+bool ReadBoundedLine(ListReader& list, std::string& line, bool& too_long) {
   line.clear();
   too_long = false;
   bool any = false;
-  char chunk[4096];
   for (;;) {
-    list.get(chunk, sizeof chunk, '\n');
-    const auto got = static_cast<size_t>(list.gcount());
-    any = any || got > 0;
+    if (list.At == list.Chunk.size() && !Refill(list)) return any;
+    const size_t end = std::min(list.Chunk.find('\n', list.At), list.Chunk.size());
+    const size_t got = end - list.At;
     const size_t kept = std::min(got, kLongestLine - line.size());
-    line.append(chunk, kept);
+    line.append(list.Chunk, list.At, kept);
     too_long = too_long || kept < got;
-    if (list.bad() || list.eof()) return any;
-    // Nothing taken: the line end is next (an empty line or a chunk's end).
-    if (list.fail()) list.clear();
-    if (list.peek() == '\n') {
-      list.ignore();
+    any = true;
+    list.At = end;
+    if (end < list.Chunk.size()) {
+      list.At += 1;  // the line end
       return true;
     }
   }
@@ -37,7 +59,8 @@ bool ReadBoundedLine(std::istream& list, std::string& line, bool& too_long) {
 
 // Reads every line, the first one without a byte order mark; the numbers
 // (from 0) of lines too long to keep go into `long_lines`, their text empty.
-std::vector<std::string> ReadAllLines(std::istream& list, bool& failed, std::vector<size_t>& long_lines) {
+std::vector<std::string> ReadAllLines(int file, bool& failed, std::vector<size_t>& long_lines) {
+  ListReader list{file, {}};
   std::vector<std::string> lines;
   std::string line;
   bool too_long = false;
@@ -48,7 +71,7 @@ std::vector<std::string> ReadAllLines(std::istream& list, bool& failed, std::vec
     }
     lines.push_back(std::move(line));
   }
-  failed = list.bad();
+  failed = list.Error != 0;
   if (!lines.empty()) lines[0] = std::string(WithoutByteOrderMark(lines[0]));
   return lines;
 }
@@ -93,7 +116,7 @@ void InListOrder(std::vector<LineRefusal>& refusals) {
 
 }  // namespace
 
-CheckedList CheckWordList(std::istream& list, const ListOptions& options, const WordWidths& widths) {
+CheckedList CheckWordList(int list, const ListOptions& options, const WordWidths& widths) {
   CheckedList checked;
   std::vector<size_t> long_lines;
   std::vector<std::string> lines = ReadAllLines(list, checked.ReadFailed, long_lines);

@@ -8,7 +8,6 @@
 #ifndef NELVAS_TOOL_LISTS_WORD_LIST_H_
 #define NELVAS_TOOL_LISTS_WORD_LIST_H_
 
-#include <istream>
 #include <string>
 #include <vector>
 
@@ -50,6 +49,8 @@ struct CheckedList {
   bool ReadFailed = false;              // the list could not be read to its end
 };
 
-CheckedList CheckWordList(std::istream& list, const ListOptions& options, const WordWidths& widths);
+// Reads the open list file `list` from where it stands to its end, through
+// the file services, and judges its lines.
+CheckedList CheckWordList(int list, const ListOptions& options, const WordWidths& widths);
 
 #endif  // NELVAS_TOOL_LISTS_WORD_LIST_H_

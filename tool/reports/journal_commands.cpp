@@ -1,10 +1,12 @@
 // nelvas-table history and due: what the session journal tells about a
 // table, over time and for today.
+#include <fcntl.h>
+
 #include <cerrno>
 #include <cstdio>
-#include <ctime>
-#include <fstream>
 
+#include "seam/clock.h"
+#include "seam/file_ops.h"
 #include "text/text_conversion.h"
 #include "tool/command_line.h"
 #include "tool/reports/due_levels.h"
@@ -36,10 +38,10 @@ constexpr const char* kDueHelp =
     "or \"nothing is due\". Levels without words are never due; level 0 holds the\n"
     "words not yet taken up. FILE is only read, also while a trainer drills it.\n";
 
-int64_t Today() {
-  int64_t day = 0;
-  JournalDay(FormatJournalTime(std::time(nullptr)), day);
-  return day;
+// Today as days since 1970-01-01, by the seam's clock.
+int64_t DayToday() {
+  const CalendarDate today = TodaysDate();
+  return DaysOfDate(today.Year, today.Month, today.Day);
 }
 
 // The journal's runs on the table; a journal not yet written has none.
@@ -59,11 +61,14 @@ bool WriteText(const std::string& text) {
   return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
 }
 
-bool WriteSvg(const std::string& path, const std::string& svg) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << svg;
-  out.close();
-  return !out.fail();
+// Writes `svg` as the file `path`, created or emptied first: 0 or the
+// operating system's code of the step that failed.
+int WriteSvg(const std::string& path, const std::string& svg) {
+  const int file = FileOps.Create(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (file < 0) return errno;
+  int error = WriteWholeAt(file, svg.data(), svg.size(), 0);
+  if (FileOps.Close(file) != 0 && error == 0) error = errno;
+  return error;
 }
 
 }  // namespace
@@ -78,8 +83,8 @@ int RunHistory(const std::vector<std::string>& arguments) {
   const std::vector<HistoryDay> days = GatherHistoryDays(entries);
   if (HasOption(parsed, "svg")) {
     const std::string out = OptionValue(parsed, "svg");
-    if (!WriteSvg(out, DrawHistorySvg(days, "Progress on " + PrintableUtf8(table_path)))) {
-      ReportError("cannot write " + PrintableUtf8(out) + ": " + DescribeError(errno));
+    if (const int error = WriteSvg(out, DrawHistorySvg(days, "Progress on " + PrintableUtf8(table_path)))) {
+      ReportError("cannot write " + PrintableUtf8(out) + ": " + DescribeError(error));
       return kExitFileError;
     }
     return kExitSuccess;
@@ -102,7 +107,7 @@ int RunDue(const std::vector<std::string>& arguments) {
   if (const int refused = ReadTableForLooking(parsed.Operands[0], "read", image)) return refused;
   std::vector<JournalEntry> entries;
   if (!ReadRuns(parsed, image.Path, entries)) return kExitFileError;
-  const int64_t today = Today();
+  const int64_t today = DayToday();
   if (!WriteText(DescribeDueLevels(FindDueLevels(entries, CountPairs(image), today), today))) {
     ReportError("cannot write to standard output");
     return kExitFileError;

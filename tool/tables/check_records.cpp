@@ -7,6 +7,7 @@
 #include "table/record_blocks.h"
 #include "text/text_conversion.h"
 #include "tool/tables/check_table.h"
+#include "tool/tables/word_table_defaults.h"
 
 namespace {
 
@@ -62,7 +63,15 @@ struct RecordFindings {
   int ControlWords = 0;                      // words that hold a control byte
   std::vector<int32_t> Deleted{}, Utf8{};    // the records named in the two warnings
   size_t DeletedTotal = 0, Utf8Total = 0;    // how many records each warning is about
+  bool BeyondAscii = false;                  // some word holds a byte of 0x80 or above
 };
+
+bool HoldsByteBeyondAscii(const std::string& bytes) {
+  for (const char byte : bytes) {
+    if (static_cast<uint8_t>(byte) >= 0x80) return true;
+  }
+  return false;
+}
 
 void JudgeLevels(const WordTable& handle, int32_t k, RecordFindings& found) {
   for (const char* name : {kLevelFieldDE, kLevelFieldED}) {
@@ -79,10 +88,10 @@ void JudgeLevels(const WordTable& handle, int32_t k, RecordFindings& found) {
 void JudgeWords(const WordTable& handle, int32_t k, uint8_t flag, RecordFindings& found) {
   const auto most = size_t(found.MostReported);
   if (flag == kDeletedFlag && ++found.DeletedTotal <= most) found.Deleted.push_back(k);
-  if ((HoldsUtf8(GetText(handle, kEsperantoField)) || HoldsUtf8(GetText(handle, kGermanField))) &&
-      ++found.Utf8Total <= most) {
-    found.Utf8.push_back(k);
-  }
+  const std::string esperanto = GetText(handle, kEsperantoField);
+  const std::string german = GetText(handle, kGermanField);
+  if ((HoldsUtf8(esperanto) || HoldsUtf8(german)) && ++found.Utf8Total <= most) found.Utf8.push_back(k);
+  found.BeyondAscii = found.BeyondAscii || HoldsByteBeyondAscii(esperanto) || HoldsByteBeyondAscii(german);
   for (const char* name : {kEsperantoField, kGermanField}) {
     std::string word = GetText(handle, name);
     word.erase(word.find_last_not_of(' ') + 1);  // the padding
@@ -143,22 +152,18 @@ std::string HexByte(int byte) {
   return text;
 }
 
-void FindRecordProblems(ReadOnlyTable& table, int most_reported, std::vector<TableProblem>& problems) {
-  RecordFindings found;
-  found.MostReported = most_reported;
-  if (WalkRecords(table, found, problems)) AddRecordProblems(found, problems);
-}
-
-void FindControlBytes(ReadOnlyTable& table, int most_reported, std::vector<TableProblem>& problems) {
-  RecordFindings found;
-  found.MostReported = most_reported;
-  if (WalkRecords(table, found, problems)) AddControlProblems(found, problems);
-}
-
 void FindAllRecordProblems(ReadOnlyTable& table, int most_reported, std::vector<TableProblem>& problems) {
   RecordFindings found;
   found.MostReported = most_reported;
   if (!WalkRecords(table, found, problems)) return;
   AddRecordProblems(found, problems);
   AddControlProblems(found, problems);
+  // A table that names no code page serves the trainer and the tool, but
+  // readers that go by the byte take its letters for ASCII and fail.
+  if (table.Layout.Header[kLanguageDriverAt] == 0 && found.BeyondAscii) {
+    problems.push_back({ProblemKind::kNote,
+                        "header byte 29 (the language driver) names no code page, so dbfread, python3-dbf and "
+                        "in2csv fail on its letters beyond ASCII unless told cp437; \"nelvas-table repair "
+                        "--mark-cp437 " + PrintableUtf8(table.Path) + "\" marks it as code page 437"});
+  }
 }

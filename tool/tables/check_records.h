@@ -13,20 +13,16 @@ struct TableProblem;
 // "0x0D": a byte as check names it.
 std::string HexByte(int byte);
 
-// Reads every record and adds a problem for each level field that is
-// blank, no number or outside 0 to 9 (at most `most_reported` of them, then
-// one line that counts the rest), and one warning each for the records
-// marked deleted and for those whose words hold UTF-8 bytes (naming at
-// most `most_reported` of them). Needs a table without kUnreadable problems.
-void FindRecordProblems(ReadOnlyTable& table, int most_reported, std::vector<TableProblem>& problems);
-
-// Reads every record and adds a problem for each word (F1, F2) that holds
-// a byte below 32 or 127 (at most `most_reported` of them, then one line
-// that counts the rest). Needs a table without kUnreadable problems.
-void FindControlBytes(ReadOnlyTable& table, int most_reported, std::vector<TableProblem>& problems);
-
-// Both of the above in one walk over the records, their problems in the
-// same order: what check reports of the records.
+// What check reports of the records, found in one walk over them. First
+// a problem for each level field that is blank, no number or outside 0 to
+// 9 (at most `most_reported` of them, then one line that counts the rest),
+// and one warning each for the records marked deleted and for those whose
+// words hold UTF-8 bytes (naming at most `most_reported` of them); then a
+// problem for each word (F1, F2) that holds a byte below 32 or 127 (at
+// most `most_reported` of them, then one line that counts the rest).
+// A note follows when the table names no code page (header byte 29 is 0)
+// and its words hold letters beyond ASCII, with the way to mark it as code
+// page 437. Needs a table without kUnreadable problems.
 void FindAllRecordProblems(ReadOnlyTable& table, int most_reported, std::vector<TableProblem>& problems);
 
 #endif  // NELVAS_TOOL_TABLES_CHECK_RECORDS_H_

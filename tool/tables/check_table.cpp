@@ -8,6 +8,7 @@
 #include "table/record_count.h"
 #include "text/text_conversion.h"
 #include "tool/command_line.h"
+#include "tool/tables/code_page_driver.h"
 #include "tool/tables/leftover_files.h"
 #include "tool/tables/word_table_defaults.h"
 #include "tool/tool_commands.h"
@@ -109,8 +110,9 @@ void CheckRecordsAndMarker(ReadOnlyTable& table, std::vector<TableProblem>& prob
   const uint64_t end = layout.HeaderLength + uint64_t(layout.RecordCount) * layout.RecordLength;
   uint8_t marker = 0;
   if (end == layout.FileSize) {
-    // Many writers leave the marker out (R's write.dbf, pyshp); readers go by the count.
-    Add(problems, ProblemKind::kWarning,
+    // Many writers leave the marker out (R's write.dbf, pyshp); readers go by
+    // the count, and the trainer and the tool serve such a table in full.
+    Add(problems, ProblemKind::kNote,
         "the end-of-file marker 0x1A is missing after the last record (it is optional; an import writes it)");
   } else if (ReadBytesAt(table.File.Descriptor, &marker, 1, static_cast<off_t>(end)) != 0) {
     Add(problems, ProblemKind::kUnreadable, "the byte after the last record cannot be read");
@@ -147,30 +149,10 @@ void CheckWordFields(const ReadOnlyTable& table, std::vector<TableProblem>& prob
   }
 }
 
-// Language drivers that name code page 437 (US, and the 437 drivers of
-// several countries); 0 names none, as in tables made before the byte was set.
-constexpr uint8_t kCodePage437Drivers[] = {0x01, 0x09, 0x0B, 0x0D, 0x0F, 0x11, 0x15, 0x18, 0x19, 0x1B};
-
-struct NamedDriver {
-  uint8_t Byte;      // header byte 29
-  const char* Name;  // the code page it names
-};
-constexpr NamedDriver kOtherDrivers[] = {
-    {0x02, "850 (MS-DOS International)"}, {0x03, "1252 (Windows ANSI)"}, {0x04, "Macintosh Roman"},
-    {0x26, "866 (MS-DOS Russian)"}, {0x57, "1252 (Windows ANSI)"}, {0x58, "1252 (Windows Western European)"},
-    {0x59, "1252 (Windows Spanish)"}, {0x64, "852 (MS-DOS Eastern European)"}, {0x65, "866 (MS-DOS Russian)"},
-    {0xC8, "1250 (Windows Eastern European)"}, {0xC9, "1251 (Windows Cyrillic)"}};
-
 void CheckLanguageDriver(const ReadOnlyTable& table, std::vector<TableProblem>& problems) {
   const uint8_t driver = table.Layout.Header[kLanguageDriverAt];
-  if (driver == 0) return;
-  for (const uint8_t ours : kCodePage437Drivers) {
-    if (driver == ours) return;
-  }
-  std::string page = "another code page";
-  for (const NamedDriver& named : kOtherDrivers) {
-    if (named.Byte == driver) page = std::string("code page ") + named.Name;
-  }
+  const std::string page = ForeignCodePage(driver);
+  if (page.empty()) return;
   Add(problems, ProblemKind::kWarning,
       "header byte 29 (the language driver) is " + HexByte(driver) + ", which names " + page +
           ", not 437: other programs write its letters in that code page, and the trainer shows them as "
@@ -211,7 +193,14 @@ int RefuseUnreadableTable(const std::string& path, const char* verb, const std::
 
 bool HasProblemBeyondWarnings(const std::vector<TableProblem>& problems) {
   for (const TableProblem& problem : problems) {
-    if (problem.Kind != ProblemKind::kWarning) return true;
+    if (problem.Kind != ProblemKind::kWarning && problem.Kind != ProblemKind::kNote) return true;
+  }
+  return false;
+}
+
+bool HasProblemBeyondNotes(const std::vector<TableProblem>& problems) {
+  for (const TableProblem& problem : problems) {
+    if (problem.Kind != ProblemKind::kNote) return true;
   }
   return false;
 }
@@ -226,9 +215,10 @@ constexpr const char* kCheckHelp =
     "header and field descriptors beyond their limits, a record count that the\n"
     "file's size does not hold, a missing end-of-file marker, missing or mistyped\n"
     "fields F1, F2 (character) and F12, F21 (numeric), levels that are blank,\n"
-    "no number or outside 0 to 9, and words that hold control bytes.\n"
-    "Exit code 0 when nothing is wrong, 1 otherwise, 2 for a wrong command line,\n"
-    "3 when FILE cannot be read.\n";
+    "no number or outside 0 to 9, and words that hold control bytes. A missing\n"
+    "end-of-file marker, which many writers leave out, is only noted.\n"
+    "Exit code 0 when nothing is wrong (notes aside), 1 otherwise, 2 for a wrong\n"
+    "command line, 3 when FILE cannot be read.\n";
 
 // Level fields reported one by one; a table damaged throughout gets a count.
 constexpr int kMostLevelReports = 20;
@@ -288,16 +278,19 @@ int RunCheck(const std::vector<std::string>& arguments) {
   const std::string repair_hint = RepairHint(table);
   const bool trainer_refuses = !WhyTrainerRefuses(table).empty();
   CloseReadOnlyTable(table);
-  if (problems.empty()) {
+  if (!HasProblemBeyondNotes(problems)) {
     std::printf("%s: a word table of %d records; nothing is wrong\n", PrintableUtf8(table.Path).c_str(),
                 static_cast<int>(table.Layout.RecordCount));
+    for (const TableProblem& note : problems) std::printf("  note: %s\n", note.Text.c_str());
     return kExitSuccess;
   }
   std::printf("%s: %s\n", PrintableUtf8(table.Path).c_str(),
               trainer_refuses || HasProblemOf(problems, ProblemKind::kUnreadable)
                   ? "not a word table the trainer can use"
                   : "a word table with problems");
-  for (const TableProblem& problem : problems) std::printf("  %s\n", problem.Text.c_str());
+  for (const TableProblem& problem : problems) {
+    std::printf(problem.Kind == ProblemKind::kNote ? "  note: %s\n" : "  %s\n", problem.Text.c_str());
+  }
   if (!repair_hint.empty()) std::printf("%s\n", repair_hint.c_str());
   return kExitIncomplete;
 }

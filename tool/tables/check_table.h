@@ -13,7 +13,8 @@ enum class ProblemKind {
   kDamaged,     // the words can be read, but the layout breaks the format: nothing is appended to it
   kBadLevel,    // a record's level is no level 0 to 9
   kControlByte,  // a stored word holds a control byte, which the trainer's screens act on
-  kWarning      // the trainer and the tool work on the table, but something about it deserves a look
+  kWarning,     // the trainer and the tool work on the table, but something about it deserves a look
+  kNote         // nothing is wrong; a fact of the file's form worth knowing (an optional byte left out)
 };
 
 struct TableProblem {
@@ -28,11 +29,13 @@ std::vector<TableProblem> FindLayoutProblems(ReadOnlyTable& table);
 
 // Whether any problem is of `kind`.
 bool HasProblemOf(const std::vector<TableProblem>& problems, ProblemKind kind);
+// Whether any problem is more than a note: check then finds something wrong.
+bool HasProblemBeyondNotes(const std::vector<TableProblem>& problems);
 // Refuses to `verb` the table at `path` for its problems that make it
 // unreadable: the reason and each of them go to standard error. Returns
 // the exit code.
 int RefuseUnreadableTable(const std::string& path, const char* verb, const std::vector<TableProblem>& problems);
-// Whether any problem is more than a warning: nothing is appended to such a table.
+// Whether any problem is more than a warning or a note: nothing is appended to such a table.
 bool HasProblemBeyondWarnings(const std::vector<TableProblem>& problems);
 
 // The walk over the records that check makes.

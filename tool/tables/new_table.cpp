@@ -44,7 +44,7 @@ int RunNew(const std::vector<std::string>& arguments) {
     return ReportUsageError("new", "the width must be a whole number from 1 to " + std::to_string(kWidestWord));
   }
   const std::string path = TableFileName(parsed.Operands[0]);
-  const int error = CreateTableFile(path, EmptyWordTableBytes(width, Today()));
+  const int error = CreateTableFile(path, EmptyWordTableBytes(width, TodaysDate()));
   if (error == EEXIST) {
     ReportError(path + " already exists; it is left as it is");
     return kExitFileError;

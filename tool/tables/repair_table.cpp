@@ -10,7 +10,7 @@
 // header as it was first, so the old bytes are never lost.
 #include <cstdio>
 
-#include "table/little_endian.h"
+#include "table/header_fields.h"
 #include "table/read_only_table.h"
 #include "table/record_count.h"
 #include "table/table_io.h"
@@ -20,22 +20,31 @@
 #include "pairs/word_table_check.h"
 #include "text/text_conversion.h"
 #include "tool/command_line.h"
+#include "tool/tables/mark_code_page.h"
 #include "tool/tool_commands.h"
 
 namespace {
 
 constexpr const char* kRepairHelp =
-    "Usage: nelvas-table repair FILE\n"
+    "Usage: nelvas-table repair FILE [--mark-cp437]\n"
     "Sets the record count in the header of the table FILE to the whole records\n"
     "the file holds before its end-of-file marker, when the two disagree: the\n"
     "trainer refuses such a table. The 32 header bytes as they were are printed\n"
     "first; nothing but the four bytes of the count is changed. A table in use by\n"
     "the trainer or by nelvas-table is not touched.\n"
-    "Exit code 0 when the count is right now (or was already), 2 for a wrong\n"
-    "command line, 3 when FILE cannot be opened, read or written, is in use, its\n"
-    "records cannot be counted, or the trainer would refuse it whatever its count\n"
-    "(no word table, a header beyond the limits or the file, more than 65,535\n"
-    "records): such a table is left as it is.\n";
+    "\n"
+    "  --mark-cp437  also set header byte 29 (the language driver) to 0x01, code\n"
+    "                page 437, once every word is found to be code page 437: for\n"
+    "                a table that names no code page (byte 0), which dbfread, dbf\n"
+    "                and in2csv then fail to read; for one that names another code\n"
+    "                page, only when its words are plain ASCII\n"
+    "\n"
+    "Exit code 0 when the count is right now (or was already) and the table is\n"
+    "marked as asked, 2 for a wrong command line, 3 when FILE cannot be opened,\n"
+    "read or written, is in use, its records cannot be counted, its words are no\n"
+    "code page 437 (they are named; nothing is marked), or the trainer would\n"
+    "refuse it whatever its count (no word table, a header beyond the limits or\n"
+    "the file, more than 65,535 records): such a table is left as it is.\n";
 
 std::string HexBytes(const uint8_t* bytes, size_t count) {
   std::string text;
@@ -73,15 +82,14 @@ std::string WhyRepairWouldNotServe(int file, const FoundLayout& layout, int32_t 
 // Writes `present` as the record count of the open, locked `file` and
 // brings it to the disk: 0 or the failed step's status.
 int16_t WriteCount(int file, int32_t present) {
-  uint8_t count[4];
-  PutUInt32LE(count, static_cast<uint32_t>(present));
-  const int16_t status = WriteBytesAt(file, count, sizeof count, kRecordCountAt);
+  const int16_t status = WriteRecordCount(file, present);
   if (status != 0) return status;
   return FileOps.Sync(file) == 0 ? 0 : StatusOfErrno();
 }
 
-// Repairs the open, locked table; the exit code.
-int RepairOpenTable(int file, uint64_t size, const std::string& path) {
+// Repairs the open, locked table, and marks it as code page 437 when
+// `mark` asks; the exit code.
+int RepairOpenTable(int file, uint64_t size, const std::string& path, bool mark) {
   FoundLayout layout;
   if (const int16_t status = ReadFoundLayout(file, size, layout); status != 0) {
     ReportError("cannot read " + path + ": " + DescribeTableStatus(status));
@@ -102,6 +110,7 @@ int RepairOpenTable(int file, uint64_t size, const std::string& path) {
   const std::string shown = PrintableUtf8(path);
   const char* shown_path = shown.c_str();
   if (present == layout.RecordCount) {
+    if (mark) return MarkCodePage437(file, layout, present, path);
     std::printf("%s: the header counts the %s the file holds; nothing to repair\n", shown_path,
                 CountOf(present, "record").c_str());
     return kExitSuccess;
@@ -120,13 +129,13 @@ int RepairOpenTable(int file, uint64_t size, const std::string& path) {
     return kExitFileError;
   }
   std::printf("%s: the header now counts %s\n", shown_path, CountOf(present, "record").c_str());
-  return kExitSuccess;
+  return mark ? MarkCodePage437(file, layout, present, path) : kExitSuccess;
 }
 
 }  // namespace
 
 int RunRepair(const std::vector<std::string>& arguments) {
-  const ParsedArguments parsed = ReadCommandLine(arguments, {"repair", kRepairHelp, {}, 1, "give exactly one FILE"});
+  const ParsedArguments parsed = ReadCommandLine(arguments, {"repair", kRepairHelp, {{"mark-cp437", false}}, 1, "give exactly one FILE"});
   if (parsed.Ended) return parsed.ExitCode;
   const std::string path = TableFileName(parsed.Operands[0]);
   uint64_t size = 0;
@@ -136,7 +145,7 @@ int RunRepair(const std::vector<std::string>& arguments) {
     ReportError("cannot open " + path + ": " + DescribeTableStatus(status));
     return kExitFileError;
   }
-  const int code = RepairOpenTable(file.Descriptor, size, path);
+  const int code = RepairOpenTable(file.Descriptor, size, path, HasOption(parsed, "mark-cp437"));
   const int16_t closed = file.Reset();
   if (code == kExitSuccess && closed != 0) {
     ReportError("closing " + path + " failed: " + DescribeTableStatus(closed));

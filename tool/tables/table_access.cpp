@@ -1,10 +1,11 @@
 #include "tool/tables/table_access.h"
 
+#include <cstdio>
+
+#include "pairs/word_pairs.h"
 #include "pairs/word_table_check.h"
 #include "table/read_only_table.h"
 #include "tool/tables/check_table.h"
-#include "tool/tables/table_writer.h"
-#include "tool/tables/word_table_defaults.h"
 #include "tool/tool_commands.h"
 
 namespace {
@@ -72,11 +73,4 @@ int OpenTableForChange(const std::string& name, const char* verb, WordTable& tab
   ReportError(std::string("cannot ") + verb + " " + image.Path + ": " + failure);
   CloseTable(table);
   return kExitFileError;
-}
-
-void TodayAsHeaderDate(uint8_t date[3]) {
-  const TableDate today = Today();
-  date[0] = static_cast<uint8_t>(today.Year - kYearBase);
-  date[1] = static_cast<uint8_t>(today.Month);
-  date[2] = static_cast<uint8_t>(today.Day);
 }

@@ -23,7 +23,4 @@ int ReadTableForLooking(const std::string& name, const char* subcommand, TableIm
 // messages ("delete from").
 int OpenTableForChange(const std::string& name, const char* verb, WordTable& table, TableImage& image);
 
-// The date a changed table's header carries: today, years since 1900.
-void TodayAsHeaderDate(uint8_t date[3]);
-
 #endif  // NELVAS_TOOL_TABLES_TABLE_ACCESS_H_

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "table/little_endian.h"
+#include "table/header_fields.h"
 #include "table/table_io.h"
 #include "tool/tables/word_table_defaults.h"
 
@@ -58,16 +58,17 @@ std::string_view StoredWordOf(const TableImage& image, int32_t k, const char* fi
   const int index = FindField(image.Fields, field);
   if (index < 0 || image.Fields.Fields[index].FieldType != 'C') return {};
   const FieldDescriptor& descriptor = image.Fields.Fields[index];
-  const std::string_view record = RecordBytes(image, k).substr(1);  // the window after the flag
-  if (size_t{descriptor.Offset} + descriptor.Length > record.size()) return {};
-  const std::string_view word = record.substr(descriptor.Offset, descriptor.Length);
+  const std::string_view record = RecordBytes(image, k);
+  const size_t start = FieldOffsetInRecord(descriptor);
+  if (start + descriptor.Length > record.size()) return {};
+  const std::string_view word = record.substr(start, descriptor.Length);
   const size_t last = word.find_last_not_of(' ');
   return last == std::string_view::npos ? std::string_view() : word.substr(0, last + 1);
 }
 
 int StoredLevel(const TableImage& image, const char* field) { return ReadLevelOf(image.Fields, field); }
 
-std::string TableBytesKeeping(const TableImage& image, const std::vector<bool>& keep, const uint8_t date[3]) {
+std::string TableBytesKeeping(const TableImage& image, const std::vector<bool>& keep, const CalendarDate& date) {
   std::string bytes = image.Header;
   int32_t kept = 0;
   for (int32_t k = 1; k <= image.RecordCount; ++k) {
@@ -77,9 +78,7 @@ std::string TableBytesKeeping(const TableImage& image, const std::vector<bool>& 
   }
   bytes.push_back(static_cast<char>(kEndOfFileMarker));
   uint8_t* header = reinterpret_cast<uint8_t*>(bytes.data());
-  header[kHeaderYearAt] = date[0];
-  header[kHeaderMonthAt] = date[1];
-  header[kHeaderDayAt] = date[2];
-  PutUInt32LE(header + kRecordCountAt, static_cast<uint32_t>(kept));
+  PutHeaderDate(header, date);
+  PutRecordCount(header, kept);
   return bytes;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "seam/clock.h"
 #include "table/record_blocks.h"
 #include "table/table_layout.h"  // kDeletedFlag
 #include "table/word_table.h"
@@ -50,8 +51,8 @@ int StoredLevel(const TableImage& image, const char* field);
 
 // The bytes of a table with the image's header and fields holding the
 // records whose `keep` entry (index k - 1) is true, in their order, and the
-// end-of-file marker. The header counts them and carries `date` (year since
-// 1900, month, day) as its last change.
-std::string TableBytesKeeping(const TableImage& image, const std::vector<bool>& keep, const uint8_t date[3]);
+// end-of-file marker. The header counts them and carries `date` as its last
+// change.
+std::string TableBytesKeeping(const TableImage& image, const std::vector<bool>& keep, const CalendarDate& date);
 
 #endif  // NELVAS_TOOL_TABLES_TABLE_IMAGE_H_

@@ -4,20 +4,13 @@
 #ifndef NELVAS_TOOL_TABLES_TABLE_WRITER_H_
 #define NELVAS_TOOL_TABLES_TABLE_WRITER_H_
 
-#include <cstdint>
 #include <string>
 
-// The date written into a new header.
-struct TableDate {
-  int Year;   // e.g. 2024
-  int Month;  // 1 to 12
-  int Day;    // 1 to 31
-};
-TableDate Today();
+#include "seam/clock.h"
 
 // The bytes of an empty word table: version 3, the date, no records, code
 // page 437 as its language driver, the fields F1 and F2 C(width), F12 and F21 N(1,0), 0x0D and 0x1A.
-std::string EmptyWordTableBytes(int word_width, const TableDate& date);
+std::string EmptyWordTableBytes(int word_width, const CalendarDate& date);
 
 // Creates `path`, which must not exist yet, holding `bytes`. Returns 0 or
 // the errno of the failed step; a file that could not be written whole is

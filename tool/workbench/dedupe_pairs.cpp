@@ -7,6 +7,7 @@
 #include <map>
 #include <utility>
 
+#include "table/header_fields.h"
 #include "text/text_conversion.h"
 #include "tool/command_line.h"
 #include "tool/tables/table_access.h"
@@ -88,9 +89,11 @@ void CopyLevelField(TableImage& image, int32_t to, int32_t from, const char* fie
   const int index = FindField(image.Fields, field);
   if (from == 0 || index < 0) return;
   const FieldDescriptor& descriptor = image.Fields.Fields[index];
-  const size_t start = 1 + descriptor.Offset;  // after the flag byte
+  const size_t start = FieldOffsetInRecord(descriptor);
   const std::string bytes(RecordBytes(image, from).substr(start, descriptor.Length));
-  std::copy(bytes.begin(), bytes.end(), image.Records.Bytes.begin() + size_t(to - 1) * image.RecordLength + start);
+  // The block holds the records from record 1 on, as the file does after its header.
+  const auto record_to = static_cast<size_t>(RecordOffset(0, image.RecordLength, to));
+  std::copy(bytes.begin(), bytes.end(), image.Records.Bytes.begin() + record_to + start);
 }
 
 void ApplyLevels(TableImage& image, const DedupePlan& plan) {

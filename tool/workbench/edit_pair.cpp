@@ -4,6 +4,7 @@
 
 #include "text/text_conversion.h"
 #include "tool/command_line.h"
+#include "tool/tables/code_page_driver.h"
 #include "tool/tables/table_access.h"
 #include "tool/tables/word_table_defaults.h"
 #include "tool/tool_commands.h"
@@ -16,7 +17,8 @@ constexpr const char* kEditHelp =
     "Changes the pair in record RECORD (from 1, as find shows it) of the word\n"
     "table FILE: its Esperanto word, its German word (both UTF-8), its level\n"
     "German to Esperanto (D->E) or its level Esperanto to German (E->D), 0 to 9.\n"
-    "A word too long for its field is refused with the reason, never cut.\n"
+    "A word too long for its field is refused with the reason, never cut; so is\n"
+    "any word for a table whose header byte 29 names another code page than 437.\n"
     "Prints the pair before and after. Refused while a trainer or another\n"
     "nelvas-table has the table open.\n";
 
@@ -69,6 +71,13 @@ bool CollectChanges(const ParsedArguments& parsed, const WordTable& table, std::
          LevelChange(parsed, "level-ed", kLevelFieldED, changes, problem);
 }
 
+bool WritesWords(const std::vector<FieldChange>& changes) {
+  for (const FieldChange& change : changes) {
+    if (!change.IsLevel) return true;
+  }
+  return false;
+}
+
 // The current record's field bytes with every change made, as the storage
 // would write each field; the fields of a change the table cannot take
 // (a level field of another type) stay as they are.
@@ -117,6 +126,13 @@ int RunEdit(const std::vector<std::string>& arguments) {
   if (!problem.empty()) {
     CloseTable(table);
     return ReportUsageError("edit", problem);
+  }
+  // Levels are digits, alike in every code page; words are not.
+  if (const uint8_t driver = static_cast<uint8_t>(image.Header[kLanguageDriverAt]);
+      WritesWords(changes) && !ForeignCodePage(driver).empty()) {
+    CloseTable(table);
+    RefuseForeignCodePage("cannot edit " + image.Path, image.Path, driver);
+    return kExitFileError;
   }
   // The record as read with the whole table: the fields not changed are
   // written back as they were read, never from a load that failed.

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "seam/clock.h"
 #include "text/text_conversion.h"
 #include "tool/command_line.h"
 #include "tool/tables/table_access.h"
@@ -69,11 +70,9 @@ bool ReadRecordNumbers(const std::vector<std::string>& operands, int32_t record_
 }  // namespace
 
 int WriteTableKeeping(WordTable& table, const TableImage& image, const std::vector<bool>& keep, const char* verb) {
-  uint8_t date[3];
-  TodayAsHeaderDate(date);
   std::string failure;
   const ReplaceOutcome outcome =
-      ReplaceTableFile(image.Path, table.TableFile, TableBytesKeeping(image, keep, date), failure);
+      ReplaceTableFile(image.Path, table.TableFile, TableBytesKeeping(image, keep, TodaysDate()), failure);
   CloseTable(table);  // nothing was written through it: the old file stays as it was
   switch (outcome) {
     case ReplaceOutcome::kReplaced:

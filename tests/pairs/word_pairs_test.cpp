@@ -187,7 +187,7 @@ TEST_F(WordPairsTest, FailedWriteTakesTheNewRecordBack) {
     InstallFaults(plan);
     EXPECT_EQ(StoreWordPair(table_, {"du", "zwei", 1, 1}), StoreOutcome::kWriteFailed);
     EXPECT_EQ(TableStatus, EIO);
-    FileOps = kPosixFileOps;
+    RemoveFaults();
     EXPECT_EQ(table_.RecordCount, 1);
     CloseTable(table_);
     const std::string file = FileNow();

@@ -1,0 +1,67 @@
+// The file-services seam as the tests set it: file services that count
+// their calls and make a chosen one fail, and a stopped clock. Every test
+// that fails a file call does it through this one rig.
+#ifndef NELVAS_TESTS_SUPPORT_SEAM_RIG_H_
+#define NELVAS_TESTS_SUPPORT_SEAM_RIG_H_
+
+#include <sys/types.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+
+#include "seam/clock.h"
+#include "seam/file_ops.h"
+
+// The services of FileOps, each a kind of call; kEvery stands for all.
+enum class FileCall {
+  kOpen, kCreate, kReadAt, kWriteAt, kClose, kStat, kStatPath, kLock, kSync, kRename, kUnlink,
+  kAppend, kChangeOwner, kChangeMode, kResolvePath, kRead, kEvery
+};
+
+// What fails, and what the calls were. Reads, writes and closes are counted
+// by kind on their own (fail_read, fail_write, fail_close); beside that,
+// the calls of kind fail_kind (all calls for kEvery) are counted in `calls`,
+// and the one numbered fail_call fails. A failing call returns -1 with
+// `error` as errno (or nullptr, for a path resolution), or, with
+// short_transfer, moves half its bytes, with nothing_moved none; with
+// writes_lost a write pretends to have landed.
+struct FaultPlan {
+  int reads = 0;        // positioned reads so far
+  int writes = 0;       // positioned writes so far
+  int closes = 0;       // closes so far
+  int fail_read = 0;    // the read (from 1) that fails, 0 for none
+  int fail_write = 0;   // the write (from 1) that fails, 0 for none
+  int fail_close = 0;   // the close (from 1) that fails, 0 for none
+  int error = EIO;      // the errno of a failing call
+  bool short_transfer = false;  // a failing read, write or append moves half its bytes instead
+  bool nothing_moved = false;   // a failing read, write or append moves no byte and returns 0
+  // A failing positioned write tells that it wrote all its bytes but stores
+  // none: what a run killed before the write leaves in the file.
+  bool writes_lost = false;
+  FileCall fail_kind = FileCall::kEvery;  // the calls that `calls` counts
+  int fail_call = 0;    // the counted call (from 1) that fails, 0 for none
+  bool stays_failed = false;  // every counted call after fail_call fails too, as on a full disk
+  // Each kind fails with the errno its service most likely gives (EACCES
+  // for an open, ENOSPC for a write, EXDEV for a rename, ...) instead of `error`.
+  bool natural_errors = false;
+  int calls = 0;        // counted calls so far
+  size_t last_read_count = 0;      // bytes asked for by the latest positioned read
+  off_t last_read_position = 0;    // where the latest positioned read started
+  size_t last_write_count = 0;     // bytes given to the latest positioned write
+  off_t last_write_position = 0;   // where the latest positioned write started
+};
+extern FaultPlan Faults;
+// Puts the counting, failing services in place with a fresh plan; the
+// clock stays as it was.
+void InstallFaults(const FaultPlan& plan);
+// Puts the plain services back; a stopped clock stays stopped.
+void RemoveFaults();
+
+// Seconds since the epoch at noon, local time, of `date`.
+int64_t NoonOf(const CalendarDate& date);
+// Stops the seam's clock (FileOps.Now) at noon of `date`, until FileOps is
+// set again.
+void StopClockAt(const CalendarDate& date);
+
+#endif  // NELVAS_TESTS_SUPPORT_SEAM_RIG_H_

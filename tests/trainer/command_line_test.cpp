@@ -1,0 +1,51 @@
+#include "trainer/command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Case {
+  const char* Name;
+  std::vector<std::string> Arguments;
+  TrainerRequest Request;
+  std::vector<std::string> Operands;  // what the session receives
+  const char* Problem;
+};
+
+TEST(TrainerCommandLineTest, OptionsAreNeverTakenForTableNames) {
+  const Case cases[] = {
+      {"nothing: the name is asked for", {}, TrainerRequest::kRun, {}, ""},
+      {"one table", {"vortoj"}, TrainerRequest::kRun, {"vortoj"}, ""},
+      {"a lone dash is a name", {"-"}, TrainerRequest::kRun, {"-"}, ""},
+      {"a name after --", {"--", "-x.dbf"}, TrainerRequest::kRun, {"-x.dbf"}, ""},
+      {"--help", {"--help"}, TrainerRequest::kHelp, {}, ""},
+      {"-h is --help", {"-h"}, TrainerRequest::kHelp, {}, ""},
+      {"--version", {"--version"}, TrainerRequest::kVersion, {}, ""},
+      {"--speak before the table", {"--speak", "vortoj"}, TrainerRequest::kRun, {"vortoj"}, ""},
+      {"--speak after the table", {"vortoj", "--speak"}, TrainerRequest::kRun, {"vortoj"}, ""},
+      {"--speak and two tables", {"--speak", "vortoj", "alia"}, TrainerRequest::kUsageError, {},
+       "extra operand alia"},
+      {"unknown long option", {"--frob"}, TrainerRequest::kUsageError, {}, "unknown option --frob"},
+      {"unknown short option", {"-x"}, TrainerRequest::kUsageError, {}, "unknown option -x"},
+      {"an option after the table", {"vortoj", "--frob"}, TrainerRequest::kUsageError, {},
+       "unknown option --frob"},
+      {"two tables", {"vortoj", "alia"}, TrainerRequest::kUsageError, {}, "extra operand alia"},
+      {"two tables, one after --", {"vortoj", "--", "alia"}, TrainerRequest::kUsageError, {},
+       "extra operand alia"},
+      {"--help with a table", {"--help", "extra"}, TrainerRequest::kUsageError, {}, "extra operand extra"},
+      {"--version with a table", {"vortoj", "--version"}, TrainerRequest::kUsageError, {},
+       "extra operand vortoj"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TrainerCommandLine line = ParseTrainerCommandLine(c.Arguments);
+    EXPECT_EQ(line.Request, c.Request);
+    if (c.Request == TrainerRequest::kRun) {
+      EXPECT_EQ(line.Arguments, c.Operands);
+      EXPECT_EQ(line.Speak, std::string(c.Name).find("--speak") == 0);
+    }
+    EXPECT_EQ(line.Problem, c.Problem);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+#include "tool/tables/code_page_driver.h"
+
+#include <cstdio>
+
+#include "text/text_conversion.h"
+#include "tool/tables/check_records.h"
+#include "tool/tool_commands.h"
+
+namespace {
+
+// 0 names no code page, as in tables made before the byte was set.
+constexpr uint8_t kCodePage437Drivers[] = {0x01, 0x09, 0x0B, 0x0D, 0x0F, 0x11, 0x15, 0x18, 0x19, 0x1B};
+
+struct NamedDriver {
+  uint8_t Byte;      // header byte 29
+  const char* Name;  // the code page it names
+};
+constexpr NamedDriver kOtherDrivers[] = {
+    {0x02, "850 (MS-DOS International)"}, {0x03, "1252 (Windows ANSI)"}, {0x04, "Macintosh Roman"},
+    {0x26, "866 (MS-DOS Russian)"}, {0x57, "1252 (Windows ANSI)"}, {0x58, "1252 (Windows Western European)"},
+    {0x59, "1252 (Windows Spanish)"}, {0x64, "852 (MS-DOS Eastern European)"}, {0x65, "866 (MS-DOS Russian)"},
+    {0xC8, "1250 (Windows Eastern European)"}, {0xC9, "1251 (Windows Cyrillic)"}};
+
+}  // namespace
+
+bool IsCodePage437Driver(uint8_t driver) {
+  for (const uint8_t ours : kCodePage437Drivers) {
+    if (driver == ours) return true;
+  }
+  return false;
+}
+
+std::string ForeignCodePage(uint8_t driver) {
+  if (driver == 0 || IsCodePage437Driver(driver)) return "";
+  for (const NamedDriver& named : kOtherDrivers) {
+    if (named.Byte == driver) return std::string("code page ") + named.Name;
+  }
+  return "another code page";
+}
+
+void RefuseForeignCodePage(const std::string& refusal, const std::string& path, uint8_t driver) {
+  ReportError(refusal + ": header byte 29 (the language driver) is " + HexByte(driver) +
+              ", which names " + ForeignCodePage(driver) +
+              "; its words are stored in that code page, and words written in the trainer's code page 437 "
+              "would leave two encodings in one table");
+  const std::string shown = PrintableUtf8(path);
+  std::fprintf(stderr,
+               "Export its words with the program that wrote it, start a table with \"nelvas-table new\" and "
+               "import them there;\nor, when its words are plain ASCII, \"nelvas-table repair --mark-cp437 %s\" "
+               "marks it as code page 437.\n",
+               shown.c_str());
+}
+
+bool IsCodePage437WordByte(uint8_t byte) {
+  return byte < 0x80 || byte <= 0xA5 || byte == 0xE1;
+}
+
+int FirstForeignWordByte(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (!IsCodePage437WordByte(static_cast<uint8_t>(text[i]))) return static_cast<int>(i);
+  }
+  return -1;
+}

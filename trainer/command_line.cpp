@@ -1,0 +1,40 @@
+#include "trainer/command_line.h"
+
+namespace {
+
+TrainerCommandLine UsageError(const std::string& problem) {
+  TrainerCommandLine line;
+  line.Request = TrainerRequest::kUsageError;
+  line.Problem = problem;
+  return line;
+}
+
+bool IsOption(const std::string& argument) { return argument.size() > 1 && argument[0] == '-'; }
+
+}  // namespace
+
+TrainerCommandLine ParseTrainerCommandLine(const std::vector<std::string>& arguments) {
+  TrainerCommandLine line;
+  bool options_ended = false;
+  for (const std::string& argument : arguments) {
+    if (!options_ended && argument == "--") {
+      options_ended = true;
+    } else if (!options_ended && IsOption(argument)) {
+      if (argument == "--help" || argument == "-h") {
+        line.Request = TrainerRequest::kHelp;
+      } else if (argument == "--version") {
+        line.Request = TrainerRequest::kVersion;
+      } else if (argument == "--speak") {
+        line.Speak = true;
+      } else {
+        return UsageError("unknown option " + argument);
+      }
+    } else {
+      line.Arguments.push_back(argument);
+    }
+  }
+  // One table at most, and none beside --help or --version.
+  const size_t allowed = line.Request == TrainerRequest::kRun ? 1 : 0;
+  if (line.Arguments.size() > allowed) return UsageError("extra operand " + line.Arguments[allowed]);
+  return line;
+}

@@ -1,0 +1,30 @@
+// The trainer's command line: at most one table name, or one of the
+// options that work without a terminal. Anything else is a usage error, so
+// that a mistyped option is never taken for the name of a table.
+#ifndef NELVAS_TRAINER_COMMAND_LINE_H_
+#define NELVAS_TRAINER_COMMAND_LINE_H_
+
+#include <string>
+#include <vector>
+
+// What the command line asks for.
+enum class TrainerRequest {
+  kRun,      // run the session; Arguments holds the table name or nothing
+  kHelp,     // --help or -h: the usage text on standard output
+  kVersion,  // --version
+  kUsageError,
+};
+
+struct TrainerCommandLine {
+  TrainerRequest Request = TrainerRequest::kRun;
+  std::vector<std::string> Arguments;  // for kRun: empty (ask for the name) or the one name
+  bool Speak = false;                  // --speak: the drills and the look-up speak the Esperanto words
+  std::string Problem;                 // for kUsageError: what is wrong, for standard error
+};
+
+// Reads the arguments after the program's name. "--speak" may stand
+// anywhere before "--"; "--" ends the options, so a table whose name begins
+// with "-" can still be named: nelvas -- -x.dbf.
+TrainerCommandLine ParseTrainerCommandLine(const std::vector<std::string>& arguments);
+
+#endif  // NELVAS_TRAINER_COMMAND_LINE_H_
