@@ -2,12 +2,17 @@
 // stop, and what of ours they do not get.
 #include "speech/child_process.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +26,40 @@ std::string ReadAll(int out) {
   while ((got = read(out, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(got));
   close(out);
   return text;
+}
+
+// How many processes of `group` still run. A member that has ended but
+// is not yet reaped by whoever inherited it (a zombie) does not count:
+// the signal ended it, its parent's bookkeeping is not ours.
+int RunningMembersOf(pid_t group) {
+  int running = 0;
+  DIR* processes = opendir("/proc");
+  if (processes == nullptr) return 0;
+  while (const dirent* entry = readdir(processes)) {
+    if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
+    std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // pid (comm) state ppid pgrp ...: comm may hold blanks, so read after the last ')'.
+    const size_t after_name = line.rfind(')');
+    if (after_name == std::string::npos) continue;
+    char state = 0;
+    int parent = 0, member_group = 0;
+    if (sscanf(line.c_str() + after_name + 1, " %c %d %d", &state, &parent, &member_group) != 3) continue;
+    if (member_group == group && state != 'Z' && state != 'X') ++running;
+  }
+  closedir(processes);
+  return running;
+}
+
+// Waits, at most a few seconds, until nothing of `group` runs: a signal
+// sent to a group is delivered to each member in its own time.
+int RunningMembersAfterAWhile(pid_t group) {
+  for (int tries = 0; tries < 500; ++tries) {
+    if (RunningMembersOf(group) == 0) return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return RunningMembersOf(group);
 }
 
 // Runs `script` with sh, its output (and errors, when `errors_too`) on a pipe.
@@ -93,7 +132,7 @@ TEST(ChildProcessTest, PollingDoesNotWaitAndStoppingEndsTheWholeGroup) {
   const ChildEnd end = WaitForChild(child);
   EXPECT_TRUE(end.Ended);
   EXPECT_FALSE(end.Exited) << "ended by the signal";
-  EXPECT_EQ(killpg(child, 0), -1) << "nothing of the group is left";
+  EXPECT_EQ(RunningMembersAfterAWhile(child), 0) << "nothing of the group runs on";
 }
 
 }  // namespace

@@ -45,13 +45,19 @@ std::string AllTexts(const std::vector<TableProblem>& problems) {
 TEST(CheckTableTest, SoundTablesHaveNoProblems) {
   EXPECT_EQ(AllTexts(ProblemsOf(WordTableBytes(kPairs))), "");
   EXPECT_EQ(AllTexts(ProblemsOf(WordTableBytes({}))), "");
-  // Code page 437 named by any of its language drivers, or none named; its
-  // own letters are no UTF-8.
+  // Code page 437 named by any of its language drivers: its own letters are
+  // no UTF-8. With none named, the only word is the note on how to mark it.
   for (const char driver : {'\x00', '\x01', '\x1B', '\x0F'}) {
     SCOPED_TRACE(static_cast<int>(driver));
     std::string bytes = WordTableBytes({{"verda", "gr\x81n", "1", "1"}, {"\xA3\xE1\x81", "\x84\xC3", "2", "2"}});
     bytes[29] = driver;
-    EXPECT_EQ(AllTexts(ProblemsOf(bytes)), "");
+    const std::vector<TableProblem> problems = ProblemsOf(bytes);
+    if (driver != '\x00') {
+      EXPECT_EQ(AllTexts(problems), "");
+      continue;
+    }
+    ASSERT_EQ(problems.size(), 1u) << AllTexts(problems);
+    EXPECT_NE(problems[0].Text.find("--mark-cp437"), std::string::npos) << problems[0].Text;
   }
   // Further fields, another order and wider level fields are all fine.
   const std::vector<FieldSpec> fields = {
