@@ -49,6 +49,9 @@ void ReportError(const std::string& message);
 int ReportUsageError(const std::string& subcommand, const std::string& message);
 // A count with its noun, singular for one: "1 pair", "2 pairs".
 std::string CountOf(int count, const std::string& noun);
+// A count, its noun and the verb that agrees with it: CountWith(1, "line",
+// "holds", "hold") is "1 line holds", with 2 "2 lines hold".
+std::string CountWith(int count, const std::string& noun, const char* verb_for_one, const char* verb_for_more);
 // The operating system's description of an errno value.
 std::string DescribeError(int error);
 

@@ -22,3 +22,7 @@ std::string DescribeError(int error) { return std::strerror(error); }
 std::string CountOf(int count, const std::string& noun) {
   return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }
+
+std::string CountWith(int count, const std::string& noun, const char* verb_for_one, const char* verb_for_more) {
+  return CountOf(count, noun) + " " + (count == 1 ? verb_for_one : verb_for_more);
+}

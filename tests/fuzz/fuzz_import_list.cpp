@@ -29,6 +29,7 @@
 #include "tool/lists/list_dialect.h"
 #include "tool/lists/list_line.h"
 #include "tool/tables/table_writer.h"
+#include "tool/lists/utf16_text.h"
 
 namespace {
 
@@ -68,9 +69,11 @@ void CheckLine(std::string_view line, char delimiter, const WordWidths& widths, 
 bool IsLevel(const std::string& text) { return text.size() == 1 && text[0] >= '0' && text[0] <= '9'; }
 
 // A table's own export may bring back blank words, as the trainer stores
-// them; only a list naming export's columns can be one.
+// them; only a list naming export's columns can be one, also in UTF-16.
 bool MayHoldBlankWords(const std::string& list) {
-  return list.find("D->E") != std::string::npos && list.find("E->D") != std::string::npos;
+  const Utf16Order order = Utf16MarkOf(list);
+  const std::string text = order == Utf16Order::kNone ? list : TranscodeUtf16(list.substr(2), order).Utf8;
+  return text.find("D->E") != std::string::npos && text.find("E->D") != std::string::npos;
 }
 
 void CheckStoredRecords(WordTable& table, int stored, bool blank_words) {

@@ -46,7 +46,7 @@ def folder(tmp_path):
                                                     "--keep-duplicates", "--level", "--separator",
                                                     "--x-system"]),
     ("nelvas-table import vortoj.dbf miaj.csv --separator s", ["semicolon"]),
-    ("nelvas-table import vortoj.dbf miaj.csv --encoding ", ["cp437", "latin1", "utf8"]),
+    ("nelvas-table import vortoj.dbf miaj.csv --encoding ", ["cp1252", "cp437", "latin1", "utf8"]),
     ("nelvas-table import vortoj.dbf miaj.csv --columns ", []),
     ("nelvas-table import --encoding latin1 --x-system vortoj.dbf ",
      ["ALT.DBF", "lernado", "miaj.csv", "notoj.txt", "vortoj.dbf"]),

@@ -88,7 +88,7 @@ def test_x_system_words_get_one_hint(table):
     assert err.count("--x-system") == 1 and "2 Esperanto words" in err
 
 
-@pytest.mark.parametrize("option", [("--separator", "space"), ("--encoding", "cp1252"), ("--columns", "eo"),
+@pytest.mark.parametrize("option", [("--separator", "space"), ("--encoding", "cp850"), ("--columns", "eo"),
                                     ("--columns", "eo,de,tags")])
 def test_wrong_list_options_are_usage_errors(table, option):
     before = file_state(table)

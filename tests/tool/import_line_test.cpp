@@ -1,6 +1,7 @@
 // Lines of an imported word list: which become pairs, which are skipped,
 // which are refused and why, read as the import reads them.
 #include "tool/lists/import_line.h"
+#include "tool/lists/list_header.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,17 @@ TEST(ImportLineTest, RecognisesHeaderLines) {
       {"hundo,der Hund", ',', false},
       {"Esperanto,das Esperanto", ',', false},  // a pair that looks like a header
       {"Esperanto", ',', false},
+      {"Deutsch,Esperanto", ',', true},
+      {"Vorto;Traduko", ';', true},
+      {"Front\tBack\tTags", '\t', true},
+      {"R\xC3\x9C" "CKSEITE,vorderseite", ',', true},
+      {"de,eo,F21", ',', true},
+      {"Esperanto,Deutsch,,,", ',', true},       // empty columns a spreadsheet added
+      {"Esperanto,,Deutsch", ',', false},        // a column without a name
+      {"germana,deutsch", ',', false},           // a pair whose words both name German
+      {"vorto,Wort", ',', false},                // the same
+      {"eo,de,D->E,F12", ',', false},            // a level named twice
+      {"D->E,E->D", ',', false},
   };
   for (const auto& [line, delimiter, header] : cases) {
     SCOPED_TRACE(line);

@@ -66,6 +66,37 @@ const DialectCase kDialectCases[] = {
     {"a comment with a colon is no statement", {"# vortoj: bestoj", "hundo,der Hund,2"}, ',', 1, false, false,
      kPlain},
     {"blank lines before the statements", {"", "\r", "sep=,", "a;b,c"}, ',', 3, false, false, kPlain},
+    {"sep= saved again with the empty columns of the other rows", {"sep=;;;", "a,b;c;1;1"}, ';', 1, false, false,
+     kPlain},
+    {"sep= saved again with commas", {"\"sep=;\",,,", "a;b,c,1,1"}, ',', 1, false, false, kPlain},
+    {"sep= followed by text is a line", {"sep=;x", "a;b"}, ';', 0, false, false, kPlain},
+    {"header line naming German first", {"Deutsch,Esperanto", "der Hund,hundo,2"}, ',', 1, false, false,
+     {Role::kGerman, Role::kEsperanto, Role::kLevelDE, Role::kLevelED}},
+    {"header line naming the levels", {"E->D;de;eo", "2;der Hund;hundo"}, ';', 1, false, false,
+     {Role::kLevelED, Role::kGerman, Role::kEsperanto, Role::kIgnored}},
+    {"flash-card sides", {"Back\tFront", "der Hund\thundo"}, '\t', 1, false, false,
+     {Role::kGerman, Role::kEsperanto, Role::kLevelDE, Role::kLevelED}},
+    {"export's header saved again with an empty column",
+     {"Esperanto,Deutsch,D->E,E->D,", ",,1,1,", "hundo,der Hund,1,1,*"},
+     ',',
+     1,
+     false,
+     true,
+     {Role::kEsperanto, Role::kGerman, Role::kLevelDE, Role::kLevelED, Role::kDeletion}},
+    {"flash-card statement naming the columns",
+     {"#separator:tab", "#columns:Back\tFront\tTags", "der Hund\thundo\tbestoj"},
+     '\t',
+     2,
+     false,
+     false,
+     {Role::kGerman, Role::kEsperanto, Role::kIgnored}},
+    {"flash-card names that name no language leave the places",
+     {"#separator:tab", "#columns:Kanji\tMeaning", "hundo\tder Hund"},
+     '\t',
+     2,
+     false,
+     false,
+     {Role::kEsperanto, Role::kGerman}},
 };
 
 TEST(ListDialectTest, DecidesFromTheWholeList) {
@@ -89,6 +120,27 @@ TEST(ListDialectTest, TheCommandLineDecidesBeforeTheList) {
   EXPECT_EQ(dialect.Separator, ',');
   EXPECT_EQ(dialect.Columns, choices.Columns);
   EXPECT_TRUE(dialect.ColumnsChosen);
+}
+
+TEST(ListDialectTest, NamesOfTheListThatDisagreeWithTheCommandLineAreReported) {
+  DialectChoices choices;
+  choices.Columns = {Role::kEsperanto, Role::kGerman};
+  const std::pair<std::vector<std::string>, const char*> cases[] = {
+      {{"Esperanto,Deutsch", "hundo,der Hund"}, ""},
+      {{"Esperanto,Deutsch,Tags", "hundo,der Hund,x"}, ""},
+      {{"hundo,der Hund"}, ""},
+      {{"Deutsch,Esperanto", "der Hund,hundo"},
+       "the header line names the columns de,eo, --columns says eo,de; the columns were read as --columns says"},
+      {{"#columns:Tags,Front,Back", "x,hundo,der Hund"},
+       "the statement #columns: names the columns -,eo,de, --columns says eo,de; the columns were read as "
+       "--columns says"},
+  };
+  for (const auto& [lines, disagreement] : cases) {
+    SCOPED_TRACE(lines[0]);
+    const ListDialect dialect = DecideDialect(lines, choices);
+    EXPECT_EQ(dialect.Columns, choices.Columns);
+    EXPECT_EQ(dialect.ColumnsDisagreement, disagreement);
+  }
 }
 
 TEST(ListDialectTest, AnUnknownStatedSeparatorIsAProblem) {

@@ -65,8 +65,9 @@ const ListCase kListCases[] = {
      {Record("^cevalo", "das Pferd"), Record("a\xA3" "to", "das Auto")}, ""},
     {"x-system left, with one hint", "cxevalo,das Pferd\nsxipo,das Schiff\nhundo,taxi\n", {},
      {Record("cxevalo", "das Pferd"), Record("sxipo", "das Schiff"), Record("hundo", "taxi")},
-     "listo.csv: 2 Esperanto words hold cx, gx, hx, jx, sx or ux and were stored as written; if the list is in "
-     "the x-system, --x-system turns them into \xC4\x89, \xC4\x9D, \xC4\xA5, \xC4\xB5, \xC5\x9D, \xC5\xAD\n"},
+     "listo.csv: if the list is in the x-system, --x-system changes 2 Esperanto words: cx, gx, hx, jx, sx and ux "
+     "become \xC4\x89, \xC4\x9D, \xC4\xA5, \xC4\xB5, \xC5\x9D, \xC5\xAD; without it the words are stored as "
+     "written\n"},
     {"Latin-1 list", "kato,die Katze\nknabino,das M\xE4" "dchen\n",
      Options([](ListOptions& o) { o.Encoding = ListEncoding::kLatin1; }),
      {Record("kato", "die Katze"), Record("knabino", "das M\x84" "dchen")}, ""},

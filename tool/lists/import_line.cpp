@@ -79,29 +79,6 @@ std::string ReadLevelColumn(const std::vector<std::string>& fields, size_t index
   return "";
 }
 
-std::string LowerAscii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
-bool IsOneOf(const std::string& text, std::initializer_list<const char*> names) {
-  for (const char* name : names) {
-    if (text == name) return true;
-  }
-  return false;
-}
-
-// The name in a header field, lower case. Spreadsheets that save a table
-// as a list name its columns with their type and width ("F1,C,40",
-// "F12,N,1,0"); the name is what comes before the first comma then.
-std::string ColumnName(const std::string& field) {
-  const size_t comma = field.find(',');
-  if (comma == std::string::npos || comma + 2 >= field.size() || field[comma + 2] != ',') return LowerAscii(field);
-  return LowerAscii(field.substr(0, comma));
-}
-
 }  // namespace
 
 ImportedPair ReadImportFields(const std::vector<std::string>& fields, char delimiter, const WordWidths& widths,
@@ -119,13 +96,6 @@ ImportedPair ReadImportFields(const std::vector<std::string>& fields, char delim
   if (problem.empty()) problem = ReadLevelColumn(fields, 3, kLevelFieldED, start_level, pair.LevelED);
   if (!problem.empty()) return Rejected(problem);
   return pair;
-}
-
-bool IsHeaderLine(std::string_view line, char delimiter) {
-  const DelimitedLine split = SplitDelimitedLine(line, delimiter);
-  if (!split.Problem.empty() || split.Fields.size() < kWordColumns) return false;
-  return IsOneOf(ColumnName(split.Fields[0]), {"esperanto", "eo", "f1"}) &&
-         IsOneOf(ColumnName(split.Fields[1]), {"deutsch", "german", "germana", "de", "f2"});
 }
 
 std::string_view WithoutByteOrderMark(std::string_view line) {

@@ -40,12 +40,6 @@ struct ImportedPair {
 ImportedPair ReadImportFields(const std::vector<std::string>& fields, char delimiter, const WordWidths& widths,
                               int start_level, bool blank_words);
 
-// True for a first line that names the columns instead of holding a pair:
-// its first two fields read "Esperanto" and "Deutsch" (or "German",
-// "Germana", "F1" and "F2", "EO" and "DE"), in any case of letters, also
-// followed by a column type and width as in "F1,C,40".
-bool IsHeaderLine(std::string_view line, char delimiter);
-
 // The line without the UTF-8 byte order mark that some spreadsheets put
 // before the first line.
 std::string_view WithoutByteOrderMark(std::string_view line);

@@ -21,6 +21,7 @@
 #include "tool/lists/import_list.h"
 #include "tool/lists/list_dialect.h"
 #include "tool/lists/list_encoding.h"
+#include "tool/lists/list_notices.h"
 #include "tool/lists/pair_blocks.h"
 #include "tool/tables/check_table.h"
 #include "tool/tables/code_page_driver.h"
@@ -36,23 +37,27 @@ constexpr const char* kImportHelp =
     "to the word table FILE. Each line holds the Esperanto word, then the German\n"
     "word, and optionally the levels German to Esperanto and Esperanto to German,\n"
     "as export writes them; further columns are not imported. Fields may be quoted\n"
-    "as spreadsheets quote them; a first line naming the columns (Esperanto,\n"
-    "Deutsch) is skipped, and so are lines beginning with \"#\". The separator\n"
-    "(tab, semicolon or comma) is judged from the whole list unless a first line\n"
-    "\"sep=;\" or a flash-card statement \"#separator:tab\" names it; flash-card\n"
-    "fields in HTML become plain text.\n"
+    "as spreadsheets quote them. A first line that names the columns, in any order\n"
+    "(Deutsch,Esperanto; eo,de; Front,Back; Vorto,Traduko; export's own), says\n"
+    "which is which and is not stored, and so does \"#columns:\" of flash cards;\n"
+    "lines beginning with \"#\" are skipped. The separator (tab, semicolon or\n"
+    "comma) is judged from the whole list unless a first line \"sep=;\" or a\n"
+    "flash-card statement \"#separator:tab\" names it; flash-card fields in HTML\n"
+    "become plain text. A list is UTF-8, or UTF-16 by its byte-order mark.\n"
     "The Esperanto letters with circumflex are stored as \"^c\" and so on, \xC5\xAD as \"\xC3\xBA\".\n"
     "The whole list is read before anything is stored. A line that does not fit (a\n"
     "word too long for its field, a character that code page 437 cannot hold, a\n"
     "malformed line) is reported with its number and not stored; the other lines\n"
-    "are stored. When a line is not valid in the list's encoding, nothing is stored.\n"
+    "are stored. When a line is not valid in the list's encoding, nothing is stored,\n"
+    "and the encodings that read the whole list are named.\n"
     "Pairs that the table holds already (the same Esperanto and German word) are\n"
     "skipped.\n"
     "  --level N          the level of both directions for pairs without levels (default 1)\n"
     "  --separator S      tab, comma, semicolon, pipe or colon, whatever the list says\n"
-    "  --encoding E       utf8 (the default), latin1 or cp437\n"
+    "  --encoding E       utf8 (the default), cp1252 (Windows), latin1 or cp437 (DOS)\n"
     "  --columns C        which column is what, e.g. de,eo,-,F12: eo, de, F12, F21, or -\n"
-    "                     for a column not imported\n"
+    "                     for a column not imported; it decides before a header line,\n"
+    "                     and a header that names the columns otherwise is reported\n"
     "  --x-system         the Esperanto words are in the x-system: cx becomes \xC4\x89 and so on\n"
     "  --keep-duplicates  store pairs that the table holds already\n"
     "A table whose header byte 29 names another code page than 437 takes no words.\n"
@@ -129,32 +134,6 @@ void StorePairs(const std::vector<ListedPair>& pairs, bool keep_duplicates, Word
   if (missing_line == 0) StoreBlock(table, block, tally, missing_line);
   if (missing_line != 0) {
     tally.Failure = "writing line " + std::to_string(missing_line) + " failed: " + DescribeTableStatus(TableStatus);
-  }
-}
-
-// Why nothing of the list is to be stored, or empty when its pairs are.
-std::string RefusalOfList(const CheckedList& checked, const std::string& list_name) {
-  if (checked.UndecodableLines > 0) {
-    return CountOf(checked.UndecodableLines, "line") + " of " + list_name +
-           (checked.UndecodableLines == 1 ? " is" : " are") +
-           " not valid UTF-8; save the list as UTF-8, or give --encoding latin1 or --encoding cp437 for a list "
-           "saved so";
-  }
-  if (!checked.ListProblem.empty()) return list_name + ": " + checked.ListProblem + "; --separator names another";
-  return "";
-}
-
-// The notices that hold for the whole list, each given once.
-void ReportNotices(const CheckedList& checked, const std::string& list_name, std::ostream& reports) {
-  if (checked.OtherColumnLines > 0 && !checked.ColumnsChosen) {
-    reports << PrintableUtf8(list_name) << ": " << CountOf(checked.OtherColumnLines, "line")
-            << " hold more columns than the pair and its levels; those columns were not imported"
-               " (--columns says which column is what)\n";
-  }
-  if (checked.XSystemWords > 0) {
-    reports << PrintableUtf8(list_name) << ": " << CountOf(checked.XSystemWords, "Esperanto word")
-            << " hold cx, gx, hx, jx, sx or ux and were stored as written; if the list is in the x-system,"
-               " --x-system turns them into \u0109, \u011D, \u0125, \u0135, \u015D, \u016D\n";
   }
 }
 
@@ -264,6 +243,8 @@ void ImportWordList(int list, const std::string& list_name, WordTable& table,
   }
   const WordWidths widths{table.Fields[esperanto].Length, table.Fields[german].Length};
   const CheckedList checked = CheckWordList(list, options, widths);
+  if (!checked.ReadFailed) tally.ListRefusal = RefusalOfList(checked, list_name);
+  if (!checked.ReadFailed && tally.ListRefusal.empty()) ReportListNotices(checked, list_name, reports);
   for (const LineRefusal& refusal : checked.Refusals) {
     reports << PrintableUtf8(list_name) << ':' << refusal.Line << ": " << refusal.Problem << "; not stored\n";
   }
@@ -272,9 +253,7 @@ void ImportWordList(int list, const std::string& list_name, WordTable& table,
     tally.Failure = "cannot read " + list_name + " to its end";
     return;
   }
-  tally.ListRefusal = RefusalOfList(checked, list_name);
   if (!tally.ListRefusal.empty()) return;
-  ReportNotices(checked, list_name, reports);
   StorePairs(checked.Pairs, options.KeepDuplicates, table, list_name, reports, tally);
 }
 
@@ -291,7 +270,7 @@ std::string ReadListOptions(const ParsedArguments& parsed, ListOptions& options)
     return "the separator must be tab, comma, semicolon, pipe or colon";
   }
   if (HasOption(parsed, "encoding") && !ReadEncodingName(OptionValue(parsed, "encoding"), options.Encoding)) {
-    return "the encoding must be utf8, latin1 or cp437";
+    return "the encoding must be utf8, cp1252, latin1 or cp437";
   }
   if (HasOption(parsed, "columns")) {
     if (std::string problem = ReadColumnRoles(OptionValue(parsed, "columns"), options.Dialect.Columns);

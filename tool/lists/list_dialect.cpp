@@ -3,6 +3,7 @@
 #include "tool/lists/delimited_text.h"
 #include "tool/lists/html_text.h"
 #include "tool/lists/import_line.h"
+#include "tool/lists/list_header.h"
 
 namespace {
 
@@ -31,15 +32,29 @@ struct Statements {
   int Html = -1;                     // "#html:": 1 true, 0 false, -1 not said
   bool FlashCards = false;           // some "#name:value" statement was there
   std::vector<size_t> OtherColumns;  // columns (from 1) that "#tags column:3" and the like give to other things
+  std::string ColumnNames;           // the names of "#columns:", empty when not said
   std::string Problem;               // a statement that cannot be followed
 };
 
-// A spreadsheet's "sep=;" line, quoted or not; true with the separator taken.
+// A spreadsheet's "sep=;" line, quoted or not; true with the separator
+// taken. A spreadsheet that saves the list again adds the empty columns of
+// the other rows: "sep=;;;", or "sep=;,,," when it saved with commas, which
+// are then the separator.
 bool ReadSepLine(std::string_view line, Statements& said) {
-  std::string_view text = Trimmed(line);
-  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
-  if (text.size() != 5 || LowerAscii(text.substr(0, 4)) != "sep=") return false;
-  said.Separator = text[4];
+  const std::string_view text = Trimmed(line);
+  const size_t close = text.empty() || text.front() != '"' ? 4 : text.find('"', 1);
+  if (close == std::string_view::npos || close + 1 > text.size()) return false;
+  const std::string_view statement = text.front() == '"' ? text.substr(1, close - 1) : text.substr(0, 5);
+  if (statement.size() != 5 || LowerAscii(statement.substr(0, 4)) != "sep=") return false;
+  const std::string_view added = text.substr(text.front() == '"' ? close + 1 : 5);
+  if (added.empty()) {
+    said.Separator = statement[4];
+    return true;
+  }
+  const bool empty_columns = std::string_view("\t;,").find(added.front()) != std::string_view::npos &&
+                             added.find_first_not_of(added.front()) == std::string_view::npos;
+  if (!empty_columns) return false;
+  said.Separator = added.front();
   return true;
 }
 
@@ -59,6 +74,8 @@ void ReadStatement(std::string_view line, Statements& said) {
     if (!ReadSeparatorName(value, said.Separator)) {
       said.Problem = "the list states the separator \"" + std::string(value) + "\", which import does not know";
     }
+  } else if (name == "columns") {
+    said.ColumnNames = std::string(value);
   } else if (name == "html") {
     said.Html = LowerAscii(value) == "true" ? 1 : 0;
   } else if (column) {
@@ -135,17 +152,21 @@ char VoteSeparator(const std::vector<std::string>& lines, size_t from) {
   return best->Lines > 0 ? best->Separator : 0;
 }
 
-// The separator under which `line` is a header line, given or tried; 0 when it is none.
-char HeaderSeparator(std::string_view line, char separator) {
-  if (separator != 0) return IsHeaderLine(line, separator) ? separator : 0;
+// The separator under which `line` is a header line, given or tried, with
+// the roles it names; 0 when it is none.
+char HeaderSeparator(std::string_view line, char separator, std::vector<ColumnRole>& roles) {
+  if (separator != 0) return ReadHeaderLine(line, separator, roles) ? separator : 0;
   for (const char c : kCandidates) {
-    if (IsHeaderLine(line, c)) return c;
+    if (ReadHeaderLine(line, c, roles)) return c;
   }
   return 0;
 }
 
+// Export's header line, also with the empty columns a spreadsheet adds
+// at the end when it saves the export again ("...,E->D,").
 bool IsOwnExportHeader(std::string_view line, char separator) {
-  const DelimitedLine split = SplitDelimitedLine(line, separator);
+  DelimitedLine split = SplitDelimitedLine(line, separator);
+  while (!split.Fields.empty() && split.Fields.back().empty()) split.Fields.pop_back();
   return split.Problem.empty() &&
          split.Fields == std::vector<std::string>(std::begin(kExportColumns), std::end(kExportColumns));
 }
@@ -181,6 +202,65 @@ std::vector<ColumnRole> PlainColumns(bool own_export) {
   return roles;
 }
 
+// The columns a header line names; the columns beyond it hold what they
+// hold in a list without names (the levels third and fourth), unless a
+// named column holds that already.
+std::vector<ColumnRole> NamedColumns(const std::vector<ColumnRole>& named) {
+  std::vector<ColumnRole> roles = named;
+  const std::vector<ColumnRole> plain = PlainColumns(false);
+  for (size_t column = roles.size(); column < plain.size(); ++column) {
+    bool taken = false;
+    for (const ColumnRole role : named) taken = taken || role == plain[column];
+    roles.push_back(taken ? ColumnRole::kIgnored : plain[column]);
+  }
+  return roles;
+}
+
+std::string RoleNames(const std::vector<ColumnRole>& roles) {
+  std::string names;
+  for (const ColumnRole role : roles) names += (names.empty() ? "" : ",") + std::string(ColumnRoleName(role));
+  return names;
+}
+
+// Empty when the names of the list and --columns agree on every column the
+// list names, else the notice that says how they differ.
+std::string Disagreement(const std::vector<ColumnRole>& named, const std::vector<ColumnRole>& chosen,
+                         const char* where) {
+  for (size_t column = 0; column < named.size(); ++column) {
+    const ColumnRole given = column < chosen.size() ? chosen[column] : ColumnRole::kIgnored;
+    if (given != named[column]) {
+      return std::string(where) + " names the columns " + RoleNames(named) + ", --columns says " +
+             RoleNames(chosen) + "; the columns were read as --columns says";
+    }
+  }
+  return "";
+}
+
+// Which column is what: --columns decides, then the list's own names
+// ("#columns:" before a header line), then where the columns stand.
+void DecideColumns(const Statements& said, const std::vector<ColumnRole>& header, const DialectChoices& choices,
+                   ListDialect& dialect) {
+  std::vector<ColumnRole> named;
+  const char* where = "the header line";
+  if (!said.ColumnNames.empty() && ReadStatedColumns(said.ColumnNames, dialect.Separator, named)) {
+    where = "the statement #columns:";
+  } else {
+    named = header;
+  }
+  if (!choices.Columns.empty()) {
+    dialect.Columns = choices.Columns;
+    dialect.ColumnsChosen = true;
+    dialect.ColumnsDisagreement = Disagreement(named, choices.Columns, where);
+  } else if (dialect.OwnExport) {
+    dialect.Columns = PlainColumns(true);
+  } else if (!named.empty()) {
+    // Flash cards have no levels: their columns beyond the names hold other things.
+    dialect.Columns = said.FlashCards ? named : NamedColumns(named);
+  } else {
+    dialect.Columns = said.FlashCards ? FlashCardColumns(said.OtherColumns) : PlainColumns(false);
+  }
+}
+
 }  // namespace
 
 ListDialect DecideDialect(const std::vector<std::string>& lines, const DialectChoices& choices) {
@@ -189,20 +269,18 @@ ListDialect DecideDialect(const std::vector<std::string>& lines, const DialectCh
   size_t at = ReadStatements(lines, 0, said);
   dialect.Problem = said.Problem;
   const char stated = choices.Separator != 0 ? choices.Separator : said.Separator;
-  const char header = at < lines.size() ? HeaderSeparator(lines[at], stated) : 0;
+  std::vector<ColumnRole> header_roles;
+  const char header = at < lines.size() ? HeaderSeparator(lines[at], stated, header_roles) : 0;
   const size_t first_pair = header != 0 ? at + 1 : at;
   char separator = stated != 0 ? stated : VoteSeparator(lines, first_pair);
   if (separator == 0) separator = header != 0 ? header : ',';
+  // The names as the pairs' separator splits them, where it splits them into names.
+  if (header != 0 && separator != header) ReadHeaderLine(lines[at], separator, header_roles);
   dialect.Separator = separator;
   dialect.FirstPairLine = first_pair;
   dialect.OwnExport = header != 0 && IsOwnExportHeader(lines[at], separator);
   dialect.Html = said.Html >= 0 ? said.Html == 1 : !dialect.OwnExport && AnyLineLooksLikeHtml(lines, first_pair);
-  if (!choices.Columns.empty()) {
-    dialect.Columns = choices.Columns;
-    dialect.ColumnsChosen = true;
-  } else {
-    dialect.Columns = said.FlashCards ? FlashCardColumns(said.OtherColumns) : PlainColumns(dialect.OwnExport);
-  }
+  DecideColumns(said, header_roles, choices, dialect);
   return dialect;
 }
 

@@ -8,10 +8,16 @@
 //   - Lines beginning with "#" are comments; at the top of the list they are
 //     the statements of a flash-card export ("#separator:tab", "#html:true",
 //     "#columns:...", "#tags column:3").
-//   - A first line that names the columns (Esperanto, Deutsch; F1, F2, also
-//     as "F1,C,40" the way spreadsheets name the columns of a table) is a
-//     header line; the one that export writes marks the list as a table's
-//     own export, whose blank words and deletion column are the table's.
+//   - A first line whose fields all name columns (Deutsch, Esperanto; F1,
+//     F2, also as "F1,C,40" the way spreadsheets name the columns of a
+//     table; Front, Back; see list_header.h) is a header line: it says which
+//     column is what, and holds no pair. The one that export writes marks
+//     the list as a table's own export, whose blank words and deletion
+//     column are the table's. Empty columns at the end of a line, which a
+//     spreadsheet adds, change neither.
+//   - Which column is what: --columns decides, and a header line or a
+//     "#columns:" statement that names the columns otherwise is reported;
+//     else the names of the list decide, else the columns' places.
 //   - Without a statement, the separator is the one of tab, semicolon and
 //     comma that the most lines hold outside quotes; on a tie, the one that
 //     splits every line alike and most often ends the first field.
@@ -44,6 +50,7 @@ struct ListDialect {
   bool OwnExport = false;           // the header line is the one export writes
   std::vector<ColumnRole> Columns;  // the role of column 1, 2, ...; columns beyond them are ignored
   bool ColumnsChosen = false;       // whether --columns gave the roles
+  std::string ColumnsDisagreement;  // how the list's names of the columns differ from --columns; empty when they agree
   std::string Problem;              // a statement of the list that cannot be followed; empty when none
 };
 

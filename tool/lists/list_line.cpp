@@ -56,10 +56,13 @@ ListLine ReadListLine(std::string_view line, const ListDialect& dialect, const W
   if (dialect.Html) {
     for (size_t i = 0; i < fields.size() && i <= kGermanPlace; ++i) fields[i] = PlainTextOfHtml(fields[i]);
   }
+  read.Spellings = FindLetterSpellings(fields[kEsperantoPlace]);
   if (rules.XSystem) {
-    fields[kEsperantoPlace] = FromXSystem(fields[kEsperantoPlace]);
-  } else {
-    read.XSystemLeft = HoldsXSystemPair(fields[kEsperantoPlace]);
+    if (read.Spellings.XSystem) fields[kEsperantoPlace] = FromXSystem(fields[kEsperantoPlace]);
+    // The learner said how the list is written: its pairs are letters now,
+    // and "ch" or "sh" are what they are (flughaveno).
+    read.Spellings.XSystem = false;
+    read.Spellings.HSystem = false;
   }
   if (deletion != "" && deletion != "*") {
     read.Pair = Refused("the deletion mark \"" + PrintableUtf8(deletion) + "\" is neither \"*\" nor empty");
@@ -67,6 +70,6 @@ ListLine ReadListLine(std::string_view line, const ListDialect& dialect, const W
   }
   read.Deleted = deletion == "*";
   read.Pair = ReadImportFields(fields, dialect.Separator, widths, start_level, dialect.OwnExport);
-  if (read.Pair.Verdict != ImportVerdict::kPair) read.XSystemLeft = false;
+  if (read.Pair.Verdict != ImportVerdict::kPair) read.Spellings = LetterSpellings{};
   return read;
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "tool/lists/import_line.h"
+#include "tool/lists/letter_spellings.h"
 #include "tool/lists/list_dialect.h"
 
 // How the import treats the words beyond the list's own dialect.
@@ -18,7 +19,7 @@ struct ListLine {
   ImportedPair Pair;          // the pair, an empty line or the reason for refusing the line
   bool Deleted = false;       // the deletion column holds "*"
   bool OtherColumns = false;  // a column that is not imported holds text
-  bool XSystemLeft = false;   // the Esperanto word holds x-system pairs that stay as written
+  LetterSpellings Spellings;  // the ways of writing the letters that the stored Esperanto word shows as written
 };
 
 ListLine ReadListLine(std::string_view line, const ListDialect& dialect, const WordRules& rules,

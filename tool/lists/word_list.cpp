@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "seam/file_ops.h"
+#include "tool/lists/utf16_text.h"
 
 namespace {
 
@@ -59,8 +60,7 @@ bool ReadBoundedLine(ListReader& list, std::string& line, bool& too_long) {
 
 // Reads every line, the first one without a byte order mark; the numbers
 // (from 0) of lines too long to keep go into `long_lines`, their text empty.
-std::vector<std::string> ReadAllLines(int file, bool& failed, std::vector<size_t>& long_lines) {
-  ListReader list{file, {}};
+std::vector<std::string> ReadAllLines(ListReader& list, bool& failed, std::vector<size_t>& long_lines) {
   std::vector<std::string> lines;
   std::string line;
   bool too_long = false;
@@ -99,7 +99,10 @@ void CheckLines(const std::vector<std::string>& lines, const std::vector<size_t>
     const int number = static_cast<int>(k + 1);
     const ListLine read = ReadListLine(lines[k], dialect, options.Words, widths, options.StartLevel);
     checked.OtherColumnLines += read.OtherColumns ? 1 : 0;
-    checked.XSystemWords += read.XSystemLeft ? 1 : 0;
+    checked.XSystemWords += read.Spellings.XSystem ? 1 : 0;
+    checked.HSystemWords += read.Spellings.HSystem ? 1 : 0;
+    checked.LostLetterWords += read.Spellings.LostLetters ? 1 : 0;
+    checked.LetterWords += read.Spellings.Letters ? 1 : 0;
     if (read.Pair.Verdict == ImportVerdict::kRejected) {
       checked.Refusals.push_back({number, read.Pair.Problem});
     } else if (read.Pair.Verdict == ImportVerdict::kPair) {
@@ -114,23 +117,66 @@ void InListOrder(std::vector<LineRefusal>& refusals) {
                    [](const LineRefusal& a, const LineRefusal& b) { return a.Line < b.Line; });
 }
 
-}  // namespace
+bool HoldsBeyondAscii(const std::vector<std::string>& lines) {
+  return std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+    return std::any_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  });
+}
 
-CheckedList CheckWordList(int list, const ListOptions& options, const WordWidths& widths) {
-  CheckedList checked;
-  std::vector<size_t> long_lines;
-  std::vector<std::string> lines = ReadAllLines(list, checked.ReadFailed, long_lines);
+// What the bytes of a list not read as UTF-8 tell before they are decoded:
+// which other encodings read it, whether it is UTF-8 after all (whose
+// letters the encoding given turns into others), and, for Latin-1, the
+// lines that hold its control characters, which code page 1252 reads as
+// „ “ – €.
+void JudgeSingleByteList(const std::vector<std::string>& lines, ListEncoding encoding, CheckedList& checked) {
+  if (encoding == ListEncoding::kUtf8) return;
+  checked.Readers = EncodingsThatRead(lines, encoding);
+  const auto& readers = checked.Readers;
+  const bool utf8 = std::find(readers.begin(), readers.end(), ListEncoding::kUtf8) != readers.end();
+  checked.Utf8ReadOtherwise = utf8 && HoldsBeyondAscii(lines);
+  if (encoding != ListEncoding::kLatin1) return;
+  for (const std::string& line : lines) checked.Latin1ControlLines += HoldsLatin1Controls(line) ? 1 : 0;
+}
+
+// Splits UTF-8 text into lines without their line ends, as ReadAllLines
+// does: the numbers (from 0) of lines too long to keep go into
+// `long_lines`, their text empty.
+std::vector<std::string> SplitLines(const std::string& text, std::vector<size_t>& long_lines) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = std::min(text.find('\n', at), text.size());
+    if (end - at > kLongestLine) {
+      long_lines.push_back(lines.size());
+      lines.emplace_back();
+    } else {
+      lines.emplace_back(text, at, end - at);
+    }
+    at = end + 1;
+  }
+  return lines;
+}
+
+// What the lines of a list, read whole, hold: their refusals and pairs.
+CheckedList CheckLinesRead(std::vector<std::string> lines, const std::vector<size_t>& long_lines,
+                           const ListOptions& options, const WordWidths& widths, CheckedList checked) {
+  checked.Encoding = options.Encoding;
+  checked.EncodingRead = EncodingTitle(options.Encoding);
+  JudgeSingleByteList(lines, options.Encoding, checked);
   for (const size_t k : long_lines) {
     checked.Refusals.push_back({static_cast<int>(k + 1), "the line is longer than " + std::to_string(kLongestLine) +
                                                              " bytes, more than a word table holds"});
   }
   DecodeLines(lines, options.Encoding, checked);
   if (checked.UndecodableLines > 0) {
+    // Lines read as UTF-8 are the bytes of the list still, decoded or not.
+    if (options.Encoding == ListEncoding::kUtf8) checked.Readers = EncodingsThatRead(lines, options.Encoding);
     InListOrder(checked.Refusals);
     return checked;
   }
   const ListDialect dialect = DecideDialect(lines, options.Dialect);
   checked.ColumnsChosen = dialect.ColumnsChosen;
+  checked.ColumnsDisagreement = dialect.ColumnsDisagreement;
   if (!dialect.Problem.empty()) {
     checked.ListProblem = dialect.Problem;
     return checked;
@@ -138,4 +184,41 @@ CheckedList CheckWordList(int list, const ListOptions& options, const WordWidths
   CheckLines(lines, long_lines, dialect, options, widths, checked);
   InListOrder(checked.Refusals);
   return checked;
+}
+
+// A UTF-16 list, whatever --encoding says: its byte-order mark is sure.
+// Its text is read whole (UTF-16 has no line end of one byte to read up
+// to), then checked as the UTF-8 it stands for.
+CheckedList CheckUtf16WordList(ListReader& list, Utf16Order order, ListOptions options, const WordWidths& widths) {
+  std::string bytes = list.Chunk.substr(list.At + 2);
+  while (Refill(list)) bytes += list.Chunk;
+  const Utf16Transcript transcript = TranscodeUtf16(bytes, order);
+  CheckedList checked;
+  if (transcript.FaultLine != 0) {
+    checked.Refusals.push_back({transcript.FaultLine, transcript.Fault});
+    checked.UndecodableLines = 1;
+  } else {
+    options.Encoding = ListEncoding::kUtf8;
+    std::vector<size_t> long_lines;
+    std::vector<std::string> lines = SplitLines(transcript.Utf8, long_lines);
+    checked = CheckLinesRead(std::move(lines), long_lines, options, widths, CheckedList{});
+  }
+  checked.EncodingRead = "UTF-16";
+  checked.Utf16 = true;
+  checked.ReadFailed = checked.ReadFailed || list.Error != 0;
+  return checked;
+}
+
+}  // namespace
+
+CheckedList CheckWordList(int list, const ListOptions& options, const WordWidths& widths) {
+  ListReader reader{list, {}};
+  Refill(reader);
+  if (const Utf16Order order = Utf16MarkOf(reader.Chunk); order != Utf16Order::kNone) {
+    return CheckUtf16WordList(reader, order, options, widths);
+  }
+  CheckedList checked;
+  std::vector<size_t> long_lines;
+  std::vector<std::string> lines = ReadAllLines(reader, checked.ReadFailed, long_lines);
+  return CheckLinesRead(std::move(lines), long_lines, options, widths, std::move(checked));
 }

@@ -42,10 +42,20 @@ struct CheckedList {
   std::vector<ListedPair> Pairs;        // in the order of the list
   std::vector<LineRefusal> Refusals;    // in the order of the list
   int UndecodableLines = 0;             // lines not valid in the list's encoding; then Pairs stays empty
+  ListEncoding Encoding = ListEncoding::kUtf8;  // the encoding the list was read in, by --encoding
+  const char* EncodingRead = "UTF-8";   // its name for a message; "UTF-16" for a list with that byte-order mark
+  bool Utf16 = false;                   // the list is UTF-16, by its byte-order mark
+  std::vector<ListEncoding> Readers;    // for a list not UTF-8 or not readable: the encodings that read it
+  int Latin1ControlLines = 0;           // read as Latin-1: lines with bytes from 0x80 to 0x9F
+  bool Utf8ReadOtherwise = false;       // a list of UTF-8 letters beyond ASCII read in another encoding
   std::string ListProblem;              // a statement of the list that cannot be followed; then Pairs stays empty
   int OtherColumnLines = 0;             // lines with text in columns that are not imported
   bool ColumnsChosen = false;           // --columns said which column is what
+  std::string ColumnsDisagreement;      // how the list names its columns otherwise than --columns; empty when not
   int XSystemWords = 0;                 // Esperanto words with x-system pairs left as written
+  int HSystemWords = 0;                 // Esperanto words with h-system pairs (ch, au, ...), as written
+  int LostLetterWords = 0;              // Esperanto words with a "?" where a letter was lost, as written
+  int LetterWords = 0;                  // Esperanto words with one of the letters ĉ ĝ ĥ ĵ ŝ ŭ itself
   bool ReadFailed = false;              // the list could not be read to its end
 };
 

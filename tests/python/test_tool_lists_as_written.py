@@ -1,0 +1,160 @@
+"""Word lists as people and other programs write them, each a small file in
+tests/tool/lists/, imported by the real program: the pairs each leaves in
+the table, what the import says about it, and its exit code."""
+import os
+
+import pytest
+
+from tool_helpers import SOURCE, file_state, records_of, run_tool
+
+LISTS = os.path.join(SOURCE, "tests", "tool", "lists")
+INCOMPLETE, FILE_ERROR = 1, 3
+
+PFERD = (b"^cevalo", b"das Pferd", b"1", b"1")
+HUND = (b"hundo", b"der Hund", b"1", b"1")
+
+
+def pair(esperanto, german, levels=b"11"):
+    """A record as records_of gives it."""
+    return (esperanto, german, levels[:1], levels[1:])
+
+
+# Each case: the list, the options, the exit code, the records stored and
+# what standard error says, exactly ({} is the list's path).
+CASES = [
+    # A first line of names says which column is what and holds no pair.
+    ("deutsch_esperanto.csv", [], 0, [HUND, PFERD], ""),
+    ("vorto_traduko.csv", [], 0, [HUND], ""),
+    ("front_back.tsv", [], 0, [HUND], ""),
+    ("rueckseite_vorderseite.csv", [], 0, [HUND], ""),
+    ("esperanto_deutsch_levels.csv", [], 0, [pair(b"hundo", b"der Hund", b"23")], ""),
+    ("german_first_levels.tsv", [], 0, [pair(b"hundo", b"der Hund", b"32")], ""),
+    ("flash_card_columns.txt", [], 0, [HUND], ""),
+    ("header_empty_columns.csv", [], 0, [HUND], ""),
+    ("words_that_are_names.csv", [], 0, [pair(b"germana", b"deutsch"), HUND], ""),
+    # --columns decides; a header that names the columns otherwise is reported.
+    ("deutsch_esperanto.csv", ["--columns", "de,eo"], 0, [HUND, PFERD], ""),
+    ("deutsch_esperanto.csv", ["--columns", "eo,de"], 0,
+     [pair(b"der Hund", b"hundo"), pair(b"das Pferd", b"^cevalo")],
+     "{}: the header line names the columns de,eo, --columns says eo,de; the columns were read as --columns "
+     "says\n"),
+    ("flash_card_columns.txt", ["--columns", "eo,de"], 0, [pair(b"der Hund", b"hundo")],
+     "{}: the statement #columns: names the columns de,eo,-, --columns says eo,de; the columns were read as "
+     "--columns says\n"),
+    # Encodings: UTF-16 by its byte-order mark, Windows' code page 1252, and
+    # advice that names only encodings that read the whole list.
+    ("utf16_little_endian.tsv", [], 0, [PFERD, HUND], ""),
+    ("utf16_big_endian.csv", ["--encoding", "latin1"], 0, [PFERD, pair(b"knabino", b"das M\x84dchen")], ""),
+    ("utf16_half_character.csv", [], FILE_ERROR, [],
+     "{}:2: not valid UTF-16 (the half character 0xD83D in column 6); not stored\n"
+     "nelvas-table: nothing imported: 1 line of {} is not valid UTF-16; save the list again, as UTF-8 or as "
+     "UTF-16 (\"Unicode\")\n"),
+    ("utf16_without_mark.csv", [], FILE_ERROR, [],
+     "{}:2: not valid UTF-8 (byte 0xE4 in column 28); not stored\n"
+     "nelvas-table: nothing imported: 1 line of {} is not valid UTF-8; the list holds NUL bytes, as UTF-16 "
+     "without its byte-order mark does: save it as UTF-8, or as UTF-16 (\"Unicode\") with the mark\n"),
+    ("windows_ansi.csv", [], FILE_ERROR, [],
+     "{}:1: not valid UTF-8 (byte 0xE4 in column 14); not stored\n"
+     "{}:2: not valid UTF-8 (byte 0x84 in column 7); not stored\n"
+     "nelvas-table: nothing imported: 2 lines of {} are not valid UTF-8; save the list as UTF-8, or give "
+     "--encoding cp1252 or --encoding cp437 for a list saved so\n"),
+    ("windows_ansi.csv", ["--encoding", "latin1"], INCOMPLETE, [pair(b"knabino", b"das M\x84dchen")],
+     "{}: 1 line holds bytes from 0x80 to 0x9F, which Latin-1 reads as control characters; a list saved on "
+     "Windows is read with --encoding cp1252\n"
+     "{}:2: the German word \"\\u{0084}Hund\\u{0093}\": the control character U+0084 has no code page 437 form; "
+     "not stored\n"),
+    ("windows_ansi.csv", ["--encoding", "cp1252"], INCOMPLETE, [pair(b"knabino", b"das M\x84dchen")],
+     "{}:2: the German word \"„Hund“\": \"„\" (U+201E) has no code page 437 form; not stored\n"),
+    ("dos.csv", [], FILE_ERROR, [],
+     "{}:1: not valid UTF-8 (byte 0x84 in column 14); not stored\n"
+     "{}:2: not valid UTF-8 (byte 0x81 in column 13); not stored\n"
+     "nelvas-table: nothing imported: 2 lines of {} are not valid UTF-8; save the list as UTF-8, or give "
+     "--encoding cp437 for a list saved so\n"),
+    ("dos.csv", ["--encoding", "cp1252"], FILE_ERROR, [],
+     "{}:2: not valid cp1252 (byte 0x81 in column 13); not stored\n"
+     "nelvas-table: nothing imported: 1 line of {} is not valid cp1252; give --encoding cp437 for a list saved "
+     "so, or save the list as UTF-8\n"),
+    ("deutsch_esperanto.csv", ["--encoding", "cp437"], 0, [HUND, pair(b"\xc4\x89evalo", b"das Pferd")],
+     "{}: the list is valid UTF-8, whose letters beyond ASCII --encoding cp437 reads as other characters; "
+     "without --encoding they are read as UTF-8\n"),
+    ("dos.csv", ["--encoding", "cp437"], 0,
+     [pair(b"knabino", b"das M\x84dchen"), pair(b"ponto", b"die Br\x81cke")], ""),
+    # An export saved again by a spreadsheet, with an empty column at the end.
+    ("sep_saved_again.csv", [], 0, [HUND], ""),
+    ("export_saved_again.csv", [], 0,
+     [pair(b"", b""), pair(b"hundo", b"der Hund", b"23"), pair(b"kato", b"die Katze", b"45")], ""),
+    ("x_system.csv", [], INCOMPLETE,
+     [pair(b"cxevalo", b"das Pferd"), pair(b"sxipo", b"das Schiff"), pair(b"hundo", b"taxi")],
+     "{}: if the list is in the x-system, --x-system changes 2 Esperanto words: cx, gx, hx, jx, sx and ux become "
+     "ĉ, ĝ, ĥ, ĵ, ŝ, ŭ; without it the words are stored as written\n"
+     "{}:4: malformed line: only one field; the Esperanto and the German word need a comma between them; "
+     "not stored\n"),
+    ("x_system_one_word.csv", [], 0, [pair(b"cxevalo", b"das Pferd"), HUND],
+     "{}: 1 line holds more columns than the pair and its levels; those columns were not imported "
+     "(--columns says which column is what)\n"
+     "{}: if the list is in the x-system, --x-system changes 1 Esperanto word: cx, gx, hx, jx, sx and ux become "
+     "ĉ, ĝ, ĥ, ĵ, ŝ, ŭ; without it the word is stored as written\n"),
+    ("x_system.csv", ["--x-system"], INCOMPLETE,
+     [PFERD, pair(b"^sipo", b"das Schiff"), pair(b"hundo", b"taxi")],
+     "{}:4: malformed line: only one field; the Esperanto and the German word need a comma between them; "
+     "not stored\n"),
+    ("h_system.csv", [], 0,
+     [pair(b"chevalo", b"das Pferd"), pair(b"antau", b"vor"), pair(b"flughaveno", b"der Flughafen"), HUND],
+     "{}: 3 Esperanto words hold ch, gh, hh, jh, sh or au, as the h-system writes ĉ, ĝ, ĥ, ĵ, ŝ, ŭ, and are "
+     "stored as written; if the list is in the h-system, write those letters as they are, or as cx, gx, hx, jx, "
+     "sx, ux and give --x-system (no program can tell the h-system from compounds such as flughaveno)\n"),
+    ("x_system_compound.csv", [], 0, [pair(b"cxevalo", b"das Pferd"), pair(b"flughaveno", b"der Flughafen")],
+     "{}: if the list is in the x-system, --x-system changes 1 Esperanto word: cx, gx, hx, jx, sx and ux become "
+     "ĉ, ĝ, ĥ, ĵ, ŝ, ŭ; without it the word is stored as written\n"),
+    ("x_system_compound.csv", ["--x-system"], 0, [PFERD, pair(b"flughaveno", b"der Flughafen")], ""),
+    ("letters_and_compounds.csv", [], 0,
+     [PFERD, pair(b"^cashundo", b"der Jagdhund"), pair(b"flughaveno", b"der Flughafen")], ""),
+    ("lost_letters.csv", [], 0,
+     [pair(b"?evalo", b"das Pferd"), pair(b"anta?", b"vor"), pair(b"Kiel vi fartas?", b"Wie geht es dir?"),
+      pair(b"^cu ne?", b"nicht wahr?")],
+     "{}: 2 Esperanto words hold \"?\" where a letter belongs, as a list saved in a code page without ĉ, ĝ, ĥ, "
+     "ĵ, ŝ, ŭ (Windows' \"ANSI\") loses them, and are stored as written; save the list again as UTF-8 where it "
+     "was written\n"),
+]
+
+
+@pytest.mark.parametrize("name, options, code, records, reports", CASES,
+                         ids=[f"{case[0]}{''.join(case[1])}" for case in CASES])
+def test_each_list_is_read_as_it_is_written(tmp_path, name, options, code, records, reports):
+    table = tmp_path / "vortoj.dbf"
+    assert run_tool("new", table)[0] == 0
+    listing = os.path.join(LISTS, name)
+    before = file_state(table)
+    got_code, out, err = run_tool("import", table, listing, *options)
+    assert err == reports.replace("{}", listing)
+    assert got_code == code
+    assert records_of(table) == records
+    if code != FILE_ERROR:
+        assert out.startswith(f"{table}: {len(records)} pair")
+    else:
+        assert out == "" and file_state(table)[0] == before[0]
+
+
+def test_an_export_saved_again_keeps_its_deleted_record(tmp_path):
+    table = tmp_path / "vortoj.dbf"
+    assert run_tool("new", table)[0] == 0
+    assert run_tool("import", table, os.path.join(LISTS, "export_saved_again.csv"))[0] == 0
+    data = table.read_bytes()
+    header, length = int.from_bytes(data[8:10], "little"), int.from_bytes(data[10:12], "little")
+    assert [data[header + k * length:header + k * length + 1] for k in range(3)] == [b" ", b" ", b"*"]
+
+
+@pytest.mark.parametrize("name, options, records", [
+    ("utf16_little_endian.tsv", [], [PFERD, HUND]),
+    ("utf16_big_endian.csv", [], [PFERD, pair(b"knabino", b"das M\x84dchen")]),
+    ("latin1_first_byte_ff.csv", ["--encoding", "latin1"], [pair(b"\x98psilono", b"das \x98psilon")]),
+])
+def test_standard_input_is_judged_by_its_first_bytes_too(tmp_path, name, options, records):
+    # Standard input cannot be read twice: the byte-order mark is taken from
+    # it, and a first byte that starts none (0xFF is ÿ in Latin-1) goes back.
+    table = tmp_path / "vortoj.dbf"
+    assert run_tool("new", table)[0] == 0
+    with open(os.path.join(LISTS, name), "rb") as listing:
+        code, _, err = run_tool("import", table, "-", *options, stdin=listing.read())
+    assert (code, err) == (0, "")
+    assert records_of(table) == records

@@ -1,0 +1,147 @@
+#include "tool/lists/list_header.h"
+
+#include "tool/lists/delimited_text.h"
+
+namespace {
+
+struct NamedRole {
+  const char* Name;  // lower case
+  ColumnRole Role;   // what a column of that name holds
+};
+
+constexpr NamedRole kColumnNames[] = {
+    {"esperanto", ColumnRole::kEsperanto},
+    {"eo", ColumnRole::kEsperanto},
+    {"epo", ColumnRole::kEsperanto},
+    {"f1", ColumnRole::kEsperanto},
+    {"front", ColumnRole::kEsperanto},
+    {"vorderseite", ColumnRole::kEsperanto},
+    {"term", ColumnRole::kEsperanto},
+    {"question", ColumnRole::kEsperanto},
+    {"word", ColumnRole::kEsperanto},
+    {"wort", ColumnRole::kEsperanto},
+    {"vorto", ColumnRole::kEsperanto},
+    {"deutsch", ColumnRole::kGerman},
+    {"german", ColumnRole::kGerman},
+    {"germana", ColumnRole::kGerman},
+    {"germane", ColumnRole::kGerman},
+    {"de", ColumnRole::kGerman},
+    {"deu", ColumnRole::kGerman},
+    {"ger", ColumnRole::kGerman},
+    {"f2", ColumnRole::kGerman},
+    {"back", ColumnRole::kGerman},
+    {"r\xC3\xBC" "ckseite", ColumnRole::kGerman},
+    {"definition", ColumnRole::kGerman},
+    {"answer", ColumnRole::kGerman},
+    {"translation", ColumnRole::kGerman},
+    {"\xC3\xBC" "bersetzung", ColumnRole::kGerman},
+    {"traduko", ColumnRole::kGerman},
+    {"bedeutung", ColumnRole::kGerman},
+    {"meaning", ColumnRole::kGerman},
+    {"signifo", ColumnRole::kGerman},
+    {"d->e", ColumnRole::kLevelDE},
+    {"f12", ColumnRole::kLevelDE},
+    {"e->d", ColumnRole::kLevelED},
+    {"f21", ColumnRole::kLevelED},
+    {"tags", ColumnRole::kIgnored},
+    {"deck", ColumnRole::kIgnored},
+    {"notetype", ColumnRole::kIgnored},
+    {"guid", ColumnRole::kIgnored},
+};
+
+// Lower case for ASCII and the German capitals with umlaut, which a
+// header in German may hold ("RÜCKSEITE").
+std::string Lowered(std::string_view text) {
+  std::string lower(text);
+  for (size_t i = 0; i < lower.size(); ++i) {
+    char& c = lower[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const bool umlaut = c == '\xC3' && i + 1 < lower.size() &&
+                        (lower[i + 1] == '\x84' || lower[i + 1] == '\x96' || lower[i + 1] == '\x9C');
+    if (umlaut) lower[i + 1] = static_cast<char>(lower[i + 1] + 0x20);
+  }
+  return lower;
+}
+
+// The name in a header field. Spreadsheets that save a table as a list name
+// its columns with their type and width ("F1,C,40", "F12,N,1,0"); the name
+// is what comes before the first comma then.
+std::string_view ColumnName(std::string_view field) {
+  const size_t comma = field.find(',');
+  if (comma == std::string_view::npos || comma + 2 >= field.size() || field[comma + 2] != ',') return field;
+  return field.substr(0, comma);
+}
+
+// The fields of a line of names, without the empty ones at its end; empty
+// when the line is malformed.
+std::vector<std::string> NameFields(std::string_view line, char delimiter) {
+  DelimitedLine split = SplitDelimitedLine(line, delimiter);
+  if (!split.Problem.empty()) return {};
+  while (!split.Fields.empty() && split.Fields.back().empty()) split.Fields.pop_back();
+  return std::move(split.Fields);
+}
+
+// The pair's columns named once each, the levels at most once.
+bool NamesEachOnce(const std::vector<ColumnRole>& roles) {
+  int esperanto = 0, german = 0, level_de = 0, level_ed = 0;
+  for (const ColumnRole role : roles) {
+    esperanto += role == ColumnRole::kEsperanto;
+    german += role == ColumnRole::kGerman;
+    level_de += role == ColumnRole::kLevelDE;
+    level_ed += role == ColumnRole::kLevelED;
+  }
+  return esperanto == 1 && german == 1 && level_de <= 1 && level_ed <= 1;
+}
+
+}  // namespace
+
+bool ReadColumnName(std::string_view name, ColumnRole& role) {
+  const std::string lower = Lowered(ColumnName(name));
+  for (const NamedRole& named : kColumnNames) {
+    if (lower == named.Name) {
+      role = named.Role;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool ReadHeaderLine(std::string_view line, char delimiter, std::vector<ColumnRole>& roles) {
+  std::vector<ColumnRole> read;
+  for (const std::string& field : NameFields(line, delimiter)) {
+    ColumnRole role = ColumnRole::kIgnored;
+    if (!ReadColumnName(field, role)) return false;
+    read.push_back(role);
+  }
+  if (!NamesEachOnce(read)) return false;
+  roles = std::move(read);
+  return true;
+}
+
+bool IsHeaderLine(std::string_view line, char delimiter) {
+  std::vector<ColumnRole> roles;
+  return ReadHeaderLine(line, delimiter, roles);
+}
+
+bool ReadStatedColumns(std::string_view names, char delimiter, std::vector<ColumnRole>& roles) {
+  std::vector<ColumnRole> read;
+  for (const std::string& field : NameFields(names, delimiter)) {
+    ColumnRole role = ColumnRole::kIgnored;
+    read.push_back(ReadColumnName(field, role) ? role : ColumnRole::kIgnored);
+  }
+  if (!NamesEachOnce(read)) return false;
+  roles = std::move(read);
+  return true;
+}
+
+const char* ColumnRoleName(ColumnRole role) {
+  switch (role) {
+    case ColumnRole::kEsperanto: return "eo";
+    case ColumnRole::kGerman: return "de";
+    case ColumnRole::kLevelDE: return "F12";
+    case ColumnRole::kLevelED: return "F21";
+    case ColumnRole::kDeletion: return "*";
+    case ColumnRole::kIgnored: break;
+  }
+  return "-";
+}

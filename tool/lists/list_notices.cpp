@@ -1,0 +1,117 @@
+#include "tool/lists/list_notices.h"
+
+#include <string_view>
+#include <vector>
+
+#include "text/text_conversion.h"
+#include "tool/tool_commands.h"
+
+namespace {
+
+// "the word is" or "the words are", for the end of a hint.
+std::string TheWordsAre(int count) { return count == 1 ? "the word is" : "the words are"; }
+
+std::string OtherColumnsNotice(int lines) {
+  return CountWith(lines, "line", "holds", "hold") +
+         " more columns than the pair and its levels; those columns were not imported"
+         " (--columns says which column is what)";
+}
+
+std::string XSystemNotice(int words) {
+  return "if the list is in the x-system, --x-system changes " + CountOf(words, "Esperanto word") +
+         ": cx, gx, hx, jx, sx and ux become \u0109, \u011D, \u0125, \u0135, \u015D, \u016D; without it " +
+         TheWordsAre(words) + " stored as written";
+}
+
+std::string HSystemNotice(int words) {
+  return CountWith(words, "Esperanto word", "holds", "hold") +
+         " ch, gh, hh, jh, sh or au, as the h-system writes \u0109, \u011D, \u0125, \u0135, \u015D, \u016D, and " +
+         (words == 1 ? "is" : "are") +
+         " stored as written; if the list is in the h-system, write those letters as they are, or as cx, gx, hx, "
+         "jx, sx, ux and give --x-system (no program can tell the h-system from compounds such as flughaveno)";
+}
+
+std::string LostLettersNotice(int words) {
+  return CountWith(words, "Esperanto word", "holds", "hold") +
+         " \"?\" where a letter belongs, as a list saved in a code page without \u0109, \u011D, \u0125, \u0135, "
+         "\u015D, \u016D (Windows' \"ANSI\") loses them, and " +
+         (words == 1 ? "is" : "are") + " stored as written; save the list again as UTF-8 where it was written";
+}
+
+// "--encoding cp1252 or --encoding cp437".
+std::string EncodingOptions(const std::vector<ListEncoding>& encodings) {
+  std::string options;
+  for (const ListEncoding encoding : encodings) {
+    options += (options.empty() ? "--encoding " : " or --encoding ") + std::string(EncodingOption(encoding));
+  }
+  return options;
+}
+
+bool Holds(const std::vector<ListEncoding>& encodings, ListEncoding wanted) {
+  for (const ListEncoding encoding : encodings) {
+    if (encoding == wanted) return true;
+  }
+  return false;
+}
+
+// What to do with a list that is not valid in the encoding it was read in;
+// only encodings that read every line of it are named.
+std::string EncodingAdvice(const CheckedList& checked) {
+  if (checked.Utf16) return "save the list again, as UTF-8 or as UTF-16 (\"Unicode\")";
+  if (checked.Readers.empty()) {
+    return "the list holds NUL bytes, as UTF-16 without its byte-order mark does: save it as UTF-8, or as "
+           "UTF-16 (\"Unicode\") with the mark";
+  }
+  if (Holds(checked.Readers, ListEncoding::kUtf8)) return "the list is valid UTF-8, which is read without --encoding";
+  const std::string options = EncodingOptions(checked.Readers);
+  if (std::string_view(checked.EncodingRead) == "UTF-8") {
+    return "save the list as UTF-8, or give " + options + " for a list saved so";
+  }
+  return "give " + options + " for a list saved so, or save the list as UTF-8";
+}
+
+std::string Latin1ControlsNotice(const CheckedList& checked) {
+  std::vector<ListEncoding> others;
+  for (const ListEncoding encoding : checked.Readers) {
+    if (encoding != ListEncoding::kUtf8) others.push_back(encoding);
+  }
+  std::string notice = CountWith(checked.Latin1ControlLines, "line", "holds", "hold") +
+                       " bytes from 0x80 to 0x9F, which Latin-1 reads as control characters";
+  if (Holds(others, ListEncoding::kCp1252)) return notice + "; a list saved on Windows is read with --encoding cp1252";
+  return others.empty() ? notice : notice + "; the list reads with " + EncodingOptions(others);
+}
+
+}  // namespace
+
+std::string RefusalOfList(const CheckedList& checked, const std::string& list_name) {
+  if (checked.UndecodableLines > 0) {
+    return CountOf(checked.UndecodableLines, "line") + " of " + list_name +
+           (checked.UndecodableLines == 1 ? " is" : " are") + " not valid " + checked.EncodingRead + "; " +
+           EncodingAdvice(checked);
+  }
+  if (!checked.ListProblem.empty()) return list_name + ": " + checked.ListProblem + "; --separator names another";
+  return "";
+}
+
+void ReportListNotices(const CheckedList& checked, const std::string& list_name, std::ostream& reports) {
+  const std::string name = PrintableUtf8(list_name);
+  if (!checked.ColumnsDisagreement.empty()) {
+    reports << name << ": " << PrintableUtf8(checked.ColumnsDisagreement) << '\n';
+  }
+  if (checked.OtherColumnLines > 0 && !checked.ColumnsChosen) {
+    reports << name << ": " << OtherColumnsNotice(checked.OtherColumnLines) << '\n';
+  }
+  if (checked.Latin1ControlLines > 0) reports << name << ": " << Latin1ControlsNotice(checked) << '\n';
+  if (checked.Utf8ReadOtherwise) {
+    reports << name << ": the list is valid UTF-8, whose letters beyond ASCII --encoding "
+            << EncodingOption(checked.Encoding) << " reads as other characters; without --encoding they are read as"
+            << " UTF-8\n";
+  }
+  if (checked.XSystemWords > 0) reports << name << ": " << XSystemNotice(checked.XSystemWords) << '\n';
+  // A list keeps to one way: the "gh" of flughaveno in a list that writes
+  // ĝ as "gx", or as "ĝ", is no h-system.
+  if (checked.HSystemWords > 0 && checked.XSystemWords == 0 && checked.LetterWords == 0) {
+    reports << name << ": " << HSystemNotice(checked.HSystemWords) << '\n';
+  }
+  if (checked.LostLetterWords > 0) reports << name << ": " << LostLettersNotice(checked.LostLetterWords) << '\n';
+}
