@@ -14,6 +14,7 @@
 
 #include "seam/file_ops.h"
 #include "table/table_layout.h"
+#include "table/word_table.h"
 #include "tests/support/table_files.h"
 #include "tool/tables/leftover_files.h"
 #include "tool/workbench/table_rewrite.h"
@@ -126,6 +127,26 @@ TEST_F(TableRewriteTest, ChangeThatWaitedForTheLockWorksOnTheTableThatTheOtherRe
     EXPECT_EQ(EsperantoWords(ReadFileBytes(path_)), c.words);
     EXPECT_EQ(FilesHere(), (std::vector<std::string>{"listo.csv", "vortoj.dbf"}));
   }
+}
+
+// The trainer opens its table through the same opening: one that waited
+// for the lock while a rewrite replaced the table serves the new table,
+// not the old file that no name leads to any more.
+TEST_F(TableRewriteTest, TableOpenedWhileARewriteReplacesItIsTheNewOne) {
+  SecondChange = {path_, "1", "2"};
+  SecondCommand = RunDelete;
+  SecondExitCode = -1;
+  FileOps.Lock = LockAfterTheSecondChange;
+  testing::internal::CaptureStdout();
+  WordTable table{};
+  OpenTable(table, path_);
+  testing::internal::GetCapturedStdout();
+  FileOps = kPosixFileOps;
+  ASSERT_GE(table.TableFile, 0);
+  EXPECT_EQ(SecondExitCode, kExitSuccess);
+  EXPECT_EQ(table.RecordCount, 1);
+  EXPECT_EQ(GetText(table, "F1").substr(0, 3), "tri");
+  CloseTable(table);
 }
 
 namespace {
