@@ -24,7 +24,8 @@
 //     ones, the others in their order, byte for byte;
 //   - dedupe kept records in their order, changed in their level fields at
 //     most, and removed only copies of pairs that it kept;
-//   - import kept every record and appended whole ones behind them;
+//   - import kept every record and appended whole ones behind them, each
+//     with its deletion flag and words without control bytes;
 //   - repair changed only the count, which now agrees with the records;
 // and that no new file of a rewrite is left beside the table.
 #include <dirent.h>
@@ -327,6 +328,16 @@ void CheckImport(const TableBytes& before, const TableBytes& after) {
   Expect(after.Records.size() >= before.Records.size(), "import lost records");
   for (size_t k = 0; k < before.Records.size(); ++k) {
     Expect(after.Records[k] == before.Records[k], "import changed a record that was there");
+  }
+  for (size_t k = before.Records.size(); k < after.Records.size(); ++k) {
+    const char flag = after.Records[k][0];
+    Expect(flag == ' ' || flag == '*', "import appended a record without a deletion flag");
+    for (const auto& [at, width] : after.WordFields) {
+      for (size_t i = at; i < at + width; ++i) {
+        const auto byte = static_cast<uint8_t>(after.Records[k][i]);
+        Expect(byte >= 0x20 && byte != 0x7F, "import stored a word with a control byte");
+      }
+    }
   }
 }
 
