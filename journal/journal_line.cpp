@@ -11,7 +11,13 @@ namespace {
 constexpr const char* kDirectionPrefix[3] = {"", "de_", "ed_"};
 constexpr size_t kFieldsPerDirection = 3 + kJournalLevels;
 constexpr size_t kJournalFields = 3 + 2 * kFieldsPerDirection;
-constexpr uint32_t kLargestCount = 4000000000u;  // far beyond any run, below the 32-bit limit
+// Answers of one run: far beyond any run, below the 32-bit limit, so that
+// the sum of a day's runs in 64 bits can never overflow.
+constexpr uint32_t kLargestAnswerCount = 4000000000u;
+// Words on the levels of one direction: no more than a table can hold. A
+// larger count is no line the trainer wrote.
+// (The record limit of a word table, which the journal's layer does not see.)
+constexpr uint32_t kLargestWordCount = 65535;
 
 // The table name may hold any byte but NUL; these four would break the line.
 std::string EscapedName(std::string_view name) {
@@ -55,14 +61,14 @@ std::vector<std::string_view> SplitTabs(std::string_view line) {
   }
 }
 
-bool ReadCount(std::string_view text, uint32_t& count) {
+bool ReadCount(std::string_view text, uint32_t largest, uint32_t& count) {
   if (text.empty() || text.size() > 10) return false;
   uint64_t value = 0;
   for (const char c : text) {
     if (c < '0' || c > '9') return false;
     value = value * 10 + static_cast<uint64_t>(c - '0');
   }
-  if (value > kLargestCount) return false;
+  if (value > largest) return false;
   count = static_cast<uint32_t>(value);
   return true;
 }
@@ -91,12 +97,18 @@ bool ReadLevelList(std::string_view text, uint16_t& levels) {
 }
 
 bool ReadDirection(const std::vector<std::string_view>& fields, size_t first, JournalDirection& direction) {
-  if (!ReadCount(fields[first], direction.Right) || !ReadCount(fields[first + 1], direction.Wrong)) return false;
-  if (!ReadLevelList(fields[first + 2], direction.DrilledLevels)) return false;
-  for (int k = 0; k < kJournalLevels; ++k) {
-    if (!ReadCount(fields[first + 3 + k], direction.Counts[k])) return false;
+  if (!ReadCount(fields[first], kLargestAnswerCount, direction.Right) ||
+      !ReadCount(fields[first + 1], kLargestAnswerCount, direction.Wrong)) {
+    return false;
   }
-  return true;
+  if (!ReadLevelList(fields[first + 2], direction.DrilledLevels)) return false;
+  // The words on all levels together are the words of one table.
+  uint32_t words = 0;
+  for (int k = 0; k < kJournalLevels; ++k) {
+    if (!ReadCount(fields[first + 3 + k], kLargestWordCount, direction.Counts[k])) return false;
+    words += direction.Counts[k];
+  }
+  return words <= kLargestWordCount;
 }
 
 bool IsDigits(std::string_view text) {

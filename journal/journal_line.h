@@ -15,6 +15,9 @@
 //   de_0 .. de_9   words on levels 0 to 9, D->E, at the end of the run
 //   ed_right .. ed_9   the same for Esperanto to German (E->D)
 //
+// A line whose answers exceed 4,000,000,000 or whose words on the levels
+// of one direction exceed what a table holds (65,535) is damaged.
+//
 // Times are local time with the offset from UTC, so that the date a line
 // gives is the learner's date of that run.
 #ifndef NELVAS_JOURNAL_JOURNAL_LINE_H_

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tool/standard_output.h"
 #include "tool/tool_commands.h"
 
 #ifndef NELVAS_VERSION
@@ -18,7 +19,7 @@ constexpr const char* kUsage =
     "\n"
     "  new FILE [--width N]            create an empty word table\n"
     "  import FILE LIST [OPTIONS]      append the pairs of a CSV or TSV list (- reads standard input)\n"
-    "  export FILE [--tsv] [--raw]     write every pair with its levels as CSV or TSV\n"
+    "  export FILE [OPTIONS]           write every pair with its levels as CSV or TSV\n"
     "  check FILE                      report what is wrong with a table\n"
     "  repair FILE                     set the header's record count to the records the file holds\n"
     "  find FILE TEXT [--eo|--de]      list the pairs whose word holds TEXT\n"
@@ -35,8 +36,18 @@ constexpr const char* kUsage =
     "                                  speak a pair's word with espeak-ng, or write it as WAV\n"
     "\n"
     "nelvas-table SUBCOMMAND --help tells more about each; see also nelvas-table(1).\n"
-    "Exit codes: 0 done, 1 lines not stored or problems found, 2 wrong command line,\n"
-    "3 a file could not be used.\n";
+    "\n"
+    "Exit codes, the same for every subcommand:\n"
+    "  0  done\n"
+    "  1  done, but not all: lines of a list not stored, problems that check found\n"
+    "     in a word table, words that spell found in no dictionary, no word for say,\n"
+    "     no pair found by find\n"
+    "  2  wrong command line: unknown subcommand or option, missing or bad argument\n"
+    "  3  a file could not be used: missing, unreadable, no word table the\n"
+    "     subcommand can work on, in use by a trainer, or output that could not be\n"
+    "     written (also standard output), aspell or espeak-ng missing; nothing was\n"
+    "     changed, unless the message says what was\n"
+    "  4  the change was made, but may not have reached the disk\n";
 
 struct Subcommand {
   const char* Name;                                    // the word on the command line
@@ -49,9 +60,8 @@ constexpr Subcommand kSubcommands[] = {
     {"dedupe", RunDedupe}, {"stats", RunStats},   {"history", RunHistory}, {"due", RunDue},
     {"spell", RunSpell},   {"say", RunSay}};
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The subcommand named on the command line, run; its exit code.
+int RunSubcommand(int argc, char** argv) {
   if (argc < 2) {
     std::fputs(kUsage, stderr);
     return kExitUsage;
@@ -72,4 +82,17 @@ int main(int argc, char** argv) {
   ReportError("unknown subcommand \"" + name + "\"");
   std::fputs(kUsage, stderr);
   return kExitUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ReserveStandardStreams();
+  const int code = RunSubcommand(argc, argv);
+  int error = 0;
+  if (FinishStandardOutput(error)) return code;
+  if (!OutputFailureReported()) {
+    ReportError("cannot write to standard output" + (error != 0 ? ": " + DescribeError(error) : std::string()));
+  }
+  return kExitFileError;
 }

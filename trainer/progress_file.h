@@ -41,8 +41,10 @@ std::string FormatProgressText(const std::string& table_name, const ProgressLeve
 void ReadProgressFile(const std::string& path = kProgressFileName);
 // Saves LastLevel[1] and LastLevel[2] to the progress file at `path`. The
 // file is replaced as a whole or not at all: the text goes to a file beside
-// it, reaches the disk, and is then renamed over it. False when it could
-// not be written; the old file, if any, is then left as it was.
+// it whose name is this save's own ("nelvas.log.new-<pid>-<n>"), reaches
+// the disk, and is then renamed over it. False when it could not be
+// written; the old file, if any, is then left as it was, and so is every
+// other file of the directory.
 bool WriteProgressFile(const std::string& table_name, const std::string& path = kProgressFileName);
 
 #endif  // NELVAS_TRAINER_PROGRESS_FILE_H_

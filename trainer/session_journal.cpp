@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
 
+#include "journal/journal_file.h"
 #include "seam/file_ops.h"
 #include "shell/shell_state.h"
 
@@ -51,9 +53,13 @@ JournalEntry EntryOfRun(const std::string& table_file, int64_t start, int64_t en
   return entry;
 }
 
-bool AppendJournalLine(const JournalEntry& entry, const std::string& path) {
-  const int file = FileOps.Create(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  if (file < 0) return false;
+bool AppendJournalLine(const JournalEntry& entry, const std::string& path, std::string* why_not) {
+  std::string reason;
+  const int file = OpenJournalForAppending(path, reason);
+  if (file < 0) {
+    if (why_not != nullptr) *why_not = reason;
+    return false;
+  }
   const std::string text = TextToAppend(file, entry);
   // One write, never a second for the rest: a second could land after
   // another run's line. A short write leaves a cut line that readers skip.
@@ -61,6 +67,11 @@ bool AppendJournalLine(const JournalEntry& entry, const std::string& path) {
   do {
     put = FileOps.Append(file, text.data(), text.size());
   } while (put < 0 && errno == EINTR);
+  const int write_error = put < 0 ? errno : 0;
   const bool closed = FileOps.Close(file) == 0;
-  return put == static_cast<ssize_t>(text.size()) && closed;
+  if (put == static_cast<ssize_t>(text.size()) && closed) return true;
+  if (why_not != nullptr) {
+    *why_not = write_error != 0 ? std::strerror(write_error) : put >= 0 && put < ssize_t(text.size()) ? "the line was cut short" : "closing it failed";
+  }
+  return false;
 }

@@ -73,11 +73,14 @@ void AddProblem(std::string& problem, const std::string& more) {
 // tells whether every change reached the file. A progress file that cannot
 // be written does not fail the run: the levels it keeps are a convenience,
 // the table is what matters. But the learner is told, since the next run
-// starts elsewhere. A journal that cannot be written is passed over.
+// starts elsewhere. A journal that cannot be written is passed over, and
+// the learner told so.
 int ShutDown(const std::string& name, int64_t start, std::string& problem) {
   const bool progress_saved = WriteProgressFile(name);
   CloseTable(TheTable);
-  AppendJournalLine(EntryOfRun(TableFileName(name), start, SecondsNow()));
+  std::string journal_problem;
+  const bool noted = AppendJournalLine(EntryOfRun(TableFileName(name), start, SecondsNow()), kJournalFileName,
+                                       &journal_problem);
   const int16_t failure = WriteFailure;
   ReleaseTable();
   if (failure != 0) {
@@ -87,6 +90,10 @@ int ShutDown(const std::string& name, int64_t start, std::string& problem) {
   if (!progress_saved) {
     AddProblem(problem, std::string("the levels drilled last were not saved: ") + Quoted(kProgressFileName) +
                             " could not be written in the working directory");
+  }
+  if (!noted) {
+    AddProblem(problem, std::string("the run was not noted in the journal ") + Quoted(kJournalFileName) + ": " +
+                            journal_problem);
   }
   return failure == 0 ? 0 : 1;
 }

@@ -18,7 +18,7 @@ JournalEntry SampleEntry() {
   entry.Directions[2].DrilledLevels = 0;
   for (int k = 0; k < kJournalLevels; ++k) {
     entry.Directions[1].Counts[k] = static_cast<uint32_t>(k * 10);
-    entry.Directions[2].Counts[k] = static_cast<uint32_t>(65535 - k);
+    entry.Directions[2].Counts[k] = static_cast<uint32_t>(6535 - k);  // 65,305 words, near a full table
   }
   return entry;
 }
@@ -26,7 +26,7 @@ JournalEntry SampleEntry() {
 std::string SampleLine() {
   return "2024-05-01T18:02:11+02:00\t2024-05-01T18:40:00+02:00\tvortoj.dbf"
          "\t12\t3\t1,4\t0\t10\t20\t30\t40\t50\t60\t70\t80\t90"
-         "\t0\t0\t-\t65535\t65534\t65533\t65532\t65531\t65530\t65529\t65528\t65527\t65526\n";
+         "\t0\t0\t-\t6535\t6534\t6533\t6532\t6531\t6530\t6529\t6528\t6527\t6526\n";
 }
 
 void ExpectSameEntry(const JournalEntry& a, const JournalEntry& b) {
@@ -93,6 +93,10 @@ TEST(JournalLineTest, DamagedOrForeignLinesAreRefused) {
       {"a negative count", replaced("\t12\t", "\t-1\t")},
       {"an empty count", replaced("\t12\t", "\t\t")},
       {"a count too large", replaced("\t12\t", "\t99999999999\t")},
+      {"answers beyond 4,000,000,000", replaced("\t12\t", "\t4000000001\t")},
+      {"a level holding more words than a table", replaced("\t6535\t", "\t65536\t")},
+      {"levels holding more words together than a table", replaced("\t6535\t", "\t6766\t")},
+      {"words near the 32-bit limit", replaced("\t6535\t", "\t4294967295\t")},
       {"levels with a trailing comma", replaced("\t1,4\t", "\t1,\t")},
       {"levels run together", replaced("\t1,4\t", "\t14\t")},
       {"no levels", replaced("\t1,4\t", "\t\t")},

@@ -27,7 +27,7 @@ def complete(line, cwd):
 
 @pytest.fixture
 def folder(tmp_path):
-    for name in ("vortoj.dbf", "ALT.DBF", "miaj.csv", "notoj.txt"):
+    for name in ("vortoj.dbf", "ALT.DBF", "miaj.csv", "notoj.txt", "progreso.svg"):
         (tmp_path / name).write_text("")
     (tmp_path / "lernado").mkdir()
     return tmp_path
@@ -40,23 +40,24 @@ def folder(tmp_path):
     ("nelvas-table d", ["dedupe", "delete", "due"]),
     ("nelvas-table re", ["repair"]),
     ("nelvas-table ex", ["export"]),
-    ("nelvas-table export --", ["--help", "--raw", "--tsv"]),
+    ("nelvas-table export --", ["--help", "--raw", "--spreadsheet", "--tsv"]),
     ("nelvas-table new --", ["--help", "--width"]),
     ("nelvas-table import vortoj.dbf miaj.csv --", ["--columns", "--encoding", "--help",
                                                     "--keep-duplicates", "--level", "--separator",
-                                                    "--x-system"]),
+                                                    "--spreadsheet", "--x-system"]),
     ("nelvas-table import vortoj.dbf miaj.csv --separator s", ["semicolon"]),
     ("nelvas-table import vortoj.dbf miaj.csv --encoding ", ["cp1252", "cp437", "latin1", "utf8"]),
     ("nelvas-table import vortoj.dbf miaj.csv --columns ", []),
     ("nelvas-table import --encoding latin1 --x-system vortoj.dbf ",
-     ["ALT.DBF", "lernado", "miaj.csv", "notoj.txt", "vortoj.dbf"]),
+     ["ALT.DBF", "lernado", "miaj.csv", "notoj.txt", "progreso.svg", "vortoj.dbf"]),
     ("nelvas-table check -", ["--help"]),
     ("nelvas-table import vortoj.dbf miaj.csv --level ", [str(n) for n in range(10)]),
     ("nelvas-table new vortoj --width ", []),
     ("nelvas-table check ", ["ALT.DBF", "lernado", "vortoj.dbf"]),
     ("nelvas-table export v", ["vortoj.dbf"]),
     ("nelvas-table import --level 2 ", ["ALT.DBF", "lernado", "vortoj.dbf"]),
-    ("nelvas-table import vortoj.dbf ", ["ALT.DBF", "lernado", "miaj.csv", "notoj.txt", "vortoj.dbf"]),
+    ("nelvas-table import vortoj.dbf ", ["ALT.DBF", "lernado", "miaj.csv", "notoj.txt", "progreso.svg",
+                                         "vortoj.dbf"]),
     ("nelvas-table import vortoj.dbf miaj.csv ", []),
     ("nelvas-table export vortoj.dbf ", []),
     ("nelvas-table forigu ", []),
@@ -75,7 +76,7 @@ def folder(tmp_path):
     ("nelvas-table dedupe --dry-run ", ["ALT.DBF", "lernado", "vortoj.dbf"]),
     ("nelvas-table stats v", ["vortoj.dbf"]),
     ("nelvas-table history vortoj.dbf --", ["--help", "--journal", "--svg"]),
-    ("nelvas-table history vortoj.dbf --svg ", ["ALT.DBF", "lernado", "miaj.csv", "notoj.txt", "vortoj.dbf"]),
+    ("nelvas-table history vortoj.dbf --svg ", ["lernado", "progreso.svg"]),
     ("nelvas-table history --journal notoj.txt ", ["ALT.DBF", "lernado", "vortoj.dbf"]),
     ("nelvas-table due vortoj.dbf --", ["--help", "--journal"]),
     ("nelvas-table due vortoj.dbf --journal n", ["notoj.txt"]),
@@ -89,7 +90,8 @@ def folder(tmp_path):
     ("nelvas-table say vortoj.dbf 3 --", ["--de", "--help", "--wav"]),
     ("nelvas-table say --de ", ["ALT.DBF", "lernado", "vortoj.dbf"]),
     ("nelvas-table say vortoj.dbf ", []),
-    ("nelvas-table say vortoj.dbf 3 --wav ", ["ALT.DBF", "lernado", "miaj.csv", "notoj.txt", "vortoj.dbf"]),
+    ("nelvas-table say vortoj.dbf 3 --wav ", ["ALT.DBF", "lernado", "miaj.csv", "notoj.txt", "progreso.svg",
+                                                "vortoj.dbf"]),
     ("nelvas-table say --wav x.wav vortoj.dbf ", []),
 ])
 def test_offers(folder, line, offered):

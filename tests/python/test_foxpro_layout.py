@@ -59,6 +59,6 @@ def test_check_of_the_peer_table_in_that_layout_counts_its_own_fields():
     if not os.path.exists(path):
         pytest.skip(f"no peer table {path}")
     code, out, _ = run_tool("check", path)
-    assert code == 1
+    assert code == 3, "no word table at all, which export and stats refuse too"
     assert "not ended by 0x0D" not in out and "northwind" not in out
     assert "there is no field F1 (the Esperanto word)" in out

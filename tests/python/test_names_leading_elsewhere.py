@@ -28,7 +28,7 @@ def test_a_hard_link_named_like_the_temporary_progress_file_leaves_its_target_al
         reach_main_menu(term)
         assert end_from_main_menu(term) == 0
     assert table.read_bytes() == before
-    assert os.stat(table).st_nlink == 1, "the stale name was removed, the table kept"
+    assert os.stat(table).st_nlink == 2, "a name that is not the run's own is never touched"
     assert (tmp_path / "nelvas.log").read_bytes() == b"vortoj=0\r\nvortoj=0\r\n"
 
 
@@ -42,7 +42,7 @@ def test_a_fifo_as_progress_file_holds_neither_start_nor_end(tmp_path, name):
         assert "nelvas:" not in told(term)
     progress = tmp_path / "nelvas.log"
     assert progress.is_file() and progress.read_bytes() == b"vortoj=0\r\nvortoj=0\r\n"
-    assert not (tmp_path / "nelvas.log.new").exists()
+    assert not list(tmp_path.glob("nelvas.log.new-*")), "no fresh file of the run left"
     assert table.is_file()
 
 

@@ -17,8 +17,11 @@ def foreign(request, tmp_path):
 def test_check_refuses_each_with_a_reason(foreign):
     before = file_state(foreign)
     code, out, err = run_tool("check", foreign)
-    assert code == 1, out + err
     lines = out.splitlines()
+    # A file that export and stats refuse is one that cannot be used (3), as
+    # they say; a word table with problems is a report of problems (1).
+    unusable = lines[0].endswith(": not a word table the trainer can use")
+    assert code == (3 if unusable else 1), out + err
     assert lines[0].startswith(str(foreign) + ": ")
     assert len(lines) >= 2 and all(line.startswith("  ") and len(line) > 10 for line in lines[1:])
     assert file_state(foreign) == before

@@ -22,8 +22,11 @@ def test_the_peer_tables_are_there():
 def test_check_refuses_each_peer_with_a_reason(path):
     before = file_state(path)
     code, out, err = run_tool("check", path)
-    assert code == 1, out + err
     lines = out.splitlines()
+    # A file that export and stats refuse is one that cannot be used (3), as
+    # they say; a word table with problems is a report of problems (1).
+    unusable = lines[0].endswith(": not a word table the trainer can use")
+    assert code == (3 if unusable else 1), out + err
     assert lines[0].startswith(path + ": ")
     assert len(lines) >= 2 and all(line.startswith("  ") and len(line) > 10 for line in lines[1:])
     assert file_state(path) == before

@@ -1,6 +1,8 @@
 """Tables made and filled by nelvas-table, read by independent readers
 (python3-dbfread, python3-dbf) and brought out and in again unchanged."""
+import csv
 import datetime
+import io
 import resource
 import signal
 
@@ -105,3 +107,32 @@ def test_import_that_runs_out_of_room_keeps_a_sound_table(tmp_path):
     assert "writing line 11 failed" in err
     assert run_tool("check", path)[0] == 0
     assert [r[0] for r in records_of(path)] == [f"vorto{n}".encode() for n in range(10)]
+
+
+# Words that a spreadsheet takes for formulas, and one that begins with the
+# guard itself; the last two are left as they are.
+FORMULA_LIKE = [("=HYPERLINK(\"http://x\")", "Verweis", 1, 2), ("+1", "plus eins", 2, 3), ("-ej-", "Ort", 3, 4),
+                ("@SUMME(A1)", "=1+1", 4, 5), ("'apostrofo", "-los", 5, 6), ("hundo", "der Hund", 6, 7),
+                ("a=b", "x+y", 7, 8)]
+
+
+@pytest.mark.parametrize("separator", ["csv", "tsv"])
+def test_export_for_spreadsheets_makes_formula_cells_inert_and_import_takes_it_back(tmp_path, separator):
+    original = tmp_path / "vortoj.dbf"
+    assert run_tool("new", original)[0] == 0
+    assert run_tool("import", original, "-", stdin=csv_of(FORMULA_LIKE))[0] == 0
+    tsv = ["--tsv"] if separator == "tsv" else []
+    code, plain, _ = run_tool("export", original, *tsv)
+    assert code == 0
+    rows = [line.split("\t" if tsv else ",") for line in plain.splitlines()[1:]]
+    assert [row[0] for row in rows][2:5] == ["-ej-", "@SUMME(A1)", "'apostrofo"], "the default stays as stored"
+    code, guarded, _ = run_tool("export", original, *tsv, "--spreadsheet")
+    assert code == 0
+    cells = list(csv.reader(io.StringIO(guarded), delimiter="\t" if tsv else ","))[1:]
+    inert = lambda word: "'" + word if word[0] in "=+-@'" else word
+    assert [row[:2] for row in cells] == [[inert(e), inert(g)] for e, g, _, _ in FORMULA_LIKE]
+    copy = tmp_path / "kopio.dbf"
+    assert run_tool("new", copy)[0] == 0
+    code, _, errors = run_tool("import", copy, "-", "--spreadsheet", stdin=guarded.encode())
+    assert (code, errors) == (0, "")
+    assert records_of(copy) == records_of(original)

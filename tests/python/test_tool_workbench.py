@@ -108,8 +108,8 @@ def test_stats_counts_levels_and_the_pairs_to_look_at(tmp_path):
 
 @pytest.mark.parametrize("arguments, said", [
     (["stats"], "Words per level in"),
-    (["find", "hundo"], ""),
-    (["due", "--journal", "none.tsv"], "nothing is due"),
+    (["find", "hundo"], ""),  # exit 1: no pair holds it
+    (["due"], "nothing is due"),
     (["dedupe", "--dry-run"], ""),
     (["pack"], "no record is flagged deleted"),
 ])
@@ -118,7 +118,7 @@ def test_a_table_without_records_is_read_as_empty(tmp_path, arguments, said):
     table.write_bytes(word_table_bytes([]))
     before = table.read_bytes()
     code, out, errors = run_tool(arguments[0], table, *arguments[1:], cwd=tmp_path)
-    assert code == 0, errors
+    assert code == (1 if arguments[0] == "find" else 0), errors
     assert said in out
     assert "cannot read" not in errors
     assert table.read_bytes() == before
@@ -217,7 +217,7 @@ def test_find_compares_as_the_look_up(tmp_path, arguments, found):
     table = tmp_path / "vortoj.dbf"
     table.write_bytes(word_table_bytes(PAIRS))
     code, out, _ = run_tool("find", table, *arguments)
-    assert code == 0
+    assert code == (0 if found else 1), "no match is exit 1, as grep has it"
     assert [int(line.split("\t")[0]) for line in out.splitlines()] == found
 
 
@@ -297,17 +297,19 @@ def test_real_runs_append_one_journal_line_each(tmp_path):
                          "0", "0", "-", "0", "1", "0", "0", "1", "0", "0", "0", "0", "0"]
     assert second[2:6] == ["vortoj.dbf", "0", "0", "-"]
     code, out, _ = run_tool("history", "vortoj.dbf", cwd=tmp_path)
-    assert code == 0 and out.count(datetime.date.today().isoformat()) == 1
+    # Not a terminal: 80 columns, one direction below the other, a row each.
+    assert code == 0 and out.count(datetime.date.today().isoformat()) == 2
 
 
-def test_journal_that_cannot_be_written_is_passed_over(tmp_path):
+def test_journal_that_cannot_be_written_is_passed_over_and_told(tmp_path):
     (tmp_path / "vortoj.dbf").write_bytes(word_table_bytes([("hundo", "Hund", 2, 1)]))
     (tmp_path / "nelvas-history.tsv").mkdir()
     with PtyTerminal([NELVAS, "vortoj"], cwd=tmp_path) as term:
         reach_main_menu(term)
         term.send("8")
         assert term.wait_exit() == 0
-        assert "nelvas:" not in term.output.decode("utf-8", "replace")
+        told = term.output.decode("utf-8", "replace")
+        assert 'nelvas: the run was not noted in the journal "nelvas-history.tsv": it is a directory' in told
 
 
 def journal_line(day, table="vortoj.dbf", de_levels="-", ed_levels="-", right=0, wrong=0, counts=None):
@@ -356,13 +358,13 @@ def test_history_svg_is_well_formed_with_a_point_per_day_and_line(tmp_path):
     ns = "{http://www.w3.org/2000/svg}"
     assert root.tag == ns + "svg"
     series = [g for g in root.iter(ns + "g") if g.get("class") == "series"]
-    assert len(series) == 8
+    assert len(series) == 10
     for g in series:
         assert len(g.findall(ns + "circle")) == 4, "one point per day"
         assert len(g.find(ns + "polyline").get("points").split()) == 4
     texts = [t.text for t in root.iter(ns + "text")]
-    assert days[0].isoformat() in texts and "answers right" in texts and "D->E levels 7-9" in texts
+    assert days[0].isoformat() in texts and "E->D answers right" in texts and "D->E levels 7-9" in texts
     code, out, _ = run_tool("history", "vortoj.dbf", cwd=tmp_path)
     rows = [line for line in out.splitlines() if re.match(r"\d{4}-\d\d-\d\d ", line)]
-    assert len(rows) == 4
+    assert len(rows) == 8, "4 days, in each direction"
     assert rows[1].split()[-5:] == ["9", "18", "27", "+6", "-2"]

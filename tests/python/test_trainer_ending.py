@@ -60,7 +60,7 @@ def test_run_ends_in_order_and_saves_the_progress(tmp_path, run, place, how):
     assert run.wait_exit() == 0
     assert (tmp_path / "nelvas.log").read_bytes() == b"vortoj=3\r\nvortoj=1\r\n"
     assert run.table.read_bytes() == run.table_before
-    assert not (tmp_path / "nelvas.log.new").exists()
+    assert not list(tmp_path.glob("nelvas.log.new*"))
     if how != "closed terminal":
         assert run.output.endswith(LEAVE_ALTERNATE_SCREEN)
 

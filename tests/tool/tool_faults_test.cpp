@@ -109,12 +109,13 @@ TEST_F(ToolFaultTest, FailedReadInCheckIsReportedAndChangesNothing) {
   const struct {
     int failing_read;   // 1 header, 2 descriptors, 3 the byte after the records, 4 record 1
     int exit_code;
-    const char* told;   // part of standard error (exit 3) or standard output (exit 1)
+    const char* told;   // part of standard error, or of check's report on standard output
+    bool reported;      // whether check's report tells it
   } cases[] = {
-      {1, kExitFileError, "nelvas-table: cannot read %s: Input/output error\n"},
-      {2, kExitFileError, "nelvas-table: cannot read %s: Input/output error\n"},
-      {3, kExitIncomplete, "  the byte after the last record cannot be read\n"},
-      {4, kExitIncomplete, "  record 1 cannot be read\n"},
+      {1, kExitFileError, "nelvas-table: cannot read %s: Input/output error\n", false},
+      {2, kExitFileError, "nelvas-table: cannot read %s: Input/output error\n", false},
+      {3, kExitFileError, "  the byte after the last record cannot be read\n", true},
+      {4, kExitFileError, "  record 1 cannot be read\n", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.failing_read);
@@ -125,9 +126,9 @@ TEST_F(ToolFaultTest, FailedReadInCheckIsReportedAndChangesNothing) {
     EXPECT_EQ(outcome.ExitCode, c.exit_code);
     char told[512];
     std::snprintf(told, sizeof told, c.told, path_.c_str());
-    const std::string& where = c.exit_code == kExitFileError ? outcome.Err : outcome.Out;
+    const std::string& where = c.reported ? outcome.Out : outcome.Err;
     EXPECT_NE(where.find(told), std::string::npos) << where;
-    if (c.exit_code == kExitIncomplete) {
+    if (c.reported) {
       EXPECT_NE(outcome.Out.find(path_ + ": not a word table the trainer can use"), std::string::npos);
     }
     EXPECT_EQ(ReadFileBytes(path_), bytes);
@@ -180,13 +181,21 @@ TEST_F(ToolFaultTest, FailedSvgWriteInHistoryIsReported) {
       {"write fails", {.error = ENOSPC, .fail_kind = FileCall::kWriteAt, .fail_call = 1}, "No space left on device"},
       {"close fails", {.error = EIO, .fail_kind = FileCall::kClose, .fail_call = 2}, "Input/output error"},
   };
+  // The picture goes to a fresh file beside it, renamed over it: a failure
+  // leaves the old picture whole and nothing beside it.
+  WriteFileBytes(svg, "an older picture");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     InstallFaults(c.plan);
     const Outcome outcome = RunSubcommand(RunHistory, {path_, "--svg", svg, "--journal", journal});
     RemoveFaults();
     EXPECT_EQ(outcome.ExitCode, kExitFileError);
-    EXPECT_EQ(outcome.Err, "nelvas-table: cannot write " + svg + ": " + c.told + "\n");
+    EXPECT_EQ(outcome.Err.rfind("nelvas-table: cannot write " + svg + ": ", 0), 0u) << outcome.Err;
+    EXPECT_NE(outcome.Err.find(std::string(c.told) + "\n"), std::string::npos) << outcome.Err;
+    EXPECT_EQ(ReadFileBytes(svg), "an older picture");
+    for (const auto& entry : std::filesystem::directory_iterator(directory_)) {
+      EXPECT_EQ(entry.path().filename().string().find(".progress.svg.new-"), std::string::npos);
+    }
   }
   ASSERT_EQ(RunSubcommand(RunHistory, {path_, "--svg", svg, "--journal", journal}).ExitCode, kExitSuccess);
   EXPECT_NE(ReadFileBytes(svg).find("<svg"), std::string::npos);

@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "seam/file_ops.h"
 #include "shell/shell_state.h"
@@ -104,14 +109,30 @@ TEST(ProgressFileTest, WritingReplacesTheFileAndLeavesNothingBeside) {
   EXPECT_EQ(entries, 1);
 }
 
+// The names in `dir` but `keep`, which a save must not have left there.
+std::vector<std::string> NamesBeside(const std::string& dir, const std::vector<std::string>& keep) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const std::string name = entry.path().filename();
+    if (std::find(keep.begin(), keep.end(), name) == keep.end()) names.push_back(name);
+  }
+  return names;
+}
+
 TEST(ProgressFileTest, FailedWriteKeepsTheOldFile) {
   const std::string dir = ScratchDirectory();
   const std::string path = dir + "/nelvas.log";
   WriteFileBytes(path, "X=7\r\nX=8\r\n");
-  std::filesystem::create_directory(path + ".new");  // the fresh file cannot be made
+  // No fresh file can be made: every name is taken.
+  FileOps.Create = [](const char*, int, mode_t) {
+    errno = EEXIST;
+    return -1;
+  };
   LastLevel[1] = 1;
   LastLevel[2] = 2;
-  EXPECT_FALSE(WriteProgressFile("X", path));
+  const bool written = WriteProgressFile("X", path);
+  FileOps = kPosixFileOps;
+  EXPECT_FALSE(written);
   EXPECT_EQ(ReadFileBytes(path), "X=7\r\nX=8\r\n");
 }
 
@@ -121,7 +142,42 @@ TEST(ProgressFileTest, FailedRenameLeavesNoFreshFileBehind) {
   std::filesystem::create_directory(path);  // a directory cannot be replaced by a file
   EXPECT_FALSE(WriteProgressFile("X", path));
   EXPECT_TRUE(std::filesystem::is_directory(path));
-  EXPECT_FALSE(std::filesystem::exists(path + ".new"));
+  EXPECT_EQ(NamesBeside(dir, {"nelvas.log"}), std::vector<std::string>{});
+}
+
+// Another trainer in the same directory saving while this one saves: its
+// fresh file must survive this save, and this save must survive it.
+std::string other_run_path;
+bool other_run_saved = false;
+int SyncWhileAnotherRunSaves(int file) {
+  FileOps.Sync = kPosixFileOps.Sync;
+  other_run_saved = WriteProgressFile("Y", other_run_path);
+  return kPosixFileOps.Sync(file);
+}
+
+TEST(ProgressFileTest, RunsEndingTogetherInOneDirectoryEachSave) {
+  const std::string dir = ScratchDirectory();
+  other_run_path = dir + "/nelvas.log";
+  LastLevel[1] = 3;
+  LastLevel[2] = 4;
+  FileOps.Sync = SyncWhileAnotherRunSaves;
+  const bool saved = WriteProgressFile("X", other_run_path);
+  FileOps = kPosixFileOps;
+  EXPECT_TRUE(other_run_saved);
+  EXPECT_TRUE(saved) << "the other run's save took this one's fresh file";
+  EXPECT_EQ(ReadFileBytes(other_run_path), "X=3\r\nX=4\r\n");
+  EXPECT_EQ(NamesBeside(dir, {"nelvas.log"}), std::vector<std::string>{});
+}
+
+TEST(ProgressFileTest, ANameOnceUsedForTheFreshFileIsLeftAlone) {
+  const std::string dir = ScratchDirectory();
+  const std::string path = dir + "/nelvas.log";
+  WriteFileBytes(path + ".new", "another program's file");
+  LastLevel[1] = 1;
+  LastLevel[2] = 2;
+  ASSERT_TRUE(WriteProgressFile("X", path));
+  EXPECT_EQ(ReadFileBytes(path + ".new"), "another program's file");
+  EXPECT_EQ(ReadFileBytes(path), "X=1\r\nX=2\r\n");
 }
 
 // Each file service that writing the progress file needs, failing once.
@@ -150,7 +206,7 @@ TEST(ProgressFileTest, AnyFailedStepKeepsTheOldFileAndLeavesNoFreshFile) {
     EXPECT_FALSE(written);
     EXPECT_EQ(Faults.calls, 1);
     EXPECT_EQ(ReadFileBytes(path), "X=7\r\nX=8\r\n");
-    EXPECT_FALSE(std::filesystem::exists(path + ".new"));
+    EXPECT_EQ(NamesBeside(dir, {"nelvas.log"}), std::vector<std::string>{});
   }
 }
 
@@ -159,21 +215,24 @@ TEST(ProgressFileTest, AFreshFileIsNeverAnOldNameWrittenThrough) {
   const std::string path = dir + "/nelvas.log";
   const std::string other = dir + "/vortoj.dbf";
   WriteFileBytes(other, "a table's bytes");
-  // A stale name of the fresh file, leading to another file: a hard link
-  // and a symbolic link.
+  // A name of the fresh file taken already, leading to another file: a
+  // hard link and a symbolic link, at each name this save would try first.
+  const std::string taken = path + ".new-" + std::to_string(getpid()) + "-";
   for (bool hard : {true, false}) {
     SCOPED_TRACE(hard ? "hard link" : "symbolic link");
-    if (hard) {
-      std::filesystem::create_hard_link(other, path + ".new");
-    } else {
-      std::filesystem::create_symlink(other, path + ".new");
+    for (int n = 0; n < 200; ++n) {
+      std::filesystem::remove(taken + std::to_string(n));
+      if (hard) {
+        std::filesystem::create_hard_link(other, taken + std::to_string(n));
+      } else {
+        std::filesystem::create_symlink(other, taken + std::to_string(n));
+      }
     }
     LastLevel[1] = 1;
     LastLevel[2] = 2;
-    ASSERT_TRUE(WriteProgressFile("X", path));
+    WriteProgressFile("X", path);
     EXPECT_EQ(ReadFileBytes(other), "a table's bytes");
-    EXPECT_EQ(ReadFileBytes(path), "X=1\r\nX=2\r\n");
-    EXPECT_FALSE(std::filesystem::exists(path + ".new"));
+    EXPECT_EQ(std::filesystem::hard_link_count(other), hard ? 201u : 1u) << "every link left as it was";
   }
 }
 

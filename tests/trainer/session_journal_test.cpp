@@ -1,8 +1,12 @@
 #include "trainer/session_journal.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 
 #include "seam/file_ops.h"
 #include "shell/shell_state.h"
@@ -73,4 +77,32 @@ TEST_F(SessionJournalTest, FailuresAreReportedAndLeaveEarlierLinesAlone) {
 
 TEST_F(SessionJournalTest, JournalInADirectoryThatCannotBeWrittenIsPassedOver) {
   EXPECT_FALSE(AppendJournalLine(EntryFor("vortoj.dbf"), path_ + "/no/such/dir/journal.tsv"));
+}
+
+TEST_F(SessionJournalTest, WhatIsNoJournalOfItsOwnIsLeftAloneWithTheReason) {
+  const std::string dir = path_.substr(0, path_.rfind('/'));
+  const std::string victim = dir + "/vortoj.dbf";
+  struct Case {
+    const char* Name;
+    void (*Make)(const std::string& journal, const std::string& victim);
+    const char* Reason;  // part of what the learner is told
+  };
+  const Case cases[] = {
+      {"a symbolic link", [](const std::string& j, const std::string& v) { ASSERT_EQ(symlink(v.c_str(), j.c_str()), 0); },
+       "symbolic link"},
+      {"a hard link to the table", [](const std::string& j, const std::string& v) { ASSERT_EQ(link(v.c_str(), j.c_str()), 0); },
+       "another name"},
+      {"a FIFO", [](const std::string& j, const std::string&) { ASSERT_EQ(mkfifo(j.c_str(), 0600), 0); }, "no regular file"},
+      {"a directory", [](const std::string& j, const std::string&) { ASSERT_EQ(mkdir(j.c_str(), 0700), 0); }, "directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::filesystem::remove_all(path_);
+    WriteFileBytes(victim, "a table's bytes\x1A");
+    c.Make(path_, victim);
+    std::string why_not;
+    EXPECT_FALSE(AppendJournalLine(EntryFor("vortoj.dbf"), path_, &why_not));
+    EXPECT_NE(why_not.find(c.Reason), std::string::npos) << why_not;
+    EXPECT_EQ(ReadFileBytes(victim), "a table's bytes\x1A");
+  }
 }

@@ -287,21 +287,20 @@ TEST_F(SessionTest, LostProgressFileIsNamedOnALineOfItsOwn) {
       "changes to the table \"vortoj.dbf\" may not have reached the disk: " + DescribeTableStatus(ENOSPC);
   struct Case {
     const char* Name;
-    bool ProgressBlocked;   // a directory stands where the fresh progress file goes
+    bool ProgressBlocked;   // a directory stands where the progress file goes
     bool TableWriteFails;   // a write to the table fails in the main menu
     int ExitCode;
     std::string Problem;
   };
   const Case cases[] = {
-      {"the fresh file's name is a directory", true, false, 0, kProgressNotSaved},
+      {"the progress file's name is a directory", true, false, 0, kProgressNotSaved},
       {"and a table write failed", true, true, 1, table_lost + "\n" + kProgressNotSaved},
       {"only a table write failed", false, true, 1, table_lost},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    std::filesystem::remove_all("nelvas.log.new");
     std::filesystem::remove_all("nelvas.log");
-    if (c.ProgressBlocked) std::filesystem::create_directory("nelvas.log.new");
+    if (c.ProgressBlocked) std::filesystem::create_directory("nelvas.log");
     WriteFileBytes("vortoj.dbf", WordTableBytes(kPairs));
     StartConsoleScript();
     void (*no_change)() = [] {};
@@ -310,7 +309,7 @@ TEST_F(SessionTest, LostProgressFileIsNamedOnALineOfItsOwn) {
     problem_ = "left from an earlier session";
     EXPECT_EQ(Run({"vortoj"}), c.ExitCode);
     EXPECT_EQ(problem_, c.Problem);
-    EXPECT_EQ(std::filesystem::exists("nelvas.log"), !c.ProgressBlocked);
+    EXPECT_EQ(std::filesystem::is_regular_file("nelvas.log"), !c.ProgressBlocked);
   }
 }
 

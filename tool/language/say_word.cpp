@@ -9,6 +9,7 @@
 #include "speech/word_text.h"
 #include "tool/command_line.h"
 #include "tool/tables/table_access.h"
+#include "tool/standard_output.h"
 #include "tool/tool_commands.h"
 
 namespace {
@@ -79,6 +80,11 @@ int RunSay(const std::vector<std::string>& arguments) {
   if (HasOption(parsed, "wav") && wav.empty()) return ReportUsageError("say", "give --wav the name of a file");
   TableImage image{};
   if (const int refused = ReadTableForLooking(parsed.Operands[0], "read", image)) return refused;
+  // espeak-ng writes the sound over whatever the name holds: never the table.
+  if (!wav.empty() && IsSameFile(wav, image.Path)) {
+    ReportError("cannot write " + wav + ": it is the table " + image.Path + "; nothing was written");
+    return kExitFileError;
+  }
   int k = 0;
   if (!ReadWholeNumber(parsed.Operands[1], 1, image.RecordCount, k)) {
     return ReportUsageError("say", "\"" + parsed.Operands[1] + "\" is no record of the table (it has " +

@@ -9,12 +9,14 @@
 #include "tool/lists/delimited_text.h"
 #include "tool/tables/check_table.h"
 #include "tool/tables/word_table_defaults.h"
+#include "tool/lists/spreadsheet_cells.h"
+#include "tool/standard_output.h"
 #include "tool/tool_commands.h"
 
 namespace {
 
 constexpr const char* kExportHelp =
-    "Usage: nelvas-table export FILE [--tsv] [--raw]\n"
+    "Usage: nelvas-table export FILE [--tsv] [--raw] [--spreadsheet]\n"
     "Writes every pair of the word table FILE to standard output as UTF-8 CSV\n"
     "(with --tsv: separated by tabs): a header line, then per record the\n"
     "Esperanto word, the German word, the level German to Esperanto (F12) and\n"
@@ -24,15 +26,24 @@ constexpr const char* kExportHelp =
     "byte as its code page 437 character, as the German word always is. FILE is\n"
     "only read.\n"
     "import reads the list back: export, then import into a new table, gives the\n"
-    "same words and levels.\n";
+    "same words and levels.\n"
+    "The words are written as they are: a spreadsheet that opens the list takes a\n"
+    "word beginning with = + - or @ for a formula and may run it. With\n"
+    "--spreadsheet such a cell, and one beginning with ', gets a ' before it, which\n"
+    "the spreadsheet shows as text; import --spreadsheet takes it off again.\n";
 
 // The column names, which import knows as a header line.
 constexpr const char* kColumnNames[] = {"Esperanto", "Deutsch", "D->E", "E->D"};
 
 struct ExportStyle {
-  char Delimiter;  // ',' or '\t'
-  bool Raw;        // words as stored instead of with the Esperanto letters
+  char Delimiter;    // ',' or '\t'
+  bool Raw;          // words as stored instead of with the Esperanto letters
+  bool Spreadsheet;  // cells that a spreadsheet would evaluate made inert
 };
+
+void AppendCell(std::string& line, const std::string& cell, const ExportStyle& style) {
+  AppendDelimitedField(line, style.Spreadsheet ? InertForSpreadsheets(cell) : cell, style.Delimiter);
+}
 
 std::string TextOf(const WordTable& record, const char* field) {
   FieldValue value{"", 0.0, false};
@@ -68,13 +79,13 @@ bool WriteLine(const std::vector<std::string>& fields, char delimiter) {
 // record to record.
 void BuildRecordLine(const WordTable& record, uint8_t flag, const ExportStyle& style, std::string& line) {
   line.clear();
-  AppendDelimitedField(line, EsperantoOf(record, style), style.Delimiter);
+  AppendCell(line, EsperantoOf(record, style), style);
   line += style.Delimiter;
-  AppendDelimitedField(line, GermanOf(record), style.Delimiter);
+  AppendCell(line, GermanOf(record), style);
   line += style.Delimiter;
-  AppendDelimitedField(line, LevelOf(record, kLevelFieldDE), style.Delimiter);
+  AppendCell(line, LevelOf(record, kLevelFieldDE), style);
   line += style.Delimiter;
-  AppendDelimitedField(line, LevelOf(record, kLevelFieldED), style.Delimiter);
+  AppendCell(line, LevelOf(record, kLevelFieldED), style);
   // A deleted record gets a fifth column, which import reads back as the flag.
   if (flag == kDeletedFlag) {
     line += style.Delimiter;
@@ -87,7 +98,7 @@ void BuildRecordLine(const WordTable& record, uint8_t flag, const ExportStyle& s
 // standard output or the table fails.
 bool WriteRecords(ReadOnlyTable& table, const ExportStyle& style, std::string& failure) {
   if (!WriteLine({std::begin(kColumnNames), std::end(kColumnNames)}, style.Delimiter)) {
-    failure = "cannot write to standard output";
+    ReportOutputFailure();
     return false;
   }
   WordTable record;
@@ -101,24 +112,28 @@ bool WriteRecords(ReadOnlyTable& table, const ExportStyle& style, std::string& f
     written = std::fwrite(line.data(), 1, line.size(), stdout) == line.size();
   });
   if (!written) {
-    failure = "cannot write to standard output";
+    ReportOutputFailure();
     return false;
   }
   if (!read) {
     failure = "cannot read record " + std::to_string(failed) + " of " + table.Path;
     return false;
   }
-  if (std::fflush(stdout) != 0) failure = "cannot write to standard output";
-  return failure.empty();
+  if (std::fflush(stdout) == 0) return true;
+  ReportOutputFailure();
+  return false;
 }
 
 }  // namespace
 
 int RunExport(const std::vector<std::string>& arguments) {
   const ParsedArguments parsed =
-      ReadCommandLine(arguments, {"export", kExportHelp, {{"tsv", false}, {"raw", false}}, 1, "give exactly one FILE"});
+      ReadCommandLine(arguments, {"export", kExportHelp, {{"tsv", false}, {"raw", false}, {"spreadsheet", false}}, 1,
+                                  "give exactly one FILE"});
   if (parsed.Ended) return parsed.ExitCode;
-  const ExportStyle style{HasOption(parsed, "tsv") ? '\t' : ',', HasOption(parsed, "raw")};
+  const ExportStyle style{HasOption(parsed, "tsv") ? '\t' : ',', HasOption(parsed, "raw"),
+                          HasOption(parsed, "spreadsheet")};
+  if (const int refused = RefuseOutputOnto(TableFileName(parsed.Operands[0]), "the table")) return refused;
   ReadOnlyTable table;
   if (!OpenReadOnlyTable(table, parsed.Operands[0])) {
     ReportError("cannot read " + table.Path + ": " + DescribeTableStatus(table.Error));
@@ -133,7 +148,7 @@ int RunExport(const std::vector<std::string>& arguments) {
   const bool written = WriteRecords(table, style, failure);
   CloseReadOnlyTable(table);
   if (!written) {
-    ReportError(failure);
+    if (!failure.empty()) ReportError(failure);
     return kExitFileError;
   }
   if (RecordsInFile(table.Layout) < table.Layout.RecordCount) {

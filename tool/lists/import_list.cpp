@@ -26,6 +26,7 @@
 #include "tool/tables/check_table.h"
 #include "tool/tables/code_page_driver.h"
 #include "tool/tables/word_table_defaults.h"
+#include "tool/standard_output.h"
 #include "tool/tool_commands.h"
 
 namespace {
@@ -33,6 +34,7 @@ namespace {
 constexpr const char* kImportHelp =
     "Usage: nelvas-table import FILE LIST [--level N]\n"
     "         [--separator S] [--encoding E] [--columns C] [--x-system] [--keep-duplicates]\n"
+    "         [--spreadsheet]\n"
     "Appends the word pairs of LIST, a CSV or TSV file (- reads standard input),\n"
     "to the word table FILE. Each line holds the Esperanto word, then the German\n"
     "word, and optionally the levels German to Esperanto and Esperanto to German,\n"
@@ -60,6 +62,8 @@ constexpr const char* kImportHelp =
     "                     and a header that names the columns otherwise is reported\n"
     "  --x-system         the Esperanto words are in the x-system: cx becomes \xC4\x89 and so on\n"
     "  --keep-duplicates  store pairs that the table holds already\n"
+    "  --spreadsheet      the list is an export --spreadsheet: the apostrophe it put\n"
+    "                     before a cell is taken off\n"
     "A table whose header byte 29 names another code page than 437 takes no words.\n"
     "Exit code 0 when every line was stored, 1 when some were not, 2 for a wrong\n"
     "command line, 3 when a file cannot be used.\n";
@@ -176,6 +180,7 @@ bool CheckTableForImport(int file, uint64_t size, const std::string& path, Found
 
 int ImportInto(const std::string& path, int list, const std::string& list_name,
                const ListOptions& options) {
+  if (const int refused = RefuseOutputOnto(path, "the table")) return refused;
   uint64_t size = 0;
   int16_t status = 0;
   OwnedFile file(OpenTableFile(path.c_str(), size, status));
@@ -279,6 +284,7 @@ std::string ReadListOptions(const ParsedArguments& parsed, ListOptions& options)
     }
   }
   options.Words.XSystem = HasOption(parsed, "x-system");
+  options.Words.SpreadsheetGuards = HasOption(parsed, "spreadsheet");
   options.KeepDuplicates = HasOption(parsed, "keep-duplicates");
   return "";
 }
@@ -287,7 +293,8 @@ std::string ReadListOptions(const ParsedArguments& parsed, ListOptions& options)
 
 int RunImport(const std::vector<std::string>& arguments) {
   const std::vector<KnownOption> known = {{"level", true},   {"separator", true}, {"encoding", true},
-                                          {"columns", true}, {"x-system", false}, {"keep-duplicates", false}};
+                                          {"columns", true}, {"x-system", false}, {"keep-duplicates", false},
+                                          {"spreadsheet", false}};
   const ParsedArguments parsed =
       ReadCommandLine(arguments, {"import", kImportHelp, known, 2, "give the table FILE and the word LIST"});
   if (parsed.Ended) return parsed.ExitCode;

@@ -4,6 +4,7 @@
 #include "text/x_system.h"
 #include "tool/lists/delimited_text.h"
 #include "tool/lists/html_text.h"
+#include "tool/lists/spreadsheet_cells.h"
 
 namespace {
 
@@ -53,6 +54,10 @@ ListLine ReadListLine(std::string_view line, const ListDialect& dialect, const W
   }
   std::string deletion;
   std::vector<std::string> fields = PlaceFields(split.Fields, dialect, read, deletion);
+  if (rules.SpreadsheetGuards) {
+    for (std::string& field : fields) field = WithoutSpreadsheetGuard(field);
+    deletion = WithoutSpreadsheetGuard(deletion);
+  }
   if (dialect.Html) {
     for (size_t i = 0; i < fields.size() && i <= kGermanPlace; ++i) fields[i] = PlainTextOfHtml(fields[i]);
   }

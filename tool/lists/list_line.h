@@ -13,6 +13,7 @@
 // How the import treats the words beyond the list's own dialect.
 struct WordRules {
   bool XSystem = false;  // turn cx, gx, hx, jx, sx, ux of the Esperanto word into the letters
+  bool SpreadsheetGuards = false;  // take off the apostrophe export --spreadsheet put before a cell
 };
 
 struct ListLine {

@@ -16,8 +16,10 @@ constexpr const char* kBandNames[kLevelBands] = {"1-3", "4-6", "7-9"};
 struct HistoryDay {
   int64_t Day = 0;                     // days since 1970-01-01
   uint32_t Bands[3][kLevelBands] = {};  // [direction][band]: words at the end of the day's last run
-  uint32_t Right[3] = {};              // answers judged right that day, per direction
-  uint32_t Wrong[3] = {};              // answers judged wrong that day, per direction
+  // The answers judged right and wrong that day, per direction: the sum of
+  // the day's runs, each below 2^32, so 64 bits hold any journal's day.
+  uint64_t Right[3] = {};
+  uint64_t Wrong[3] = {};
 };
 
 // The days on which runs began, in order of the day; the words per band

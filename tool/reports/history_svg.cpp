@@ -2,9 +2,11 @@
 // plain SVG elements (lines, polylines, circles, text) that every browser
 // shows.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "tool/reports/history_chart.h"
+#include "tool/reports/xml_text.h"
 
 namespace {
 
@@ -23,20 +25,29 @@ struct Series {
   const char* Name;    // for the legend
   const char* Colour;  // stroke and fill
   const char* Dashes;  // stroke-dasharray, "" for a solid line
-  bool Answers;        // drawn in the lower panel
+  int Direction;       // 1 D->E, 2 E->D
+  int Band;            // the band of levels for the upper panel; -1 for answers
+  bool Right;          // answers right (else wrong), in the lower panel
 };
 
 constexpr Series kSeries[] = {
-    {"D->E levels 1-3", "#9ecae1", "", false}, {"D->E levels 4-6", "#4292c6", "", false},
-    {"D->E levels 7-9", "#08306b", "", false}, {"E->D levels 1-3", "#fdae6b", "6 3", false},
-    {"E->D levels 4-6", "#e6550d", "6 3", false}, {"E->D levels 7-9", "#7f2704", "6 3", false},
-    {"answers right", "#31a354", "", true},   {"answers wrong", "#de2d26", "", true},
+    {"D->E levels 1-3", "#9ecae1", "", 1, 0, false},      {"D->E levels 4-6", "#4292c6", "", 1, 1, false},
+    {"D->E levels 7-9", "#08306b", "", 1, 2, false},      {"E->D levels 1-3", "#fdae6b", "6 3", 2, 0, false},
+    {"E->D levels 4-6", "#e6550d", "6 3", 2, 1, false},   {"E->D levels 7-9", "#7f2704", "6 3", 2, 2, false},
+    {"D->E answers right", "#31a354", "", 1, -1, true},   {"D->E answers wrong", "#de2d26", "", 1, -1, false},
+    {"E->D answers right", "#74c476", "6 3", 2, -1, true}, {"E->D answers wrong", "#fb6a4a", "6 3", 2, -1, false},
 };
 constexpr int kSeriesCount = sizeof kSeries / sizeof kSeries[0];
+// Where a single day's two directions stand apart, left and right of its date.
+constexpr double kSingleDayShift = 40;
+constexpr double kSingleDayStroke = 14;  // half the width of a single day's mark
+constexpr int kMostTicks = 5;            // ticks on a vertical axis above 0, at most
 
-uint32_t ValueOf(const HistoryDay& day, int series) {
-  if (series < 6) return day.Bands[1 + series / 3][series % 3];
-  return series == 6 ? day.Right[1] + day.Right[2] : day.Wrong[1] + day.Wrong[2];
+bool IsAnswers(const Series& s) { return s.Band < 0; }
+
+uint64_t ValueOf(const HistoryDay& day, const Series& s) {
+  if (!IsAnswers(s)) return day.Bands[s.Direction][s.Band];
+  return s.Right ? day.Right[s.Direction] : day.Wrong[s.Direction];
 }
 
 std::string Number(double value) {
@@ -47,35 +58,63 @@ std::string Number(double value) {
 
 // The frame of the picture: what maps days and counts to places.
 struct Frame {
-  int64_t FirstDay;    // the leftmost day
-  int64_t LastDay;     // the rightmost day
-  uint32_t MostWords;  // the top of the upper panel
-  uint32_t MostAnswers;  // the top of the lower panel
+  int64_t FirstDay;      // the leftmost day
+  int64_t LastDay;       // the rightmost day
+  uint64_t MostWords;    // the top of the upper panel, a tick
+  uint64_t MostAnswers;  // the top of the lower panel, a tick
+  uint64_t WordsStep;    // between the ticks of the upper panel
+  uint64_t AnswersStep;  // between the ticks of the lower panel
 };
 
-double XOf(const Frame& frame, int64_t day) {
+// A single day's directions stand side by side, so that neither hides the
+// other; over several days the lines show them.
+double XOf(const Frame& frame, int64_t day, int direction) {
   const double plot = kWidth - kLeft - kRight;
-  if (frame.LastDay == frame.FirstDay) return kLeft + plot / 2;
+  if (frame.LastDay == frame.FirstDay) return kLeft + plot / 2 + (direction == 1 ? -kSingleDayShift : kSingleDayShift);
   return kLeft + plot * double(day - frame.FirstDay) / double(frame.LastDay - frame.FirstDay);
 }
 
-double YOf(uint32_t value, uint32_t most, int top, int height) {
-  return top + height - (most == 0 ? 0.0 : double(height) * value / most);
+double YOf(uint64_t value, uint64_t most, int top, int height) {
+  return top + height - (most == 0 ? 0.0 : double(height) * double(value) / double(most));
 }
 
-// The panel's axes with the count at its top and at its middle.
-std::string Axes(const char* label, uint32_t most, int top, int height) {
-  const int bottom = top + height, right = kWidth - kRight;
-  std::string svg = "<g class=\"axes\" stroke=\"#444\">\n";
-  svg += "<line x1=\"" + std::to_string(kLeft) + "\" y1=\"" + std::to_string(top) + "\" x2=\"" +
-         std::to_string(kLeft) + "\" y2=\"" + std::to_string(bottom) + "\"/>\n";
-  svg += "<line x1=\"" + std::to_string(kLeft) + "\" y1=\"" + std::to_string(bottom) + "\" x2=\"" +
-         std::to_string(right) + "\" y2=\"" + std::to_string(bottom) + "\"/>\n</g>\n";
-  for (const uint32_t value : {0u, most / 2, most}) {
-    svg += "<text x=\"" + std::to_string(kLeft - 6) + "\" y=\"" + Number(YOf(value, most, top, height) + 4) +
-           "\" text-anchor=\"end\">" + std::to_string(value) + "</text>\n";
+// How many steps of `step` reach `most`.
+uint64_t PartsOf(uint64_t most, uint64_t step) { return most / step + (most % step != 0 ? 1 : 0); }
+
+// The step between round ticks (1, 2 or 5 times a power of ten) that
+// divides 0 to `most` into at most kMostTicks parts.
+uint64_t TickStep(uint64_t most) {
+  for (uint64_t power = 1;; power *= 10) {
+    for (const uint64_t factor : {1u, 2u, 5u}) {
+      const uint64_t step = factor * power;
+      if (PartsOf(most, step) <= kMostTicks) return step;
+    }
+    if (power > UINT64_MAX / 100) return power * 10;  // only for counts near 2^64
   }
-  svg += "<text x=\"" + std::to_string(kLeft) + "\" y=\"" + std::to_string(top - 10) + "\">" + label + "</text>\n";
+}
+
+std::string Line(double x1, double y1, double x2, double y2, const std::string& more = "") {
+  return "<line x1=\"" + Number(x1) + "\" y1=\"" + Number(y1) + "\" x2=\"" + Number(x2) + "\" y2=\"" + Number(y2) +
+         "\"" + more + "/>\n";
+}
+
+// The panel's axes, a light gridline at each round tick with its count,
+// and the panel's label above it.
+std::string Axes(const char* label, uint64_t most, uint64_t step, int top, int height) {
+  const int bottom = top + height, right = kWidth - kRight;
+  std::string svg = "<g class=\"grid\" stroke=\"#ddd\">\n";
+  for (uint64_t value = step; value <= most; value += step) {
+    const double y = YOf(value, most, top, height);
+    svg += Line(kLeft, y, right, y);
+  }
+  svg += "</g>\n<g class=\"axes\" stroke=\"#444\">\n";
+  svg += Line(kLeft, top, kLeft, bottom) + Line(kLeft, bottom, right, bottom) + "</g>\n";
+  for (uint64_t value = 0; value <= most; value += step) {
+    svg += "<text class=\"tick\" x=\"" + std::to_string(kLeft - 6) + "\" y=\"" +
+           Number(YOf(value, most, top, height) + 4) + "\" text-anchor=\"end\">" + std::to_string(value) + "</text>\n";
+  }
+  svg += "<text class=\"label\" x=\"" + std::to_string(kLeft) + "\" y=\"" + std::to_string(top - 10) + "\">" +
+         label + "</text>\n";
   return svg;
 }
 
@@ -84,53 +123,62 @@ std::string DateLabels(const Frame& frame, const std::vector<HistoryDay>& days) 
   const size_t step = std::max<size_t>(1, (days.size() + kMostDateLabels - 1) / kMostDateLabels);
   for (size_t i = 0; i < days.size(); i += step) {
     const int y = kAnswersTop + kAnswersHeight + 18;
-    svg += "<text class=\"date\" x=\"" + Number(XOf(frame, days[i].Day)) + "\" y=\"" + std::to_string(y) +
+    const double x = days.size() == 1 ? (XOf(frame, days[i].Day, 1) + XOf(frame, days[i].Day, 2)) / 2
+                                      : XOf(frame, days[i].Day, 1);
+    svg += "<text class=\"date\" x=\"" + Number(x) + "\" y=\"" + std::to_string(y) +
            "\" text-anchor=\"middle\">" + DateOfDays(days[i].Day) + "</text>\n";
   }
   return svg;
 }
 
-std::string SeriesLine(const Frame& frame, const std::vector<HistoryDay>& days, int series) {
-  const Series& s = kSeries[series];
-  const uint32_t most = s.Answers ? frame.MostAnswers : frame.MostWords;
-  const int top = s.Answers ? kAnswersTop : kWordsTop, height = s.Answers ? kAnswersHeight : kWordsHeight;
+std::string DashesOf(const Series& s) {
+  return s.Dashes[0] ? " stroke-dasharray=\"" + std::string(s.Dashes) + "\"" : std::string();
+}
+
+std::string SeriesLine(const Frame& frame, const std::vector<HistoryDay>& days, const Series& s) {
+  const uint64_t most = IsAnswers(s) ? frame.MostAnswers : frame.MostWords;
+  const int top = IsAnswers(s) ? kAnswersTop : kWordsTop, height = IsAnswers(s) ? kAnswersHeight : kWordsHeight;
   std::string points, circles;
   for (const HistoryDay& day : days) {
-    const std::string x = Number(XOf(frame, day.Day)), y = Number(YOf(ValueOf(day, series), most, top, height));
-    points += (points.empty() ? "" : " ") + x + "," + y;
-    circles += "<circle cx=\"" + x + "\" cy=\"" + y + "\" r=\"3\"/>\n";
+    const double x = XOf(frame, day.Day, s.Direction);
+    const std::string y = Number(YOf(ValueOf(day, s), most, top, height));
+    // A single day's point gets a short stroke of its own: a line needs two.
+    if (days.size() == 1) points = Number(x - kSingleDayStroke) + "," + y + " " + Number(x + kSingleDayStroke) + "," + y;
+    else points += (points.empty() ? "" : " ") + Number(x) + "," + y;
+    circles += "<circle cx=\"" + Number(x) + "\" cy=\"" + y + "\" r=\"3\"/>\n";
   }
   std::string svg = "<g class=\"series\" stroke=\"" + std::string(s.Colour) + "\" fill=\"" + s.Colour + "\">\n";
   svg += "<title>" + XmlEscaped(s.Name) + "</title>\n";
-  svg += "<polyline fill=\"none\" stroke-width=\"2\"" +
-         (s.Dashes[0] ? " stroke-dasharray=\"" + std::string(s.Dashes) + "\"" : std::string()) + " points=\"" +
-         points + "\"/>\n";
+  svg += "<polyline fill=\"none\" stroke-width=\"2\"" + DashesOf(s) + " points=\"" + points + "\"/>\n";
   return svg + circles + "</g>\n";
 }
 
 std::string Legend() {
   std::string svg = "<g class=\"legend\">\n";
   for (int series = 0; series < kSeriesCount; ++series) {
-    const int y = kWordsTop + 10 + 22 * series + (kSeries[series].Answers ? 40 : 0);
+    const Series& s = kSeries[series];
+    const int y = kWordsTop + 10 + 22 * series + (IsAnswers(s) ? 40 : 0);
     const int x = kWidth - kRight + 20;
-    svg += "<line x1=\"" + std::to_string(x) + "\" y1=\"" + std::to_string(y) + "\" x2=\"" + std::to_string(x + 24) +
-           "\" y2=\"" + std::to_string(y) + "\" stroke=\"" + kSeries[series].Colour + "\" stroke-width=\"3\"" +
-           (kSeries[series].Dashes[0] ? " stroke-dasharray=\"" + std::string(kSeries[series].Dashes) + "\"" : "") +
-           "/>\n";
-    svg += "<text x=\"" + std::to_string(x + 30) + "\" y=\"" + std::to_string(y + 4) + "\">" +
-           XmlEscaped(kSeries[series].Name) + "</text>\n";
+    svg += Line(x, y, x + 24, y, " stroke=\"" + std::string(s.Colour) + "\" stroke-width=\"3\"" + DashesOf(s));
+    svg += "<text x=\"" + std::to_string(x + 30) + "\" y=\"" + std::to_string(y + 4) + "\">" + XmlEscaped(s.Name) +
+           "</text>\n";
   }
   return svg + "</g>\n";
 }
 
 Frame FrameOf(const std::vector<HistoryDay>& days) {
-  Frame frame{days.front().Day, days.back().Day, 1, 1};
+  Frame frame{days.front().Day, days.back().Day, 1, 1, 1, 1};
   for (const HistoryDay& day : days) {
-    for (int series = 0; series < kSeriesCount; ++series) {
-      uint32_t& most = kSeries[series].Answers ? frame.MostAnswers : frame.MostWords;
-      most = std::max(most, ValueOf(day, series));
+    for (const Series& s : kSeries) {
+      uint64_t& most = IsAnswers(s) ? frame.MostAnswers : frame.MostWords;
+      most = std::max(most, ValueOf(day, s));
     }
   }
+  // The tops are rounded up to a tick, so that the highest gridline is the frame's top.
+  frame.WordsStep = TickStep(frame.MostWords);
+  frame.AnswersStep = TickStep(frame.MostAnswers);
+  frame.MostWords = PartsOf(frame.MostWords, frame.WordsStep) * frame.WordsStep;
+  frame.MostAnswers = PartsOf(frame.MostAnswers, frame.AnswersStep) * frame.AnswersStep;
   return frame;
 }
 
@@ -145,9 +193,9 @@ std::string DrawHistorySvg(const std::vector<HistoryDay>& days, const std::strin
   svg += "<text x=\"" + std::to_string(kLeft) + "\" y=\"22\" font-size=\"16\">" + XmlEscaped(title) + "</text>\n";
   if (days.empty()) return svg + "<text x=\"" + std::to_string(kLeft) + "\" y=\"80\">no runs yet</text>\n</svg>\n";
   const Frame frame = FrameOf(days);
-  svg += Axes("words per band of levels", frame.MostWords, kWordsTop, kWordsHeight);
-  svg += Axes("answers per day", frame.MostAnswers, kAnswersTop, kAnswersHeight);
+  svg += Axes("words per band of levels", frame.MostWords, frame.WordsStep, kWordsTop, kWordsHeight);
+  svg += Axes("answers per day and direction", frame.MostAnswers, frame.AnswersStep, kAnswersTop, kAnswersHeight);
   svg += DateLabels(frame, days);
-  for (int series = 0; series < kSeriesCount; ++series) svg += SeriesLine(frame, days, series);
+  for (const Series& s : kSeries) svg += SeriesLine(frame, days, s);
   return svg + Legend() + "</svg>\n";
 }

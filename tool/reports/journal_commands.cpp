@@ -1,9 +1,10 @@
 // nelvas-table history and due: what the session journal tells about a
 // table, over time and for today.
-#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <utility>
 
 #include "seam/clock.h"
 #include "seam/file_ops.h"
@@ -13,11 +14,11 @@
 #include "tool/reports/history_chart.h"
 #include "tool/reports/journal_reading.h"
 #include "tool/tables/table_access.h"
+#include "tool/reports/file_beside.h"
+#include "tool/standard_output.h"
 #include "tool/tool_commands.h"
 
 namespace {
-
-constexpr int kChartBarWidth = 20;
 
 constexpr const char* kHistoryHelp =
     "Usage: nelvas-table history FILE [--svg OUT.svg] [--journal JOURNAL]\n"
@@ -25,8 +26,12 @@ constexpr const char* kHistoryHelp =
     "journal that the trainer keeps in its working directory (nelvas-history.tsv,\n"
     "or JOURNAL): per day the words on levels 1-3, 4-6 and 7-9 in each direction\n"
     "at the end of the day's last run, and the answers judged right and wrong,\n"
-    "as a chart. With --svg the same goes as a picture (SVG) to OUT.svg, which a\n"
-    "browser shows. A journal line that cannot be read is skipped with a notice.\n";
+    "as a chart as wide as the terminal (80 columns without one). With --svg the\n"
+    "same goes as a picture (SVG) to OUT.svg, which a browser shows; it is written\n"
+    "beside OUT.svg and renamed over it, and never over the table or the journal.\n"
+    "A journal line that cannot be read is skipped with a notice. Only a regular\n"
+    "file with one name is read as the journal; a missing JOURNAL, and a FILE that\n"
+    "is not there, are exit code 3.\n";
 
 constexpr const char* kDueHelp =
     "Usage: nelvas-table due FILE [--journal JOURNAL]\n"
@@ -36,7 +41,9 @@ constexpr const char* kDueHelp =
     "directory (nelvas-history.tsv, or JOURNAL). Prints each direction's due\n"
     "levels with their words and when each was drilled last, most overdue first,\n"
     "or \"nothing is due\". Levels without words are never due; level 0 holds the\n"
-    "words not yet taken up. FILE is only read, also while a trainer drills it.\n";
+    "words not yet taken up. FILE is only read, also while a trainer drills it.\n"
+    "Only a regular file with one name is read as the journal; a missing JOURNAL\n"
+    "is exit code 3.\n";
 
 // Today as days since 1970-01-01, by the seam's clock.
 int64_t DayToday() {
@@ -44,31 +51,61 @@ int64_t DayToday() {
   return DaysOfDate(today.Year, today.Month, today.Day);
 }
 
-// The journal's runs on the table; a journal not yet written has none.
-bool ReadRuns(const ParsedArguments& parsed, const std::string& table_path, std::vector<JournalEntry>& entries) {
-  const std::string journal = HasOption(parsed, "journal") ? OptionValue(parsed, "journal") : kJournalFileName;
-  int error = 0;
-  if (ReadJournalOf(journal, table_path, entries, error)) return true;
-  if (error == ENOENT) {
-    ReportError("no journal " + PrintableUtf8(journal) + " yet: the trainer writes it at the end of each run");
-    return true;
+std::string JournalOf(const ParsedArguments& parsed) {
+  return HasOption(parsed, "journal") ? OptionValue(parsed, "journal") : kJournalFileName;
+}
+
+// The journal's runs on the table. The trainer's journal not yet written
+// holds no runs; a journal named with --journal must be there.
+int ReadRuns(const ParsedArguments& parsed, const std::string& table_path, std::vector<JournalEntry>& entries) {
+  const std::string journal = JournalOf(parsed);
+  std::string why_not;
+  bool missing = false;
+  if (ReadJournalOf(journal, table_path, entries, why_not, missing)) return 0;
+  if (missing && !HasOption(parsed, "journal")) {
+    ReportError("no journal " + journal + " yet: the trainer writes it at the end of each run");
+    return 0;
   }
-  ReportError("cannot read the journal " + PrintableUtf8(journal) + ": " + DescribeError(error));
-  return false;
+  ReportError("cannot read the journal " + journal + ": " + why_not);
+  return kExitFileError;
+}
+
+// Refuses a command whose standard output is the table or the journal it reads.
+int RefuseOutputOntoInput(const ParsedArguments& parsed, const std::string& table_path) {
+  if (const int refused = RefuseOutputOnto(table_path, "the table")) return refused;
+  return RefuseOutputOnto(JournalOf(parsed), "the journal");
+}
+
+// history reads no record of the table, but a name that names no file is
+// refused as due refuses it, rather than reported as a table without runs.
+int RefuseMissingTable(const std::string& table_path) {
+  struct stat status {};
+  if (FileOps.StatPath(table_path.c_str(), &status) == 0) return 0;
+  ReportError("cannot read " + table_path + ": " + DescribeError(errno));
+  return kExitFileError;
 }
 
 bool WriteText(const std::string& text) {
-  return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) return true;
+  ReportOutputFailure();
+  return false;
 }
 
-// Writes `svg` as the file `path`, created or emptied first: 0 or the
-// operating system's code of the step that failed.
-int WriteSvg(const std::string& path, const std::string& svg) {
-  const int file = FileOps.Create(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (file < 0) return errno;
-  int error = WriteWholeAt(file, svg.data(), svg.size(), 0);
-  if (FileOps.Close(file) != 0 && error == 0) error = errno;
-  return error;
+// The picture goes beside OUT and is renamed over it; never onto the table
+// or the journal, which a rename would replace.
+int WriteSvg(const ParsedArguments& parsed, const std::string& table_path, const std::string& svg) {
+  const std::string out = OptionValue(parsed, "svg");
+  const std::string target = ResolvedOutputPath(out);
+  for (const auto& [input, what] : {std::pair{table_path, "the table"}, std::pair{JournalOf(parsed), "the journal"}}) {
+    if (IsSameFile(target, input)) {
+      ReportError("cannot write " + out + ": it is " + what + " " + input + "; nothing was written");
+      return kExitFileError;
+    }
+  }
+  std::string failure;
+  if (WriteFileBeside(out, svg, failure)) return kExitSuccess;
+  ReportError("cannot write " + out + ": " + failure);
+  return kExitFileError;
 }
 
 }  // namespace
@@ -78,39 +115,28 @@ int RunHistory(const std::vector<std::string>& arguments) {
       arguments, {"history", kHistoryHelp, {{"svg", true}, {"journal", true}}, 1, "give exactly one FILE"});
   if (parsed.Ended) return parsed.ExitCode;
   const std::string table_path = TableFileName(parsed.Operands[0]);
+  if (const int refused = RefuseOutputOntoInput(parsed, table_path)) return refused;
+  if (const int refused = RefuseMissingTable(table_path)) return refused;
   std::vector<JournalEntry> entries;
-  if (!ReadRuns(parsed, table_path, entries)) return kExitFileError;
+  if (const int refused = ReadRuns(parsed, table_path, entries)) return refused;
   const std::vector<HistoryDay> days = GatherHistoryDays(entries);
-  if (HasOption(parsed, "svg")) {
-    const std::string out = OptionValue(parsed, "svg");
-    if (const int error = WriteSvg(out, DrawHistorySvg(days, "Progress on " + PrintableUtf8(table_path)))) {
-      ReportError("cannot write " + PrintableUtf8(out) + ": " + DescribeError(error));
-      return kExitFileError;
-    }
-    return kExitSuccess;
-  }
+  if (HasOption(parsed, "svg")) return WriteSvg(parsed, table_path, DrawHistorySvg(days, "Progress on " + table_path));
   const std::string text = days.empty() ? "no runs on " + PrintableUtf8(table_path) + " in the journal\n"
                                         : "Progress on " + PrintableUtf8(table_path) + "\n" +
-                                              DrawHistoryChart(days, kChartBarWidth);
-  if (!WriteText(text)) {
-    ReportError("cannot write to standard output");
-    return kExitFileError;
-  }
-  return kExitSuccess;
+                                              DrawHistoryChart(days, OutputColumns());
+  return WriteText(text) ? kExitSuccess : kExitFileError;
 }
 
 int RunDue(const std::vector<std::string>& arguments) {
   const ParsedArguments parsed =
       ReadCommandLine(arguments, {"due", kDueHelp, {{"journal", true}}, 1, "give exactly one FILE"});
   if (parsed.Ended) return parsed.ExitCode;
+  if (const int refused = RefuseOutputOnto(JournalOf(parsed), "the journal")) return refused;
   TableImage image{};
   if (const int refused = ReadTableForLooking(parsed.Operands[0], "read", image)) return refused;
   std::vector<JournalEntry> entries;
-  if (!ReadRuns(parsed, image.Path, entries)) return kExitFileError;
+  if (const int refused = ReadRuns(parsed, image.Path, entries)) return refused;
   const int64_t today = DayToday();
-  if (!WriteText(DescribeDueLevels(FindDueLevels(entries, CountPairs(image), today), today))) {
-    ReportError("cannot write to standard output");
-    return kExitFileError;
-  }
-  return kExitSuccess;
+  return WriteText(DescribeDueLevels(FindDueLevels(entries, CountPairs(image), today), today)) ? kExitSuccess
+                                                                                             : kExitFileError;
 }

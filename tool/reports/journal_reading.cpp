@@ -6,12 +6,20 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
+#include <string_view>
 
 #include "table/table_io.h"
 #include "text/text_conversion.h"
+#include "journal/journal_file.h"
 
 namespace {
+
+// The longest line the trainer writes: two time stamps, a table name of at
+// most PATH_MAX bytes, each escaped into two, and 26 numbers. A longer line
+// is damaged and not split into its fields.
+constexpr size_t kLongestJournalLine = 2 * 4096 + 1024;
 
 std::string DirectoryOf(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -29,22 +37,26 @@ bool SameFile(const std::string& a, const std::string& b) {
   return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
-// The whole journal at `path`, read through the file services' seam; false
-// with `error` the opening's code, or EIO when a read fails.
-bool ReadWholeJournal(const std::string& path, std::string& bytes, int& error) {
-  OwnedFile file(FileOps.Open(path.c_str(), O_RDONLY | O_CLOEXEC));
+// The whole journal at `path`, read through the file services' seam and
+// never beyond kLongestJournal, also when it grows meanwhile.
+bool ReadWholeJournal(const std::string& path, std::string& bytes, std::string& why_not, bool& missing) {
+  OwnedFile file(OpenJournalForReading(path, why_not));
   if (file.Descriptor < 0) {
-    error = errno;
+    missing = errno == ENOENT;
     return false;
   }
   char chunk[64 * 1024];
   for (;;) {
     const ssize_t got = FileOps.ReadAt(file.Descriptor, chunk, sizeof chunk, static_cast<off_t>(bytes.size()));
     if (got < 0) {
-      error = EIO;
+      why_not = std::strerror(errno);
       return false;
     }
     if (got == 0) return true;
+    if (bytes.size() + size_t(got) > kLongestJournal) {
+      why_not = "it is larger than 64 MiB, more than any trainer writes";
+      return false;
+    }
     bytes.append(chunk, static_cast<size_t>(got));
   }
 }
@@ -56,19 +68,20 @@ bool IsRunOnTable(const JournalEntry& entry, const std::string& journal_path, co
 }
 
 bool ReadJournalOf(const std::string& journal_path, const std::string& table_path,
-                   std::vector<JournalEntry>& entries, int& error) {
+                   std::vector<JournalEntry>& entries, std::string& why_not, bool& missing) {
   std::string bytes;
-  if (!ReadWholeJournal(journal_path, bytes, error)) return false;
+  missing = false;
+  if (!ReadWholeJournal(journal_path, bytes, why_not, missing)) return false;
   // A journal holds a few table names over and over: each is compared once.
   std::map<std::string, bool> on_table;
   size_t start = 0;
   for (long number = 1; start < bytes.size(); ++number) {
     const size_t end = std::min(bytes.find('\n', start), bytes.size());
-    const std::string line = bytes.substr(start, end - start);
+    const std::string_view line = std::string_view(bytes).substr(start, end - start);
     start = end + 1;
     const bool last = start >= bytes.size();
     JournalEntry entry;
-    if (ParseJournalLine(line, entry)) {
+    if (line.size() <= kLongestJournalLine && ParseJournalLine(line, entry)) {
       const auto [place, fresh] = on_table.emplace(entry.Table, false);
       if (fresh) place->second = IsRunOnTable(entry, journal_path, table_path);
       if (place->second) entries.push_back(std::move(entry));

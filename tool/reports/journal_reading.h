@@ -14,10 +14,12 @@
 bool IsRunOnTable(const JournalEntry& entry, const std::string& journal_path, const std::string& table_path);
 
 // The lines of the journal at `journal_path` for `table_path`, in the
-// journal's order. A damaged or foreign line is skipped with one notice on
-// standard error naming it. False when the journal cannot be read; `error`
-// is then its errno (ENOENT for a journal not yet written).
+// journal's order. A damaged or foreign line, and one longer than any the
+// trainer writes, is skipped with one notice on standard error naming it.
+// False when the journal cannot be read or is refused (shell/journal_file.h):
+// `why_not` then says why in words, and `missing` whether nothing stands
+// at its name.
 bool ReadJournalOf(const std::string& journal_path, const std::string& table_path,
-                   std::vector<JournalEntry>& entries, int& error);
+                   std::vector<JournalEntry>& entries, std::string& why_not, bool& missing);
 
 #endif  // NELVAS_TOOL_REPORTS_JOURNAL_READING_H_

@@ -6,6 +6,7 @@
 #include "tool/command_line.h"
 #include "tool/reports/level_bars.h"
 #include "tool/tables/table_access.h"
+#include "tool/standard_output.h"
 #include "tool/tool_commands.h"
 
 namespace {
@@ -28,7 +29,7 @@ int RunStats(const std::vector<std::string>& arguments) {
   if (const int refused = ReadTableForLooking(parsed.Operands[0], "count", image)) return refused;
   const std::string text = DrawLevelBars(PrintableUtf8(image.Path), CountPairs(image), kBarWidth);
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-    ReportError("cannot write to standard output");
+    ReportOutputFailure();
     return kExitFileError;
   }
   return kExitSuccess;

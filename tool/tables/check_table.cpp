@@ -11,6 +11,7 @@
 #include "tool/tables/code_page_driver.h"
 #include "tool/tables/leftover_files.h"
 #include "tool/tables/word_table_defaults.h"
+#include "tool/standard_output.h"
 #include "tool/tool_commands.h"
 
 namespace {
@@ -217,8 +218,9 @@ constexpr const char* kCheckHelp =
     "fields F1, F2 (character) and F12, F21 (numeric), levels that are blank,\n"
     "no number or outside 0 to 9, and words that hold control bytes. A missing\n"
     "end-of-file marker, which many writers leave out, is only noted.\n"
-    "Exit code 0 when nothing is wrong (notes aside), 1 otherwise, 2 for a wrong\n"
-    "command line, 3 when FILE cannot be read.\n";
+    "Exit code 0 when nothing is wrong (notes aside), 1 for a word table with\n"
+    "problems, 2 for a wrong command line, 3 when FILE cannot be read or is no\n"
+    "word table at all (what export and stats refuse).\n";
 
 // Level fields reported one by one; a table damaged throughout gets a count.
 constexpr int kMostLevelReports = 20;
@@ -265,6 +267,7 @@ std::string WhyTrainerRefuses(ReadOnlyTable& table) {
 int RunCheck(const std::vector<std::string>& arguments) {
   const ParsedArguments parsed = ReadCommandLine(arguments, {"check", kCheckHelp, {}, 1, "give exactly one FILE"});
   if (parsed.Ended) return parsed.ExitCode;
+  if (const int refused = RefuseOutputOnto(TableFileName(parsed.Operands[0]), "the table")) return refused;
   ReadOnlyTable table;
   if (!OpenReadOnlyTable(table, parsed.Operands[0])) {
     ReportError("cannot read " + table.Path + ": " + DescribeTableStatus(table.Error));
@@ -292,5 +295,6 @@ int RunCheck(const std::vector<std::string>& arguments) {
     std::printf(problem.Kind == ProblemKind::kNote ? "  note: %s\n" : "  %s\n", problem.Text.c_str());
   }
   if (!repair_hint.empty()) std::printf("%s\n", repair_hint.c_str());
-  return kExitIncomplete;
+  // A file that is no word table at all cannot be used, as export and stats say.
+  return HasProblemOf(problems, ProblemKind::kUnreadable) ? kExitFileError : kExitIncomplete;
 }

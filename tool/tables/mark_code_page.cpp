@@ -8,6 +8,7 @@
 #include "tool/tables/check_records.h"
 #include "tool/tables/code_page_driver.h"
 #include "tool/tables/word_table_defaults.h"
+#include "tool/standard_output.h"
 #include "tool/tool_commands.h"
 
 namespace {
@@ -111,7 +112,11 @@ int MarkCodePage437(int file, const FoundLayout& layout, int32_t records, const 
     return kExitFileError;
   }
   std::printf("%s: the header bytes before the marking: %s\n", shown.c_str(), HexHeader(layout.Header).c_str());
-  std::fflush(stdout);
+  // As repair's count: the old bytes unshown, nothing is changed.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    ReportOutputFailure("the header bytes before the marking could not be shown, so nothing was marked");
+    return kExitFileError;
+  }
   if (const int16_t status = WriteCodePage437Driver(file); status != 0) {
     ReportError("cannot write header byte 29 of " + path + ": " + DescribeTableStatus(status));
     return kExitFileError;

@@ -21,6 +21,7 @@
 #include "text/text_conversion.h"
 #include "tool/command_line.h"
 #include "tool/tables/mark_code_page.h"
+#include "tool/standard_output.h"
 #include "tool/tool_commands.h"
 
 namespace {
@@ -44,7 +45,8 @@ constexpr const char* kRepairHelp =
     "read or written, is in use, its records cannot be counted, its words are no\n"
     "code page 437 (they are named; nothing is marked), or the trainer would\n"
     "refuse it whatever its count (no word table, a header beyond the limits or\n"
-    "the file, more than 65,535 records): such a table is left as it is.\n";
+    "the file, more than 65,535 records): such a table is left as it is; also\n"
+    "when the old header bytes could not be printed, and then nothing is changed.\n";
 
 std::string HexBytes(const uint8_t* bytes, size_t count) {
   std::string text;
@@ -123,7 +125,11 @@ int RepairOpenTable(int file, uint64_t size, const std::string& path, bool mark)
   }
   std::printf("%s: %s\n", shown_path, DescribeCountDisagreement(layout.RecordCount, present).c_str());
   std::printf("%s: the header bytes before the repair: %s\n", shown_path, HexBytes(layout.Header, kHeaderSize).c_str());
-  std::fflush(stdout);
+  // The old bytes are the repair's promise: unshown, nothing is changed.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    ReportOutputFailure("the header bytes before the repair could not be shown, so nothing was repaired");
+    return kExitFileError;
+  }
   if (const int16_t status = WriteCount(file, present); status != 0) {
     ReportError("cannot write the count into " + path + ": " + DescribeTableStatus(status));
     return kExitFileError;
@@ -138,6 +144,7 @@ int RunRepair(const std::vector<std::string>& arguments) {
   const ParsedArguments parsed = ReadCommandLine(arguments, {"repair", kRepairHelp, {{"mark-cp437", false}}, 1, "give exactly one FILE"});
   if (parsed.Ended) return parsed.ExitCode;
   const std::string path = TableFileName(parsed.Operands[0]);
+  if (const int refused = RefuseOutputOnto(path, "the table")) return refused;
   uint64_t size = 0;
   int16_t status = 0;
   OwnedFile file(OpenTableFile(path.c_str(), size, status));

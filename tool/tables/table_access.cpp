@@ -6,6 +6,7 @@
 #include "pairs/word_table_check.h"
 #include "table/read_only_table.h"
 #include "tool/tables/check_table.h"
+#include "tool/standard_output.h"
 #include "tool/tool_commands.h"
 
 namespace {
@@ -24,6 +25,7 @@ std::string WhyNoWordTable(const WordTable& table, const std::string& path) {
 }  // namespace
 
 int ReadTableForLooking(const std::string& name, const char* subcommand, TableImage& image) {
+  if (const int refused = RefuseOutputOnto(TableFileName(name), "the table")) return refused;
   ReadOnlyTable table;
   if (!OpenReadOnlyTable(table, name)) {
     ReportError("cannot read " + table.Path + ": " + DescribeTableStatus(table.Error));
@@ -54,6 +56,7 @@ int ReadTableForLooking(const std::string& name, const char* subcommand, TableIm
 
 int OpenTableForChange(const std::string& name, const char* verb, WordTable& table, TableImage& image) {
   image.Path = TableFileName(name);
+  if (const int refused = RefuseOutputOnto(image.Path, "the table")) return refused;
   WriteFailure = 0;  // a failure of an earlier change in this process is not this one's
   OpenTable(table, name);
   if (table.TableFile < 0 || TableStatus == kNotATable) {

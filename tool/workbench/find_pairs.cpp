@@ -6,6 +6,7 @@
 #include "tool/command_line.h"
 #include "tool/tables/table_access.h"
 #include "tool/tables/word_table_defaults.h"
+#include "tool/standard_output.h"
 #include "tool/tool_commands.h"
 #include "tool/workbench/pair_text.h"
 
@@ -20,7 +21,7 @@ constexpr const char* kFindHelp =
     "also be typed as the trainer stores them (\"^cevalo\"). One line per pair,\n"
     "separated by tabs: the record number, the Esperanto word, the German word,\n"
     "the level D->E and the level E->D. FILE is only read, also while a\n"
-    "trainer drills it.\n";
+    "trainer drills it. Exit code 1 when no pair holds TEXT, as grep has it.\n";
 
 // Which words of a pair are searched.
 struct FindScope {
@@ -64,9 +65,11 @@ int RunFind(const std::vector<std::string>& arguments) {
   if (const int refused = ReadTableForLooking(parsed.Operands[0], "search", image)) return refused;
   const int found = PrintMatches(image, FoldCase(text.Bytes), FindScope{!only_de, !only_eo});
   if (std::fflush(stdout) != 0) {
-    ReportError("cannot write to standard output");
+    ReportOutputFailure();
     return kExitFileError;
   }
-  if (found == 0) ReportError("no pair holds \"" + PrintableUtf8(parsed.Operands[1]) + "\"");
-  return kExitSuccess;
+  // As grep: no match is exit 1, so that a script can tell.
+  if (found > 0) return kExitSuccess;
+  ReportError("no pair holds \"" + PrintableUtf8(parsed.Operands[1]) + "\"");
+  return kExitIncomplete;
 }

@@ -1,0 +1,20 @@
+#include "tool/lists/spreadsheet_cells.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr char kGuard = '\'';
+// The first characters that make a spreadsheet evaluate a cell, and the guard.
+constexpr const char* kGuardedStarts = "=+-@\t\r'";
+
+}  // namespace
+
+std::string InertForSpreadsheets(const std::string& cell) {
+  if (cell.empty() || std::strchr(kGuardedStarts, cell[0]) == nullptr) return cell;
+  return kGuard + cell;
+}
+
+std::string WithoutSpreadsheetGuard(const std::string& cell) {
+  return !cell.empty() && cell[0] == kGuard ? cell.substr(1) : cell;
+}

@@ -1,0 +1,81 @@
+#include "tool/standard_output.h"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "seam/file_ops.h"
+#include "tool/tool_commands.h"
+
+namespace {
+
+constexpr int kColumnsWithoutTerminal = 80;
+
+bool output_failure_reported = false;
+
+bool IsOpen(int descriptor) {
+  struct stat status {};
+  return FileOps.Stat(descriptor, &status) == 0 || errno != EBADF;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+}  // namespace
+
+void ReserveStandardStreams() {
+  // open() takes the lowest free descriptor: filled from 0 up, each lands
+  // on the one that was closed.
+  for (const int descriptor : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (IsOpen(descriptor)) continue;
+    const int flags = descriptor == STDERR_FILENO ? O_WRONLY : O_RDONLY;
+    const int opened = FileOps.Open("/dev/null", flags);
+    if (opened >= 0 && opened != descriptor) FileOps.Close(opened);
+  }
+}
+
+bool FinishStandardOutput(int& error) {
+  error = 0;
+  const bool failed_before = std::ferror(stdout) != 0;
+  if (std::fflush(stdout) != 0) error = errno;
+  // close() reports what a network file system kept back until then.
+  const bool closed = std::fclose(stdout) == 0;
+  if (!closed && error == 0) error = errno;
+  return !failed_before && error == 0 && closed;
+}
+
+void ReportOutputFailure(const std::string& consequence) {
+  if (output_failure_reported) return;
+  output_failure_reported = true;
+  ReportError("cannot write to standard output" + (consequence.empty() ? "" : ": " + consequence));
+}
+
+bool OutputFailureReported() { return output_failure_reported; }
+
+bool IsSameFile(const std::string& a, const std::string& b) {
+  struct stat first {}, second {};
+  return FileOps.StatPath(a.c_str(), &first) == 0 && FileOps.StatPath(b.c_str(), &second) == 0 &&
+         SameFile(first, second);
+}
+
+bool StandardOutputIsFile(const std::string& path) {
+  struct stat output {}, file {};
+  return FileOps.Stat(STDOUT_FILENO, &output) == 0 && FileOps.StatPath(path.c_str(), &file) == 0 &&
+         SameFile(output, file);
+}
+
+int RefuseOutputOnto(const std::string& path, const char* what) {
+  if (!StandardOutputIsFile(path)) return 0;
+  ReportError("standard output is " + std::string(what) + " " + path +
+              " itself: nothing was done; send the output elsewhere");
+  return kExitFileError;
+}
+
+int OutputColumns() {
+  winsize size{};
+  if (isatty(STDOUT_FILENO) && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  return kColumnsWithoutTerminal;
+}

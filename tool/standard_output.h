@@ -1,0 +1,45 @@
+// The table tool's standard output: kept apart from the files it reads,
+// checked to the end, and as wide as the terminal it goes to.
+//
+// Every subcommand writes its report to standard output with stdio; what
+// failed there (a full disk, a closed descriptor) is found when main ends
+// it, so that no command reports success for output that never arrived.
+#ifndef NELVAS_TOOL_STANDARD_OUTPUT_H_
+#define NELVAS_TOOL_STANDARD_OUTPUT_H_
+
+#include <string>
+
+// Opens /dev/null on each of the descriptors 0, 1 and 2 that the caller
+// left closed, before anything else is opened: a table opened later must
+// never become standard output. Standard output is opened for reading
+// only, so that every write to it fails and is reported.
+void ReserveStandardStreams();
+
+// Brings standard output to its end (flush and close). False when a write
+// to it failed now or before; `error` is then the operating system's code
+// when one is known, else 0.
+bool FinishStandardOutput(int& error);
+
+// Reports that standard output could not be written, with what followed
+// from it when given ("nothing was repaired"); main then reports it no
+// second time.
+void ReportOutputFailure(const std::string& consequence = "");
+// Whether ReportOutputFailure was called.
+bool OutputFailureReported();
+
+// Whether the paths `a` and `b` name one file (device and inode); false
+// when either does not exist.
+bool IsSameFile(const std::string& a, const std::string& b);
+// Whether standard output is the file at `path`.
+bool StandardOutputIsFile(const std::string& path);
+
+// Refuses to work when standard output is the file at `path`, which the
+// subcommand reads (`what`: "the table", "the journal"): the reason goes
+// to standard error. Returns kExitFileError, or 0 when output goes elsewhere.
+int RefuseOutputOnto(const std::string& path, const char* what);
+
+// The columns of the terminal that standard output goes to; 80 when it
+// goes to no terminal or the terminal does not tell.
+int OutputColumns();
+
+#endif  // NELVAS_TOOL_STANDARD_OUTPUT_H_
