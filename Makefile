@@ -129,11 +129,15 @@ run: programs
 bench-deps:
 	@sh tests/install_test_deps.sh bench
 
+# Every benchmark runs, also after one failed or missed a goal; then the
+# target fails when any did.
 bench: bench-deps build
-	@for b in $(BUILD)/bench/*; do \
-	  if [ -f "$$b" ] && [ -x "$$b" ]; then echo "== $$b"; "$$b" || exit 1; fi; done
-	@for s in tests/bench/bench_*.py; do \
-	  if [ -f "$$s" ]; then echo "== $$s"; $(PYTHON) "$$s" $(BUILD) || exit 1; fi; done
+	@status=0; \
+	for b in $(BUILD)/bench/*; do \
+	  if [ -f "$$b" ] && [ -x "$$b" ]; then echo "== $$b"; "$$b" || status=1; fi; done; \
+	for s in tests/bench/bench_*.py; do \
+	  if [ -f "$$s" ]; then echo "== $$s"; $(PYTHON) "$$s" $(BUILD) || status=1; fi; done; \
+	exit $$status
 
 install: programs
 	cmake --install $(BUILD) --prefix $(PREFIX)

@@ -52,6 +52,7 @@ bool UnescapeName(std::string_view escaped, std::string& name) {
 
 std::vector<std::string_view> SplitTabs(std::string_view line) {
   std::vector<std::string_view> fields;
+  fields.reserve(kJournalFields);  // a journal line's fields, in one allocation
   size_t start = 0;
   for (;;) {
     const size_t tab = line.find('\t', start);
@@ -174,11 +175,19 @@ bool JournalDay(std::string_view stamp, int64_t& day) {
   if (stamp.size() < 10 || stamp[4] != '-' || stamp[7] != '-') return false;
   const std::string_view year = stamp.substr(0, 4), month = stamp.substr(5, 2), date = stamp.substr(8, 2);
   if (!IsDigits(year) || !IsDigits(month) || !IsDigits(date)) return false;
-  const int y = std::stoi(std::string(year)), m = std::stoi(std::string(month)), d = std::stoi(std::string(date));
+  // Read digit by digit: a journal of years holds tens of thousands of stamps.
+  const auto number = [](std::string_view digits) {
+    int value = 0;
+    for (const char c : digits) value = value * 10 + (c - '0');
+    return value;
+  };
+  const int y = number(year), m = number(month), d = number(date);
   static constexpr int kDaysInMonth[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (m < 1 || m > 12 || d < 1 || d > kDaysInMonth[m - 1]) return false;
+  const bool leap_year = y % 4 == 0 && (y % 100 != 0 || y % 400 == 0);
+  if (m == 2 && d == 29 && !leap_year) return false;  // 29 February of a common year
   day = DaysOfDate(y, m, d);
-  return DateOfDays(day) == stamp.substr(0, 10);  // 29 February of a common year
+  return true;
 }
 
 // The civil-calendar conversions of Howard Hinnant's "date" algorithms.

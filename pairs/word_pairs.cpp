@@ -2,9 +2,11 @@
 
 #include <sys/types.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "table/header_fields.h"
 #include "table/table_io.h"
@@ -44,7 +46,32 @@ const char* AnswerWordField(int direction) {
   return direction == kDirectionGermanToEsperanto ? kEsperantoField : kGermanField;
 }
 
+namespace {
+
+// The level of a level field of one digit, the way nearly every table holds
+// it, read where it lies in the current record: the trainer's start-up and
+// every walk read two levels per record. -1 for any other field or text,
+// which the full reading then takes.
+int OneDigitLevel(const WordTable& table, const char* field) {
+  if (table.CurrentRecord > table.RecordCount) return -1;
+  const std::string_view name(field);
+  for (int i = 0; i < table.FieldCount && i < kMaxFields; ++i) {
+    const FieldDescriptor& descriptor = table.Fields[i];
+    // The first field of the name, as FindField finds it.
+    if (descriptor.Name.size() != name.size() || descriptor.Name[0] != name[0] || descriptor.Name != name) continue;
+    if (descriptor.FieldType != 'N' || descriptor.Length != 1 || descriptor.Offset >= table.RecordBuffer.size()) {
+      return -1;
+    }
+    const auto digit = static_cast<char>(table.RecordBuffer[descriptor.Offset]);
+    return digit >= '0' && digit <= '9' ? digit - '0' : -1;
+  }
+  return -1;
+}
+
+}  // namespace
+
 int ReadLevelOf(const WordTable& table, const char* field) {
+  if (const int level = OneDigitLevel(table, field); level >= 0) return level;
   // NaN stays when GetValue stores nothing (no such field, an empty field).
   FieldValue value{"", NAN, false};
   GetValue(table, field, value);
@@ -96,26 +123,56 @@ StoreOutcome StoreWordPair(WordTable& table, const NewWordPair& pair) {
   return StoreOutcome::kStored;
 }
 
-std::string WordPairRecord(const WordTable& table, const NewWordPair& pair) {
-  std::string record(table.RecordLength, static_cast<char>(kBlank));
-  if (pair.Deleted && !record.empty()) record[0] = static_cast<char>(kDeletedFlag);
+namespace {
+
+// Puts `text` into the field at `into` of `length` bytes: cut to the field
+// and filled with blanks, as PutText writes a text.
+void PutIntoRecord(char* into, size_t length, std::string_view text) {
+  const size_t kept = std::min(text.size(), length);
+  text.copy(into, kept);
+  std::fill(into + kept, into + length, static_cast<char>(kBlank));
+}
+
+// Appends the record of `pair`, the bytes WordPairRecord gives, to `out`:
+// field by field in place, since an import makes thousands of them.
+void AppendWordPairRecord(const WordTable& table, const NewWordPair& pair, std::string& out) {
+  const size_t start = out.size();
+  out.resize(start + table.RecordLength, static_cast<char>(kBlank));
+  char* record = out.data() + start;
+  if (pair.Deleted && table.RecordLength > 0) record[0] = static_cast<char>(kDeletedFlag);
   for (size_t i = 0; i < std::size(kPairFields); ++i) {
     const int index = FindField(table, kPairFields[i]);
     if (index < 0) continue;
     const FieldDescriptor& descriptor = table.Fields[index];
     const size_t start = FieldOffsetInRecord(descriptor);
-    if (start + descriptor.Length > record.size()) continue;
-    // Cut to the field and filled with blanks, as PutText writes a text.
-    std::string bytes = PairFieldText(table, pair, i).substr(0, descriptor.Length);
-    bytes.resize(descriptor.Length, ' ');
-    record.replace(start, descriptor.Length, bytes);
+    if (start + descriptor.Length > table.RecordLength) continue;
+    char* field = record + start;
+    const int level = i == 2 ? pair.LevelDE : pair.LevelED;
+    if (i < 2) {
+      // PaddedWord cuts a word to the longest text; the field cuts it further.
+      const std::string& word = i == 0 ? pair.Esperanto : pair.German;
+      PutIntoRecord(field, descriptor.Length, std::string_view(word).substr(0, kMaxText));
+    } else if (level >= 0 && level <= 9 && descriptor.Length > 0) {
+      // One digit, right-aligned: what StoredLevelText gives for a level.
+      std::fill(field, field + descriptor.Length - 1, static_cast<char>(kBlank));
+      field[descriptor.Length - 1] = static_cast<char>('0' + level);
+    } else {
+      PutIntoRecord(field, descriptor.Length, PairFieldText(table, pair, i));
+    }
   }
+}
+
+}  // namespace
+
+std::string WordPairRecord(const WordTable& table, const NewWordPair& pair) {
+  std::string record;
+  AppendWordPairRecord(table, pair, record);
   return record;
 }
 
 StoreOutcome AddWordPairToBlock(const WordTable& table, const NewWordPair& pair, WordPairBlock& block) {
   if (WordTableFull(table, block.Count)) return StoreOutcome::kTableFull;
-  block.Records += WordPairRecord(table, pair);
+  AppendWordPairRecord(table, pair, block.Records);
   block.Count += 1;
   return StoreOutcome::kStored;
 }

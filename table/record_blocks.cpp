@@ -1,5 +1,7 @@
 #include "table/record_blocks.h"
 
+#include <cstring>
+
 #include "table/table_internal.h"
 #include "table/table_io.h"
 
@@ -7,15 +9,18 @@ void ReadRecordBlock(const WordTable& table, int32_t first, int32_t count, Recor
   block.First = first;
   block.Count = 0;
   block.RecordLength = table.RecordLength;
-  block.Bytes.clear();
   if (count == 0 && first >= 1) {
+    block.Bytes.clear();
     TableStatus = 0;  // nothing to read, also in a table without records
     return;
   }
   if (count < 0 || first < 1 || first > table.RecordCount || count > table.RecordCount - first + 1) {
+    block.Bytes.clear();
     TableStatus = kRecordOutOfRange;
     return;
   }
+  // Resized, not cleared first: a walk reads block after block of the same
+  // size, and the read overwrites every byte, so none is zeroed in vain.
   block.Bytes.resize(size_t(count) * table.RecordLength);
   // The block starts at its first record's deletion flag, one byte before
   // that record's window.
@@ -44,7 +49,8 @@ void LoadBlockRecord(WordTable& table, const RecordBlock& block, int32_t k) {
     TableStatus = kRecordOutOfRange;
     return;
   }
-  std::copy(bytes.begin() + 1, bytes.end(), table.RecordBuffer.begin());
+  // One memcpy: a copy from char to uint8_t compiles to a loop of bytes.
+  std::memcpy(table.RecordBuffer.data(), bytes.data() + 1, bytes.size() - 1);
   table.RecordBuffer[bytes.size() - 1] = 0;
   table.CurrentRecord = k;
   TableStatus = 0;

@@ -2,7 +2,8 @@
 # Installs the Debian packages that the build and the tests need when one is
 # missing and we run as root; elsewhere names what to install.
 # With the argument "programs": only what building the programs needs; with
-# "bench": also the peer programs that the benchmarks measure against.
+# "bench": also the peer programs that the benchmarks measure against, the
+# word lists their words come from, and GNU time, which measures memory.
 #
 # While another program holds the package manager's lock (an unattended
 # upgrade, a second build installing at the same time), it waits for the
@@ -12,7 +13,7 @@ packages="cmake g++ make"
 [ "$1" = programs ] || packages="$packages googletest libgtest-dev libbenchmark-dev python3
 python3-pytest python3-pyte python3-dbf python3-dbfread python3-pyshp shapelib r-base-core r-cran-foreign
 man-db clang libclang-rt-14-dev tmux lintian espeak-ng aspell aspell-eo aspell-de sox chromium"
-[ "$1" = bench ] && packages="$packages pgdbf"
+[ "$1" = bench ] && packages="$packages pgdbf wesperanto wngerman time"
 retry_seconds=${NELVAS_LOCK_RETRY_SECONDS:-5}
 wait_seconds=${NELVAS_LOCK_WAIT_SECONDS:-1800}
 

@@ -2,6 +2,8 @@
 // the table tool.
 #include "text/code_page_437.h"
 
+#include <cstring>
+
 const char32_t kCp437Glyphs[256] = {
     // 0x00: the control range has glyphs of its own on a PC screen.
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
@@ -87,6 +89,64 @@ void AppendUtf8(std::string& out, char32_t cp) {
     out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
+}
+
+namespace {
+
+// The glyph of one byte in UTF-8, one to three bytes.
+struct Utf8Glyph {
+  char Bytes[4];
+  uint8_t Length;
+};
+
+constexpr Utf8Glyph EncodeGlyph(char32_t cp) {
+  Utf8Glyph glyph{{0, 0, 0, 0}, 0};
+  if (cp < 0x80) {
+    glyph.Bytes[0] = static_cast<char>(cp);
+    glyph.Length = 1;
+  } else if (cp < 0x800) {
+    glyph.Bytes[0] = static_cast<char>(0xC0 | (cp >> 6));
+    glyph.Bytes[1] = static_cast<char>(0x80 | (cp & 0x3F));
+    glyph.Length = 2;
+  } else {  // every glyph of the code page lies below U+10000
+    glyph.Bytes[0] = static_cast<char>(0xE0 | (cp >> 12));
+    glyph.Bytes[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    glyph.Bytes[2] = static_cast<char>(0x80 | (cp & 0x3F));
+    glyph.Length = 3;
+  }
+  return glyph;
+}
+
+struct GlyphTable {
+  Utf8Glyph Glyphs[256];
+};
+
+GlyphTable EncodeAllGlyphs() {
+  GlyphTable table{};
+  for (int byte = 0; byte < 256; ++byte) table.Glyphs[byte] = EncodeGlyph(kCp437Glyphs[byte]);
+  return table;
+}
+
+const GlyphTable kGlyphTable = EncodeAllGlyphs();
+
+}  // namespace
+
+void AppendGlyphsUtf8(std::string& out, std::string_view bytes) {
+  size_t at = out.size();
+  out.resize(at + 3 * bytes.size());
+  char* into = out.data();
+  for (const char c : bytes) {
+    const Utf8Glyph& glyph = kGlyphTable.Glyphs[static_cast<unsigned char>(c)];
+    // Four bytes always fit before the end but the last: copying them
+    // whole is quicker than copying Length of them.
+    if (at + 4 <= out.size()) {
+      std::memcpy(into + at, glyph.Bytes, 4);
+    } else {
+      std::memcpy(into + at, glyph.Bytes, glyph.Length);
+    }
+    at += glyph.Length;
+  }
+  out.resize(at);
 }
 
 Utf8Char DecodeUtf8(std::string_view text) {

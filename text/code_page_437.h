@@ -28,6 +28,11 @@ char CircumflexBase(char32_t code_point);
 // Appends the UTF-8 encoding of a code point.
 void AppendUtf8(std::string& out, char32_t code_point);
 
+// Appends the glyph of every byte of `bytes` in UTF-8: what AppendUtf8 of
+// kCp437Glyphs gives byte by byte, with one growth of `out` and each glyph's
+// encoding looked up (walks over a whole table turn thousands of words).
+void AppendGlyphsUtf8(std::string& out, std::string_view bytes);
+
 // Decodes one UTF-8 sequence from the front of `text`: its code point and
 // length. A malformed or truncated sequence gives U+FFFD with length 1.
 struct Utf8Char {

@@ -109,8 +109,72 @@ std::string ComposedEnding(std::string_view text, char32_t mark) {
   return form;
 }
 
+namespace {
+
+// The program form of each code point below U+0400 (Latin, the letters of
+// Esperanto, Greek), found once: an import converts thousands of words, and
+// UnicodeToCp437 searches the code page for each letter.
+struct LetterForm {
+  char Bytes[2];
+  uint8_t Length;  // 0: no form
+};
+
+struct LetterForms {
+  static constexpr char32_t kBelow = 0x0400;
+  LetterForm Forms[kBelow];
+};
+
+LetterForms FindLetterForms() {
+  LetterForms forms{};
+  std::string form;
+  for (char32_t code_point = 0x80; code_point < LetterForms::kBelow; ++code_point) {
+    form.clear();
+    if (!AppendProgramForm(form, code_point) || form.size() > 2) continue;
+    LetterForm& entry = forms.Forms[code_point];
+    form.copy(entry.Bytes, form.size());
+    entry.Length = static_cast<uint8_t>(form.size());
+  }
+  return forms;
+}
+
+// The lead bytes of U+0300 to U+037F, where the combining marks lie.
+bool LeadsCombiningMark(unsigned char byte) { return byte == 0xCC || byte == 0xCD; }
+
+// The common words: printable ASCII and two-byte letters with a form, none
+// followed by a combining mark. False, with `bytes` incomplete, at the
+// first character of any other kind, which the whole conversion then
+// takes in its stride.
+bool ConvertPlainWord(std::string_view utf8, std::string& bytes) {
+  static const LetterForms kForms = FindLetterForms();
+  bytes.reserve(utf8.size());
+  size_t at = 0;
+  while (at < utf8.size()) {
+    const auto lead = static_cast<unsigned char>(utf8[at]);
+    size_t length = 1;
+    if (lead >= 0x20 && lead < 0x7F) {
+      bytes += static_cast<char>(lead);
+    } else if (lead >= 0xC2 && lead <= 0xCF && at + 1 < utf8.size() &&
+               (static_cast<unsigned char>(utf8[at + 1]) & 0xC0) == 0x80 && !LeadsCombiningMark(lead)) {
+      const char32_t code_point = (char32_t{lead} & 0x1F) << 6 | (static_cast<unsigned char>(utf8[at + 1]) & 0x3F);
+      const LetterForm& form = kForms.Forms[code_point];
+      if (form.Length == 0) return false;
+      bytes.append(form.Bytes, form.Length);
+      length = 2;
+    } else {
+      return false;
+    }
+    at += length;
+    if (at < utf8.size() && LeadsCombiningMark(static_cast<unsigned char>(utf8[at]))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 ProgramText ToProgramText(std::string_view utf8) {
   ProgramText result{true, "", ""};
+  if (ConvertPlainWord(utf8, result.Bytes)) return result;
+  result.Bytes.clear();
   size_t at = 0;
   while (at < utf8.size()) {
     const Utf8Char c = DecodeUtf8(utf8.substr(at));
@@ -159,25 +223,40 @@ std::string ProgramTextShown(std::string_view utf8) {
   return shown;
 }
 
+void AppendFromProgramText(std::string& out, std::string_view bytes) {
+  static constexpr char32_t kCircumflexLetters[] = {0x0109, 0x011D, 0x0125, 0x0135, 0x015D};
+  static constexpr std::string_view kBases = "cghjs";
+  while (!bytes.empty()) {
+    // The bytes up to the next "^" or "ú" are glyphs of the code page.
+    size_t special = 0;
+    while (special < bytes.size() && bytes[special] != '^' && static_cast<unsigned char>(bytes[special]) != kBreveUByte) {
+      ++special;
+    }
+    AppendGlyphsUtf8(out, bytes.substr(0, special));
+    bytes.remove_prefix(special);
+    if (bytes.empty()) return;
+    if (static_cast<unsigned char>(bytes[0]) == kBreveUByte) {
+      AppendUtf8(out, kBreveSmallU);
+      bytes.remove_prefix(1);
+      continue;
+    }
+    const size_t base = bytes.size() > 1 ? kBases.find(static_cast<char>(
+                                               bytes[1] >= 'A' && bytes[1] <= 'Z' ? bytes[1] - 'A' + 'a' : bytes[1]))
+                                         : std::string_view::npos;
+    if (base == std::string_view::npos) {
+      out += '^';
+      bytes.remove_prefix(1);
+      continue;
+    }
+    // The capitals sit one code point below the small letters.
+    AppendUtf8(out, kCircumflexLetters[base] - (bytes[1] >= 'A' && bytes[1] <= 'Z' ? 1 : 0));
+    bytes.remove_prefix(2);
+  }
+}
+
 std::string FromProgramText(std::string_view bytes) {
   std::string out;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(bytes[i]);
-    if (byte == '^' && i + 1 < bytes.size()) {
-      static constexpr char32_t kCircumflexLetters[] = {0x0109, 0x011D, 0x0125, 0x0135, 0x015D};
-      static constexpr std::string_view kBases = "cghjs";
-      const char next = bytes[i + 1];
-      const bool capital = next >= 'A' && next <= 'Z';
-      const size_t base = kBases.find(static_cast<char>(capital ? next - 'A' + 'a' : next));
-      if (base != std::string_view::npos) {
-        // The capitals sit one code point below the small letters.
-        AppendUtf8(out, kCircumflexLetters[base] - (capital ? 1 : 0));
-        ++i;
-        continue;
-      }
-    }
-    AppendUtf8(out, byte == kBreveUByte ? kBreveSmallU : kCp437Glyphs[byte]);
-  }
+  AppendFromProgramText(out, bytes);
   return out;
 }
 
@@ -204,7 +283,7 @@ std::string PrintableUtf8(std::string_view utf8) {
 
 std::string GlyphsOfBytes(std::string_view bytes) {
   std::string out;
-  for (const char c : bytes) AppendUtf8(out, kCp437Glyphs[static_cast<unsigned char>(c)]);
+  AppendGlyphsUtf8(out, bytes);
   return out;
 }
 

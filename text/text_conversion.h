@@ -59,6 +59,8 @@ std::string ProgramTextShown(std::string_view utf8);
 // The reverse: "^" before c g h j s (either case) becomes the letter with
 // circumflex, byte 163 becomes ŭ, every other byte its glyph.
 std::string FromProgramText(std::string_view bytes);
+// The same, appended to `out`.
+void AppendFromProgramText(std::string& out, std::string_view bytes);
 
 // Every byte as the UTF-8 of its code page 437 glyph, "^" forms untouched.
 // No glyph is a control character, so the result is safe on a terminal.

@@ -135,6 +135,9 @@ TEST(JournalLineTest, DatesCountDaysAcrossMonthsAndLeapYears) {
   }
   int64_t day = 0;
   EXPECT_FALSE(JournalDay("2023-02-29", day));
+  EXPECT_FALSE(JournalDay("1900-02-29", day)) << "a century is a common year";
+  EXPECT_TRUE(JournalDay("2400-02-29", day)) << "a fourth century is a leap year";
+  EXPECT_FALSE(JournalDay("2024-04-31", day));
   EXPECT_FALSE(JournalDay("2024-1-01", day));
 }
 

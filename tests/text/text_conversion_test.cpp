@@ -38,6 +38,12 @@ const ToProgramCase kToProgramCases[] = {
     {"a\tb", "", "control character U+0009"},
     {"hund\xF6", "", "not valid UTF-8 (byte 0xF6)"},
     {"x\xCC\x81", "", "combining mark U+0301"},
+    {"\xC3\xA9\xCC\x81", "", "combining mark U+0301"},  // é and one more acute
+    {"\xC3\xBC" "be\xCC\x88" "r", "\x81" "b\x89" "r", ""},  // a letter of two bytes, and e with a mark
+    {"\xCE\x8F", "", "(U+038F) has no code page 437 form"},
+    {"\xCE\xB2" "eta", "\xE1" "eta", ""},                // Greek beta, typed for sharp s
+    {"\xC2\xA7" "1", "\x15" "1", ""},                    // the glyph of byte 21 is that byte
+    {"\xC2\x85", "", "control character U+0085"},
 };
 
 TEST(TextConversionTest, ConvertsListWordsToTheTableForm) {

@@ -139,6 +139,34 @@ TEST_F(WordListImportTest, TheSummaryCountsThePairsSkipped) {
   EXPECT_EQ(tally.ListRefusal, "");
 }
 
+// The list is read in large pieces: lines that cross from one to the next,
+// and a line too long to keep that spans several, come out whole and in
+// their places.
+TEST_F(WordListImportTest, LinesAcrossThePiecesOfALongListStayWhole) {
+  OpenBytes(EmptyWordTableBytes(40, {2001, 3, 5}));
+  std::string list;
+  std::vector<std::string> records;
+  for (int n = 0; list.size() < 300 * 1024; ++n) {
+    const std::string esperanto = "vorto" + std::to_string(n), german = "Wort" + std::to_string(n);
+    list += esperanto + "," + german + "\n";
+    records.push_back(Record(esperanto, german));
+  }
+  const size_t pairs = records.size();
+  list += std::string(600 * 1024, 'x') + "\n" + "lasta,letzte";  // a line too long, then one without its end
+  OwnedFile in = OpenListBytes(list);
+  std::ostringstream reports;
+  ImportTally tally;
+  ImportWordList(in.Descriptor, "listo.csv", table_, ListOptions{}, reports, tally);
+  CloseTable(table_);
+  EXPECT_EQ(tally.Stored, static_cast<int>(pairs) + 1);
+  EXPECT_EQ(reports.str(), "listo.csv:" + std::to_string(pairs + 1) +
+                               ": the line is longer than 65536 bytes, more than a word table holds; not stored\n");
+  const std::vector<std::string> stored = RecordsInFile();
+  ASSERT_EQ(stored.size(), pairs + 1);
+  for (size_t k = 0; k < pairs; ++k) ASSERT_EQ(stored[k], records[k]) << "line " << k + 1;
+  EXPECT_EQ(stored.back(), Record("lasta", "letzte"));
+}
+
 TEST_F(WordListImportTest, AnUndecodableLineRefusesTheWholeList) {
   OpenBytes(EmptyWordTableBytes(40, {2001, 3, 5}));
   OwnedFile list = OpenListBytes("kato,die Katze\nknabino,das M\xE4" "dchen\n");

@@ -42,6 +42,7 @@ size_t ReadPlainField(std::string_view line, size_t at, char delimiter, std::str
 DelimitedLine SplitDelimitedLine(std::string_view line, char delimiter) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   DelimitedLine result;
+  result.Fields.reserve(4);  // the two words and the two levels, without growing
   size_t at = 0;
   while (true) {
     const size_t index = result.Fields.size();
@@ -73,10 +74,11 @@ DelimitedLine SplitDelimitedLine(std::string_view line, char delimiter) {
 }
 
 void AppendDelimitedField(std::string& line, std::string_view field, char delimiter) {
-  const char specials[] = {delimiter, '"', '\r', '\n', '\0'};
-  const bool needs_quotes = field.find_first_of(specials) != std::string_view::npos ||
-                            (!field.empty() && (IsBlank(field.front(), delimiter) || IsBlank(field.back(), delimiter) ||
-                                                field.front() == '#'));
+  // A plain loop: find_first_of looks each byte up in the set with memchr.
+  bool special = false;
+  for (const char c : field) special = special || c == delimiter || c == '"' || c == '\r' || c == '\n';
+  const bool needs_quotes = special || (!field.empty() && (IsBlank(field.front(), delimiter) ||
+                                                           IsBlank(field.back(), delimiter) || field.front() == '#'));
   if (!needs_quotes) {
     line += field;
     return;

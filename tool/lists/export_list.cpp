@@ -4,9 +4,11 @@
 #include <cstdio>
 
 #include "table/record_blocks.h"
+#include "text/code_page_437.h"
 #include "text/text_conversion.h"
 #include "tool/command_line.h"
 #include "tool/lists/delimited_text.h"
+#include "tool/tables/field_views.h"
 #include "tool/tables/check_table.h"
 #include "tool/tables/word_table_defaults.h"
 #include "tool/lists/spreadsheet_cells.h"
@@ -41,8 +43,12 @@ struct ExportStyle {
   bool Spreadsheet;  // cells that a spreadsheet would evaluate made inert
 };
 
-void AppendCell(std::string& line, const std::string& cell, const ExportStyle& style) {
-  AppendDelimitedField(line, style.Spreadsheet ? InertForSpreadsheets(cell) : cell, style.Delimiter);
+void AppendCell(std::string& line, std::string_view cell, const ExportStyle& style) {
+  if (style.Spreadsheet) {
+    AppendDelimitedField(line, InertForSpreadsheets(std::string(cell)), style.Delimiter);
+  } else {
+    AppendDelimitedField(line, cell, style.Delimiter);
+  }
 }
 
 std::string TextOf(const WordTable& record, const char* field) {
@@ -50,15 +56,6 @@ std::string TextOf(const WordTable& record, const char* field) {
   GetValue(record, field, value);  // the text without its filling blanks
   return value.Text;
 }
-
-// Only the Esperanto word holds the "^c" forms and "ú" for ŭ; a German word
-// such as "Perú" keeps its letters as code page 437 has them.
-std::string EsperantoOf(const WordTable& record, const ExportStyle& style) {
-  const std::string text = TextOf(record, kEsperantoField);
-  return style.Raw ? GlyphsOfBytes(text) : FromProgramText(text);
-}
-
-std::string GermanOf(const WordTable& record) { return GlyphsOfBytes(TextOf(record, kGermanField)); }
 
 std::string LevelOf(const WordTable& record, const char* field) {
   FieldValue value{"", 0.0, false};
@@ -75,23 +72,54 @@ bool WriteLine(const std::vector<std::string>& fields, char delimiter) {
   return std::fwrite(line.data(), 1, line.size(), stdout) == line.size();
 }
 
-// The line of one record, built into `line`, which keeps its buffer from
-// record to record.
-void BuildRecordLine(const WordTable& record, uint8_t flag, const ExportStyle& style, std::string& line) {
-  line.clear();
-  AppendCell(line, EsperantoOf(record, style), style);
-  line += style.Delimiter;
-  AppendCell(line, GermanOf(record), style);
-  line += style.Delimiter;
-  AppendCell(line, LevelOf(record, kLevelFieldDE), style);
-  line += style.Delimiter;
-  AppendCell(line, LevelOf(record, kLevelFieldED), style);
+// The word of field `index` in UTF-8 into `word`: in the program's form
+// (`esperanto` and not raw) or as the glyphs of its bytes, taken where the
+// record lies. Only the Esperanto word holds the "^c" forms and "ú" for ŭ;
+// a German word such as "Perú" keeps its letters as code page 437 has them.
+void WordInto(const WordTable& record, int index, const char* name, bool esperanto, std::string& word) {
+  word.clear();
+  std::string_view bytes;
+  if (!LoadedFieldBytes(record, index, 'C', bytes)) {
+    word = esperanto ? FromProgramText(TextOf(record, name)) : GlyphsOfBytes(TextOf(record, name));
+    return;
+  }
+  if (esperanto) {
+    AppendFromProgramText(word, WithoutFillingBlanks(bytes));
+  } else {
+    AppendGlyphsUtf8(word, WithoutFillingBlanks(bytes));
+  }
+}
+
+// A level field of one digit, as nearly every table holds it, is its own
+// text (which no spreadsheet evaluates); anything else is read as a number.
+void AppendLevel(const WordTable& record, int index, const char* name, const ExportStyle& style, std::string& line) {
+  std::string_view bytes;
+  if (LoadedFieldBytes(record, index, 'N', bytes) && SingleDigitLevel(bytes) >= 0) {
+    line += bytes.back();
+    return;
+  }
+  AppendCell(line, LevelOf(record, name), style);
+}
+
+// The line of one record, appended to `out`; `word` is scratch space kept
+// from record to record.
+void AppendRecordLine(const WordTable& record, const WordFieldIndices& fields, uint8_t flag, const ExportStyle& style,
+                      std::string& word, std::string& out) {
+  WordInto(record, fields.Esperanto, kEsperantoField, !style.Raw, word);
+  AppendCell(out, word, style);
+  out += style.Delimiter;
+  WordInto(record, fields.German, kGermanField, false, word);
+  AppendCell(out, word, style);
+  out += style.Delimiter;
+  AppendLevel(record, fields.LevelDE, kLevelFieldDE, style, out);
+  out += style.Delimiter;
+  AppendLevel(record, fields.LevelED, kLevelFieldED, style, out);
   // A deleted record gets a fifth column, which import reads back as the flag.
   if (flag == kDeletedFlag) {
-    line += style.Delimiter;
-    line += static_cast<char>(kDeletedFlag);
+    out += style.Delimiter;
+    out += static_cast<char>(kDeletedFlag);
   }
-  line += '\n';
+  out += '\n';
 }
 
 // Writes the header line and every record that the file holds; false when
@@ -103,14 +131,23 @@ bool WriteRecords(ReadOnlyTable& table, const ExportStyle& style, std::string& f
   }
   WordTable record;
   OpenReadingHandle(table, record);
+  const WordFieldIndices fields = FindWordFields(record);
   bool written = true;
   int32_t failed = 0;
-  std::string line;
+  // The lines go out in large writes from one buffer.
+  constexpr size_t kWriteBytes = 64 * 1024;
+  std::string out, word;
+  out.reserve(kWriteBytes + 1024);
+  auto write_out = [&] {
+    written = written && std::fwrite(out.data(), 1, out.size(), stdout) == out.size();
+    out.clear();
+  };
   const bool read = ForEachRecordInBlocks(record, RecordsInFile(table.Layout), failed, [&](int32_t, uint8_t flag) {
     if (!written) return;
-    BuildRecordLine(record, flag, style, line);
-    written = std::fwrite(line.data(), 1, line.size(), stdout) == line.size();
+    AppendRecordLine(record, fields, flag, style, word, out);
+    if (out.size() >= kWriteBytes) write_out();
   });
+  write_out();
   if (!written) {
     ReportOutputFailure();
     return false;

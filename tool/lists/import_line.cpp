@@ -1,6 +1,7 @@
 #include "tool/lists/import_line.h"
 
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "pairs/word_pairs.h"
@@ -50,17 +51,23 @@ std::string ConvertWord(const std::string& word, const char* what, const char* f
     bytes.clear();
     return blank_allowed ? "" : std::string("the ") + what + " word is empty";
   }
-  const ProgramText text = ToProgramText(word);
-  const std::string shown = PrintableUtf8(word);
-  if (!text.Fits) return std::string("the ") + what + " word \"" + shown + "\": " + text.Problem;
-  if (const std::string control = ControlGlyphProblem(word); !control.empty()) {
-    return std::string("the ") + what + " word \"" + shown + "\": " + control;
+  ProgramText text = ToProgramText(word);
+  // The word as the messages show it, made only for a message.
+  const auto shown = [&word] { return PrintableUtf8(word); };
+  if (!text.Fits) return std::string("the ") + what + " word \"" + shown() + "\": " + text.Problem;
+  // A word that fits holds a glyph of the control range exactly when its
+  // bytes hold a control byte: only then is it looked at for the message.
+  if (FirstControlByte(text.Bytes) >= 0) {
+    if (const std::string control = ControlGlyphProblem(word); !control.empty()) {
+      return std::string("the ") + what + " word \"" + shown() + "\": " + control;
+    }
   }
   if (static_cast<int>(text.Bytes.size()) > width) {
-    return std::string("the ") + what + " word \"" + shown + "\" is too long: " + std::to_string(text.Bytes.size()) +
-           " characters in the table's form, " + field + " holds " + std::to_string(width);
+    return std::string("the ") + what + " word \"" + shown() + "\" is too long: " +
+           std::to_string(text.Bytes.size()) + " characters in the table's form, " + field + " holds " +
+           std::to_string(width);
   }
-  bytes = text.Bytes;
+  bytes = std::move(text.Bytes);
   return "";
 }
 

@@ -4,10 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <iostream>
-#include <unordered_set>
+#include <vector>
 
 #include "pairs/word_pairs.h"
 #include "table/read_only_table.h"
@@ -23,8 +24,10 @@
 #include "tool/lists/list_encoding.h"
 #include "tool/lists/list_notices.h"
 #include "tool/lists/pair_blocks.h"
+#include "tool/tables/byte_string_set.h"
 #include "tool/tables/check_table.h"
 #include "tool/tables/code_page_driver.h"
+#include "tool/tables/field_views.h"
 #include "tool/tables/word_table_defaults.h"
 #include "tool/standard_output.h"
 #include "tool/tool_commands.h"
@@ -77,30 +80,36 @@ bool StoreBlock(WordTable& table, PairBlock& block, ImportTally& tally, int& fir
   return first_missing_line == 0;
 }
 
-std::string WithoutTrailingBlanks(const std::string& word) {
-  const size_t end = word.find_last_not_of(' ');
-  return end == std::string::npos ? "" : word.substr(0, end + 1);
+// The key of a pair for finding it again: both words without the blanks
+// that fill their fields.
+void PairKeyInto(std::string_view esperanto, std::string_view german, std::string& key) {
+  WordPairKey(WithoutFillingBlanks(esperanto), WithoutFillingBlanks(german), key);
 }
 
-// A pair as one string, for finding the same words again; the table pads
-// its words with blanks, so trailing blanks do not count.
-std::string PairKey(const std::string& esperanto, const std::string& german) {
-  const std::string first = WithoutTrailingBlanks(esperanto);
-  return std::to_string(first.size()) + ":" + first + WithoutTrailingBlanks(german);
+// The word of field `index` of the loaded record as GetText gives it.
+std::string_view WordOf(const WordTable& table, int index) {
+  std::string_view bytes;
+  return LoadedFieldBytes(table, index, 0, bytes) ? bytes : std::string_view();
 }
 
-std::unordered_set<std::string> PairsInTable(WordTable& table) {
-  std::unordered_set<std::string> pairs;
+ByteStringSet PairsInTable(WordTable& table) {
+  ByteStringSet pairs;
+  const auto records = size_t(std::max<int32_t>(table.RecordCount, 0));
+  ClearByteStringSet(pairs, records, records * (2 + size_t{table.RecordLength}));
+  const WordFieldIndices fields = FindWordFields(table);
+  std::string key;
+  ByteStringBatch batch;
+  uint32_t repeated = 0;  // pairs the table holds twice, which count once
   int32_t failed = 0;  // a file shorter than its count: the pairs of the blocks before are known
   ForEachRecordInBlocks(table, table.RecordCount, failed, [&](int32_t, uint8_t) {
-    pairs.insert(PairKey(GetText(table, kEsperantoField), GetText(table, kGermanField)));
+    PairKeyInto(WordOf(table, fields.Esperanto), WordOf(table, fields.German), key);
+    QueueForByteStringSet(pairs, batch, key, repeated);
   });
+  AddByteStringBatch(pairs, batch, repeated);
   TableStatus = 0;
   return pairs;
 }
 
-// Names the line whose pair found the table full; that pair and the
-// `pairs_left` - 1 after it are not stored.
 void ReportTableFull(int line, int pairs_left, const std::string& list_name, std::ostream& reports,
                      ImportTally& tally) {
   reports << list_name << ':' << line << ": the table holds " << kMaxWordRecords
@@ -112,15 +121,30 @@ void ReportTableFull(int line, int pairs_left, const std::string& list_name, std
 // failed write or a full table ends the storing.
 void StorePairs(const std::vector<ListedPair>& pairs, bool keep_duplicates, WordTable& table,
                 const std::string& list_name, std::ostream& reports, ImportTally& tally) {
-  std::unordered_set<std::string> in_table;
+  ByteStringSet in_table;
   if (!keep_duplicates && !pairs.empty()) in_table = PairsInTable(table);
   PairBlock block;
   int missing_line = 0;
+  std::string key;
+  const bool looked_up = ByteStringSetSize(in_table) > 0;
+  // The hash of every pair's key first, so that each look-up can fetch the
+  // slot of one some pairs ahead while it waits for its own.
+  constexpr size_t kAhead = 16;
+  std::vector<uint64_t> hashes;
+  if (looked_up) {
+    hashes.reserve(pairs.size());
+    for (const ListedPair& listed : pairs) {
+      PairKeyInto(listed.Pair.Esperanto, listed.Pair.German, key);
+      hashes.push_back(ByteStringHash(key));
+    }
+  }
   for (size_t i = 0; i < pairs.size() && missing_line == 0; ++i) {
     const ListedPair& listed = pairs[i];
     // Only the pairs the table held before count: a list that holds a pair
     // twice, as an export of a table that does, keeps both.
-    if (in_table.count(PairKey(listed.Pair.Esperanto, listed.Pair.German)) > 0) {
+    if (looked_up && i + kAhead < hashes.size()) PrefetchByteStringSlot(in_table, hashes[i + kAhead]);
+    if (looked_up) PairKeyInto(listed.Pair.Esperanto, listed.Pair.German, key);
+    if (looked_up && ByteStringSetHoldsHashed(in_table, key, hashes[i])) {
       ++tally.Duplicates;
       continue;
     }

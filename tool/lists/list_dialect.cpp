@@ -1,5 +1,7 @@
 #include "tool/lists/list_dialect.h"
 
+#include <array>
+
 #include "tool/lists/delimited_text.h"
 #include "tool/lists/html_text.h"
 #include "tool/lists/import_line.h"
@@ -113,7 +115,15 @@ void Vote(std::string_view line, std::vector<SeparatorVote>& votes) {
   size_t counts[std::size(kCandidates)] = {};
   int first = -1;
   bool quoted = false;
+  // Most bytes are letters: one look in a table lets them pass.
+  static constexpr auto kCounted = [] {
+    std::array<bool, 256> counted{};
+    counted[static_cast<unsigned char>('"')] = true;
+    for (const char c : kCandidates) counted[static_cast<unsigned char>(c)] = true;
+    return counted;
+  }();
   for (const char c : line) {
+    if (!kCounted[static_cast<unsigned char>(c)]) continue;
     if (c == '"') quoted = !quoted;
     if (quoted) continue;
     for (size_t i = 0; i < std::size(kCandidates); ++i) {
@@ -285,8 +295,9 @@ ListDialect DecideDialect(const std::vector<std::string>& lines, const DialectCh
 }
 
 bool IsCommentLine(std::string_view line) {
-  const size_t first = line.find_first_not_of(" \t");
-  return first != std::string_view::npos && line[first] == '#';
+  size_t first = 0;
+  while (first < line.size() && (line[first] == ' ' || line[first] == '\t')) ++first;
+  return first < line.size() && line[first] == '#';
 }
 
 bool ReadSeparatorName(std::string_view name, char& separator) {

@@ -37,6 +37,10 @@ char32_t Cp1252Character(unsigned char byte) { return IsLatin1Control(byte) ? kC
 size_t FirstMalformedByte(std::string_view bytes) {
   size_t at = 0;
   while (at < bytes.size()) {
+    if (static_cast<unsigned char>(bytes[at]) < 0x80) {  // ASCII, most of a list
+      ++at;
+      continue;
+    }
     const Utf8Char c = DecodeUtf8(bytes.substr(at));
     if (c.CodePoint == 0xFFFD && c.Length == 1 && static_cast<unsigned char>(bytes[at]) >= 0x80) return at;
     at += static_cast<size_t>(c.Length);

@@ -1,5 +1,7 @@
 #include "tool/lists/list_line.h"
 
+#include <utility>
+
 #include "text/text_conversion.h"
 #include "text/x_system.h"
 #include "tool/lists/delimited_text.h"
@@ -20,18 +22,18 @@ ImportedPair Refused(std::string problem) { return {ImportVerdict::kRejected, ""
 // The fields in the order Esperanto, German, F12, F21; shortened to the
 // Esperanto word alone when the line has no German column, so that the
 // line is refused as a line of one field.
-std::vector<std::string> PlaceFields(const std::vector<std::string>& fields, const ListDialect& dialect,
+std::vector<std::string> PlaceFields(std::vector<std::string>& fields, const ListDialect& dialect,
                                      ListLine& read, std::string& deletion) {
   std::vector<std::string> placed(kPlaces);
   bool german = false;
   for (size_t i = 0; i < fields.size(); ++i) {
     const ColumnRole role = i < dialect.Columns.size() ? dialect.Columns[i] : ColumnRole::kIgnored;
     switch (role) {
-      case ColumnRole::kEsperanto: placed[kEsperantoPlace] = fields[i]; break;
-      case ColumnRole::kGerman: placed[kGermanPlace] = fields[i]; german = true; break;
-      case ColumnRole::kLevelDE: placed[kLevelDEPlace] = fields[i]; break;
-      case ColumnRole::kLevelED: placed[kLevelEDPlace] = fields[i]; break;
-      case ColumnRole::kDeletion: deletion = fields[i]; break;
+      case ColumnRole::kEsperanto: placed[kEsperantoPlace] = std::move(fields[i]); break;
+      case ColumnRole::kGerman: placed[kGermanPlace] = std::move(fields[i]); german = true; break;
+      case ColumnRole::kLevelDE: placed[kLevelDEPlace] = std::move(fields[i]); break;
+      case ColumnRole::kLevelED: placed[kLevelEDPlace] = std::move(fields[i]); break;
+      case ColumnRole::kDeletion: deletion = std::move(fields[i]); break;
       case ColumnRole::kIgnored:
         // Columns the list gave to other things (tags, decks) are no news.
         read.OtherColumns = read.OtherColumns || (i >= dialect.Columns.size() && !fields[i].empty());
@@ -47,12 +49,13 @@ std::vector<std::string> PlaceFields(const std::vector<std::string>& fields, con
 ListLine ReadListLine(std::string_view line, const ListDialect& dialect, const WordRules& rules,
                       const WordWidths& widths, int start_level) {
   ListLine read;
-  const DelimitedLine split = SplitDelimitedLine(line, dialect.Separator);
+  DelimitedLine split = SplitDelimitedLine(line, dialect.Separator);
   if (!split.Problem.empty()) {
     read.Pair = Refused("malformed line: " + split.Problem);
     return read;
   }
   std::string deletion;
+  // The fields are moved into their places: each is read once.
   std::vector<std::string> fields = PlaceFields(split.Fields, dialect, read, deletion);
   if (rules.SpreadsheetGuards) {
     for (std::string& field : fields) field = WithoutSpreadsheetGuard(field);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include "seam/file_ops.h"
 #include "tool/lists/utf16_text.h"
@@ -90,14 +91,20 @@ void DecodeLines(std::vector<std::string>& lines, ListEncoding encoding, Checked
   }
 }
 
-void CheckLines(const std::vector<std::string>& lines, const std::vector<size_t>& long_lines,
+void CheckLines(std::vector<std::string>& lines, const std::vector<size_t>& long_lines,
                 const ListDialect& dialect, const ListOptions& options, const WordWidths& widths,
                 CheckedList& checked) {
+  // Room for a pair per line at once: growing by doubling would touch
+  // twice the memory, and a list of tens of thousands of pairs is megabytes.
+  checked.Pairs.reserve(lines.size());
   for (size_t k = dialect.FirstPairLine; k < lines.size(); ++k) {
     if (IsCommentLine(lines[k])) continue;
     if (std::binary_search(long_lines.begin(), long_lines.end(), k)) continue;
     const int number = static_cast<int>(k + 1);
-    const ListLine read = ReadListLine(lines[k], dialect, options.Words, widths, options.StartLevel);
+    ListLine read = ReadListLine(lines[k], dialect, options.Words, widths, options.StartLevel);
+    // The line is done with: its memory goes to the words of the pairs
+    // that follow instead of new pages.
+    std::string().swap(lines[k]);
     checked.OtherColumnLines += read.OtherColumns ? 1 : 0;
     checked.XSystemWords += read.Spellings.XSystem ? 1 : 0;
     checked.HSystemWords += read.Spellings.HSystem ? 1 : 0;
@@ -106,7 +113,7 @@ void CheckLines(const std::vector<std::string>& lines, const std::vector<size_t>
     if (read.Pair.Verdict == ImportVerdict::kRejected) {
       checked.Refusals.push_back({number, read.Pair.Problem});
     } else if (read.Pair.Verdict == ImportVerdict::kPair) {
-      checked.Pairs.push_back({number, read.Pair, read.Deleted});
+      checked.Pairs.push_back({number, std::move(read.Pair), read.Deleted});
     }
   }
 }

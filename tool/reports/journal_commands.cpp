@@ -132,11 +132,11 @@ int RunDue(const std::vector<std::string>& arguments) {
       ReadCommandLine(arguments, {"due", kDueHelp, {{"journal", true}}, 1, "give exactly one FILE"});
   if (parsed.Ended) return parsed.ExitCode;
   if (const int refused = RefuseOutputOnto(JournalOf(parsed), "the journal")) return refused;
-  TableImage image{};
-  if (const int refused = ReadTableForLooking(parsed.Operands[0], "read", image)) return refused;
+  PairCounts counts;
+  std::string path;
+  if (const int refused = CountLevelsOfTable(parsed.Operands[0], "read", path, counts)) return refused;
   std::vector<JournalEntry> entries;
-  if (const int refused = ReadRuns(parsed, image.Path, entries)) return refused;
+  if (const int refused = ReadRuns(parsed, path, entries)) return refused;
   const int64_t today = DayToday();
-  return WriteText(DescribeDueLevels(FindDueLevels(entries, CountPairs(image), today), today)) ? kExitSuccess
-                                                                                             : kExitFileError;
+  return WriteText(DescribeDueLevels(FindDueLevels(entries, counts, today), today)) ? kExitSuccess : kExitFileError;
 }

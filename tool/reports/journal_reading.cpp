@@ -45,6 +45,9 @@ bool ReadWholeJournal(const std::string& path, std::string& bytes, std::string& 
     missing = errno == ENOENT;
     return false;
   }
+  // Room for the whole journal at once: one that grew over years is megabytes.
+  struct stat status {};
+  if (FileOps.Stat(file.Descriptor, &status) == 0 && status.st_size > 0) bytes.reserve(size_t(status.st_size) + 1);
   char chunk[64 * 1024];
   for (;;) {
     const ssize_t got = FileOps.ReadAt(file.Descriptor, chunk, sizeof chunk, static_cast<off_t>(bytes.size()));
@@ -74,6 +77,9 @@ bool ReadJournalOf(const std::string& journal_path, const std::string& table_pat
   if (!ReadWholeJournal(journal_path, bytes, why_not, missing)) return false;
   // A journal holds a few table names over and over: each is compared once.
   std::map<std::string, bool> on_table;
+  size_t lines = 1;
+  for (size_t at = bytes.find('\n'); at != std::string::npos; at = bytes.find('\n', at + 1)) ++lines;
+  entries.reserve(entries.size() + lines);
   size_t start = 0;
   for (long number = 1; start < bytes.size(); ++number) {
     const size_t end = std::min(bytes.find('\n', start), bytes.size());
@@ -82,8 +88,10 @@ bool ReadJournalOf(const std::string& journal_path, const std::string& table_pat
     const bool last = start >= bytes.size();
     JournalEntry entry;
     if (line.size() <= kLongestJournalLine && ParseJournalLine(line, entry)) {
-      const auto [place, fresh] = on_table.emplace(entry.Table, false);
-      if (fresh) place->second = IsRunOnTable(entry, journal_path, table_path);
+      auto place = on_table.find(entry.Table);
+      if (place == on_table.end()) {
+        place = on_table.emplace(entry.Table, IsRunOnTable(entry, journal_path, table_path)).first;
+      }
       if (place->second) entries.push_back(std::move(entry));
     } else if (!IsJournalHeader(line) && !(line.empty() && last)) {
       std::fprintf(stderr, "nelvas-table: %s line %ld is no journal line; skipped\n",

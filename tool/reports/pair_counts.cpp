@@ -1,10 +1,13 @@
 #include "tool/reports/pair_counts.h"
 
 #include <algorithm>
+#include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
+#include "pairs/word_pairs.h"
+#include "tool/tables/byte_string_set.h"
+#include "tool/tables/field_views.h"
+#include "tool/tables/table_access.h"
 #include "tool/tables/word_table_defaults.h"
 
 namespace {
@@ -16,23 +19,69 @@ void CountLevel(int level, uint32_t levels[kCountedLevels], uint32_t& no_level) 
 
 }  // namespace
 
-PairCounts CountPairs(TableImage& image) {
-  PairCounts counts;
-  counts.Total = static_cast<uint32_t>(image.RecordCount);
-  // Views into the image, sorted: a pair equal to one before it in the order
-  // counts as a duplicate, with no string made per record.
-  std::vector<std::pair<std::string_view, std::string_view>> pairs;
-  pairs.reserve(size_t(image.RecordCount));
-  for (int32_t k = 1; k <= image.RecordCount; ++k) {
-    LoadImageRecord(image, k);
-    CountLevel(StoredLevel(image, kLevelFieldDE), counts.Levels[1], counts.NoLevel[1]);
-    CountLevel(StoredLevel(image, kLevelFieldED), counts.Levels[2], counts.NoLevel[2]);
-    pairs.emplace_back(StoredWordOf(image, k, kEsperantoField), StoredWordOf(image, k, kGermanField));
-    if (pairs.back().first.empty() && pairs.back().second.empty()) ++counts.Blank;
-    if (IsDeletedRecord(image, k)) ++counts.Deleted;
+namespace {
+
+// The level of a loaded record in level field `index` (`name`), as StoredLevel reads it.
+int LoadedLevel(const WordTable& record, int index, const char* name) {
+  std::string_view bytes;
+  if (LoadedFieldBytes(record, index, 'N', bytes) && bytes.size() == 1 && bytes[0] >= '0' && bytes[0] <= '9') {
+    return bytes[0] - '0';
   }
-  std::sort(pairs.begin(), pairs.end());
-  const auto distinct = static_cast<uint32_t>(std::unique(pairs.begin(), pairs.end()) - pairs.begin());
-  counts.Duplicate = counts.Total - distinct;
-  return counts;
+  return ReadLevelOf(record, name);
+}
+
+}  // namespace
+
+int CountLevelsOfTable(const std::string& name, const char* subcommand, std::string& path, PairCounts& counts) {
+  counts = PairCounts{};
+  int level_de = -1, level_ed = -1;
+  bool found = false;
+  return WalkTableForLooking(name, subcommand, path, [&](const WordTable& record, uint8_t) {
+    if (!found) {
+      level_de = FindField(record, kLevelFieldDE);
+      level_ed = FindField(record, kLevelFieldED);
+      found = true;
+    }
+    ++counts.Total;
+    CountLevel(LoadedLevel(record, level_de, kLevelFieldDE), counts.Levels[1], counts.NoLevel[1]);
+    CountLevel(LoadedLevel(record, level_ed, kLevelFieldED), counts.Levels[2], counts.NoLevel[2]);
+  });
+}
+
+namespace {
+
+// The width of a word field, 0 when the table has none.
+size_t WidthOf(const WordTable& table, int index) { return index < 0 ? 0 : table.Fields[index].Length; }
+
+}  // namespace
+
+int CountPairsOfTable(const std::string& name, const char* subcommand, std::string& path, PairCounts& counts) {
+  counts = PairCounts{};  // a table of no records is never visited
+  WordFieldIndices fields{-1, -1, -1, -1};
+  // Each pair's words go into a set once: a pair that is there already
+  // counts as a duplicate.
+  ByteStringSet seen;
+  ByteStringBatch pending;  // the keys of the last few pairs, their slots fetched ahead
+  std::string key;
+  bool started = false;
+  const int refused = WalkTableForLooking(name, subcommand, path, [&](const WordTable& record, uint8_t flag) {
+    if (!started) {
+      fields = FindWordFields(record);
+      const auto records = size_t(std::max<int32_t>(record.RecordCount, 0));
+      ClearByteStringSet(seen, records, records * (2 + WidthOf(record, fields.Esperanto) + WidthOf(record, fields.German)));
+      started = true;
+    }
+    ++counts.Total;
+    CountLevel(LoadedLevel(record, fields.LevelDE, kLevelFieldDE), counts.Levels[1], counts.NoLevel[1]);
+    CountLevel(LoadedLevel(record, fields.LevelED, kLevelFieldED), counts.Levels[2], counts.NoLevel[2]);
+    std::string_view esperanto, german;
+    if (LoadedFieldBytes(record, fields.Esperanto, 'C', esperanto)) esperanto = WithoutFillingBlanks(esperanto);
+    if (LoadedFieldBytes(record, fields.German, 'C', german)) german = WithoutFillingBlanks(german);
+    if (esperanto.empty() && german.empty()) ++counts.Blank;
+    if (flag == kDeletedFlag) ++counts.Deleted;
+    WordPairKey(esperanto, german, key);
+    QueueForByteStringSet(seen, pending, key, counts.Duplicate);
+  });
+  AddByteStringBatch(seen, pending, counts.Duplicate);
+  return refused;
 }

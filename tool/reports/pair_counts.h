@@ -5,6 +5,7 @@
 #define NELVAS_TOOL_REPORTS_PAIR_COUNTS_H_
 
 #include <cstdint>
+#include <string>
 
 #include "tool/tables/table_image.h"
 
@@ -19,7 +20,14 @@ struct PairCounts {
   uint32_t Deleted = 0;                     // records flagged deleted, which the trainer asks all the same
 };
 
-// Counts every record of `image`.
-PairCounts CountPairs(TableImage& image);
+// Counts every record of the word table `name` (stats), record by record,
+// the table never read whole. Returns 0, or the exit code after the reason
+// went to standard error; `path` gets the table's file name.
+int CountPairsOfTable(const std::string& name, const char* subcommand, std::string& path, PairCounts& counts);
+// Counts only the words per level (Levels, NoLevel and Total), for due,
+// which weighs nothing else: record by record, the table never read whole.
+// Returns 0, or the exit code after the reason went to standard error;
+// `path` gets the table's file name.
+int CountLevelsOfTable(const std::string& name, const char* subcommand, std::string& path, PairCounts& counts);
 
 #endif  // NELVAS_TOOL_REPORTS_PAIR_COUNTS_H_

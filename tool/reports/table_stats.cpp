@@ -25,9 +25,10 @@ constexpr const char* kStatsHelp =
 int RunStats(const std::vector<std::string>& arguments) {
   const ParsedArguments parsed = ReadCommandLine(arguments, {"stats", kStatsHelp, {}, 1, "give exactly one FILE"});
   if (parsed.Ended) return parsed.ExitCode;
-  TableImage image{};
-  if (const int refused = ReadTableForLooking(parsed.Operands[0], "count", image)) return refused;
-  const std::string text = DrawLevelBars(PrintableUtf8(image.Path), CountPairs(image), kBarWidth);
+  PairCounts counts;
+  std::string path;
+  if (const int refused = CountPairsOfTable(parsed.Operands[0], "count", path, counts)) return refused;
+  const std::string text = DrawLevelBars(PrintableUtf8(path), counts, kBarWidth);
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
     ReportOutputFailure();
     return kExitFileError;

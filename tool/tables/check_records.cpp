@@ -2,19 +2,22 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string_view>
+#include <utility>
 
 #include "pairs/word_pairs.h"
 #include "table/record_blocks.h"
 #include "text/text_conversion.h"
 #include "tool/tables/check_table.h"
 #include "tool/tables/word_table_defaults.h"
+#include "tool/tables/field_views.h"
 
 namespace {
 
 // Whether `bytes` hold a UTF-8 sequence of two to four bytes: in code page
 // 437 such a pair is a box-drawing or Greek glyph and then an accented
 // letter, which no word holds, so the text came in as UTF-8.
-bool HoldsUtf8(const std::string& bytes) {
+bool HoldsUtf8(std::string_view bytes) {
   for (size_t i = 0; i < bytes.size(); ++i) {
     const auto lead = static_cast<uint8_t>(bytes[i]);
     const size_t following = lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2
@@ -63,38 +66,49 @@ struct RecordFindings {
   int ControlWords = 0;                      // words that hold a control byte
   std::vector<int32_t> Deleted{}, Utf8{};    // the records named in the two warnings
   size_t DeletedTotal = 0, Utf8Total = 0;    // how many records each warning is about
+  WordFieldIndices Fields{-1, -1, -1, -1};   // the descriptors, found once for the walk
   bool BeyondAscii = false;                  // some word holds a byte of 0x80 or above
 };
 
-bool HoldsByteBeyondAscii(const std::string& bytes) {
+bool HoldsByteBeyondAscii(std::string_view bytes) {
   for (const char byte : bytes) {
     if (static_cast<uint8_t>(byte) >= 0x80) return true;
   }
   return false;
 }
 
-void JudgeLevels(const WordTable& handle, int32_t k, RecordFindings& found) {
-  for (const char* name : {kLevelFieldDE, kLevelFieldED}) {
-    FieldValue value{"", 0.0, false};
-    GetValue(handle, name, value);
-    const std::string verdict = JudgeLevel(GetText(handle, name), value.Number);
-    if (!verdict.empty() && ++found.BadLevels <= found.MostReported) {
-      found.Records.push_back(
-          {ProblemKind::kBadLevel, "record " + std::to_string(k) + ": " + name + " " + verdict});
-    }
+// A level field of one digit is a level 0 to 9; any other text is judged in full.
+void JudgeLevel(const WordTable& handle, int32_t k, int index, const char* name, RecordFindings& found) {
+  std::string_view bytes;
+  if (LoadedFieldBytes(handle, index, 'N', bytes) && SingleDigitLevel(bytes) >= 0) return;
+  FieldValue value{"", 0.0, false};
+  GetValue(handle, name, value);
+  const std::string verdict = JudgeLevel(GetText(handle, name), value.Number);
+  if (!verdict.empty() && ++found.BadLevels <= found.MostReported) {
+    found.Records.push_back({ProblemKind::kBadLevel, "record " + std::to_string(k) + ": " + name + " " + verdict});
   }
+}
+
+void JudgeLevels(const WordTable& handle, int32_t k, RecordFindings& found) {
+  JudgeLevel(handle, k, found.Fields.LevelDE, kLevelFieldDE, found);
+  JudgeLevel(handle, k, found.Fields.LevelED, kLevelFieldED, found);
+}
+
+// The word of field `index` as GetText gives it, padding and all; empty
+// when the record has no such field.
+std::string_view WordBytes(const WordTable& handle, int index) {
+  std::string_view bytes;
+  return LoadedFieldBytes(handle, index, 0, bytes) ? bytes : std::string_view();
 }
 
 void JudgeWords(const WordTable& handle, int32_t k, uint8_t flag, RecordFindings& found) {
   const auto most = size_t(found.MostReported);
   if (flag == kDeletedFlag && ++found.DeletedTotal <= most) found.Deleted.push_back(k);
-  const std::string esperanto = GetText(handle, kEsperantoField);
-  const std::string german = GetText(handle, kGermanField);
+  const std::string_view esperanto = WithoutFillingBlanks(WordBytes(handle, found.Fields.Esperanto));
+  const std::string_view german = WithoutFillingBlanks(WordBytes(handle, found.Fields.German));
   if ((HoldsUtf8(esperanto) || HoldsUtf8(german)) && ++found.Utf8Total <= most) found.Utf8.push_back(k);
   found.BeyondAscii = found.BeyondAscii || HoldsByteBeyondAscii(esperanto) || HoldsByteBeyondAscii(german);
-  for (const char* name : {kEsperantoField, kGermanField}) {
-    std::string word = GetText(handle, name);
-    word.erase(word.find_last_not_of(' ') + 1);  // the padding
+  for (const auto& [name, word] : {std::pair{kEsperantoField, esperanto}, std::pair{kGermanField, german}}) {
     const int byte = FirstControlByte(word);
     if (byte < 0 || ++found.ControlWords > found.MostReported) continue;
     found.Controls.push_back({ProblemKind::kControlByte,
@@ -108,6 +122,7 @@ void JudgeWords(const WordTable& handle, int32_t k, uint8_t flag, RecordFindings
 bool WalkRecords(ReadOnlyTable& table, RecordFindings& found, std::vector<TableProblem>& problems) {
   WordTable handle;
   OpenReadingHandle(table, handle);
+  found.Fields = FindWordFields(handle);
   int32_t failed = 0;
   const bool read = ForEachRecordInBlocks(handle, RecordsInFile(table.Layout), failed, [&](int32_t k, uint8_t flag) {
     JudgeLevels(handle, k, found);

@@ -1,10 +1,13 @@
 #include "tool/tables/table_access.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "pairs/word_pairs.h"
 #include "pairs/word_table_check.h"
 #include "table/read_only_table.h"
+#include "table/record_blocks.h"
+#include "text/text_conversion.h"
 #include "tool/tables/check_table.h"
 #include "tool/standard_output.h"
 #include "tool/tool_commands.h"
@@ -22,11 +25,10 @@ std::string WhyNoWordTable(const WordTable& table, const std::string& path) {
   return "";
 }
 
-}  // namespace
-
-int ReadTableForLooking(const std::string& name, const char* subcommand, TableImage& image) {
+// Opens `name` for reading and refuses a table that cannot be read. Returns
+// 0, or the exit code after the reason went to standard error.
+int OpenForLooking(const std::string& name, const char* subcommand, ReadOnlyTable& table) {
   if (const int refused = RefuseOutputOnto(TableFileName(name), "the table")) return refused;
-  ReadOnlyTable table;
   if (!OpenReadOnlyTable(table, name)) {
     ReportError("cannot read " + table.Path + ": " + DescribeTableStatus(table.Error));
     return kExitFileError;
@@ -36,25 +38,63 @@ int ReadTableForLooking(const std::string& name, const char* subcommand, TableIm
     CloseReadOnlyTable(table);
     return RefuseUnreadableTable(table.Path, subcommand, problems);
   }
-  image.Path = table.Path;
-  OpenReadingHandle(table, image.Fields);  // the fields; the records are read in one go below
-  // The records a change would keep are the records looked at: a table that
-  // the changing commands refuse is refused here for the same reason, and
-  // nothing is read for a count that the file cannot hold.
-  std::string failure = WhyNoWordTable(image.Fields, image.Path);
-  if (failure.empty()) {
-    ReadTableImage(table.Layout.HeaderLength, image.Fields.RecordCount, image, failure);
-  }
-  CloseReadOnlyTable(table);
-  image.Fields.TableFile = -1;  // the handle borrowed the descriptor, now closed
-  if (!failure.empty()) {
-    ReportError("cannot " + std::string(subcommand) + " " + image.Path + ": " + failure);
+  // The records looked at are the records a change would keep: a table that
+  // the changing commands refuse is refused here for the same reason, before
+  // any record is read, so that a count the file cannot hold costs nothing.
+  WordTable handle;
+  OpenReadingHandle(table, handle);
+  if (const std::string why = WhyNoWordTable(handle, table.Path); !why.empty()) {
+    CloseReadOnlyTable(table);
+    ReportError("cannot " + std::string(subcommand) + " " + table.Path + ": " + why);
     return kExitFileError;
   }
   return 0;
 }
 
-int OpenTableForChange(const std::string& name, const char* verb, WordTable& table, TableImage& image) {
+}  // namespace
+
+int ReadTableForLooking(const std::string& name, const char* subcommand, TableImage& image) {
+  ReadOnlyTable table;
+  if (const int refused = OpenForLooking(name, subcommand, table)) return refused;
+  image.Path = table.Path;
+  OpenReadingHandle(table, image.Fields);  // the fields; the records are read in one go below
+  // The count agrees with the records the file holds: OpenForLooking judged it.
+  std::string failure;
+  const bool read = ReadTableImage(table.Layout.HeaderLength, table.Layout.RecordCount, image, failure);
+  CloseReadOnlyTable(table);
+  image.Fields.TableFile = -1;  // the handle borrowed the descriptor, now closed
+  if (!read) {
+    ReportError("cannot read " + image.Path + ": " + failure);
+    return kExitFileError;
+  }
+  return 0;
+}
+
+int WalkTableForLooking(const std::string& name, const char* subcommand, std::string& path,
+                        const std::function<void(const WordTable&, uint8_t)>& visit) {
+  ReadOnlyTable table;
+  if (const int refused = OpenForLooking(name, subcommand, table)) return refused;
+  path = table.Path;
+  WordTable handle;
+  OpenReadingHandle(table, handle);
+  int32_t failed = 0;
+  const bool read = ForEachRecordInBlocks(handle, table.Layout.RecordCount, failed, [&](int32_t, uint8_t flag) { visit(handle, flag); });
+  const int16_t status = TableStatus;
+  CloseReadOnlyTable(table);
+  if (!read) {
+    const bool short_file = status == kShortRead || status == kTableShortened || status == kTableRemoved;
+    ReportError("cannot read " + path + ": " +
+                (short_file ? std::string("the file ends before its last record")
+                            : std::string("cannot read it: ") + strerror(status)));
+    return kExitFileError;
+  }
+  return 0;
+}
+
+namespace {
+
+// OpenTableForChange, with the whole image read or (`whole` false) only its head.
+int OpenForChange(const std::string& name, const char* verb, WordTable& table, TableImage& image, bool whole) {
   image.Path = TableFileName(name);
   if (const int refused = RefuseOutputOnto(image.Path, "the table")) return refused;
   WriteFailure = 0;  // a failure of an earlier change in this process is not this one's
@@ -69,11 +109,23 @@ int OpenTableForChange(const std::string& name, const char* verb, WordTable& tab
   }
   image.Fields = table;
   std::string failure = WhyNoWordTable(table, image.Path);
-  if (failure.empty() && !ReadTableImage(static_cast<uint16_t>(table.DataStart - 1), table.RecordCount, image, failure)) {
+  const auto header_length = static_cast<uint16_t>(table.DataStart - 1);
+  if (failure.empty() && !(whole ? ReadTableImage(header_length, table.RecordCount, image, failure)
+                                 : ReadTableHead(header_length, table.RecordCount, image, failure))) {
     failure += " (nelvas-table check tells more)";
   }
   if (failure.empty()) return 0;
   ReportError(std::string("cannot ") + verb + " " + image.Path + ": " + failure);
   CloseTable(table);
   return kExitFileError;
+}
+
+}  // namespace
+
+int OpenTableForChange(const std::string& name, const char* verb, WordTable& table, TableImage& image) {
+  return OpenForChange(name, verb, table, image, true);
+}
+
+int OpenTableForOneChange(const std::string& name, const char* verb, WordTable& table, TableImage& image) {
+  return OpenForChange(name, verb, table, image, false);
 }

@@ -8,6 +8,7 @@
 #ifndef NELVAS_TOOL_TABLES_TABLE_ACCESS_H_
 #define NELVAS_TOOL_TABLES_TABLE_ACCESS_H_
 
+#include <functional>
 #include <string>
 
 #include "table/word_table.h"
@@ -17,10 +18,22 @@
 // Returns 0, or the exit code after the reason went to standard error.
 int ReadTableForLooking(const std::string& name, const char* subcommand, TableImage& image);
 
+// The same without reading it whole, for a look that needs one record at a
+// time (stats and due count): `visit(handle, flag)` sees each record loaded
+// in a handle that can also read other records, in order, read in blocks;
+// `flag` is its deletion flag. `path` gets the table's file name.
+int WalkTableForLooking(const std::string& name, const char* subcommand, std::string& path,
+                        const std::function<void(const WordTable&, uint8_t)>& visit);
+
 // Opens the word table `name` as `table`, holding its lock, and reads it
 // whole into `image`. Returns 0, or the exit code after the reason went to
 // standard error (`table` is then closed). `verb` names the change in the
 // messages ("delete from").
 int OpenTableForChange(const std::string& name, const char* verb, WordTable& table, TableImage& image);
+
+// The same for a change of one record (edit): `image` gets the header and
+// the fields, and its records are not read (ReadTableHead), so that the
+// change takes as long on a large table as on a small one.
+int OpenTableForOneChange(const std::string& name, const char* verb, WordTable& table, TableImage& image);
 
 #endif  // NELVAS_TOOL_TABLES_TABLE_ACCESS_H_

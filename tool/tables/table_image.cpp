@@ -22,7 +22,11 @@ std::string ReadFailure(int16_t status) {
 
 }  // namespace
 
-bool ReadTableImage(uint16_t header_length, int32_t record_count, TableImage& image, std::string& failure) {
+namespace {
+
+// Reads the header and records `first` to `record_count` into `image`.
+bool ReadImageFrom(uint16_t header_length, int32_t record_count, int32_t first, TableImage& image,
+                   std::string& failure) {
   WordTable& fields = image.Fields;
   image.RecordLength = fields.RecordLength;
   image.RecordCount = std::max<int32_t>(record_count, 0);
@@ -33,13 +37,24 @@ bool ReadTableImage(uint16_t header_length, int32_t record_count, TableImage& im
     failure = ReadFailure(header_read);
     return false;
   }
-  ReadRecordBlock(fields, 1, image.RecordCount, image.Records);
+  first = std::clamp<int32_t>(first, 1, std::max<int32_t>(image.RecordCount, 1));
+  ReadRecordBlock(fields, first, image.RecordCount - first + 1 > 0 ? image.RecordCount - first + 1 : 0, image.Records);
   if (TableStatus != 0) {
     failure = ReadFailure(TableStatus);
     return false;
   }
   fields.RecordBuffer.assign(size_t{image.RecordLength} + 1, ' ');
   return true;
+}
+
+}  // namespace
+
+bool ReadTableImage(uint16_t header_length, int32_t record_count, TableImage& image, std::string& failure) {
+  return ReadImageFrom(header_length, record_count, 1, image, failure);
+}
+
+bool ReadTableHead(uint16_t header_length, int32_t record_count, TableImage& image, std::string& failure) {
+  return ReadImageFrom(header_length, record_count, record_count, image, failure);
 }
 
 std::string_view RecordBytes(const TableImage& image, int32_t k) { return BlockRecordBytes(image.Records, k); }
@@ -55,15 +70,30 @@ std::string StoredWord(const TableImage& image, const char* field) {
 }
 
 std::string_view StoredWordOf(const TableImage& image, int32_t k, const char* field) {
-  const int index = FindField(image.Fields, field);
-  if (index < 0 || image.Fields.Fields[index].FieldType != 'C') return {};
+  return StoredWordAt(image, k, FindField(image.Fields, field));
+}
+
+namespace {
+
+// The bytes of field `index` of record k; false when there is no such field.
+bool FieldBytesAt(const TableImage& image, int32_t k, int index, std::string_view& bytes) {
+  if (index < 0 || index >= image.Fields.FieldCount) return false;
   const FieldDescriptor& descriptor = image.Fields.Fields[index];
   const std::string_view record = RecordBytes(image, k);
   const size_t start = FieldOffsetInRecord(descriptor);
-  if (start + descriptor.Length > record.size()) return {};
-  const std::string_view word = record.substr(start, descriptor.Length);
-  const size_t last = word.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string_view() : word.substr(0, last + 1);
+  if (start + descriptor.Length > record.size()) return false;
+  bytes = record.substr(start, descriptor.Length);
+  return true;
+}
+
+}  // namespace
+
+std::string_view StoredWordAt(const TableImage& image, int32_t k, int field_index) {
+  std::string_view word;
+  if (!FieldBytesAt(image, k, field_index, word) || image.Fields.Fields[field_index].FieldType != 'C') return {};
+  size_t length = word.size();
+  while (length > 0 && word[length - 1] == ' ') --length;
+  return word.substr(0, length);
 }
 
 int StoredLevel(const TableImage& image, const char* field) { return ReadLevelOf(image.Fields, field); }

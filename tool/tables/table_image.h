@@ -31,6 +31,12 @@ struct TableImage {
 // all; `failure` says why.
 bool ReadTableImage(uint16_t header_length, int32_t record_count, TableImage& image, std::string& failure);
 
+// The same for a change of one record, which needs not the others: reads
+// the header and, to make sure that the file holds every record, only the
+// last one, which is then all that image.Records holds. As much time and
+// memory for a table of 65,535 records as for one of ten.
+bool ReadTableHead(uint16_t header_length, int32_t record_count, TableImage& image, std::string& failure);
+
 // Makes record k (from 1) the one that GetText and GetValue on image.Fields read.
 void LoadImageRecord(TableImage& image, int32_t k);
 // The record's flag byte is "*".
@@ -48,6 +54,10 @@ std::string_view StoredWordOf(const TableImage& image, int32_t k, const char* fi
 // The loaded record's level in `field` as the trainer rounds it; -1 when
 // the field holds no number.
 int StoredLevel(const TableImage& image, const char* field);
+
+// StoredWordOf by the index of the field's descriptor (as FindField gives
+// it), for the walks over every record, which find the field once.
+std::string_view StoredWordAt(const TableImage& image, int32_t k, int field_index);
 
 // The bytes of a table with the image's header and fields holding the
 // records whose `keep` entry (index k - 1) is true, in their order, and the

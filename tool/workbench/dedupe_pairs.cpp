@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <string>
+#include <vector>
 #include <utility>
 
 #include "table/header_fields.h"
 #include "text/text_conversion.h"
 #include "tool/command_line.h"
+#include "tool/tables/byte_string_set.h"
 #include "tool/tables/table_access.h"
 #include "tool/tables/word_table_defaults.h"
 #include "tool/tool_commands.h"
@@ -42,44 +45,61 @@ int LevelOfRecord(TableImage& image, int32_t k, const char* field) {
   return StoredLevel(image, field);
 }
 
-void TakeHigherLevel(TableImage& image, int32_t kept, int32_t copy, const char* field, int32_t& from) {
-  const int32_t best = from == 0 ? kept : from;
+void TakeHigherLevel(TableImage& image, int32_t first, int32_t copy, const char* field, int32_t& from) {
+  const int32_t best = from == 0 ? first : from;
   if (LevelOfRecord(image, copy, field) > LevelOfRecord(image, best, field)) from = copy;
 }
 
-// The copy of a pair that stays: the first one that is not flagged
-// deleted, so that a later pack does not lose the pair; the first of all
-// when every copy is flagged.
-int32_t CopyToKeep(const TableImage& image, const std::vector<int32_t>& copies) {
-  for (const int32_t k : copies) {
-    if (!IsDeletedRecord(image, k)) return k;
-  }
-  return copies.front();
-}
-
-// The records of each pair, by its two words, in the order of the table.
-std::map<std::pair<std::string, std::string>, std::vector<int32_t>> CopiesOfPairs(TableImage& image) {
-  std::map<std::pair<std::string, std::string>, std::vector<int32_t>> copies;
-  for (int32_t k = 1; k <= image.RecordCount; ++k) {
-    LoadImageRecord(image, k);
-    copies[{StoredWord(image, kEsperantoField), StoredWord(image, kGermanField)}].push_back(k);
-  }
-  return copies;
+// A copy flagged deleted never stays in place of a live one, which a later
+// pack would lose with it: the live copy `live` stays instead of `kept`,
+// and takes the levels gathered so far where they are higher than its own.
+void KeepLiveCopy(TableImage& image, DedupePlan& plan, int32_t kept, int32_t live) {
+  const std::pair<int32_t, int32_t> gathered = plan.LevelsFrom[kept];
+  plan.LevelsFrom.erase(kept);
+  plan.Keep[size_t(kept - 1)] = false;
+  auto& from = plan.LevelsFrom[live];
+  TakeHigherLevel(image, live, gathered.first == 0 ? kept : gathered.first, kLevelFieldDE, from.first);
+  TakeHigherLevel(image, live, gathered.second == 0 ? kept : gathered.second, kLevelFieldED, from.second);
 }
 
 DedupePlan PlanDedupe(TableImage& image) {
   DedupePlan plan;
   plan.Keep.assign(size_t(image.RecordCount), true);
-  for (const auto& [words, copies] : CopiesOfPairs(image)) {
-    if (copies.size() < 2) continue;
-    const int32_t kept = CopyToKeep(image, copies);
-    auto& from = plan.LevelsFrom[kept];
-    for (const int32_t k : copies) {
-      if (k == kept) continue;
-      plan.Keep[size_t(k - 1)] = false;
-      TakeHigherLevel(image, kept, k, kLevelFieldDE, from.first);
-      TakeHigherLevel(image, kept, k, kLevelFieldED, from.second);
+  const int esperanto = FindField(image.Fields, kEsperantoField), german = FindField(image.Fields, kGermanField);
+  // The words of each pair, looked up in a set; `first_of` holds, per pair
+  // in the set, the record that stays. The hashes of all keys come first,
+  // so that each look-up can fetch the slot of one some records ahead.
+  const auto records = size_t(image.RecordCount);
+  ByteStringSet seen;
+  ClearByteStringSet(seen, records, records * (2 + image.RecordLength));
+  std::string key;
+  std::vector<uint64_t> hashes(records);
+  for (int32_t k = 1; k <= image.RecordCount; ++k) {
+    WordPairKey(StoredWordAt(image, k, esperanto), StoredWordAt(image, k, german), key);
+    hashes[size_t(k - 1)] = ByteStringHash(key);
+  }
+  constexpr size_t kAhead = 16;
+  std::vector<int32_t> first_of;
+  first_of.reserve(records);
+  for (int32_t k = 1; k <= image.RecordCount; ++k) {
+    if (size_t(k - 1) + kAhead < records) PrefetchByteStringSlot(seen, hashes[size_t(k - 1) + kAhead]);
+    WordPairKey(StoredWordAt(image, k, esperanto), StoredWordAt(image, k, german), key);
+    bool fresh = false;
+    const size_t number = AddHashedToByteStringSet(seen, key, hashes[size_t(k - 1)], fresh);
+    if (fresh) {
+      first_of.push_back(k);
+      continue;
     }
+    const int32_t first = first_of[number];
+    if (IsDeletedRecord(image, first) && !IsDeletedRecord(image, k)) {
+      KeepLiveCopy(image, plan, first, k);
+      first_of[number] = k;
+      continue;
+    }
+    plan.Keep[size_t(k - 1)] = false;
+    auto& from = plan.LevelsFrom[first];
+    TakeHigherLevel(image, first, k, kLevelFieldDE, from.first);
+    TakeHigherLevel(image, first, k, kLevelFieldED, from.second);
   }
   return plan;
 }

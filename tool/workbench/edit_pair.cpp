@@ -2,6 +2,7 @@
 // was added or a level to be set by hand.
 #include <cstdio>
 
+#include "table/record_blocks.h"
 #include "text/text_conversion.h"
 #include "tool/command_line.h"
 #include "tool/tables/code_page_driver.h"
@@ -113,7 +114,7 @@ int RunEdit(const std::vector<std::string>& arguments) {
   if (parsed.Ended) return parsed.ExitCode;
   WordTable table{};
   TableImage image{};
-  if (const int refused = OpenTableForChange(parsed.Operands[0], "edit", table, image)) return refused;
+  if (const int refused = OpenTableForOneChange(parsed.Operands[0], "edit", table, image)) return refused;
   std::vector<FieldChange> changes;
   std::string problem;
   int k = 0;
@@ -134,9 +135,19 @@ int RunEdit(const std::vector<std::string>& arguments) {
     RefuseForeignCodePage("cannot edit " + image.Path, image.Path, driver);
     return kExitFileError;
   }
-  // The record as read with the whole table: the fields not changed are
-  // written back as they were read, never from a load that failed.
-  LoadBlockRecord(table, image.Records, k);
+  // The record is read whole, flag to last field (a table without the
+  // end-of-file marker holds no byte after its last record): the fields
+  // not changed are written back as they were read, never after a read
+  // that failed.
+  RecordBlock record;
+  ReadRecordBlock(table, k, 1, record);
+  if (TableStatus == 0) LoadBlockRecord(table, record, k);
+  if (TableStatus != 0) {
+    ReportError("cannot edit " + image.Path + ": record " + std::to_string(k) + " cannot be read: " +
+                DescribeTableStatus(TableStatus));
+    CloseTable(table);
+    return kExitFileError;
+  }
   PrintPair("before", image, table.RecordBuffer, k);
   ApplyChanges(table, changes);
   const std::vector<uint8_t> after = table.RecordBuffer;  // as written, when every write went well

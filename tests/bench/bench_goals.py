@@ -1,0 +1,346 @@
+"""The programs against their limits and peers, as whole processes, on
+65,535 pairs of realistic words (realistic_words.py) and a journal of ten
+years of several runs a day:
+
+- nelvas-table check and export against pgdbf (Debian's dBASE to SQL
+  converter, which reads the whole file and writes every record) and
+  against `cat TABLE`, the read alone;
+- import, stats, due and dedupe --dry-run against export of the same table;
+  dedupe against rewrite_floor, the least a safe rewrite does;
+- edit of one record on a table of 65,535 records against the same edit on
+  one of 1,000, time and peak memory;
+- the trainer, started in a pseudo-terminal: its start-up until the
+  greeting's key prompt and one look-up until its result, against
+  pread_loop_floor, one pread per record counting or searching the same.
+
+Every figure is the median of interleaved runs: each run of one side is
+followed by one of the other, so a busy machine slows both alike, and the
+ratio is the median of the ratios of the pairs. Each goal is printed beside
+its figure; the last line names the goals this run missed, and the exit
+code is 1 when it missed any.
+
+Usage: /usr/bin/python3 bench_goals.py BUILD_DIR
+"""
+import datetime
+import fcntl
+import os
+import pty
+import random
+import select
+import shutil
+import signal
+import statistics
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from realistic_words import lists_installed, realistic_pairs, write_pair_list  # noqa: E402
+
+RECORDS = 65535
+SMALL_RECORDS = 1000
+RUNS = int(os.environ.get("NELVAS_BENCH_RUNS", "21"))  # fewer for a quick look
+JOURNAL_YEARS = 10
+
+
+class Failed(Exception):
+    pass
+
+
+def run(command, cwd, stdout=subprocess.DEVNULL):
+    """Seconds and peak resident kilobytes of one whole process."""
+    with tempfile.TemporaryFile() as errors:  # a file, which never fills as a pipe does
+        start = time.perf_counter()
+        process = subprocess.Popen(command, cwd=cwd, stdout=stdout, stderr=errors)
+        _, status, usage = os.wait4(process.pid, 0)
+        seconds = time.perf_counter() - start
+        process.returncode = os.waitstatus_to_exitcode(status)
+        errors.seek(0)
+        said = errors.read().decode(errors="replace")
+    if process.returncode != 0:
+        raise Failed(f"{' '.join(command)} failed ({process.returncode}): {said}")
+    return seconds, usage.ru_maxrss, said
+
+
+def interleaved(ours, theirs, runs=RUNS):
+    """Pairs of (ours, theirs) measurements; each side a function giving one.
+    Which side goes first alternates from pair to pair. The files written
+    before are flushed first, so that neither side waits for their writeback."""
+    os.sync()
+    pairs = []
+    for n in range(runs):
+        if n % 2 == 0:
+            a = ours()
+            b = theirs()
+        else:
+            b = theirs()
+            a = ours()
+        pairs.append((a, b))
+    return pairs
+
+
+class Report:
+    def __init__(self):
+        self.missed = []
+
+    def row(self, name, ours_ms, versus, theirs_ms, ratio, goal, unit="ms"):
+        verdict = "(no goal: for reference)"
+        if goal is not None:
+            verdict = f"goal <= {goal:.1f}x  " + ("met" if ratio <= goal else "MISSED")
+            if ratio > goal:
+                self.missed.append(name)
+        print(f"  {name:<34} {ours_ms:9.1f} {unit}  {versus:<22} {theirs_ms:9.1f} {unit}  {ratio:5.2f}x  {verdict}")
+
+    def timed_row(self, name, pairs, versus, goal):
+        ours = statistics.median(a for a, _ in pairs) * 1000
+        theirs = statistics.median(b for _, b in pairs) * 1000
+        self.row(name, ours, versus, theirs, statistics.median(a / b for a, b in pairs), goal)
+
+
+def seconds(command, cwd, before=None, stdout=subprocess.DEVNULL):
+    def once():
+        if before:
+            before()
+        return run(command, cwd, stdout)[0]
+    return once
+
+
+def write_journal(path, table_name, years):
+    """Several runs a day (two to five) for `years` years up to yesterday,
+    each drilling a few levels in one direction or both."""
+    rng = random.Random(7)
+    header = "start\tend\ttable\t" + "\t".join(
+        f"{d}_{f}" for d in ("de", "ed") for f in ["right", "wrong", "levels"] + [str(k) for k in range(10)])
+    today = datetime.date.today()
+    lines = [header]
+    for back in range(365 * years, 0, -1):
+        day = today - datetime.timedelta(days=back)
+        for hour in sorted(rng.sample(range(7, 23), rng.randint(2, 5))):
+            start = f"{day.isoformat()}T{hour:02d}:{rng.randrange(60):02d}:00+01:00"
+            end = f"{day.isoformat()}T{hour:02d}:59:00+01:00"
+            fields = [start, end, table_name]
+            for _ in range(2):
+                drilled = rng.sample(range(1, 10), rng.randint(0, 3))
+                fields += [str(rng.randrange(60)), str(rng.randrange(20)),
+                           ",".join(str(k) for k in sorted(drilled)) or "-"]
+                fields += [str(RECORDS // 10)] * 10
+            lines.append("\t".join(fields))
+    with open(path, "w") as out:
+        out.write("\n".join(lines) + "\n")
+
+
+class Trainer:
+    """One run of the trainer in an 80x25 pseudo-terminal."""
+
+    def __init__(self, nelvas, table, cwd):
+        master, slave = pty.openpty()
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        self.start = time.perf_counter()
+        self.process = subprocess.Popen([nelvas, table], stdin=slave, stdout=slave, stderr=slave, cwd=cwd,
+                                        env=dict(os.environ, TERM="xterm"), start_new_session=True)
+        os.close(slave)
+        self.master = master
+        self.seen = b""
+
+    def wait_for(self, text):
+        """Seconds since the start when `text` has come out (after what came before)."""
+        deadline = time.perf_counter() + 30
+        while text not in self.seen:
+            if time.perf_counter() > deadline or not select.select([self.master], [], [], 1)[0] and \
+                    self.process.poll() is not None:
+                raise Failed(f"the trainer never wrote {text!r}")
+            try:
+                chunk = os.read(self.master, 65536)
+            except OSError:
+                chunk = b""
+            if not chunk and self.process.poll() is not None:
+                raise Failed(f"the trainer ended before it wrote {text!r}")
+            self.seen += chunk
+        when = time.perf_counter()
+        self.seen = self.seen[self.seen.index(text) + len(text):]
+        return when
+
+    def type(self, keys):
+        os.write(self.master, keys)
+        return time.perf_counter()
+
+    def end(self):
+        self.process.send_signal(signal.SIGTERM)
+        try:
+            while select.select([self.master], [], [], 2)[0] and os.read(self.master, 65536):
+                pass
+        except OSError:
+            pass
+        self.process.wait(timeout=10)
+        os.close(self.master)
+
+
+def trainer_start_up(nelvas, table, cwd):
+    trainer = Trainer(nelvas, table, cwd)
+    shown = trainer.wait_for(b"Presu ian klavon")
+    trainer.end()
+    return shown - trainer.start
+
+
+def trainer_look_up(nelvas, table, cwd, term):
+    """Seconds from the Enter after `term` until the result's bell (the
+    matches fill less than a page, so the bell ends the whole walk)."""
+    trainer = Trainer(nelvas, table, cwd)
+    trainer.wait_for(b"Presu ian klavon")
+    for key, screen in ((b" ", b"1) Demandu"), (b"1", b"3) Traduku"), (b"3", b"(E)-D"), (b"D", b"fontvorto")):
+        trainer.type(key)
+        trainer.wait_for(screen)
+    trainer.type(term.encode())
+    trainer.wait_for(term.encode())
+    sent = trainer.type(b"\r")
+    found = trainer.wait_for(b"\x07")
+    trainer.end()
+    return found - sent
+
+
+def fold(text):
+    return text.upper()
+
+
+def look_up_term(pairs):
+    """An ASCII piece of a German word that fewer than a page of words hold."""
+    rng = random.Random(3)
+    words = [fold(de) for _, de, _, _ in pairs]
+    while True:
+        word = rng.choice(words)
+        if len(word) < 8 or not word.isascii():
+            continue
+        term = word[2:8]
+        if 1 <= sum(term in w for w in words) <= 9:
+            return term.lower()
+
+
+def make_table(tool, path, pair_list, scratch):
+    run([tool, "new", path], scratch)
+    run([tool, "import", path, pair_list, "--keep-duplicates"], scratch)
+
+
+def tool_rows(report, tool, floors, pgdbf, scratch, pairs):
+    table = os.path.join(scratch, "vortoj.dbf")
+    pair_list = os.path.join(scratch, "vortoj.tsv")
+    write_pair_list(pair_list, pairs)
+    make_table(tool, table, pair_list, scratch)
+    with open(os.path.join(scratch, "vortoj.csv"), "wb") as listing:
+        run([tool, "export", table], scratch, stdout=listing)
+    cat = shutil.which("cat")
+
+    pgdbf_run = seconds([pgdbf, table], scratch)
+    check = seconds([tool, "check", table], scratch)
+    export = seconds([tool, "export", table], scratch)
+    report.timed_row("check", interleaved(check, pgdbf_run), "pgdbf", 0.8)
+    report.timed_row("check, beside the read alone", interleaved(check, seconds([cat, table], scratch)),
+                     "cat TABLE", None)
+    report.timed_row("export", interleaved(export, pgdbf_run), "pgdbf", 0.8)
+    report.timed_row("export, beside the read alone", interleaved(export, seconds([cat, table], scratch)),
+                     "cat TABLE", None)
+
+    target = os.path.join(scratch, "nova.dbf")
+
+    def fresh_target():
+        if os.path.exists(target):
+            os.remove(target)
+        run([tool, "new", target], scratch)
+
+    def full_target():
+        shutil.copyfile(table, target)
+
+    report.timed_row(f"import of {RECORDS} pairs", interleaved(
+        seconds([tool, "import", target, "vortoj.csv"], scratch, before=fresh_target), export), "export", 2.5)
+    report.timed_row("import, every pair there already", interleaved(
+        seconds([tool, "import", target, "vortoj.csv"], scratch, before=full_target), export), "export", 2.5)
+    report.timed_row("stats", interleaved(seconds([tool, "stats", table], scratch), export), "export", 1.0)
+    journal = os.path.join(scratch, "nelvas-history.tsv")
+    write_journal(journal, "vortoj.dbf", JOURNAL_YEARS)
+    if run([tool, "due", table], scratch)[2]:
+        raise Failed("due finds lines in the benchmark's journal that are no journal lines")
+    report.timed_row(f"due, {JOURNAL_YEARS}-year journal", interleaved(
+        seconds([tool, "due", table], scratch), export), "export", 1.2)
+    report.timed_row("dedupe --dry-run", interleaved(
+        seconds([tool, "dedupe", table, "--dry-run"], scratch), export), "export", 2.0)
+    report.timed_row("dedupe", interleaved(
+        seconds([tool, "dedupe", target], scratch, before=full_target),
+        seconds([floors["rewrite_floor"], target], scratch, before=full_target)), "rewrite_floor", 2.0)
+    return table
+
+
+def peak_kilobytes(command, cwd):
+    """The peak resident size of `command`, as GNU time measures it: its own
+    small process starts the command, so that the figure holds nothing of
+    this interpreter's memory (a child's peak counts what it shared before
+    its exec)."""
+    with tempfile.NamedTemporaryFile(mode="r") as said:
+        run(["/usr/bin/time", "-f", "%M", "-o", said.name] + command, cwd)
+        return int(said.read().split()[-1])
+
+
+def edit_rows(report, tool, scratch, pairs):
+    small = os.path.join(scratch, "malgranda.dbf")
+    small_list = os.path.join(scratch, "malgranda.tsv")
+    write_pair_list(small_list, pairs[:SMALL_RECORDS])
+    make_table(tool, small, small_list, scratch)
+    large = os.path.join(scratch, "vortoj.dbf")
+    levels = iter(range(10**9))
+
+    def edit(table):
+        return [tool, "edit", table, "500", "--level-de", str(next(levels) % 10)]
+
+    report.timed_row("edit of one record, time", interleaved(
+        lambda: run(edit(large), scratch)[0], lambda: run(edit(small), scratch)[0]),
+        f"the same, {SMALL_RECORDS} records", 1.2)
+    memory = interleaved(lambda: peak_kilobytes(edit(large), scratch), lambda: peak_kilobytes(edit(small), scratch),
+                         runs=5)
+    ours_kb = statistics.median(a for a, _ in memory)
+    theirs_kb = statistics.median(b for _, b in memory)
+    report.row("edit of one record, peak memory", ours_kb / 1024, f"the same, {SMALL_RECORDS} records",
+               theirs_kb / 1024, ours_kb / theirs_kb, 1.2, unit="MB")
+
+
+def trainer_rows(report, nelvas, floors, scratch, table, pairs):
+    loop = floors["pread_loop_floor"]
+    report.timed_row("trainer start-up", interleaved(
+        lambda: trainer_start_up(nelvas, table, scratch), seconds([loop, "count", table], scratch)),
+        "pread_loop_floor", 1.2)
+    term = look_up_term(pairs)
+    report.timed_row(f"trainer look-up of {term!r}", interleaved(
+        lambda: trainer_look_up(nelvas, table, scratch, term), seconds([loop, "search", table, term], scratch)),
+        "pread_loop_floor", 1.2)
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    build = os.path.abspath(sys.argv[1])
+    tool, nelvas = os.path.join(build, "nelvas-table"), os.path.join(build, "nelvas")
+    floors = {name: os.path.join(build, "bench-floors", name) for name in ("pread_loop_floor", "rewrite_floor")}
+    pgdbf = shutil.which("pgdbf")
+    if pgdbf is None or not lists_installed():
+        print("pgdbf or the word lists (Debian packages pgdbf, wesperanto, wngerman) are missing: "
+              "make bench-deps installs them")
+        return 1
+    print(f"whole processes on {RECORDS} pairs of realistic words, medians of {RUNS} interleaved pairs of runs "
+          f"(load {os.getloadavg()[0]:.1f} on {os.cpu_count()} cores):")
+    report = Report()
+    pairs = realistic_pairs(RECORDS)
+    with tempfile.TemporaryDirectory(prefix="nelvas-bench-") as scratch:
+        try:
+            table = tool_rows(report, tool, floors, pgdbf, scratch, pairs)
+            edit_rows(report, tool, scratch, pairs)
+            trainer_rows(report, nelvas, floors, scratch, table, pairs)
+        except Failed as failure:
+            print(f"the benchmark could not run: {failure}")
+            return 1
+    print(f"load at the end {os.getloadavg()[0]:.1f}")
+    print("goals missed: " + (", ".join(report.missed) if report.missed else "none"))
+    return 1 if report.missed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

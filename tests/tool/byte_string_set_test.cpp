@@ -1,0 +1,54 @@
+// The set that finds pairs stored twice: numbers in the order of adding,
+// through the growth of its slots, and pair keys that no two pairs share.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tool/tables/byte_string_set.h"
+
+namespace {
+
+TEST(ByteStringSetTest, EachStringKeepsTheNumberOfItsFirstAdding) {
+  ByteStringSet set;
+  ClearByteStringSet(set, 4);  // far fewer than are added: the slots grow several times
+  for (int n = 0; n < 5000; ++n) {
+    bool added = false;
+    ASSERT_EQ(AddToByteStringSet(set, "vorto" + std::to_string(n), added), size_t(n));
+    ASSERT_TRUE(added);
+  }
+  for (int n = 4999; n >= 0; n -= 7) {
+    bool added = true;
+    ASSERT_EQ(AddToByteStringSet(set, "vorto" + std::to_string(n), added), size_t(n));
+    ASSERT_FALSE(added);
+  }
+  EXPECT_EQ(ByteStringSetSize(set), 5000u);
+  EXPECT_TRUE(ByteStringSetHolds(set, "vorto0"));
+  EXPECT_FALSE(ByteStringSetHolds(set, "vorto5000"));
+  EXPECT_FALSE(ByteStringSetHolds(set, "vorto"));
+}
+
+TEST(ByteStringSetTest, TheEmptyStringAndBytesOfAnyValueAreStringsLikeOthers) {
+  ByteStringSet set;
+  bool added = false;
+  EXPECT_EQ(AddToByteStringSet(set, "", added), 0u);  // a set never cleared is empty
+  EXPECT_TRUE(added);
+  EXPECT_EQ(AddToByteStringSet(set, std::string("\0\xFF", 2), added), 1u);
+  EXPECT_TRUE(added);
+  EXPECT_EQ(AddToByteStringSet(set, std::string("\0", 1), added), 2u);
+  EXPECT_TRUE(added);
+  EXPECT_EQ(AddToByteStringSet(set, "", added), 0u);
+  EXPECT_FALSE(added);
+}
+
+TEST(ByteStringSetTest, PairsWhoseWordsJoinAlikeHaveKeysOfTheirOwn) {
+  std::string a, b;
+  WordPairKey("ab", "c", a);
+  WordPairKey("a", "bc", b);
+  EXPECT_NE(a, b);
+  WordPairKey("", "abc", b);
+  EXPECT_NE(a, b);
+  WordPairKey("ab", "c", b);
+  EXPECT_EQ(a, b);
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+#include "tool/tables/byte_string_set.h"
+
+#include <functional>
+
+namespace {
+
+uint64_t HashOf(std::string_view text) { return ByteStringHash(text); }
+
+std::string_view StringAt(const ByteStringSet& set, size_t number) {
+  return std::string_view(set.Bytes).substr(set.Starts[number], set.Starts[number + 1] - set.Starts[number]);
+}
+
+// The slot that holds `text`, or the empty one where it would go.
+size_t SlotOf(const ByteStringSet& set, std::string_view text, uint64_t hash) {
+  const size_t mask = set.Slots.size() - 1;
+  const uint64_t tag = hash & ~uint64_t{0xFFFFFFFF};
+  for (size_t slot = size_t(hash) & mask;; slot = (slot + 1) & mask) {
+    const uint64_t entry = set.Slots[slot];
+    if (entry == 0) return slot;
+    if ((entry & ~uint64_t{0xFFFFFFFF}) == tag && StringAt(set, (entry & 0xFFFFFFFF) - 1) == text) return slot;
+  }
+}
+
+// Twice the slots once half of them are taken, each string in its new place.
+void Grow(ByteStringSet& set) {
+  std::vector<uint64_t> old;
+  old.swap(set.Slots);
+  set.Slots.assign(old.size() * 2, 0);
+  for (const uint64_t entry : old) {
+    if (entry == 0) continue;
+    const std::string_view text = StringAt(set, (entry & 0xFFFFFFFF) - 1);
+    set.Slots[SlotOf(set, text, HashOf(text))] = entry;
+  }
+}
+
+}  // namespace
+
+void ClearByteStringSet(ByteStringSet& set, size_t expected, size_t expected_bytes) {
+  size_t slots = 16;
+  while (slots < 2 * expected) slots *= 2;
+  set.Bytes.clear();
+  set.Bytes.reserve(expected_bytes);
+  set.Starts.assign(1, 0);
+  set.Starts.reserve(expected + 1);
+  set.Slots.assign(slots, 0);
+}
+
+uint64_t ByteStringHash(std::string_view text) { return std::hash<std::string_view>{}(text); }
+
+void PrefetchByteStringSlot(const ByteStringSet& set, uint64_t hash) {
+  if (!set.Slots.empty()) __builtin_prefetch(&set.Slots[size_t(hash) & (set.Slots.size() - 1)]);
+}
+
+size_t AddToByteStringSet(ByteStringSet& set, std::string_view text, bool& added) {
+  return AddHashedToByteStringSet(set, text, HashOf(text), added);
+}
+
+size_t AddHashedToByteStringSet(ByteStringSet& set, std::string_view text, uint64_t hash, bool& added) {
+  if (set.Slots.empty()) ClearByteStringSet(set, 0);
+  size_t slot = SlotOf(set, text, hash);
+  added = set.Slots[slot] == 0;
+  if (!added) return (set.Slots[slot] & 0xFFFFFFFF) - 1;
+  const size_t number = ByteStringSetSize(set);
+  set.Bytes += text;
+  set.Starts.push_back(static_cast<uint32_t>(set.Bytes.size()));
+  set.Slots[slot] = (hash & ~uint64_t{0xFFFFFFFF}) | (number + 1);
+  if (2 * (number + 1) > set.Slots.size()) Grow(set);
+  return number;
+}
+
+bool ByteStringSetHolds(const ByteStringSet& set, std::string_view text) {
+  return ByteStringSetHoldsHashed(set, text, HashOf(text));
+}
+
+bool ByteStringSetHoldsHashed(const ByteStringSet& set, std::string_view text, uint64_t hash) {
+  return !set.Slots.empty() && set.Slots[SlotOf(set, text, hash)] != 0;
+}
+
+void QueueForByteStringSet(ByteStringSet& set, ByteStringBatch& batch, std::string_view text, uint32_t& repeated) {
+  const uint64_t hash = ByteStringHash(text);
+  PrefetchByteStringSlot(set, hash);
+  batch.Hashes[batch.Count] = hash;
+  batch.Bytes += text;
+  batch.Ends[batch.Count++] = batch.Bytes.size();
+  if (batch.Count == ByteStringBatch::kAtOnce) AddByteStringBatch(set, batch, repeated);
+}
+
+void AddByteStringBatch(ByteStringSet& set, ByteStringBatch& batch, uint32_t& repeated) {
+  size_t start = 0;
+  for (size_t i = 0; i < batch.Count; ++i) {
+    bool added = false;
+    AddHashedToByteStringSet(set, std::string_view(batch.Bytes).substr(start, batch.Ends[i] - start), batch.Hashes[i],
+                             added);
+    if (!added) ++repeated;
+    start = batch.Ends[i];
+  }
+  batch.Bytes.clear();
+  batch.Count = 0;
+}
+
+void WordPairKey(std::string_view first, std::string_view second, std::string& key) {
+  key.clear();
+  key += static_cast<char>(first.size() & 0xFF);
+  key += static_cast<char>((first.size() >> 8) & 0xFF);
+  key += first;
+  key += second;
+}

@@ -1,0 +1,64 @@
+// A set of byte strings for finding the pairs stored twice among tens of
+// thousands: the strings lie one after another in one buffer and the slots
+// are a flat array, so that a look-up touches two places instead of a
+// chain of nodes, and building or dropping the set allocates a few times
+// instead of once per string.
+#ifndef NELVAS_TOOL_TABLES_BYTE_STRING_SET_H_
+#define NELVAS_TOOL_TABLES_BYTE_STRING_SET_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct ByteStringSet {
+  std::string Bytes;              // the strings, one after another
+  std::vector<uint32_t> Starts;   // per string: where it starts in Bytes; one more entry for the end
+  std::vector<uint64_t> Slots;    // 0 for an empty slot, else the string's hash (high half) and number + 1
+};
+
+// Makes `set` empty, with room for about `expected` strings of
+// `expected_bytes` in all before it grows (room that is only reserved:
+// memory is touched as the strings come).
+void ClearByteStringSet(ByteStringSet& set, size_t expected, size_t expected_bytes = 0);
+
+// The number (from 0, in the order of adding) of `text` in `set`, adding
+// it when it is new; `added` says which.
+size_t AddToByteStringSet(ByteStringSet& set, std::string_view text, bool& added);
+
+// The same in two steps, for adding many strings: the hash of each first,
+// with its slot fetched into the cache ahead (PrefetchByteStringSlot),
+// then the adding. A set of tens of thousands of strings outgrows the
+// cache, and a look-up would else wait for memory every time.
+uint64_t ByteStringHash(std::string_view text);
+void PrefetchByteStringSlot(const ByteStringSet& set, uint64_t hash);
+size_t AddHashedToByteStringSet(ByteStringSet& set, std::string_view text, uint64_t hash, bool& added);
+
+// Whether `set` holds `text`; the second with its hash made already.
+bool ByteStringSetHolds(const ByteStringSet& set, std::string_view text);
+bool ByteStringSetHoldsHashed(const ByteStringSet& set, std::string_view text, uint64_t hash);
+
+// Strings waiting to be added together, their slots fetched ahead.
+struct ByteStringBatch {
+  static constexpr size_t kAtOnce = 32;
+  std::string Bytes;            // the strings, one after another
+  size_t Ends[kAtOnce] = {};    // where each ends in Bytes
+  uint64_t Hashes[kAtOnce] = {};
+  size_t Count = 0;
+};
+// Queues `text` for `set`, adding the batch once it is full; `repeated`
+// counts the strings that the set held already when they came to be added.
+void QueueForByteStringSet(ByteStringSet& set, ByteStringBatch& batch, std::string_view text, uint32_t& repeated);
+// Adds what waits in `batch`, in its order.
+void AddByteStringBatch(ByteStringSet& set, ByteStringBatch& batch, uint32_t& repeated);
+
+// The key of a word pair for such a set: the length of the first word
+// before the two words, so that no two pairs share a key. Built into
+// `key`, which keeps its buffer from pair to pair.
+void WordPairKey(std::string_view first, std::string_view second, std::string& key);
+
+// How many strings `set` holds.
+inline size_t ByteStringSetSize(const ByteStringSet& set) { return set.Starts.empty() ? 0 : set.Starts.size() - 1; }
+
+#endif  // NELVAS_TOOL_TABLES_BYTE_STRING_SET_H_
