@@ -188,7 +188,7 @@ int ReadMergeSide(const std::string& name, bool empty_is_table, MergeTable& side
     return 0;
   }
   if (const int refused = ReadTableForLooking(name, "merge", side.Image)) return refused;
-  if (const std::string flaw = WhyNoWordTable(side.Image.Fields); !flaw.empty()) {
+  if (const std::string flaw = WhyNoWordTable(side.Image.Fields, side.Image.Path); !flaw.empty()) {
     ReportError("cannot merge " + side.Image.Path + ": " + flaw);
     return kExitFileError;
   }

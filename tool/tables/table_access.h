@@ -14,10 +14,10 @@
 #include "table/word_table.h"
 #include "tool/tables/table_image.h"
 
-// Why the open `table` cannot take a change of pairs: the trainer's own
-// reason for F1 and F2, and the level fields that edit, dedupe, merge and
-// the printed pairs need; empty when it can.
-std::string WhyNoWordTable(const WordTable& table);
+// Why the open `table` (the file `path`) cannot be worked on: the trainer's
+// own judgement of a servable table, and the level fields that edit,
+// dedupe, merge and the printed pairs need; empty when it can.
+std::string WhyNoWordTable(const WordTable& table, const std::string& path);
 
 // Reads the word table `name` whole into `image`, without locking it.
 // Returns 0, or the exit code after the reason went to standard error.
