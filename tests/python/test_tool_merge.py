@@ -93,20 +93,22 @@ def test_pairs_of_a_table_with_other_fields_are_written_in_ours(tmp_path):
 
 
 def test_pairs_beyond_the_record_limit_are_left_out_and_named(tmp_path):
-    many = [(f"vorto{n}", f"Wort{n}", 1, 1) for n in range(65534)]
-    table = word_table_bytes(many, width=12)
+    many = [(f"vorto{n}", f"Wort{n}", 1, 1) for n in range(65532)]
+    base = word_table_bytes(many, width=12)
+    ours = word_table_bytes(many + [("bovo", "Kuh", 1, 1), ("porko", "Schwein", 1, 1)], width=12)
     theirs = word_table_bytes(many + [("hundo", "Hund", 1, 1), ("kato", "Katze", 1, 1), ("muso", "Maus", 1, 1)],
                               width=12)
-    code, err = merge(tmp_path, table, table, theirs)
+    code, err = merge(tmp_path, base, ours, theirs)
     assert code == 1
     assert err.splitlines()[:2] == [
-        f'nelvas-table: conflict: "kato" = "Katze" (record {65536} of theirs): left out, since a word table '
+        'nelvas-table: conflict: "kato" = "Katze" (record 65534 of theirs): left out, since a word table '
         "holds at most 65535 pairs",
-        f'nelvas-table: conflict: "muso" = "Maus" (record {65537} of theirs): left out, since a word table '
+        'nelvas-table: conflict: "muso" = "Maus" (record 65535 of theirs): left out, since a word table '
         "holds at most 65535 pairs"]
     merged = tmp_path / "ours.dbf"
     assert int.from_bytes(merged.read_bytes()[4:8], "little") == 65535
-    assert records_of(merged)[-1] == (b"hundo", b"Hund", b"1", b"1")
+    assert records_of(merged)[-3:] == [(b"bovo", b"Kuh", b"1", b"1"), (b"porko", b"Schwein", b"1", b"1"),
+                                       (b"hundo", b"Hund", b"1", b"1")]
     assert run_tool("check", merged)[0] == 0
 
 
@@ -129,7 +131,7 @@ def no_word_table():
     (None, word_table_bytes(PAIRS), "cannot read base.dbf"),
     (word_table_bytes(PAIRS), no_word_table(), "cannot merge theirs.dbf, it is not a word table"),
     (word_table_bytes(PAIRS), b"", "theirs.dbf, it is not a word table that can be read:\n  the file is 0 bytes"),
-    (word_table_bytes(PAIRS), word_table_bytes(PAIRS)[:-40], "cannot merge theirs.dbf: its header counts 3 records"),
+    (word_table_bytes(PAIRS), word_table_bytes(PAIRS)[:-40], "cannot merge theirs.dbf: the header counts 3 records, but the file holds 2"),
 ])
 def test_a_table_that_cannot_be_merged_leaves_ours_untouched(tmp_path, base, theirs, reason):
     (tmp_path / "ours.dbf").write_bytes(word_table_bytes(PAIRS[:2]))

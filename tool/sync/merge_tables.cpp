@@ -8,7 +8,6 @@
 #include "pairs/word_pairs.h"
 #include "seam/file_ops.h"
 #include "table/header_fields.h"
-#include "table/little_endian.h"
 #include "tool/tables/table_access.h"
 #include "tool/tool_commands.h"
 
@@ -79,18 +78,6 @@ bool IsEmptyFile(const std::string& name) {
   struct stat status {};
   return FileOps.StatPath(TableFileName(name).c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
          status.st_size == 0;
-}
-
-// A merge takes every pair of each side, so a side whose file holds fewer
-// records than its header counts would lose the others from the result.
-int RefuseShortTable(const TableImage& image) {
-  const auto* header = reinterpret_cast<const uint8_t*>(image.Header.data());
-  const auto counted = static_cast<int32_t>(GetUInt32LE(header + kRecordCountAt));
-  if (counted == image.RecordCount) return 0;
-  ReportError("cannot merge " + image.Path + ": its header counts " + std::to_string(counted) +
-              " records, but the file holds " + std::to_string(image.RecordCount) +
-              " (nelvas-table check tells more, nelvas-table repair mends it)");
-  return kExitFileError;
 }
 
 // Whether their field holds a value in the same bytes as ours would.
@@ -188,11 +175,14 @@ int ReadMergeSide(const std::string& name, bool empty_is_table, MergeTable& side
     return 0;
   }
   if (const int refused = ReadTableForLooking(name, "merge", side.Image)) return refused;
-  if (const std::string flaw = WhyNoWordTable(side.Image.Fields, side.Image.Path); !flaw.empty()) {
-    ReportError("cannot merge " + side.Image.Path + ": " + flaw);
+  // The reading judged the table as the trainer does (a count the file
+  // does not hold is refused there, so no pair is lost); a merge also needs
+  // both level fields, as the changing commands do.
+  for (const char* name : {kLevelFieldDE, kLevelFieldED}) {
+    if (FindField(side.Image.Fields, name) >= 0) continue;
+    ReportError("cannot merge " + side.Image.Path + ": it lacks one of the fields F1, F2, F12 and F21 of a word table");
     return kExitFileError;
   }
-  if (const int refused = RefuseShortTable(side.Image)) return refused;
   ReadPairs(side);
   return 0;
 }

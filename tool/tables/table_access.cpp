@@ -12,6 +12,11 @@
 #include "tool/standard_output.h"
 #include "tool/tool_commands.h"
 
+namespace {
+
+// Why the open `table` cannot be worked on: the trainer's own judgement
+// of a servable table, and the level fields that edit, dedupe and the
+// printed pairs need; empty when it can.
 std::string WhyNoWordTable(const WordTable& table, const std::string& path) {
   if (std::string why = WhyTableNotServed(table, "\"" + path + "\""); !why.empty()) return why;
   for (const char* name : {kLevelFieldDE, kLevelFieldED}) {
@@ -19,8 +24,6 @@ std::string WhyNoWordTable(const WordTable& table, const std::string& path) {
   }
   return "";
 }
-
-namespace {
 
 // Opens `name` for reading and refuses a table that cannot be read. Returns
 // 0, or the exit code after the reason went to standard error.

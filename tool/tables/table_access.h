@@ -14,11 +14,6 @@
 #include "table/word_table.h"
 #include "tool/tables/table_image.h"
 
-// Why the open `table` (the file `path`) cannot be worked on: the trainer's
-// own judgement of a servable table, and the level fields that edit,
-// dedupe, merge and the printed pairs need; empty when it can.
-std::string WhyNoWordTable(const WordTable& table, const std::string& path);
-
 // Reads the word table `name` whole into `image`, without locking it.
 // Returns 0, or the exit code after the reason went to standard error.
 int ReadTableForLooking(const std::string& name, const char* subcommand, TableImage& image);
