@@ -12,6 +12,7 @@
 #include "table/header_fields.h"
 #include "text/text_conversion.h"
 #include "tool/command_line.h"
+#include "tool/standard_output.h"
 #include "tool/tables/byte_string_set.h"
 #include "tool/tables/table_access.h"
 #include "tool/tables/word_table_defaults.h"
@@ -123,20 +124,23 @@ void ApplyLevels(TableImage& image, const DedupePlan& plan) {
   }
 }
 
-int PrintPlan(TableImage& image, const DedupePlan& plan, bool dry_run) {
+// The copies removed, the pairs whose levels they leave behind, and the counts.
+std::string ListOfPlan(TableImage& image, const DedupePlan& plan, bool dry_run) {
+  std::string list;
   int removed = 0;
   for (int32_t k = 1; k <= image.RecordCount; ++k) {
     if (plan.Keep[size_t(k - 1)]) continue;
     LoadImageRecord(image, k);
-    std::fputs(((dry_run ? "would remove\t" : "removed\t") + PairLine(image, k)).c_str(), stdout);
+    list += (dry_run ? "would remove\t" : "removed\t") + PairLine(image, k);
     ++removed;
   }
   for (const auto& [kept, from] : plan.LevelsFrom) {
     LoadImageRecord(image, kept);
-    std::fputs(((dry_run ? "would keep\t" : "kept\t") + PairLine(image, kept)).c_str(), stdout);
+    list += (dry_run ? "would keep\t" : "kept\t") + PairLine(image, kept);
   }
-  std::printf("%d %s, %d left\n", removed, dry_run ? "would be removed" : "removed", image.RecordCount - removed);
-  return removed;
+  list += std::to_string(removed) + (dry_run ? " would be removed, " : " removed, ") +
+          std::to_string(image.RecordCount - removed) + " left\n";
+  return list;
 }
 
 }  // namespace
@@ -150,7 +154,7 @@ int RunDedupe(const std::vector<std::string>& arguments) {
     if (const int refused = ReadTableForLooking(parsed.Operands[0], "dedupe", image)) return refused;
     const DedupePlan plan = PlanDedupe(image);
     ApplyLevels(image, plan);
-    PrintPlan(image, plan, true);
+    std::fputs(ListOfPlan(image, plan, true).c_str(), stdout);
     return kExitSuccess;
   }
   WordTable table{};
@@ -163,6 +167,6 @@ int RunDedupe(const std::vector<std::string>& arguments) {
   }
   ApplyLevels(image, plan);
   const int exit_code = WriteTableKeeping(table, image, plan.Keep, "dedupe");
-  if (ChangeWasMade(exit_code)) PrintPlan(image, plan, false);
+  if (ChangeWasMade(exit_code)) ShowRecordOfAChange(ListOfPlan(image, plan, false));
   return exit_code;
 }

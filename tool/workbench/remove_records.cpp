@@ -8,6 +8,7 @@
 #include "seam/clock.h"
 #include "text/text_conversion.h"
 #include "tool/command_line.h"
+#include "tool/standard_output.h"
 #include "tool/tables/table_access.h"
 #include "tool/tool_commands.h"
 #include "tool/workbench/pair_text.h"
@@ -40,14 +41,17 @@ int CountRemoved(const std::vector<bool>& keep) {
 }
 
 // Names every pair removed (or, on a dry run, that would be), then the counts.
-void PrintRemoved(TableImage& image, const std::vector<bool>& keep, bool dry_run = false) {
+std::string ListOfRemoved(TableImage& image, const std::vector<bool>& keep, bool dry_run = false) {
+  std::string list;
   for (int32_t k = 1; k <= image.RecordCount; ++k) {
     if (keep[size_t(k - 1)]) continue;
     LoadImageRecord(image, k);
-    std::fputs(((dry_run ? "would remove\t" : "removed\t") + PairLine(image, k)).c_str(), stdout);
+    list += (dry_run ? "would remove\t" : "removed\t") + PairLine(image, k);
   }
   const int removed = CountRemoved(keep);
-  std::printf("%d %s, %d left\n", removed, dry_run ? "would be removed" : "removed", image.RecordCount - removed);
+  list += std::to_string(removed) + (dry_run ? " would be removed, " : " removed, ") +
+          std::to_string(image.RecordCount - removed) + " left\n";
+  return list;
 }
 
 // Record numbers from the operands; false (with `problem`) for one that is
@@ -96,7 +100,7 @@ int PlanDelete(const ParsedArguments& parsed) {
   std::vector<bool> keep;
   std::string problem;
   if (!ReadRecordNumbers(parsed.Operands, image.RecordCount, keep, problem)) return ReportUsageError("delete", problem);
-  PrintRemoved(image, keep, true);
+  std::fputs(ListOfRemoved(image, keep, true).c_str(), stdout);
   return kExitSuccess;
 }
 
@@ -117,7 +121,7 @@ int RunDelete(const std::vector<std::string>& arguments) {
     return ReportUsageError("delete", problem);
   }
   const int exit_code = WriteTableKeeping(table, image, keep, "delete from");
-  if (ChangeWasMade(exit_code)) PrintRemoved(image, keep);
+  if (ChangeWasMade(exit_code)) ShowRecordOfAChange(ListOfRemoved(image, keep));
   return exit_code;
 }
 
@@ -135,6 +139,6 @@ int RunPack(const std::vector<std::string>& arguments) {
     return kExitSuccess;
   }
   const int exit_code = WriteTableKeeping(table, image, keep, "pack");
-  if (ChangeWasMade(exit_code)) PrintRemoved(image, keep);
+  if (ChangeWasMade(exit_code)) ShowRecordOfAChange(ListOfRemoved(image, keep));
   return exit_code;
 }
