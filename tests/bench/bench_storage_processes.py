@@ -98,45 +98,43 @@ def peak_resident_kib(probe, path):
     return peaks[0]
 
 
+def storage_rows(report, build, scratch):
+    probe = os.path.join(build, "tests", "table_probe")
+    floor = os.path.join(build, "bench-floors", "pread_loop_floor")
+    path = os.path.join(scratch, "vortoj.dbf")
+    small = os.path.join(scratch, "malgranda.dbf")
+    words = write_table(path, RECORDS)
+    write_table(small, SMALL_RECORDS)
+    walks = {"table_probe": [probe, "count", path], "pread_loop_floor": [floor, "count", path],
+             "python3-dbfread": [PYTHON, "-c", DBFREAD_WALK, path],
+             "python3-dbf": [PYTHON, "-c", DBF_WALK, path]}
+    counts = {name: level_counts(command) for name, command in walks.items()}
+    if len({repr(c) for c in counts.values()}) != 1:
+        raise Failed(f"the walks count differently: {counts}")
+    print(f"walk of {RECORDS} records counting F12 and F21, whole processes, medians of interleaved pairs "
+          f"({RUNS}; {PYTHON_RUNS} beside the Python readers); {words}:")
+    ours = seconds(walks["table_probe"], scratch)
+    floor_walk = seconds(walks["pread_loop_floor"], scratch)
+    report.timed_row("storage (table_probe count)", interleaved(ours, floor_walk), "pread_loop_floor", 1.2)
+    for reader in ("python3-dbfread", "python3-dbf"):
+        report.timed_row(f"storage, beside {reader}", interleaved(
+            ours, seconds(walks[reader], scratch), runs=PYTHON_RUNS), reader, None)
+    small_kib = peak_resident_kib(probe, small)
+    large_kib = peak_resident_kib(probe, path)
+    report.row("peak resident size of the storage", large_kib / 1024, f"the same, {SMALL_RECORDS} records",
+               small_kib / 1024, large_kib / small_kib, 1.1, unit="MB")
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
-    build = os.path.abspath(sys.argv[1])
-    probe = os.path.join(build, "tests", "table_probe")
-    floor = os.path.join(build, "bench-floors", "pread_loop_floor")
     report = Report()
     with tempfile.TemporaryDirectory(prefix="nelvas-bench-") as scratch:
-        path = os.path.join(scratch, "vortoj.dbf")
-        small = os.path.join(scratch, "malgranda.dbf")
-        words = write_table(path, RECORDS)
-        write_table(small, SMALL_RECORDS)
-        walks = {"table_probe": [probe, "count", path], "pread_loop_floor": [floor, "count", path],
-                 "python3-dbfread": [PYTHON, "-c", DBFREAD_WALK, path],
-                 "python3-dbf": [PYTHON, "-c", DBF_WALK, path]}
         try:
-            counts = {name: level_counts(command) for name, command in walks.items()}
+            storage_rows(report, os.path.abspath(sys.argv[1]), scratch)
         except Failed as failure:
             print(f"the benchmark could not run: {failure}")
             return 1
-        if len({repr(c) for c in counts.values()}) != 1:
-            print(f"the walks count differently: {counts}")
-            return 1
-        print(f"walk of {RECORDS} records counting F12 and F21, whole processes, medians of interleaved pairs "
-              f"({RUNS}; {PYTHON_RUNS} beside the Python readers); {words}:")
-        try:
-            ours = seconds(walks["table_probe"], scratch)
-            report.timed_row("storage (table_probe count)", interleaved(ours, seconds(walks["pread_loop_floor"], scratch)),
-                             "pread_loop_floor", 1.2)
-            for reader in ("python3-dbfread", "python3-dbf"):
-                report.timed_row(f"storage, beside {reader}", interleaved(
-                    ours, seconds(walks[reader], scratch), runs=PYTHON_RUNS), reader, None)
-            small_kib = peak_resident_kib(probe, small)
-            large_kib = peak_resident_kib(probe, path)
-        except Failed as failure:
-            print(f"the benchmark could not run: {failure}")
-            return 1
-        report.row("peak resident size of the storage", large_kib / 1024, f"the same, {SMALL_RECORDS} records",
-                   small_kib / 1024, large_kib / small_kib, 1.1, unit="MB")
     return finish(report)
 
 

@@ -124,8 +124,9 @@ ByteFigures MeasureBytes() {
 // ---- write() calls per wait, through the real backend on a pseudo-terminal.
 
 int write_calls = 0;
-int writes_of_waits = 0;
 size_t bytes_written = 0;
+int writes_of_waits = 0;  // the figures of the waits alone, without the closing writes
+size_t bytes_of_waits = 0;
 
 ssize_t CountingWrite(int fd, const void* bytes, size_t count) {
   ++write_calls;
@@ -157,7 +158,8 @@ double MeasureWritesPerWait() {
     DrainMaster(master);
   }
   const double per_wait = static_cast<double>(write_calls) / kSessionRedraws;
-  writes_of_waits = write_calls;  // closing writes too
+  writes_of_waits = write_calls;
+  bytes_of_waits = bytes_written;
   CloseTerminal();
   DrainMaster(master);
   close(slave);
@@ -207,7 +209,7 @@ int main() {
   const double per_wait = MeasureWritesPerWait();
   char figure[96];
   std::snprintf(figure, sizeof figure, "%.2f (%d writes for %d waits, %zu bytes)", per_wait, writes_of_waits,
-                kSessionRedraws, bytes_written);
+                kSessionRedraws, bytes_of_waits);
   ReportFigure(report, "write() calls per wait for input", per_wait < 0 ? "no pseudo-terminal opens" : figure,
                "exactly 1", per_wait == 1.0);
   ReportBuildTime(report);
