@@ -24,7 +24,7 @@ from tool_helpers import program_form  # noqa: E402
 from word_tables import word_table_bytes  # noqa: E402
 
 PAIRS = 65535
-RUNS = 5  # each run takes seconds
+RUNS = 9  # pairs of runs; each run takes about a second
 SAMPLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples", "vortaro.txt")
 GOAL_RATIO = 1.2  # the spelling's own work beside aspell's
 
