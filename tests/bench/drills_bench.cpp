@@ -49,7 +49,7 @@ bool BenchKeys(bool wait) {
 
 volatile uint64_t sink;
 
-// False when the gathering found other words than the late level's.
+// False when the gathering did not find exactly the late level's words.
 bool BenchGathering(GoalReport& report, const std::string& path) {
   auto list = std::make_unique<DrillList>();
   const PairedMedians times = TimeInterleaved(
