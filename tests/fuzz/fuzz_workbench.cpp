@@ -38,14 +38,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "pairs/word_table_check.h"
 #include "table/record_count.h"
+#include "scratch_tables.h"
 #include "table/word_table.h"
 #include "tool/tool_commands.h"
 
@@ -69,33 +68,16 @@ void Expect(bool condition, const char* what) {
   std::abort();
 }
 
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteWhole(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  Expect(out.good(), "cannot write a scratch file");
-}
-
+// The tables of the table corpus, read once, in the order of their names.
 const std::vector<std::string>& CorpusTables() {
-  static const std::vector<std::string> tables = [] {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(NELVAS_SESSION_TABLES)) {
-      while (const dirent* entry = readdir(dir)) {
-        if (entry->d_name[0] != '.') names.push_back(entry->d_name);
-      }
-      closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    std::vector<std::string> bytes;
-    for (const std::string& name : names) bytes.push_back(ReadWhole(std::string(NELVAS_SESSION_TABLES) + "/" + name));
-    Expect(!bytes.empty(), "no tables in the table corpus");
-    return bytes;
-  }();
+  static const std::vector<std::string> tables = TablesIn(NELVAS_SESSION_TABLES);
+  Expect(!tables.empty(), "no tables in the table corpus");
   return tables;
+}
+
+// A scratch file's bytes put in place; a failure ends the run.
+void PutScratchFile(const std::string& path, const std::string& bytes) {
+  Expect(WriteWhole(path, bytes), "cannot write a scratch file");
 }
 
 // The commands run in a scratch directory of their own, whose files are
@@ -103,26 +85,18 @@ const std::vector<std::string>& CorpusTables() {
 // the replay names its inputs relative to it.
 const std::string& ScratchDirectory() {
   static const std::string directory = [] {
-    const char* base = std::getenv("NELVAS_FUZZ_SCRATCH");
-    std::string pattern = std::string(base ? base : "/tmp") + "/nelvas-fuzz-workbench-XXXXXX";
-    Expect(mkdtemp(pattern.data()) != nullptr, "no scratch directory");
-    rlimit limit{kLargestScratchFile, kLargestScratchFile};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    signal(SIGXFSZ, SIG_IGN);
+    const std::string made = MakeScratchDirectory("workbench", kLargestScratchFile);
+    Expect(!made.empty(), "no scratch directory");
     real_stderr = dup(2);
     if (__sanitizer_set_report_fd != nullptr) __sanitizer_set_report_fd(reinterpret_cast<void*>(intptr_t{real_stderr}));
-    return pattern;
+    return made;
   }();
   return directory;
 }
 
 struct InScratchDirectory {
-  InScratchDirectory() {
-    Expect(getcwd(home, sizeof home) != nullptr, "no working directory");
-    Expect(chdir(ScratchDirectory().c_str()) == 0, "cannot enter the scratch directory");
-  }
-  ~InScratchDirectory() { Expect(chdir(home) == 0, "cannot go back to the working directory"); }
-  char home[4096];  // the working directory before
+  InScratchDirectory() { Expect(scratch.Entered, "cannot enter the scratch directory"); }
+  InDirectory scratch{ScratchDirectory()};
 };
 
 // Runs a command with its output silenced; its exit code.
@@ -251,7 +225,7 @@ CommandRun ReadCommand(InputBytes& input) {
       if (input.Next() & 1) run.Arguments.push_back("--dry-run");
       break;
     case Command::kImport:
-      WriteWhole(kListName, input.Text(input.Next() % 64));
+      PutScratchFile(kListName, input.Text(input.Next() % 64));
       run.Arguments = {kListName};
       break;
     default:
@@ -375,7 +349,7 @@ void CheckCommand(const CommandRun& run, int exit_code, const std::string& befor
              (run.Kind == Command::kImport && exit_code == kExitFileError),
          "a command that failed changed the table");
   if (run.Kind == Command::kRepair) return CheckRepair(before_bytes, after_bytes);
-  WriteWhole(".before.dbf", before_bytes);
+  PutScratchFile(".before.dbf", before_bytes);
   const TableBytes before = ReadTable(".before.dbf", before_bytes);
   unlink(".before.dbf");
   const TableBytes after = ReadTable(kTableName, after_bytes);
@@ -405,7 +379,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t offset = size_t{input.Next()} | size_t{input.Next()} << 8;
     table[offset % table.size()] = static_cast<char>(input.Next());
   }
-  WriteWhole(kTableName, table);
+  PutScratchFile(kTableName, table);
   for (int i = 0; i < kMostCommands && !input.Ended(); ++i) {
     const std::string before = ReadWhole(kTableName);
     CommandRun run = ReadCommand(input);

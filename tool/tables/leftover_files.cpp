@@ -1,6 +1,8 @@
 #include "tool/tables/leftover_files.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -47,7 +49,7 @@ bool ProcessHasEnded(pid_t process) { return kill(process, 0) != 0 && errno == E
 
 }  // namespace
 
-std::string TableFileBehind(const std::string& path) {
+std::string FileBehind(const std::string& path) {
   char resolved[PATH_MAX];
   return FileOps.ResolvePath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
 }
@@ -56,8 +58,20 @@ std::string NewFileName(const std::string& path, pid_t process, int n) {
   return PrefixOf(path) + NewFileStem(path) + std::to_string(process) + "-" + std::to_string(n);
 }
 
+int CreateNewFileBeside(const std::string& path, mode_t mode, std::string& fresh) {
+  // A name is taken only by a file of this process's earlier rewrite or
+  // output; a hundred of them means something else is wrong.
+  constexpr int kNameAttempts = 100;
+  for (int n = 0; n < kNameAttempts; ++n) {
+    fresh = NewFileName(path, getpid(), n);
+    const int file = FileOps.Create(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    if (file >= 0 || errno != EEXIST) return file;
+  }
+  return -1;
+}
+
 std::vector<LeftoverFile> LeftoverFiles(const std::string& named_path) {
-  const std::string path = TableFileBehind(named_path);
+  const std::string path = FileBehind(named_path);
   std::vector<std::string> names;
   std::vector<LeftoverFile> left;
   if (FileOps.ListDirectory(DirectoryOf(path).c_str(), names) != 0) return left;

@@ -19,7 +19,6 @@ namespace {
 // The new table is written in blocks, so that a table of 5 MB does not need
 // a single write the size of the file.
 constexpr size_t kWriteBlock = 1 << 20;
-constexpr int kNameAttempts = 100;
 
 std::string Reason(const char* step) { return std::string(step) + ": " + std::strerror(errno); }
 
@@ -42,14 +41,9 @@ void RemoveLeftoverFiles(const std::string& path) {
 
 // A fresh file beside `path`: ".<name>.new-<pid>-<n>", hidden from a plain ls.
 int CreateBeside(const std::string& path, std::string& fresh, std::string& failure) {
-  for (int n = 0; n < kNameAttempts; ++n) {
-    fresh = NewFileName(path, getpid(), n);
-    const int file = FileOps.Create(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (file >= 0) return file;
-    if (errno != EEXIST) break;
-  }
-  failure = Reason(("cannot create " + fresh).c_str());
-  return -1;
+  const int file = CreateNewFileBeside(path, 0600, fresh);
+  if (file < 0) failure = Reason(("cannot create " + fresh).c_str());
+  return file;
 }
 
 bool WriteWhole(int file, const std::string& bytes, std::string& failure) {
@@ -123,7 +117,7 @@ ReplaceOutcome ReplaceTableFile(const std::string& named_path, int locked_file, 
                                 std::string& failure) {
   // Renaming over a symbolic link would put the new table in the link's
   // place and leave the table it points to as it was.
-  const std::string path = TableFileBehind(named_path);
+  const std::string path = FileBehind(named_path);
   RemoveLeftoverFiles(path);
   std::string fresh;
   const int file = CreateBeside(path, fresh, failure);
