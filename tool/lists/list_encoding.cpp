@@ -126,13 +126,17 @@ const char* EncodingTitle(ListEncoding encoding) {
   return "";
 }
 
+std::string Utf8LineProblem(std::string_view bytes) {
+  const size_t bad = FirstMalformedByte(bytes);
+  return bad == std::string_view::npos ? "" : ByteProblem("UTF-8", bytes, bad);
+}
+
 std::string DecodeListLine(std::string_view bytes, ListEncoding encoding, std::string& utf8) {
   utf8.clear();
   if (encoding == ListEncoding::kUtf8) {
-    const size_t bad = FirstMalformedByte(bytes);
-    if (bad != std::string_view::npos) return ByteProblem("UTF-8", bytes, bad);
-    utf8.assign(bytes);
-    return "";
+    std::string problem = Utf8LineProblem(bytes);
+    if (problem.empty()) utf8.assign(bytes);
+    return problem;
   }
   if (encoding == ListEncoding::kCp1252) {
     if (const size_t bad = FirstUndefinedCp1252Byte(bytes); bad != std::string_view::npos) {

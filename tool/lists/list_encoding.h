@@ -35,6 +35,10 @@ const char* EncodingTitle(ListEncoding encoding);
 // is not valid in the encoding, which byte at which column stands in the way.
 std::string DecodeListLine(std::string_view bytes, ListEncoding encoding, std::string& utf8);
 
+// What DecodeListLine says of a line of a UTF-8 list, without the copy it
+// makes: such a line is its own UTF-8 once it is valid.
+std::string Utf8LineProblem(std::string_view bytes);
+
 // True when the line holds a byte from 0x80 to 0x9F, which Latin-1 reads as
 // a control character.
 bool HoldsLatin1Controls(std::string_view bytes);

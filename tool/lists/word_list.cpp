@@ -81,9 +81,12 @@ std::vector<std::string> ReadAllLines(ListReader& list, bool& failed, std::vecto
 void DecodeLines(std::vector<std::string>& lines, ListEncoding encoding, CheckedList& checked) {
   std::string utf8;
   for (size_t k = 0; k < lines.size(); ++k) {
-    const std::string problem = DecodeListLine(lines[k], encoding, utf8);
+    // A line of a UTF-8 list only needs checking: copying it would cost
+    // more than all the rest of its decoding.
+    const bool utf8_list = encoding == ListEncoding::kUtf8;
+    const std::string problem = utf8_list ? Utf8LineProblem(lines[k]) : DecodeListLine(lines[k], encoding, utf8);
     if (problem.empty()) {
-      lines[k].swap(utf8);
+      if (!utf8_list) lines[k].swap(utf8);
     } else {
       checked.Refusals.push_back({static_cast<int>(k + 1), problem});
       ++checked.UndecodableLines;
