@@ -100,11 +100,12 @@ void CheckLines(std::vector<std::string>& lines, const std::vector<size_t>& long
   // Room for a pair per line at once: growing by doubling would touch
   // twice the memory, and a list of tens of thousands of pairs is megabytes.
   checked.Pairs.reserve(lines.size());
+  ListLineScratch scratch;
   for (size_t k = dialect.FirstPairLine; k < lines.size(); ++k) {
     if (IsCommentLine(lines[k])) continue;
     if (std::binary_search(long_lines.begin(), long_lines.end(), k)) continue;
     const int number = static_cast<int>(k + 1);
-    ListLine read = ReadListLine(lines[k], dialect, options.Words, widths, options.StartLevel);
+    ListLine read = ReadListLine(lines[k], dialect, options.Words, widths, options.StartLevel, scratch);
     // The line is done with: its memory goes to the words of the pairs
     // that follow instead of new pages.
     std::string().swap(lines[k]);
