@@ -119,11 +119,13 @@ void ReportTableFull(int line, int pairs_left, const std::string& list_name, std
 
 // Stores the checked pairs in list order, in blocks of whole records; a
 // failed write or a full table ends the storing.
-void StorePairs(const std::vector<ListedPair>& pairs, bool keep_duplicates, WordTable& table,
+void StorePairs(const CheckedList& checked, bool keep_duplicates, WordTable& table,
                 const std::string& list_name, std::ostream& reports, ImportTally& tally) {
+  const std::vector<ListedPair>& pairs = checked.Pairs;
   ByteStringSet in_table;
   if (!keep_duplicates && !pairs.empty()) in_table = PairsInTable(table);
   PairBlock block;
+  NewWordPair stored{};  // one for all pairs, its words' buffers kept
   int missing_line = 0;
   std::string key;
   const bool looked_up = ByteStringSetSize(in_table) > 0;
@@ -134,7 +136,7 @@ void StorePairs(const std::vector<ListedPair>& pairs, bool keep_duplicates, Word
   if (looked_up) {
     hashes.reserve(pairs.size());
     for (const ListedPair& listed : pairs) {
-      PairKeyInto(listed.Pair.Esperanto, listed.Pair.German, key);
+      PairKeyInto(EsperantoOf(checked, listed), GermanOf(checked, listed), key);
       hashes.push_back(ByteStringHash(key));
     }
   }
@@ -143,7 +145,7 @@ void StorePairs(const std::vector<ListedPair>& pairs, bool keep_duplicates, Word
     // Only the pairs the table held before count: a list that holds a pair
     // twice, as an export of a table that does, keeps both.
     if (looked_up && i + kAhead < hashes.size()) PrefetchByteStringSlot(in_table, hashes[i + kAhead]);
-    if (looked_up) PairKeyInto(listed.Pair.Esperanto, listed.Pair.German, key);
+    if (looked_up) PairKeyInto(EsperantoOf(checked, listed), GermanOf(checked, listed), key);
     if (looked_up && ByteStringSetHoldsHashed(in_table, key, hashes[i])) {
       ++tally.Duplicates;
       continue;
@@ -151,7 +153,12 @@ void StorePairs(const std::vector<ListedPair>& pairs, bool keep_duplicates, Word
     // A deleted record of the list's export comes back deleted: the trainer
     // reads it like any other, other programs hide it, as they did before.
     // A pair that would take the table past its limit joins no block.
-    if (!AddPairToBlock(table, listed.Pair, listed.Line, listed.Deleted, block)) {
+    stored.Esperanto.assign(EsperantoOf(checked, listed));
+    stored.German.assign(GermanOf(checked, listed));
+    stored.LevelDE = listed.LevelDE;
+    stored.LevelED = listed.LevelED;
+    stored.Deleted = listed.Deleted;
+    if (!AddPairToBlock(table, stored, listed.Line, block)) {
       if (StoreBlock(table, block, tally, missing_line)) {
         ReportTableFull(listed.Line, static_cast<int>(pairs.size() - i), list_name, reports, tally);
       }
@@ -283,7 +290,7 @@ void ImportWordList(int list, const std::string& list_name, WordTable& table,
     return;
   }
   if (!tally.ListRefusal.empty()) return;
-  StorePairs(checked.Pairs, options.KeepDuplicates, table, list_name, reports, tally);
+  StorePairs(checked, options.KeepDuplicates, table, list_name, reports, tally);
 }
 
 

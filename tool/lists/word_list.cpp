@@ -94,12 +94,27 @@ void DecodeLines(std::vector<std::string>& lines, ListEncoding encoding, Checked
   }
 }
 
+// Keeps the pair that line `number` gave.
+void AddListedPair(const ListLine& read, int number, CheckedList& checked) {
+  const ImportedPair& pair = read.Pair;
+  checked.Pairs.push_back({number, checked.Words.size(), static_cast<uint16_t>(pair.Esperanto.size()),
+                           static_cast<uint16_t>(pair.German.size()), static_cast<uint8_t>(pair.LevelDE),
+                           static_cast<uint8_t>(pair.LevelED), read.Deleted});
+  checked.Words += pair.Esperanto;
+  checked.Words += pair.German;
+}
+
 void CheckLines(std::vector<std::string>& lines, const std::vector<size_t>& long_lines,
                 const ListDialect& dialect, const ListOptions& options, const WordWidths& widths,
                 CheckedList& checked) {
   // Room for a pair per line at once: growing by doubling would touch
   // twice the memory, and a list of tens of thousands of pairs is megabytes.
   checked.Pairs.reserve(lines.size());
+  // The words are never longer than their lines: room reserved once is
+  // never moved, and only touched as the words come.
+  size_t list_bytes = 0;
+  for (const std::string& line : lines) list_bytes += line.size();
+  checked.Words.reserve(list_bytes);
   ListLineScratch scratch;
   for (size_t k = dialect.FirstPairLine; k < lines.size(); ++k) {
     if (IsCommentLine(lines[k])) continue;
@@ -117,7 +132,7 @@ void CheckLines(std::vector<std::string>& lines, const std::vector<size_t>& long
     if (read.Pair.Verdict == ImportVerdict::kRejected) {
       checked.Refusals.push_back({number, read.Pair.Problem});
     } else if (read.Pair.Verdict == ImportVerdict::kPair) {
-      checked.Pairs.push_back({number, std::move(read.Pair), read.Deleted});
+      AddListedPair(read, number, checked);
     }
   }
 }
