@@ -72,9 +72,9 @@ struct ByteCensus {
   size_t GermanCp437 = 0;   // bytes that are German letters in code page 437
 };
 
-ByteCensus TakeCensus(const std::vector<std::string>& lines) {
+ByteCensus TakeCensus(const std::vector<std::string_view>& lines) {
   ByteCensus census;
-  for (const std::string& line : lines) {
+  for (const std::string_view line : lines) {
     census.Utf8 = census.Utf8 && FirstMalformedByte(line) == std::string_view::npos;
     census.Cp1252Gaps = census.Cp1252Gaps || FirstUndefinedCp1252Byte(line) != std::string_view::npos;
     for (const char c : line) {
@@ -161,7 +161,7 @@ bool HoldsLatin1Controls(std::string_view bytes) {
   return std::any_of(bytes.begin(), bytes.end(), [](char c) { return IsLatin1Control(static_cast<unsigned char>(c)); });
 }
 
-std::vector<ListEncoding> EncodingsThatRead(const std::vector<std::string>& lines, ListEncoding tried) {
+std::vector<ListEncoding> EncodingsThatRead(const std::vector<std::string_view>& lines, ListEncoding tried) {
   const ByteCensus census = TakeCensus(lines);
   if (census.Nul) return {};
   std::vector<ListEncoding> readers;
