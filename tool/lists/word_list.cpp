@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <sys/stat.h>
 #include <utility>
 
 #include "seam/file_ops.h"
@@ -84,6 +85,15 @@ bool ReadBoundedLine(ListReader& list, std::string& text, bool& too_long) {
 // Reads every line into `lines`, the first one without a byte order mark;
 // lines too long to keep are left empty and named in LongLines.
 void ReadAllLines(ListReader& list, bool& failed, ListLines& lines) {
+  // Room for the whole file of a list at once: growing by doubling would
+  // copy the text and touch twice its memory. Only reserved, never touched
+  // beyond what the lines take; a file far larger than any word list (a
+  // disk image named by mistake) grows as it is read instead.
+  constexpr off_t kLargestReserved = off_t{256} << 20;
+  struct stat status {};
+  if (FileOps.Stat(list.File, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+    lines.Text.reserve(static_cast<size_t>(std::min(status.st_size, kLargestReserved)));
+  }
   std::vector<size_t> ends;
   bool too_long = false;
   while (ReadBoundedLine(list, lines.Text, too_long)) {
