@@ -17,24 +17,7 @@ namespace {
 constexpr size_t kPaddedBeyond = 80;
 constexpr size_t kPaddingStep = 9;
 
-// Takes back the record that StoreWordPair appended after one of its
-// writes failed: the count goes back to `count_before` and the end-of-file
-// marker is put right behind the last whole record, where the new record's
-// flag may have overwritten it.
-void TakeBackNewRecord(WordTable& table, int32_t count_before) {
-  table.RecordCount = count_before;
-  WriteBytesAt(table.TableFile, &kEndOfFileMarker, 1, RecordOffset(table, int64_t{count_before} + 1));
-}
-
-// Writes one field of the new record; false when the write failed. A table
-// without the field (the trainer serves such tables) has nothing written
-// there, and the pair is still stored.
-bool PutPairField(WordTable& table, const char* field, const std::string& text) {
-  PutText(table, field, text);
-  return TableStatus == 0 || TableStatus == kNoSuchField;
-}
-
-// The fields of a new pair, in the order they are written.
+// The fields of a new pair, in the order of its record.
 constexpr const char* kPairFields[] = {kEsperantoField, kGermanField, kLevelFieldDE, kLevelFieldED};
 
 // The text of field kPairFields[i] of a new pair, before it is cut to the field.
@@ -47,22 +30,6 @@ std::string PairFieldText(const WordTable& table, const NewWordPair& pair, size_
   }
 }
 
-// The bytes of field `field` in `record`; empty when the table lacks it.
-std::string FieldBytes(const WordTable& table, const std::string& record, const char* field) {
-  const int index = FindField(table, field);
-  if (index < 0) return "";
-  const FieldDescriptor& descriptor = table.Fields[index];
-  const size_t start = FieldOffsetInRecord(descriptor);
-  if (start + descriptor.Length > record.size()) return "";
-  return record.substr(start, descriptor.Length);
-}
-
-// Sets the deletion flag of the new last record; false when the write failed.
-bool MarkNewRecordDeleted(WordTable& table) {
-  const uint8_t flag = kDeletedFlag;
-  TableStatus = WriteBytesAt(table.TableFile, &flag, 1, RecordOffset(table, table.RecordCount));
-  return TableStatus == 0;
-}
 }  // namespace
 
 int DirectionOfKey(char key) { return key == 'D' ? kDirectionGermanToEsperanto : kDirectionEsperantoToGerman; }
@@ -112,12 +79,9 @@ int ReadLevelOf(const WordTable& table, const char* field) {
   return static_cast<int>(std::round(value.Number));  // halves away from zero
 }
 
-void WriteLevelField(WordTable& table, const char* field, int level) {
-  // The text goes with the number, so that a level field of character type
-  // gets the digit rather than blanks.
-  const FieldValue value{std::to_string(level), static_cast<double>(level), false};
-  PutValue(table, field, value);
-}
+void WriteLevelField(WordTable& table, const char* field, int level) { PutValue(table, field, LevelFieldValue(level)); }
+
+FieldValue LevelFieldValue(int level) { return {std::to_string(level), static_cast<double>(level), false}; }
 
 int FirstControlByte(std::string_view word) {
   for (const char c : word) {
@@ -143,25 +107,20 @@ std::string StoredLevelText(const WordTable& table, const char* field, int level
 
 StoreOutcome StoreWordPair(WordTable& table, const NewWordPair& pair) {
   if (WordTableFull(table)) return StoreOutcome::kTableFull;
-  const int32_t count_before = table.RecordCount;
   const std::string record = WordPairRecord(table, pair);
-  AppendRecord(table);
-  bool stored = TableStatus == 0;
-  // Field by field, as a pair entered in the trainer is stored: a write
-  // that fails takes the new record back whole.
-  for (size_t i = 0; stored && i < std::size(kPairFields); ++i) {
-    stored = PutPairField(table, kPairFields[i], FieldBytes(table, record, kPairFields[i]));
+  // One record appended as import appends its blocks: the pair reaches the
+  // file whole before it is counted, and not at all when a write fails or
+  // another program appended to the file meanwhile.
+  if (AppendRecordBlock(table, reinterpret_cast<const uint8_t*>(record.data()), 1) != 1) {
+    return StoreOutcome::kWriteFailed;
   }
-  stored = stored && (!pair.Deleted || MarkNewRecordDeleted(table));
-  if (stored) {
-    TableStatus = 0;
-    return StoreOutcome::kStored;
+  // A word or level that the table has no field for is stored nowhere;
+  // the learner is told so, as of any write that did not reach the file.
+  for (const char* field : kPairFields) {
+    if (WriteFailure == 0 && FindField(table, field) < 0) WriteFailure = kNoSuchField;
   }
-  const int16_t failure = TableStatus;
-  // A failed append has already been taken back by the storage.
-  if (table.RecordCount > count_before) TakeBackNewRecord(table, count_before);
-  TableStatus = failure;
-  return StoreOutcome::kWriteFailed;
+  TableStatus = 0;
+  return StoreOutcome::kStored;
 }
 
 namespace {

@@ -49,8 +49,12 @@ const char* AnswerWordField(int direction);
 // The same for the level field `field` of `table`'s current record.
 int ReadLevelOf(const WordTable& table, const char* field);
 // Writes `level` into the level field `field` of `table`'s current record,
-// as WriteLevel does for TheTable: the table tool's edit sets a level so.
+// as WriteLevel does for TheTable.
 void WriteLevelField(WordTable& table, const char* field, int level);
+// The value that WriteLevelField stores for `level`: its digits as text,
+// so that a level field of character type gets the digit rather than
+// blanks, and as a number. The table tool's edit forms a level so.
+FieldValue LevelFieldValue(int level);
 // The first byte of `word` (in the table's form) that the trainer's screens
 // would act on instead of showing it, a control byte below 32 or 127; -1
 // when it holds none. Byte 0 counts too: words are padded with blanks, never

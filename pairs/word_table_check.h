@@ -1,6 +1,9 @@
-// Whether a dBASE table is a word table: the two fields that hold the
-// words of a pair must be there, and hold characters.
+// Whether a dBASE table is a word table that can be served: the one
+// judgement that the trainer, the table tool's check and its changing
+// commands all make.
 //
+// The two fields that hold the words of a pair must be there, and hold
+// characters.
 // Any dBASE file opens in the storage, but a pair added to one without F1
 // or F2 would be stored nowhere: the record appended, the words lost. So
 // the trainer refuses such a table at opening, and the table tool's check
@@ -22,5 +25,22 @@ std::string FieldFlaw(const char* name, char wanted_type, const char* meaning, b
 // The flaw of the first of F1 and F2 that does not serve in the open
 // `table`; empty when both are character fields.
 std::string WordTableFlaw(const WordTable& table);
+
+// Why the table that the storage opened as `table` (its layout within the
+// handle's limits) cannot be served, to a learner or to a command that
+// changes its pairs; empty when it can. Judged in this order, each before
+// anything is read that it makes needless:
+//   - the header length runs past the end of the file: the first pair
+//     added would leave a gap of zero bytes before it;
+//   - F1 or F2 is missing or holds no characters (WordTableFlaw);
+//   - the header counts more than kMaxWordRecords records;
+//   - the header's count disagrees with the records the file holds before
+//     its end-of-file marker: the trainer would show records that are not
+//     there, or append over ones that are. The reason then names
+//     "nelvas-table check" and "nelvas-table repair" with `shown_file`.
+std::string WhyTableNotServed(const WordTable& table, const std::string& shown_file);
+// The first two of these reasons alone: what keeps the table from being
+// served whatever its header counts (repair mends nothing else).
+std::string WhyNotServedWhateverItsCount(const WordTable& table);
 
 #endif  // NELVAS_PAIRS_WORD_TABLE_CHECK_H_

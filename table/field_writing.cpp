@@ -81,24 +81,63 @@ void PutText(WordTable& table, const std::string& name, const std::string& text)
   TableStatus = status;
 }
 
+namespace {
+
+// The text of `value` for `field` by its type; false for a type that
+// PutValue leaves alone.
+bool FormFieldText(const FieldDescriptor& field, const FieldValue& value, std::string& text) {
+  switch (field.FieldType) {
+    case 'C':
+      text = value.Text;
+      return true;
+    case 'N':
+      text = FormatFixedPoint(value.Number, field.Decimals, field.Length);
+      return true;
+    case 'D':
+      text = StoredDate(value.Text);
+      return true;
+    case 'L':
+      text = value.Truth ? "T" : "F";
+      return true;
+    default:
+      // Fields of other types are written as raw text with PutText only.
+      return false;
+  }
+}
+
+}  // namespace
+
 void PutValue(WordTable& table, const std::string& name, const FieldValue& value) {
   const int index = FindField(table, name);
   if (index < 0) return NoteUnmadeWrite(kNoSuchField);
+  std::string text;
+  if (FormFieldText(table.Fields[index], value, text)) PutText(table, name, text);
+}
+
+bool FormFieldBytes(const WordTable& table, const std::string& name, const FieldValue& value, std::string& bytes) {
+  const int index = FindField(table, name);
+  if (index < 0) return false;
   const FieldDescriptor& field = table.Fields[index];
-  switch (field.FieldType) {
-    case 'C':
-      return PutText(table, name, value.Text);
-    case 'N':
-      return PutText(table, name, FormatFixedPoint(value.Number, field.Decimals, field.Length));
-    case 'D':
-      return PutText(table, name, StoredDate(value.Text));
-    case 'L':
-      return PutText(table, name, value.Truth ? "T" : "F");
-    default:
-      // Fields of other types are written as raw text with PutText only;
-      // PutValue leaves them as they are.
-      return;
+  if (!FormFieldText(field, value, bytes)) {
+    TableStatus = kNoSuchField;
+    return false;
   }
+  bytes.resize(field.Length, ' ');  // cut, or filled with blanks, as PutText writes it
+  return true;
+}
+
+void PutRecordFields(WordTable& table, const std::vector<uint8_t>& fields) {
+  const size_t count = table.RecordLength > 0 ? table.RecordLength - 1u : 0u;
+  if (!HasCurrentRecord(table) || fields.size() < count) {
+    TableStatus = kNoCurrentRecord;
+    NoteUnmadeWrite(kNoCurrentRecord);
+    return;
+  }
+  const int16_t status = WriteBytesAt(table.TableFile, fields.data(), count, WindowPosition(table, table.CurrentRecord));
+  table.Modified = true;
+  if (status == 0 && table.RecordBuffer.size() >= count) std::copy_n(fields.begin(), count, table.RecordBuffer.begin());
+  NoteWriteResult(status);
+  TableStatus = status;
 }
 
 void AppendRecord(WordTable& table) {
@@ -169,6 +208,13 @@ int32_t AppendRecordBlock(WordTable& table, const uint8_t* records, int32_t coun
   if (count > INT32_MAX - table.RecordCount) {
     TableStatus = EFBIG;
     NoteWriteResult(EFBIG);
+    return 0;
+  }
+  // Another program that appended since the opening (one that takes no
+  // lock) would have its records overwritten by these: nothing is appended.
+  if (const int16_t grown = CheckTableFileBeforeAppend(table.TableFile, OwnEnd(table))) {
+    TableStatus = grown;
+    NoteWriteResult(grown);
     return 0;
   }
   // The first byte of the block lands on the end-of-file marker of the

@@ -85,6 +85,10 @@ void CloseReadOnlyTable(ReadOnlyTable& table);
 // CloseReadOnlyTable, never with CloseTable. No record is loaded yet.
 void OpenReadingHandle(const ReadOnlyTable& table, WordTable& handle);
 
+// The limits of the handle that `layout` breaks, in words; nullptr when it
+// keeps them all and OpenTable takes it.
+const char* WhyLayoutRefused(const FoundLayout& layout);
+
 // The storage's opening of a table whose `file` is already open for
 // writing and locked (OpenTableFile) and whose `layout` was read from it:
 // what OpenTable does after its own open and read, so that a caller that

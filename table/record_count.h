@@ -16,6 +16,7 @@
 #define NELVAS_TABLE_RECORD_COUNT_H_
 
 #include <cstdint>
+#include <climits>
 #include <string>
 
 #include "table/read_only_table.h"
@@ -27,6 +28,10 @@ struct RecordExtent {
   uint16_t HeaderLength;   // H: where record 1 starts
   uint16_t RecordLength;   // L: the bytes of one record, deletion flag included
   int32_t Counted;         // the header's record count
+  // Counting stops after this many records: a file that holds more is
+  // said to hold one more. A damaged file of gigabytes without a marker
+  // is then not read record by record to its end.
+  int32_t MostPresent = INT32_MAX;
 };
 
 // The whole records that the open `file` of shape `extent` holds before
@@ -35,10 +40,13 @@ struct RecordExtent {
 // whose count agrees and that has no whole record beyond the counted ones.
 int16_t CountRecordsPresent(int file, const RecordExtent& extent, int32_t& present);
 // The same for a layout as found, and for the table open in `table`.
-int16_t CountRecordsPresent(int file, const FoundLayout& layout, int32_t& present);
-int16_t CountRecordsPresent(const WordTable& table, int32_t& present);
+int16_t CountRecordsPresent(int file, const FoundLayout& layout, int32_t& present, int32_t most_present = INT32_MAX);
+int16_t CountRecordsPresent(const WordTable& table, int32_t& present, int32_t most_present = INT32_MAX);
 
 // "the header counts 9 records, but the file holds 12 whole records"
 std::string DescribeCountDisagreement(int32_t counted, int32_t present);
+// "the header counts 9 records, but the file holds more than 65535 whole
+// records", for a count stopped at `most` (RecordExtent::MostPresent).
+std::string DescribeCountBeyond(int32_t counted, int32_t most);
 
 #endif  // NELVAS_TABLE_RECORD_COUNT_H_

@@ -31,11 +31,12 @@ void ClearHandle(WordTable& table) {
 }
 
 
-// The limits of the handle that the layout found breaks; nullptr when it
-// keeps them all. A file that cannot hold its own header or descriptors
-// is refused: the fields it claims are not there, and a pair added to it
-// would be written far past its end.
-const char* JudgeLayout(const FoundLayout& layout) {
+}  // namespace
+
+// A file that cannot hold its own header or descriptors is refused: the
+// fields it claims are not there, and a pair added to it would be written
+// far past its end.
+const char* WhyLayoutRefused(const FoundLayout& layout) {
   if (!layout.HeaderComplete) return "the file is shorter than a table header (32 bytes)";
   if (layout.HeaderLength < kMinHeaderLength) return "the header length is below 33 bytes";
   if (layout.RecordCount < 0) return "the record count is negative";
@@ -48,6 +49,8 @@ const char* JudgeLayout(const FoundLayout& layout) {
   if (int64_t{end} > layout.RecordLength - 1) return "the fields do not fit into the record length";
   return nullptr;
 }
+
+namespace {
 
 // A refused file leaves the handle as a failed opening does: cleared, with
 // no open file.
@@ -100,7 +103,7 @@ void OpenTableOnFile(WordTable& table, int file, const FoundLayout& layout) {
   ClearHandle(table);
   TableRefusal = "";
   table.TableFile = file;
-  if (const char* refusal = JudgeLayout(layout)) return RefuseFile(table, refusal, 0);
+  if (const char* refusal = WhyLayoutRefused(layout)) return RefuseFile(table, refusal, 0);
   std::memcpy(HeaderArea, layout.Header, sizeof HeaderArea);
   TakeLayout(table, layout);
   table.Modified = false;

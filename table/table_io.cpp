@@ -70,12 +70,44 @@ int16_t StatusOfErrno() {
   return static_cast<int16_t>(code <= 0 || own ? EIO : code);
 }
 
+namespace {
+
+// Opens tried before a name that keeps leading elsewhere is given up: each
+// miss means another program replaced the table in the moment between an
+// open and a lock.
+constexpr int kLockAttempts = 20;
+
+}  // namespace
+
+int16_t CheckNameLeadsToFile(const char* path, int file) {
+  struct stat named {}, locked {};
+  if (FileOps.Stat(file, &locked) != 0) return StatusOfErrno();
+  if (FileOps.StatPath(path, &named) != 0) return errno == ENOENT ? kTableRemoved : StatusOfErrno();
+  const bool same = named.st_dev == locked.st_dev && named.st_ino == locked.st_ino && locked.st_nlink > 0;
+  return same ? 0 : kTableRemoved;
+}
+
 int OpenTableFile(const char* path, uint64_t& size, int16_t& status) {
-  // Never created: a mistyped name must not leave an empty table behind.
-  OwnedFile file(OpenRegularFile(path, O_RDWR, size, status));
-  if (file.Descriptor < 0) return -1;
-  status = LockTableFile(file.Descriptor);
-  return status == 0 ? file.Release() : -1;
+  for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+    // Never created: a mistyped name must not leave an empty table behind.
+    OwnedFile file(OpenRegularFile(path, O_RDWR, size, status));
+    if (file.Descriptor < 0) return -1;
+    status = LockTableFile(file.Descriptor);
+    if (status != 0) return -1;
+    status = CheckNameLeadsToFile(path, file.Descriptor);
+    if (status == kTableRemoved) continue;  // replaced before the lock: open what the name leads to now
+    if (status != 0) return -1;
+    // The size as the lock found it: the program that held it may have written.
+    struct stat locked {};
+    if (FileOps.Stat(file.Descriptor, &locked) != 0) {
+      status = StatusOfErrno();
+      return -1;
+    }
+    size = static_cast<uint64_t>(locked.st_size);
+    return file.Release();
+  }
+  status = kTableRemoved;
+  return -1;
 }
 
 int OpenTableForReading(const char* path, uint64_t& size, int16_t& status) {

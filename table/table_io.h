@@ -35,8 +35,21 @@ struct OwnedFile {
 // Opens `path` for reading and writing, never creating it, and takes the
 // table's lock. Only a regular file is a table: anything else (a terminal,
 // a FIFO, a device) is closed again unread, as kNotATable. Returns the
-// descriptor and the file's `size`, or -1 and the status in `status`.
+// descriptor and the file's `size` once locked, or -1 and the status in
+// `status`.
+//
+// The lock is taken on the file that `path` named at the open. Another
+// program that held the lock meanwhile may have renamed a new table over
+// that name (a rewrite) and ended: the lock then holds a file that no name
+// leads to, and a change made to it would be lost, or would put its old
+// records back. So once locked, the name must still lead to the locked
+// file (device and inode, at least one link); if it does not, the file is
+// closed and `path` opened again.
 int OpenTableFile(const char* path, uint64_t& size, int16_t& status);
+// Whether `path` leads to the open `file`: the same device and inode, and
+// the file still has a name. 0 when it does, kTableRemoved when it does
+// not, or the code of a status call that failed.
+int16_t CheckNameLeadsToFile(const char* path, int file);
 // Opens `path` for reading only, without a lock, and refuses anything but
 // a regular file as OpenTableFile does; `size` is the file's size.
 int OpenTableForReading(const char* path, uint64_t& size, int16_t& status);

@@ -154,6 +154,17 @@ void GetValue(const WordTable& table, const std::string& name, FieldValue& value
 void PutText(WordTable& table, const std::string& name, const std::string& text);
 // Formats a value by the field's type and writes it with PutText.
 void PutValue(WordTable& table, const std::string& name, const FieldValue& value);
+// The bytes that PutValue writes into the field `name` for `value`: the
+// text formed by the field's type, cut or filled with blanks to the field's
+// length. False (TableStatus -2) when the table has no such field, or when
+// its type is none of "C", "N", "D" and "L", which PutValue leaves alone.
+bool FormFieldBytes(const WordTable& table, const std::string& name, const FieldValue& value, std::string& bytes);
+// Writes all field bytes of the current record at once: the first
+// RecordLength - 1 bytes of `fields`, the record window as GoToRecord
+// loads it, in one positioned write. A change of several fields then
+// reaches the file whole or not at all, also when the program is killed.
+// The record buffer follows a write that succeeded.
+void PutRecordFields(WordTable& table, const std::vector<uint8_t>& fields);
 // Appends a blank record, with the end-of-file marker behind it, and makes it current.
 void AppendRecord(WordTable& table);
 // Appends `count` records given whole (deletion flag and field bytes,

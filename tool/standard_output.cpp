@@ -53,6 +53,12 @@ void ReportOutputFailure(const std::string& consequence) {
   ReportError("cannot write to standard output" + (consequence.empty() ? "" : ": " + consequence));
 }
 
+void ShowRecordOfAChange(const std::string& text) {
+  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) return;
+  ReportOutputFailure("the change is made; what it removed follows here");
+  std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
 bool OutputFailureReported() { return output_failure_reported; }
 
 bool IsSameFile(const std::string& a, const std::string& b) {

@@ -16,6 +16,13 @@ constexpr int kExitUsage = 2;
 // A file could not be created, opened, read or written, or is not a word
 // table that the subcommand can work on.
 constexpr int kExitFileError = 3;
+// The change was made in full, but the directory that holds the table could
+// not be synced after it: the change may not outlast a power cut. Running
+// the command again would change the table a second time.
+constexpr int kExitNotDurable = 4;
+
+// Whether a command's exit code says that its change is in the table.
+inline bool ChangeWasMade(int exit_code) { return exit_code == kExitSuccess || exit_code == kExitNotDurable; }
 
 int RunNew(const std::vector<std::string>& arguments);
 int RunImport(const std::vector<std::string>& arguments);

@@ -8,7 +8,6 @@
 #include "shell/prompts.h"
 #include "shell/random.h"
 #include "shell/shell_state.h"
-#include "table/record_count.h"
 #include "text/text_conversion.h"
 #include "trainer/greeting.h"
 #include "trainer/menus.h"
@@ -46,22 +45,6 @@ bool ObtainTableName(const std::vector<std::string>& arguments, std::string& nam
 // a name can hold escape sequences meant for the learner's terminal.
 std::string Quoted(const std::string& text) { return "\"" + PrintableUtf8(text) + "\""; }
 
-// Why the open table cannot be served although the storage opened it: it
-// is no word table (a pair added to it would be stored nowhere), or its
-// header counts other records than the file holds (the trainer would show
-// records that are not there, or append over ones that are). Empty when
-// it can be served.
-std::string WhyNotServed(const std::string& quoted_file) {
-  const std::string flaw = WordTableFlaw(TheTable);
-  if (!flaw.empty()) return "it is no word table: " + flaw;
-  int32_t present = TheTable.RecordCount;
-  const int16_t status = CountRecordsPresent(TheTable, present);
-  if (status != 0) return "its records cannot be counted: " + DescribeTableStatus(status);
-  if (present == TheTable.RecordCount) return "";
-  return DescribeCountDisagreement(TheTable.RecordCount, present) + "; nelvas-table check " + quoted_file +
-         " tells more, nelvas-table repair " + quoted_file + " sets the count to the records the file holds";
-}
-
 // Opens the table. A table the run cannot serve is not run on an empty
 // handle: the reason goes into `problem` and the handle is released.
 bool OpenTheTable(const std::string& name, std::string& problem) {
@@ -70,12 +53,8 @@ bool OpenTheTable(const std::string& name, std::string& problem) {
   std::string why;
   if (TheTable.TableFile < 0 || TableStatus == kNotATable) {
     problem = "cannot open the table " + file + ": " + DescribeTableStatus(TableStatus);
-  } else if (why = WhyNotServed(file); !why.empty()) {
+  } else if (why = WhyTableNotServed(TheTable, file); !why.empty()) {
     problem = "cannot open the table " + file + ": " + why;
-  } else if (TheTable.RecordCount > kMaxWordRecords) {
-    problem = "cannot open the table " + file + ": it holds " +
-              std::to_string(TheTable.RecordCount) + " records, more than the " +
-              std::to_string(kMaxWordRecords) + " the trainer can count";
   } else {
     return true;
   }

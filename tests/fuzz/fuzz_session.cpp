@@ -21,7 +21,6 @@
 //     and by whole records appended after them, which the header counts,
 //     followed by the end-of-file marker; that no appended record holds a
 //     control byte; and that a refused table is left byte for byte.
-#include <dirent.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -30,13 +29,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "console/screen.h"
 #include "shell/random.h"
+#include "scratch_tables.h"
 #include "table/word_table.h"
 #include "trainer/startup.h"
 
@@ -53,34 +51,16 @@ void Expect(bool condition, const char* what) {
   std::abort();
 }
 
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteWhole(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  Expect(out.good(), "cannot write the scratch table");
-}
-
 // The tables of the table corpus, read once, in the order of their names.
 const std::vector<std::string>& CorpusTables() {
-  static const std::vector<std::string> tables = [] {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(NELVAS_SESSION_TABLES)) {
-      while (const dirent* entry = readdir(dir)) {
-        if (entry->d_name[0] != '.') names.push_back(entry->d_name);
-      }
-      closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    std::vector<std::string> bytes;
-    for (const std::string& name : names) bytes.push_back(ReadWhole(std::string(NELVAS_SESSION_TABLES) + "/" + name));
-    Expect(!bytes.empty(), "no tables in the table corpus");
-    return bytes;
-  }();
+  static const std::vector<std::string> tables = TablesIn(NELVAS_SESSION_TABLES);
+  Expect(!tables.empty(), "no tables in the table corpus");
   return tables;
+}
+
+// A scratch file's bytes put in place; a failure ends the run.
+void PutScratchFile(const std::string& path, const std::string& bytes) {
+  Expect(WriteWhole(path, bytes), "cannot write a scratch file");
 }
 
 // The session runs in a scratch directory of its own, where the progress
@@ -88,23 +68,16 @@ const std::vector<std::string>& CorpusTables() {
 // the replay names its inputs relative to it.
 const std::string& ScratchDirectory() {
   static const std::string directory = [] {
-    const char* base = std::getenv("NELVAS_FUZZ_SCRATCH");
-    std::string pattern = std::string(base ? base : "/tmp") + "/nelvas-fuzz-session-XXXXXX";
-    Expect(mkdtemp(pattern.data()) != nullptr, "no scratch directory");
-    rlimit limit{kLargestScratchFile, kLargestScratchFile};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    return pattern;
+    const std::string made = MakeScratchDirectory("session", kLargestScratchFile);
+    Expect(!made.empty(), "no scratch directory");
+    return made;
   }();
   return directory;
 }
 
 struct InScratchDirectory {
-  InScratchDirectory() {
-    Expect(getcwd(home, sizeof home) != nullptr, "no working directory");
-    Expect(chdir(ScratchDirectory().c_str()) == 0, "cannot enter the scratch directory");
-  }
-  ~InScratchDirectory() { Expect(chdir(home) == 0, "cannot go back to the working directory"); }
-  char home[4096];  // the working directory before
+  InScratchDirectory() { Expect(scratch.Entered, "cannot enter the scratch directory"); }
+  InDirectory scratch{ScratchDirectory()};
 };
 
 // Reads the input's table, damages and seed; false when the input is too short.
@@ -253,10 +226,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const InScratchDirectory in_scratch;
   unlink("nelvas.log");
   unlink("nelvas-history.tsv");  // one line per session would pile up
-  WriteWhole(kTableName, session.Table);
+  PutScratchFile(kTableName, session.Table);
   TableShape shape{};
   ShapeOf(kTableName, shape);
-  WriteWhole(kTableName, session.Table);  // as it was before the look at its shape
+  PutScratchFile(kTableName, session.Table);  // as it was before the look at its shape
   PrepareConsole();
   keys = session.Keys;
   next_key = 0;

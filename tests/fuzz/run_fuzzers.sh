@@ -11,7 +11,7 @@
 # table target also from the peer tables beside the repository, when they
 # are there) and from what earlier runs kept in BUILD_DIR/corpus/<name>/.
 set -u
-build=$1
+build=$(cd "$1" && pwd)  # absolute: the targets that work in a scratch directory write their crashes here too
 seconds=$2
 source=$(cd "$(dirname "$0")/../.." && pwd)
 peer_tables="$source/../shared/peer-tables"

@@ -175,9 +175,10 @@ TEST_F(WordPairsTest, BlockTakesNoPairBeyondTheRecordLimit) {
 TEST_F(WordPairsTest, FailedWriteTakesTheNewRecordBack) {
   struct Case {
     const char* Name;
-    int FailingWrite;  // of six: append, header count, F1, F2, F12, F21
+    int FailingWrite;  // of three: the record but its first byte, with the marker behind it;
+                       // the header count; the record's first byte over the old marker
   };
-  const Case cases[] = {{"append", 1}, {"header count", 2}, {"Esperanto word", 3}, {"last level", 6}};
+  const Case cases[] = {{"record", 1}, {"header count", 2}, {"first byte over the old marker", 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     OpenPairs({{"unu", "eins", "1", "2"}});
@@ -193,6 +194,42 @@ TEST_F(WordPairsTest, FailedWriteTakesTheNewRecordBack) {
     EXPECT_EQ(file[4], 1) << "the header counts the record before";
     EXPECT_EQ(file.substr(0, 161 + 83), original_.substr(0, 161 + 83).replace(1, 3, "\x65\x03\x05"));
     EXPECT_EQ(file[161 + 83], '\x1A') << "the marker behind the last whole record";
+  }
+}
+
+// Writes after the first `WritesLanding` pretend to succeed without
+// reaching the file: what a run killed after that many writes leaves.
+int WritesLanding = 0;
+int WritesSeen = 0;
+
+// A pair stored by the trainer and the run killed after any of its writes:
+// the next run finds the pair whole, or the table as it was; never a
+// counted pair of blanks, never a count short of the records.
+TEST_F(WordPairsTest, PairKilledAfterAnyWriteIsCountedWholeOrNotAtAll) {
+  const std::string with_pair = WordTableBytes({{"unu", "eins", "1", "2"}, {"du", "zwei", "1", "1"}});
+  for (int landing = 0; landing <= 6; ++landing) {
+    SCOPED_TRACE(landing);
+    OpenPairs({{"unu", "eins", "1", "2"}});
+    WritesLanding = landing;
+    WritesSeen = 0;
+    FileOps.WriteAt = [](int file, const void* buffer, size_t count, off_t position) -> ssize_t {
+      if (++WritesSeen > WritesLanding) return static_cast<ssize_t>(count);
+      return kPosixFileOps.WriteAt(file, buffer, count, position);
+    };
+    StoreWordPair(table_, {"du", "zwei", 1, 1});
+    CloseTable(table_);  // its header write does not land either: the run was killed
+    FileOps = kPosixFileOps;
+    // The date (bytes 1 to 3) is the close's; the new record's first byte
+    // may still be the old marker, which a reader takes as its flag.
+    std::string file = FileNow();
+    if (file[4] == 1) {
+      EXPECT_EQ(file.substr(4, 161 + 83 - 4), original_.substr(4, 161 + 83 - 4));
+      EXPECT_EQ(file[161 + 83], '\x1A') << "the marker behind the record counted";
+    } else {
+      ASSERT_GE(file.size(), with_pair.size() - 1);
+      file[161 + 83] = ' ';
+      EXPECT_EQ(file.substr(4, with_pair.size() - 5), with_pair.substr(4, with_pair.size() - 5)) << "the pair whole";
+    }
   }
 }
 

@@ -28,9 +28,10 @@ def warning_shown(term):
 
 
 # A failed write under a file size limit: an append that would grow the
-# file, and a level written in place but beyond the limit.
+# file (its record is written behind the old marker, all of it beyond the
+# limit), and a level written in place but beyond the limit.
 FAILED_WRITES = {
-    "append beyond the limit": dict(limit=TABLE_SIZE, record=None, short="fewer bytes were written"),
+    "append beyond the limit": dict(limit=TABLE_SIZE, record=None, short="File too large"),
     "level write beyond the limit": dict(limit=HEADER_LENGTH + RECORD_LENGTH, record=3, short="File too large"),
 }
 

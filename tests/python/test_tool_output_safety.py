@@ -155,6 +155,18 @@ def test_repair_changes_nothing_when_the_old_header_cannot_be_shown(tmp_path, da
     assert path.read_bytes() == bytes(data)
 
 
+@pytest.mark.parametrize("arguments, removed", [
+    (["delete", "vortoj.dbf", "1"], "removed\t1\thundo\tHund\t3\t1\n"),
+    (["dedupe", "vortoj.dbf"], "removed\t3\thundo\tHund\t2\t2\nkept\t1\thundo\tHund\t3\t2\n"),
+])
+def test_what_a_change_removed_is_not_lost_with_its_output(table, arguments, removed):
+    with open("/dev/full", "wb") as output:
+        code, errors = run_with_output(arguments, output, table.parent)
+    assert code == 3
+    assert "the change is made; what it removed follows here" in errors, errors
+    assert removed in errors and "removed, 2 left" in errors, errors
+
+
 # What may stand at the journal's name instead of a journal, made in `folder`
 # beside the table vortoj.dbf, and the reason the readers give.
 NO_JOURNALS = {

@@ -206,3 +206,86 @@ TEST(LevelBarsTest, BarsAreScaledToTheLargestCount) {
     EXPECT_EQ(Bar(c.Count, c.Most, c.Width).size(), 3 * c.Cells);
   }
 }
+
+namespace {
+
+// The records of a table of WordTableFields() as "flag word word levels":
+// "*unu/eins/31" for a record flagged deleted with the levels 3 and 1.
+std::vector<std::string> RecordsShown(const std::string& bytes) {
+  const uint32_t count = static_cast<uint8_t>(bytes[4]) | static_cast<uint8_t>(bytes[5]) << 8;
+  const size_t header = static_cast<uint8_t>(bytes[8]) | static_cast<uint8_t>(bytes[9]) << 8;
+  const size_t length = static_cast<uint8_t>(bytes[10]) | static_cast<uint8_t>(bytes[11]) << 8;
+  std::vector<std::string> shown;
+  const auto word = [](std::string text) { return text.substr(0, text.find_last_not_of(' ') + 1); };
+  for (uint32_t k = 0; k < count; ++k) {
+    const std::string record = bytes.substr(header + k * length, length);
+    shown.push_back(std::string(record[0] == '*' ? "*" : "") + word(record.substr(1, 40)) + "/" +
+                    word(record.substr(41, 40)) + "/" + record.substr(81, 2));
+  }
+  return shown;
+}
+
+}  // namespace
+
+// A copy flagged deleted never stays in place of a live one: a later pack
+// would lose the pair. The copy that stays takes the higher level of all
+// copies in each direction.
+TEST_F(RewriteTest, DedupeKeepsALiveCopyWithTheHighestLevels) {
+  const struct {
+    const char* what;
+    std::vector<std::vector<std::string>> records;
+    std::vector<int> deleted;
+    std::vector<std::string> left;
+  } cases[] = {
+      {"the first copy deleted", {{"unu", "eins", "1", "1"}, {"unu", "eins", "3", "2"}, {"du", "zwei", "1", "1"}}, {1},
+       {"unu/eins/32", "du/zwei/11"}},
+      {"a deleted copy has the higher levels", {{"unu", "eins", "5", "0"}, {"unu", "eins", "1", "4"}}, {1},
+       {"unu/eins/54"}},
+      {"a later copy deleted", {{"unu", "eins", "2", "2"}, {"unu", "eins", "7", "1"}}, {2}, {"unu/eins/72"}},
+      {"every copy deleted", {{"unu", "eins", "2", "6"}, {"du", "zwei", "1", "1"}, {"unu", "eins", "4", "1"}}, {1, 3},
+       {"*unu/eins/46", "du/zwei/11"}},
+      {"two live copies and a deleted one", {{"unu", "eins", "9", "0"}, {"unu", "eins", "1", "1"}, {"unu", "eins", "0", "8"}},
+       {1}, {"unu/eins/98"}},
+  };
+  const std::string path = ScratchDirectory() + "/vortoj.dbf";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFileBytes(path, BuildTableBytes(WordTableFields(), c.records, true, c.deleted));
+    testing::internal::CaptureStdout();
+    const int exit_code = RunDedupe({path});
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(exit_code, kExitSuccess);
+    EXPECT_EQ(RecordsShown(ReadFileBytes(path)), c.left);
+  }
+}
+
+// An edit of both words and a level is one write of the record: whichever
+// file call fails, the pair is as it was or as it was asked to be, never a
+// new word beside an old one (a kill between two field writes did that).
+TEST_F(RewriteTest, EditFailingAtEachCallLeavesThePairWholeOldOrNew) {
+  const std::string path = ScratchDirectory() + "/vortoj.dbf";
+  const std::vector<std::vector<std::string>> before = {{"unu", "eins", "1", "1"}, {"du", "zwei", "2", "3"}};
+  const std::vector<std::string> edit = {path, "2", "--eo", "kvar", "--de", "vier", "--level-de", "9"};
+  WriteFileBytes(path, BuildTableBytes(WordTableFields(), before));
+  InstallFaults({.natural_errors = true});
+  testing::internal::CaptureStdout();
+  const int exit_code = RunEdit(edit);
+  testing::internal::GetCapturedStdout();
+  ASSERT_EQ(exit_code, kExitSuccess);
+  const int total_calls = Faults.calls;
+  RemoveFaults();
+  const std::vector<std::string> old_records = {"unu/eins/11", "du/zwei/23"};
+  const std::vector<std::string> new_records = {"unu/eins/11", "kvar/vier/93"};
+  ASSERT_EQ(RecordsShown(ReadFileBytes(path)), new_records);
+  for (int n = 1; n <= total_calls; ++n) {
+    SCOPED_TRACE("call " + std::to_string(n) + " fails");
+    WriteFileBytes(path, BuildTableBytes(WordTableFields(), before));
+    InstallFaults({.fail_call = n, .natural_errors = true});
+    testing::internal::CaptureStdout();
+    RunEdit(edit);
+    RemoveFaults();
+    testing::internal::GetCapturedStdout();
+    const std::vector<std::string> now = RecordsShown(ReadFileBytes(path));
+    EXPECT_TRUE(now == old_records || now == new_records) << now[1];
+  }
+}

@@ -3,7 +3,7 @@
 // are then renamed over it, so that an interrupted run leaves the old file
 // or the new one and never writes into whatever the target name holds
 // (a table, a FIFO, a device). Every call goes through the file services'
-// seam (FileOps in table/file_io.h).
+// seam (FileOps in seam/file_ops.h).
 #ifndef NELVAS_TOOL_REPORTS_FILE_BESIDE_H_
 #define NELVAS_TOOL_REPORTS_FILE_BESIDE_H_
 
@@ -15,9 +15,5 @@
 // place; otherwise the old one is as it was, no fresh file is left, and
 // `failure` says what went wrong.
 bool WriteFileBeside(const std::string& path, const std::string& bytes, std::string& failure);
-
-// The file that `path` names once symbolic links are followed; `path`
-// itself when it names nothing yet.
-std::string ResolvedOutputPath(const std::string& path);
 
 #endif  // NELVAS_TOOL_REPORTS_FILE_BESIDE_H_

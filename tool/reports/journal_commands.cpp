@@ -11,10 +11,11 @@
 #include "text/text_conversion.h"
 #include "tool/command_line.h"
 #include "tool/reports/due_levels.h"
+#include "tool/reports/file_beside.h"
 #include "tool/reports/history_chart.h"
 #include "tool/reports/journal_reading.h"
+#include "tool/tables/leftover_files.h"
 #include "tool/tables/table_access.h"
-#include "tool/reports/file_beside.h"
 #include "tool/standard_output.h"
 #include "tool/tool_commands.h"
 
@@ -95,7 +96,7 @@ bool WriteText(const std::string& text) {
 // or the journal, which a rename would replace.
 int WriteSvg(const ParsedArguments& parsed, const std::string& table_path, const std::string& svg) {
   const std::string out = OptionValue(parsed, "svg");
-  const std::string target = ResolvedOutputPath(out);
+  const std::string target = FileBehind(out);
   for (const auto& [input, what] : {std::pair{table_path, "the table"}, std::pair{JournalOf(parsed), "the journal"}}) {
     if (IsSameFile(target, input)) {
       ReportError("cannot write " + out + ": it is " + what + " " + input + "; nothing was written");

@@ -1,6 +1,7 @@
 #include "tool/tables/check_table.h"
 #include "tool/tables/check_records.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "pairs/word_table_check.h"
@@ -8,6 +9,7 @@
 #include "text/text_conversion.h"
 #include "tool/command_line.h"
 #include "tool/tables/code_page_driver.h"
+#include "tool/tables/leftover_files.h"
 #include "tool/tables/word_table_defaults.h"
 #include "tool/standard_output.h"
 #include "tool/tool_commands.h"
@@ -83,9 +85,16 @@ void CheckRecordsAndMarker(ReadOnlyTable& table, std::vector<TableProblem>& prob
         "the table holds " + std::to_string(layout.RecordCount) + " records, more than the " +
             std::to_string(kMaxWordRecords) + " that the trainer counts");
   }
+  // Records beyond what a word table may hold are not counted one by one:
+  // a damaged file of gigabytes would be read to its end.
+  const int32_t most = std::max(layout.RecordCount, kMaxWordRecords);
   int32_t present = layout.RecordCount;
-  if (CountRecordsPresent(table.File.Descriptor, layout, present) != 0) {
+  if (CountRecordsPresent(table.File.Descriptor, layout, present, most) != 0) {
     Add(problems, ProblemKind::kUnreadable, "the records after the counted ones cannot be read");
+    return;
+  }
+  if (present > most) {
+    Add(problems, ProblemKind::kDamaged, DescribeCountBeyond(layout.RecordCount, most));
     return;
   }
   if (present < layout.RecordCount) {
@@ -222,10 +231,35 @@ constexpr int kMostLevelReports = 20;
 std::string RepairHint(ReadOnlyTable& table) {
   const FoundLayout& layout = table.Layout;
   if (!layout.HeaderComplete || !DescriptorsComplete(layout) || layout.RecordLength == 0) return "";
+  const int32_t most = std::max(layout.RecordCount, kMaxWordRecords);
   int32_t present = layout.RecordCount;
-  if (CountRecordsPresent(table.File.Descriptor, layout, present) != 0 || present == layout.RecordCount) return "";
+  if (CountRecordsPresent(table.File.Descriptor, layout, present, most) != 0 || present == layout.RecordCount ||
+      present > kMaxWordRecords) {
+    return "";  // a count the repair would not set: it refuses such a table
+  }
   return "  \"nelvas-table repair " + PrintableUtf8(table.Path) + "\" sets the header's count to the " +
          CountOf(present, "whole record") + " the file holds.";
+}
+
+// The new files of rewrites left beside the table: each is table-sized, and
+// one whose process has ended is the remains of a rewrite that was killed.
+void CheckLeftoverFiles(const std::string& path, std::vector<TableProblem>& problems) {
+  for (const LeftoverFile& left : LeftoverFiles(path)) {
+    const std::string shown = PrintableUtf8(left.Path);
+    Add(problems, ProblemKind::kWarning,
+        left.ProcessEnded ? shown + " is left by a rewrite that was interrupted (its process has ended); the next "
+                                    "delete, pack or dedupe of the table removes it"
+                          : shown + " is the new table of a rewrite whose process still runs");
+  }
+}
+
+// Why the trainer would refuse the table: the storage's limits of a
+// handle, then the one judgement of a servable table; empty when it serves it.
+std::string WhyTrainerRefuses(ReadOnlyTable& table) {
+  if (const char* refusal = WhyLayoutRefused(table.Layout)) return refusal;
+  WordTable handle;
+  OpenReadingHandle(table, handle);
+  return WhyTableNotServed(handle, "\"" + table.Path + "\"");
 }
 
 }  // namespace
@@ -243,7 +277,9 @@ int RunCheck(const std::vector<std::string>& arguments) {
   if (!HasProblemOf(problems, ProblemKind::kUnreadable)) {
     FindAllRecordProblems(table, kMostLevelReports, problems);
   }
+  CheckLeftoverFiles(table.Path, problems);
   const std::string repair_hint = RepairHint(table);
+  const bool trainer_refuses = !WhyTrainerRefuses(table).empty();
   CloseReadOnlyTable(table);
   if (!HasProblemBeyondNotes(problems)) {
     std::printf("%s: a word table of %d records; nothing is wrong\n", PrintableUtf8(table.Path).c_str(),
@@ -252,8 +288,9 @@ int RunCheck(const std::vector<std::string>& arguments) {
     return kExitSuccess;
   }
   std::printf("%s: %s\n", PrintableUtf8(table.Path).c_str(),
-              HasProblemOf(problems, ProblemKind::kUnreadable) ? "not a word table the trainer can use"
-                                                               : "a word table with problems");
+              trainer_refuses || HasProblemOf(problems, ProblemKind::kUnreadable)
+                  ? "not a word table the trainer can use"
+                  : "a word table with problems");
   for (const TableProblem& problem : problems) {
     std::printf(problem.Kind == ProblemKind::kNote ? "  note: %s\n" : "  %s\n", problem.Text.c_str());
   }

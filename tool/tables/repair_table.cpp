@@ -16,6 +16,8 @@
 #include "table/table_io.h"
 #include "table/table_layout.h"
 #include "table/word_table.h"
+#include "pairs/word_pairs.h"
+#include "pairs/word_table_check.h"
 #include "text/text_conversion.h"
 #include "tool/command_line.h"
 #include "tool/tables/mark_code_page.h"
@@ -40,9 +42,11 @@ constexpr const char* kRepairHelp =
     "\n"
     "Exit code 0 when the count is right now (or was already) and the table is\n"
     "marked as asked, 2 for a wrong command line, 3 when FILE cannot be opened,\n"
-    "read or written, is in use, its records cannot be counted, or its words are\n"
-    "no code page 437 (they are named; nothing is marked); also when the old\n"
-    "header bytes could not be printed, and then nothing is changed.\n";
+    "read or written, is in use, its records cannot be counted, its words are no\n"
+    "code page 437 (they are named; nothing is marked), or the trainer would\n"
+    "refuse it whatever its count (no word table, a header beyond the limits or\n"
+    "the file, more than 65,535 records): such a table is left as it is; also\n"
+    "when the old header bytes could not be printed, and then nothing is changed.\n";
 
 std::string HexBytes(const uint8_t* bytes, size_t count) {
   std::string text;
@@ -58,6 +62,23 @@ std::string HexBytes(const uint8_t* bytes, size_t count) {
 bool RecordsCanBeCounted(const FoundLayout& layout) {
   return layout.HeaderComplete && layout.HeaderLength >= kMinHeaderLength && DescriptorsComplete(layout) &&
          layout.RecordLength > 0 && layout.FileSize >= layout.HeaderLength;
+}
+
+// Why the trainer would still refuse the table once its count is
+// `present`; empty when it would serve it.
+std::string WhyRepairWouldNotServe(int file, const FoundLayout& layout, int32_t present) {
+  if (const char* refusal = WhyLayoutRefused(layout)) return refusal;
+  ReadOnlyTable view;
+  view.Layout = layout;
+  view.File = OwnedFile(file);  // borrowed for the look; the caller closes it
+  WordTable handle;
+  OpenReadingHandle(view, handle);
+  view.File.Release();
+  std::string why = WhyNotServedWhateverItsCount(handle);
+  if (why.empty() && present > kMaxWordRecords) {
+    why = "the file holds more than the " + std::to_string(kMaxWordRecords) + " records the trainer can count";
+  }
+  return why;
 }
 
 // Writes `present` as the record count of the open, locked `file` and
@@ -81,8 +102,9 @@ int RepairOpenTable(int file, uint64_t size, const std::string& path, bool mark)
                 path + "\" tells more");
     return kExitFileError;
   }
+  // Not counted beyond what a word table may hold: such a table is refused below.
   int32_t present = layout.RecordCount;
-  if (const int16_t status = CountRecordsPresent(file, layout, present); status != 0) {
+  if (const int16_t status = CountRecordsPresent(file, layout, present, kMaxWordRecords); status != 0) {
     ReportError("cannot count the records of " + path + ": " + DescribeTableStatus(status));
     return kExitFileError;
   }
@@ -94,6 +116,12 @@ int RepairOpenTable(int file, uint64_t size, const std::string& path, bool mark)
     std::printf("%s: the header counts the %s the file holds; nothing to repair\n", shown_path,
                 CountOf(present, "record").c_str());
     return kExitSuccess;
+  }
+  // A count set right would not make such a table one the trainer serves:
+  // it is left as it is.
+  if (const std::string why = WhyRepairWouldNotServe(file, layout, present); !why.empty()) {
+    ReportError("cannot repair " + path + ": " + why + "; a new count would not mend that");
+    return kExitFileError;
   }
   std::printf("%s: %s\n", shown_path, DescribeCountDisagreement(layout.RecordCount, present).c_str());
   std::printf("%s: the header bytes before the repair: %s\n", shown_path, HexBytes(layout.Header, kHeaderSize).c_str());

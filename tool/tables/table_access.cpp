@@ -14,11 +14,11 @@
 
 namespace {
 
-// Why the open `table` cannot take a change of pairs: the trainer's own
-// reason for F1 and F2, and the level fields that edit, dedupe and the
+// Why the open `table` cannot be worked on: the trainer's own judgement
+// of a servable table, and the level fields that edit, dedupe and the
 // printed pairs need; empty when it can.
-std::string WhyNoWordTable(const WordTable& table) {
-  if (std::string flaw = WordTableFlaw(table); !flaw.empty()) return "it is no word table: " + flaw;
+std::string WhyNoWordTable(const WordTable& table, const std::string& path) {
+  if (std::string why = WhyTableNotServed(table, "\"" + path + "\""); !why.empty()) return why;
   for (const char* name : {kLevelFieldDE, kLevelFieldED}) {
     if (FindField(table, name) < 0) return "it lacks one of the fields F1, F2, F12 and F21 of a word table";
   }
@@ -38,14 +38,17 @@ int OpenForLooking(const std::string& name, const char* subcommand, ReadOnlyTabl
     CloseReadOnlyTable(table);
     return RefuseUnreadableTable(table.Path, subcommand, problems);
   }
-  return 0;
-}
-
-void WarnOfMissingRecords(const std::string& path, int32_t in_file, int32_t counted) {
-  if (in_file < counted) {
-    std::fprintf(stderr, "nelvas-table: %s holds only %d of the %d records its header counts; these were read\n",
-                 PrintableUtf8(path).c_str(), static_cast<int>(in_file), static_cast<int>(counted));
+  // The records looked at are the records a change would keep: a table that
+  // the changing commands refuse is refused here for the same reason, before
+  // any record is read, so that a count the file cannot hold costs nothing.
+  WordTable handle;
+  OpenReadingHandle(table, handle);
+  if (const std::string why = WhyNoWordTable(handle, table.Path); !why.empty()) {
+    CloseReadOnlyTable(table);
+    ReportError("cannot " + std::string(subcommand) + " " + table.Path + ": " + why);
+    return kExitFileError;
   }
+  return 0;
 }
 
 }  // namespace
@@ -55,16 +58,15 @@ int ReadTableForLooking(const std::string& name, const char* subcommand, TableIm
   if (const int refused = OpenForLooking(name, subcommand, table)) return refused;
   image.Path = table.Path;
   OpenReadingHandle(table, image.Fields);  // the fields; the records are read in one go below
-  const int32_t in_file = RecordsInFile(table.Layout);
+  // The count agrees with the records the file holds: OpenForLooking judged it.
   std::string failure;
-  const bool read = ReadTableImage(table.Layout.HeaderLength, in_file, image, failure);
+  const bool read = ReadTableImage(table.Layout.HeaderLength, table.Layout.RecordCount, image, failure);
   CloseReadOnlyTable(table);
   image.Fields.TableFile = -1;  // the handle borrowed the descriptor, now closed
   if (!read) {
     ReportError("cannot read " + image.Path + ": " + failure);
     return kExitFileError;
   }
-  WarnOfMissingRecords(image.Path, in_file, table.Layout.RecordCount);
   return 0;
 }
 
@@ -75,9 +77,8 @@ int WalkTableForLooking(const std::string& name, const char* subcommand, std::st
   path = table.Path;
   WordTable handle;
   OpenReadingHandle(table, handle);
-  const int32_t in_file = RecordsInFile(table.Layout);
   int32_t failed = 0;
-  const bool read = ForEachRecordInBlocks(handle, in_file, failed, [&](int32_t, uint8_t flag) { visit(handle, flag); });
+  const bool read = ForEachRecordInBlocks(handle, table.Layout.RecordCount, failed, [&](int32_t, uint8_t flag) { visit(handle, flag); });
   const int16_t status = TableStatus;
   CloseReadOnlyTable(table);
   if (!read) {
@@ -87,7 +88,6 @@ int WalkTableForLooking(const std::string& name, const char* subcommand, std::st
                             : std::string("cannot read it: ") + strerror(status)));
     return kExitFileError;
   }
-  WarnOfMissingRecords(path, in_file, table.Layout.RecordCount);
   return 0;
 }
 
@@ -97,6 +97,7 @@ namespace {
 int OpenForChange(const std::string& name, const char* verb, WordTable& table, TableImage& image, bool whole) {
   image.Path = TableFileName(name);
   if (const int refused = RefuseOutputOnto(image.Path, "the table")) return refused;
+  WriteFailure = 0;  // a failure of an earlier change in this process is not this one's
   OpenTable(table, name);
   if (table.TableFile < 0 || TableStatus == kNotATable) {
     const std::string reason = TableStatus == kTableInUse
@@ -107,7 +108,7 @@ int OpenForChange(const std::string& name, const char* verb, WordTable& table, T
     return kExitFileError;
   }
   image.Fields = table;
-  std::string failure = WhyNoWordTable(table);
+  std::string failure = WhyNoWordTable(table, image.Path);
   const auto header_length = static_cast<uint16_t>(table.DataStart - 1);
   if (failure.empty() && !(whole ? ReadTableImage(header_length, table.RecordCount, image, failure)
                                  : ReadTableHead(header_length, table.RecordCount, image, failure))) {

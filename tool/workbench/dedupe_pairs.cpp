@@ -1,6 +1,7 @@
 // nelvas-table dedupe: a pair stored twice is asked twice and found twice.
-// Of pairs with the same Esperanto and the same German word the first
-// stays, with the higher level of them all in each direction.
+// Of pairs with the same Esperanto and the same German word the first that
+// is not flagged deleted stays, with the higher level of them all in each
+// direction.
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -11,6 +12,7 @@
 #include "table/header_fields.h"
 #include "text/text_conversion.h"
 #include "tool/command_line.h"
+#include "tool/standard_output.h"
 #include "tool/tables/byte_string_set.h"
 #include "tool/tables/table_access.h"
 #include "tool/tables/word_table_defaults.h"
@@ -24,8 +26,9 @@ constexpr const char* kDedupeHelp =
     "Usage: nelvas-table dedupe FILE [--dry-run]\n"
     "Removes from the word table FILE every pair whose Esperanto and German\n"
     "words are both the same as those of an earlier pair (compared as stored,\n"
-    "case included). The first pair stays and takes, in each direction, the\n"
-    "highest level of its copies. Lists what it removes and what it keeps;\n"
+    "case included). The first copy not flagged deleted stays (the first of all\n"
+    "when every copy is) and takes, in each direction, the highest level of its\n"
+    "copies. Lists what it removes and what it keeps;\n"
     "with --dry-run only lists, and changes nothing. Written anew as delete\n"
     "does; refused while a trainer or another nelvas-table has the table open.\n";
 
@@ -46,6 +49,18 @@ int LevelOfRecord(TableImage& image, int32_t k, const char* field) {
 void TakeHigherLevel(TableImage& image, int32_t first, int32_t copy, const char* field, int32_t& from) {
   const int32_t best = from == 0 ? first : from;
   if (LevelOfRecord(image, copy, field) > LevelOfRecord(image, best, field)) from = copy;
+}
+
+// A copy flagged deleted never stays in place of a live one, which a later
+// pack would lose with it: the live copy `live` stays instead of `kept`,
+// and takes the levels gathered so far where they are higher than its own.
+void KeepLiveCopy(TableImage& image, DedupePlan& plan, int32_t kept, int32_t live) {
+  const std::pair<int32_t, int32_t> gathered = plan.LevelsFrom[kept];
+  plan.LevelsFrom.erase(kept);
+  plan.Keep[size_t(kept - 1)] = false;
+  auto& from = plan.LevelsFrom[live];
+  TakeHigherLevel(image, live, gathered.first == 0 ? kept : gathered.first, kLevelFieldDE, from.first);
+  TakeHigherLevel(image, live, gathered.second == 0 ? kept : gathered.second, kLevelFieldED, from.second);
 }
 
 DedupePlan PlanDedupe(TableImage& image) {
@@ -77,6 +92,11 @@ DedupePlan PlanDedupe(TableImage& image) {
       continue;
     }
     const int32_t first = first_of[number];
+    if (IsDeletedRecord(image, first) && !IsDeletedRecord(image, k)) {
+      KeepLiveCopy(image, plan, first, k);
+      first_of[number] = k;
+      continue;
+    }
     plan.Keep[size_t(k - 1)] = false;
     auto& from = plan.LevelsFrom[first];
     TakeHigherLevel(image, first, k, kLevelFieldDE, from.first);
@@ -104,20 +124,23 @@ void ApplyLevels(TableImage& image, const DedupePlan& plan) {
   }
 }
 
-int PrintPlan(TableImage& image, const DedupePlan& plan, bool dry_run) {
+// The copies removed, the pairs whose levels they leave behind, and the counts.
+std::string ListOfPlan(TableImage& image, const DedupePlan& plan, bool dry_run) {
+  std::string list;
   int removed = 0;
   for (int32_t k = 1; k <= image.RecordCount; ++k) {
     if (plan.Keep[size_t(k - 1)]) continue;
     LoadImageRecord(image, k);
-    std::fputs(((dry_run ? "would remove\t" : "removed\t") + PairLine(image, k)).c_str(), stdout);
+    list += (dry_run ? "would remove\t" : "removed\t") + PairLine(image, k);
     ++removed;
   }
   for (const auto& [kept, from] : plan.LevelsFrom) {
     LoadImageRecord(image, kept);
-    std::fputs(((dry_run ? "would keep\t" : "kept\t") + PairLine(image, kept)).c_str(), stdout);
+    list += (dry_run ? "would keep\t" : "kept\t") + PairLine(image, kept);
   }
-  std::printf("%d %s, %d left\n", removed, dry_run ? "would be removed" : "removed", image.RecordCount - removed);
-  return removed;
+  list += std::to_string(removed) + (dry_run ? " would be removed, " : " removed, ") +
+          std::to_string(image.RecordCount - removed) + " left\n";
+  return list;
 }
 
 }  // namespace
@@ -131,7 +154,7 @@ int RunDedupe(const std::vector<std::string>& arguments) {
     if (const int refused = ReadTableForLooking(parsed.Operands[0], "dedupe", image)) return refused;
     const DedupePlan plan = PlanDedupe(image);
     ApplyLevels(image, plan);
-    PrintPlan(image, plan, true);
+    std::fputs(ListOfPlan(image, plan, true).c_str(), stdout);
     return kExitSuccess;
   }
   WordTable table{};
@@ -144,6 +167,6 @@ int RunDedupe(const std::vector<std::string>& arguments) {
   }
   ApplyLevels(image, plan);
   const int exit_code = WriteTableKeeping(table, image, plan.Keep, "dedupe");
-  if (exit_code == kExitSuccess) PrintPlan(image, plan, false);
+  if (ChangeWasMade(exit_code)) ShowRecordOfAChange(ListOfPlan(image, plan, false));
   return exit_code;
 }

@@ -2,6 +2,7 @@
 // was added or a level to be set by hand.
 #include <cstdio>
 
+#include "table/record_blocks.h"
 #include "text/text_conversion.h"
 #include "tool/command_line.h"
 #include "tool/tables/code_page_driver.h"
@@ -78,15 +79,25 @@ bool WritesWords(const std::vector<FieldChange>& changes) {
   return false;
 }
 
-void ApplyChanges(WordTable& table, const std::vector<FieldChange>& changes) {
+// The current record's field bytes with every change made, as the storage
+// would write each field; the fields of a change the table cannot take
+// (a level field of another type) stay as they are.
+std::vector<uint8_t> ChangedRecord(const WordTable& table, const std::vector<FieldChange>& changes) {
+  std::vector<uint8_t> fields = table.RecordBuffer;
   for (const FieldChange& change : changes) {
-    if (change.IsLevel) {
-      WriteLevelField(table, change.Field, std::stoi(change.Bytes));
-    } else {
-      PutText(table, change.Field, change.Bytes);
-    }
-    if (WriteFailure != 0) return;
+    const FieldValue value = change.IsLevel ? LevelFieldValue(std::stoi(change.Bytes)) : FieldValue{change.Bytes, 0, false};
+    std::string bytes;
+    const int index = FindField(table, change.Field);
+    if (index < 0 || !FormFieldBytes(table, change.Field, value, bytes)) continue;
+    std::copy(bytes.begin(), bytes.end(), fields.begin() + table.Fields[index].Offset);
   }
+  return fields;
+}
+
+// All changes in one write: a kill at any moment leaves the pair as it was
+// or as it is asked to be, never half changed.
+void ApplyChanges(WordTable& table, const std::vector<FieldChange>& changes) {
+  PutRecordFields(table, ChangedRecord(table, changes));
 }
 
 void PrintPair(const char* when, TableImage& image, const std::vector<uint8_t>& record, int32_t k) {
@@ -124,7 +135,19 @@ int RunEdit(const std::vector<std::string>& arguments) {
     RefuseForeignCodePage("cannot edit " + image.Path, image.Path, driver);
     return kExitFileError;
   }
-  GoToRecord(table, k);
+  // The record is read whole, flag to last field (a table without the
+  // end-of-file marker holds no byte after its last record): the fields
+  // not changed are written back as they were read, never after a read
+  // that failed.
+  RecordBlock record;
+  ReadRecordBlock(table, k, 1, record);
+  if (TableStatus == 0) LoadBlockRecord(table, record, k);
+  if (TableStatus != 0) {
+    ReportError("cannot edit " + image.Path + ": record " + std::to_string(k) + " cannot be read: " +
+                DescribeTableStatus(TableStatus));
+    CloseTable(table);
+    return kExitFileError;
+  }
   PrintPair("before", image, table.RecordBuffer, k);
   ApplyChanges(table, changes);
   const std::vector<uint8_t> after = table.RecordBuffer;  // as written, when every write went well

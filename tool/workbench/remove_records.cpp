@@ -8,6 +8,7 @@
 #include "seam/clock.h"
 #include "text/text_conversion.h"
 #include "tool/command_line.h"
+#include "tool/standard_output.h"
 #include "tool/tables/table_access.h"
 #include "tool/tool_commands.h"
 #include "tool/workbench/pair_text.h"
@@ -16,14 +17,16 @@
 namespace {
 
 constexpr const char* kDeleteHelp =
-    "Usage: nelvas-table delete FILE RECORD...\n"
+    "Usage: nelvas-table delete FILE RECORD... [--dry-run]\n"
     "Removes the records with the numbers RECORD (from 1, as find shows them)\n"
     "from the word table FILE for good, and prints each removed pair. The other\n"
     "records keep their order; those after a removed one move up and get\n"
-    "smaller numbers. The table is written anew beside the old one and then\n"
-    "put in its place, so an interrupted delete leaves the old table or the\n"
-    "new one; owner and permissions stay. Refused while a trainer or another\n"
-    "nelvas-table has the table open.\n";
+    "smaller numbers, so the same command run again removes other pairs. With\n"
+    "--dry-run it prints the pairs it would remove and changes nothing. The\n"
+    "table is written anew beside the old one and then put in its place, so an\n"
+    "interrupted delete leaves the old table or the new one; owner and\n"
+    "permissions stay. Refused while a trainer or another nelvas-table has the\n"
+    "table open.\n";
 
 constexpr const char* kPackHelp =
     "Usage: nelvas-table pack FILE\n"
@@ -31,18 +34,24 @@ constexpr const char* kPackHelp =
     "the word table FILE; the trainer would still ask them. Written anew as\n"
     "delete does. Refused while a trainer or another nelvas-table has the table open.\n";
 
-void PrintRemoved(TableImage& image, const std::vector<bool>& keep) {
-  for (int32_t k = 1; k <= image.RecordCount; ++k) {
-    if (keep[size_t(k - 1)]) continue;
-    LoadImageRecord(image, k);
-    std::fputs(("removed\t" + PairLine(image, k)).c_str(), stdout);
-  }
-}
-
 int CountRemoved(const std::vector<bool>& keep) {
   int removed = 0;
   for (const bool kept : keep) removed += kept ? 0 : 1;
   return removed;
+}
+
+// Names every pair removed (or, on a dry run, that would be), then the counts.
+std::string ListOfRemoved(TableImage& image, const std::vector<bool>& keep, bool dry_run = false) {
+  std::string list;
+  for (int32_t k = 1; k <= image.RecordCount; ++k) {
+    if (keep[size_t(k - 1)]) continue;
+    LoadImageRecord(image, k);
+    list += (dry_run ? "would remove\t" : "removed\t") + PairLine(image, k);
+  }
+  const int removed = CountRemoved(keep);
+  list += std::to_string(removed) + (dry_run ? " would be removed, " : " removed, ") +
+          std::to_string(image.RecordCount - removed) + " left\n";
+  return list;
 }
 
 // Record numbers from the operands; false (with `problem`) for one that is
@@ -66,17 +75,42 @@ bool ReadRecordNumbers(const std::vector<std::string>& operands, int32_t record_
 
 int WriteTableKeeping(WordTable& table, const TableImage& image, const std::vector<bool>& keep, const char* verb) {
   std::string failure;
-  const bool replaced = ReplaceTableFile(image.Path, table.TableFile, TableBytesKeeping(image, keep, TodaysDate()), failure);
+  const ReplaceOutcome outcome =
+      ReplaceTableFile(image.Path, table.TableFile, TableBytesKeeping(image, keep, TodaysDate()), failure);
   CloseTable(table);  // nothing was written through it: the old file stays as it was
-  if (replaced) return kExitSuccess;
+  switch (outcome) {
+    case ReplaceOutcome::kReplaced:
+      return kExitSuccess;
+    case ReplaceOutcome::kReplacedNotDurable:
+      ReportError("the change to " + image.Path + " is made, but a power cut soon may undo it: " + failure);
+      return kExitNotDurable;
+    case ReplaceOutcome::kNotReplaced:
+      break;
+  }
   ReportError(std::string("cannot ") + verb + " " + image.Path + ": " + failure);
   return kExitFileError;
 }
 
+namespace {
+
+// delete --dry-run: the same table read and the same numbers taken, nothing written.
+int PlanDelete(const ParsedArguments& parsed) {
+  TableImage image{};
+  if (const int refused = ReadTableForLooking(parsed.Operands[0], "delete from", image)) return refused;
+  std::vector<bool> keep;
+  std::string problem;
+  if (!ReadRecordNumbers(parsed.Operands, image.RecordCount, keep, problem)) return ReportUsageError("delete", problem);
+  std::fputs(ListOfRemoved(image, keep, true).c_str(), stdout);
+  return kExitSuccess;
+}
+
+}  // namespace
+
 int RunDelete(const std::vector<std::string>& arguments) {
-  const ParsedArguments parsed =
-      ReadCommandLine(arguments, {"delete", kDeleteHelp, {}, 2, "give FILE and at least one RECORD", true});
+  const ParsedArguments parsed = ReadCommandLine(
+      arguments, {"delete", kDeleteHelp, {{"dry-run", false}}, 2, "give FILE and at least one RECORD", true});
   if (parsed.Ended) return parsed.ExitCode;
+  if (HasOption(parsed, "dry-run")) return PlanDelete(parsed);
   WordTable table{};
   TableImage image{};
   if (const int refused = OpenTableForChange(parsed.Operands[0], "delete from", table, image)) return refused;
@@ -87,10 +121,7 @@ int RunDelete(const std::vector<std::string>& arguments) {
     return ReportUsageError("delete", problem);
   }
   const int exit_code = WriteTableKeeping(table, image, keep, "delete from");
-  if (exit_code == kExitSuccess) {
-    PrintRemoved(image, keep);
-    std::printf("%d removed, %d left\n", CountRemoved(keep), image.RecordCount - CountRemoved(keep));
-  }
+  if (ChangeWasMade(exit_code)) ShowRecordOfAChange(ListOfRemoved(image, keep));
   return exit_code;
 }
 
@@ -108,9 +139,6 @@ int RunPack(const std::vector<std::string>& arguments) {
     return kExitSuccess;
   }
   const int exit_code = WriteTableKeeping(table, image, keep, "pack");
-  if (exit_code == kExitSuccess) {
-    PrintRemoved(image, keep);
-    std::printf("%d removed, %d left\n", CountRemoved(keep), image.RecordCount - CountRemoved(keep));
-  }
+  if (ChangeWasMade(exit_code)) ShowRecordOfAChange(ListOfRemoved(image, keep));
   return exit_code;
 }

@@ -9,7 +9,8 @@
 
 // Replaces the table, locked as `table`, by one that keeps the records
 // whose `keep` entry is true, then closes `table`. Returns the exit code,
-// the reason on standard error when the table could not be replaced.
+// the reason on standard error when the table could not be replaced, or
+// (kExitNotDurable) when it was but its directory could not be synced.
 int WriteTableKeeping(WordTable& table, const TableImage& image, const std::vector<bool>& keep, const char* verb);
 
 #endif  // NELVAS_TOOL_WORKBENCH_REMOVE_RECORDS_H_

@@ -10,13 +10,15 @@
 #include <cstring>
 
 #include "seam/file_ops.h"
+#include "table/table_io.h"
+#include "table/word_table.h"
+#include "tool/tables/leftover_files.h"
 
 namespace {
 
 // The new table is written in blocks, so that a table of 5 MB does not need
 // a single write the size of the file.
 constexpr size_t kWriteBlock = 1 << 20;
-constexpr int kNameAttempts = 100;
 
 std::string Reason(const char* step) { return std::string(step) + ": " + std::strerror(errno); }
 
@@ -26,19 +28,22 @@ std::string DirectoryOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// Removes the new files that killed rewrites left beside `path`. This
+// program holds the table's lock, so no rewrite of its own process is
+// writing one; another process's file is left while that process runs.
+void RemoveLeftoverFiles(const std::string& path) {
+  for (const LeftoverFile& left : LeftoverFiles(path)) {
+    if (left.ProcessEnded || left.Process == getpid()) {
+      FileOps.Unlink(left.Path.c_str());
+    }
+  }
+}
+
 // A fresh file beside `path`: ".<name>.new-<pid>-<n>", hidden from a plain ls.
 int CreateBeside(const std::string& path, std::string& fresh, std::string& failure) {
-  const size_t slash = path.rfind('/');
-  const std::string prefix = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  for (int n = 0; n < kNameAttempts; ++n) {
-    fresh = prefix + "." + name + ".new-" + std::to_string(getpid()) + "-" + std::to_string(n);
-    const int file = FileOps.Create(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (file >= 0) return file;
-    if (errno != EEXIST) break;
-  }
-  failure = Reason(("cannot create " + fresh).c_str());
-  return -1;
+  const int file = CreateNewFileBeside(path, 0600, fresh);
+  if (file < 0) failure = Reason(("cannot create " + fresh).c_str());
+  return file;
 }
 
 bool WriteWhole(int file, const std::string& bytes, std::string& failure) {
@@ -87,45 +92,49 @@ bool WriteNewFile(int locked_file, int file, const std::string& bytes, std::stri
 
 // After the rename the new table is in place; a directory that cannot be
 // synced is told, since the rename may not outlast a power cut.
-bool SyncDirectory(const std::string& path, std::string& failure) {
+ReplaceOutcome SyncDirectory(const std::string& path, std::string& failure) {
   const int directory = FileOps.Open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   const bool synced = directory >= 0 && FileOps.Sync(directory) == 0;
-  if (!synced) failure = Reason("the new table is in place, but its directory could not be synced");
+  if (!synced) failure = Reason("its directory could not be synced");
   if (directory >= 0) FileOps.Close(directory);
-  return synced;
+  return synced ? ReplaceOutcome::kReplaced : ReplaceOutcome::kReplacedNotDurable;
 }
 
-// The file that `path` names once symbolic links are followed; `path`
-// itself when that cannot be found out (the rename then fails or replaces
-// `path` as given).
-std::string FileBehind(const std::string& path) {
-  char resolved[PATH_MAX];
-  return FileOps.ResolvePath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
+// Just before the rename: the name must still lead to the file this
+// program locked. A program that takes no lock may have replaced it.
+bool NameStillLeadsToLockedFile(const std::string& path, int locked_file, std::string& failure) {
+  const int16_t status = CheckNameLeadsToFile(path.c_str(), locked_file);
+  if (status == 0) return true;
+  failure = status == kTableRemoved ? "another program replaced or removed the table meanwhile; it was not changed"
+                                    : "cannot see whether the table is still in place: " + DescribeTableStatus(status);
+  return false;
 }
 
 }  // namespace
 
 
-bool ReplaceTableFile(const std::string& named_path, int locked_file, const std::string& bytes,
-                      std::string& failure) {
+ReplaceOutcome ReplaceTableFile(const std::string& named_path, int locked_file, const std::string& bytes,
+                                std::string& failure) {
   // Renaming over a symbolic link would put the new table in the link's
   // place and leave the table it points to as it was.
   const std::string path = FileBehind(named_path);
+  RemoveLeftoverFiles(path);
   std::string fresh;
   const int file = CreateBeside(path, fresh, failure);
-  if (file < 0) return false;
+  if (file < 0) return ReplaceOutcome::kNotReplaced;
   bool written = WriteNewFile(locked_file, file, bytes, failure);
   if (FileOps.Close(file) != 0 && written) {
     failure = Reason("cannot write the new table");
     written = false;
   }
+  written = written && NameStillLeadsToLockedFile(path, locked_file, failure);
   if (written && FileOps.Rename(fresh.c_str(), path.c_str()) != 0) {
     failure = Reason(("cannot put the new table in place of " + path).c_str());
     written = false;
   }
   if (!written) {
     FileOps.Unlink(fresh.c_str());
-    return false;
+    return ReplaceOutcome::kNotReplaced;
   }
   return SyncDirectory(path, failure);
 }

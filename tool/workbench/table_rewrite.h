@@ -19,10 +19,24 @@
 // and removed, and the path resolved, through the file services' seam
 // (FileOps in seam/file_ops.h), which tests swap to make a call fail.
 
+// What became of a replacement.
+enum class ReplaceOutcome {
+  kReplaced,            // the new table is in place and its directory synced
+  kNotReplaced,         // the old table is as it was; no new file is left
+  kReplacedNotDurable,  // the new table is in place, but the directory's sync
+                        // failed: a power cut soon after may bring the old one back
+};
+
 // Replaces the table file `path`, open and locked as `locked_file`, by
 // `bytes`. A `path` that is a symbolic link gets the file it points to
-// replaced, so that the link stays and leads to the new table. True when the new table is in place; otherwise the old one is
-// as it was, the new file is removed, and `failure` says what went wrong.
-bool ReplaceTableFile(const std::string& path, int locked_file, const std::string& bytes, std::string& failure);
+// replaced, so that the link stays and leads to the new table. Just before
+// the rename the name must still lead to the locked file: a table that
+// another program replaced or removed meanwhile is not replaced again.
+// `failure` says what went wrong unless the outcome is kReplaced.
+//
+// Holding the lock, it first removes the new files that earlier rewrites
+// of the same table left behind when they were killed (tool/tables/leftover_files.h).
+ReplaceOutcome ReplaceTableFile(const std::string& path, int locked_file, const std::string& bytes,
+                                std::string& failure);
 
 #endif  // NELVAS_TOOL_WORKBENCH_TABLE_REWRITE_H_
