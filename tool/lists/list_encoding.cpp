@@ -1,6 +1,8 @@
 #include "tool/lists/list_encoding.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <cstdio>
 
 #include "text/code_page_437.h"
@@ -37,7 +39,16 @@ char32_t Cp1252Character(unsigned char byte) { return IsLatin1Control(byte) ? kC
 size_t FirstMalformedByte(std::string_view bytes) {
   size_t at = 0;
   while (at < bytes.size()) {
-    if (static_cast<unsigned char>(bytes[at]) < 0x80) {  // ASCII, most of a list
+    // ASCII, most of a list, eight bytes at a look.
+    uint64_t eight = 0;
+    if (at + sizeof eight <= bytes.size()) {
+      std::memcpy(&eight, bytes.data() + at, sizeof eight);
+      if ((eight & 0x8080808080808080) == 0) {
+        at += sizeof eight;
+        continue;
+      }
+    }
+    if (static_cast<unsigned char>(bytes[at]) < 0x80) {
       ++at;
       continue;
     }
