@@ -80,10 +80,67 @@ bool StoreBlock(WordTable& table, PairBlock& block, ImportTally& tally, int& fir
   return first_missing_line == 0;
 }
 
-// The key of a pair for finding it again: both words without the blanks
-// that fill their fields.
-void PairKeyInto(std::string_view esperanto, std::string_view german, std::string& key) {
-  WordPairKey(WithoutFillingBlanks(esperanto), WithoutFillingBlanks(german), key);
+// The pairs of a list, found by their words: a hash table of their numbers,
+// whose words stay in the list's buffer. A table of tens of thousands of
+// records is then walked once without copying any of its words, which a
+// set of the table's pairs would hold in megabytes.
+struct ListedPairIndex {
+  const CheckedList* List = nullptr;
+  std::vector<uint32_t> Slots;     // 0 when empty, else the number + 1 of the first pair with its words
+  std::vector<uint32_t> SameNext;  // per pair: the number + 1 of another with the same words, 0 for none
+  std::vector<uint64_t> Hashes;    // per pair: the hash of its key
+};
+
+// The words of a pair as they are compared: without the blanks that fill their fields.
+struct ComparedWords {
+  std::string_view Esperanto;
+  std::string_view German;
+};
+
+ComparedWords ComparedWordsOf(const CheckedList& list, const ListedPair& pair) {
+  return {WithoutFillingBlanks(EsperantoOf(list, pair)), WithoutFillingBlanks(GermanOf(list, pair))};
+}
+
+uint64_t HashOfWords(ComparedWords words, std::string& key) {
+  WordPairKey(words.Esperanto, words.German, key);
+  return ByteStringHash(key);
+}
+
+// The slot that holds the pairs with `words`, or the empty one where they would go.
+size_t SlotOfWords(const ListedPairIndex& index, ComparedWords words, uint64_t hash) {
+  const size_t mask = index.Slots.size() - 1;
+  for (size_t slot = size_t(hash) & mask;; slot = (slot + 1) & mask) {
+    const uint32_t entry = index.Slots[slot];
+    if (entry == 0) return slot;
+    const ComparedWords there = ComparedWordsOf(*index.List, index.List->Pairs[entry - 1]);
+    if (index.Hashes[entry - 1] == hash && there.Esperanto == words.Esperanto && there.German == words.German) {
+      return slot;
+    }
+  }
+}
+
+ListedPairIndex IndexListedPairs(const CheckedList& list) {
+  ListedPairIndex index;
+  index.List = &list;
+  const size_t count = list.Pairs.size();
+  size_t slots = 16;
+  while (slots < 2 * count) slots *= 2;
+  index.Slots.assign(slots, 0);
+  index.SameNext.assign(count, 0);
+  index.Hashes.resize(count);
+  std::string key;
+  for (size_t i = 0; i < count; ++i) {
+    const ComparedWords words = ComparedWordsOf(list, list.Pairs[i]);
+    index.Hashes[i] = HashOfWords(words, key);
+    uint32_t& entry = index.Slots[SlotOfWords(index, words, index.Hashes[i])];
+    if (entry == 0) {
+      entry = static_cast<uint32_t>(i + 1);
+    } else {
+      index.SameNext[i] = index.SameNext[entry - 1];
+      index.SameNext[entry - 1] = static_cast<uint32_t>(i + 1);
+    }
+  }
+  return index;
 }
 
 // The word of field `index` of the loaded record as GetText gives it.
@@ -92,22 +149,25 @@ std::string_view WordOf(const WordTable& table, int index) {
   return LoadedFieldBytes(table, index, 0, bytes) ? bytes : std::string_view();
 }
 
-ByteStringSet PairsInTable(WordTable& table) {
-  ByteStringSet pairs;
-  const auto records = size_t(std::max<int32_t>(table.RecordCount, 0));
-  ClearByteStringSet(pairs, records, records * (2 + size_t{table.RecordLength}));
+// Per pair of the list: whether `table` holds the same words already.
+std::vector<bool> PairsInTable(WordTable& table, const CheckedList& list) {
+  std::vector<bool> held(list.Pairs.size(), false);
+  if (table.RecordCount <= 0 || list.Pairs.empty()) return held;
+  const ListedPairIndex index = IndexListedPairs(list);
   const WordFieldIndices fields = FindWordFields(table);
   std::string key;
-  ByteStringBatch batch;
-  uint32_t repeated = 0;  // pairs the table holds twice, which count once
   int32_t failed = 0;  // a file shorter than its count: the pairs of the blocks before are known
   ForEachRecordInBlocks(table, table.RecordCount, failed, [&](int32_t, uint8_t) {
-    PairKeyInto(WordOf(table, fields.Esperanto), WordOf(table, fields.German), key);
-    QueueForByteStringSet(pairs, batch, key, repeated);
+    const ComparedWords words{WithoutFillingBlanks(WordOf(table, fields.Esperanto)),
+                              WithoutFillingBlanks(WordOf(table, fields.German))};
+    const uint64_t hash = HashOfWords(words, key);
+    for (uint32_t entry = index.Slots[SlotOfWords(index, words, hash)]; entry != 0 && !held[entry - 1];
+         entry = index.SameNext[entry - 1]) {
+      held[entry - 1] = true;
+    }
   });
-  AddByteStringBatch(pairs, batch, repeated);
   TableStatus = 0;
-  return pairs;
+  return held;
 }
 
 void ReportTableFull(int line, int pairs_left, const std::string& list_name, std::ostream& reports,
@@ -122,31 +182,15 @@ void ReportTableFull(int line, int pairs_left, const std::string& list_name, std
 void StorePairs(const CheckedList& checked, bool keep_duplicates, WordTable& table,
                 const std::string& list_name, std::ostream& reports, ImportTally& tally) {
   const std::vector<ListedPair>& pairs = checked.Pairs;
-  ByteStringSet in_table;
-  if (!keep_duplicates && !pairs.empty()) in_table = PairsInTable(table);
+  // Only the pairs the table held before count: a list that holds a pair
+  // twice, as an export of a table that does, keeps both.
+  const std::vector<bool> in_table = keep_duplicates ? std::vector<bool>(pairs.size(), false) : PairsInTable(table, checked);
   PairBlock block;
   NewWordPair stored{};  // one for all pairs, its words' buffers kept
   int missing_line = 0;
-  std::string key;
-  const bool looked_up = ByteStringSetSize(in_table) > 0;
-  // The hash of every pair's key first, so that each look-up can fetch the
-  // slot of one some pairs ahead while it waits for its own.
-  constexpr size_t kAhead = 16;
-  std::vector<uint64_t> hashes;
-  if (looked_up) {
-    hashes.reserve(pairs.size());
-    for (const ListedPair& listed : pairs) {
-      PairKeyInto(EsperantoOf(checked, listed), GermanOf(checked, listed), key);
-      hashes.push_back(ByteStringHash(key));
-    }
-  }
   for (size_t i = 0; i < pairs.size() && missing_line == 0; ++i) {
     const ListedPair& listed = pairs[i];
-    // Only the pairs the table held before count: a list that holds a pair
-    // twice, as an export of a table that does, keeps both.
-    if (looked_up && i + kAhead < hashes.size()) PrefetchByteStringSlot(in_table, hashes[i + kAhead]);
-    if (looked_up) PairKeyInto(EsperantoOf(checked, listed), GermanOf(checked, listed), key);
-    if (looked_up && ByteStringSetHoldsHashed(in_table, key, hashes[i])) {
+    if (in_table[i]) {
       ++tally.Duplicates;
       continue;
     }
