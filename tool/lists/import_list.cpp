@@ -86,10 +86,19 @@ bool StoreBlock(WordTable& table, PairBlock& block, ImportTally& tally, int& fir
 // set of the table's pairs would hold in megabytes.
 struct ListedPairIndex {
   const CheckedList* List = nullptr;
-  std::vector<uint32_t> Slots;     // 0 when empty, else the number + 1 of the first pair with its words
+  // 0 when empty, else the high half of the words' hash and the number + 1
+  // of the first pair with those words: a look-up compares the words only
+  // where the hashes agree, not at every slot it passes.
+  std::vector<uint64_t> Slots;
   std::vector<uint32_t> SameNext;  // per pair: the number + 1 of another with the same words, 0 for none
-  std::vector<uint64_t> Hashes;    // per pair: the hash of its key
 };
+
+constexpr uint64_t kHashHalf = ~uint64_t{0xFFFFFFFF};
+
+// How many look-ups ahead a slot is fetched into the cache.
+constexpr size_t kFetchedAhead = 16;
+
+uint32_t NumberIn(uint64_t slot) { return static_cast<uint32_t>(slot & 0xFFFFFFFF); }
 
 // The words of a pair as they are compared: without the blanks that fill their fields.
 struct ComparedWords {
@@ -110,12 +119,11 @@ uint64_t HashOfWords(ComparedWords words, std::string& key) {
 size_t SlotOfWords(const ListedPairIndex& index, ComparedWords words, uint64_t hash) {
   const size_t mask = index.Slots.size() - 1;
   for (size_t slot = size_t(hash) & mask;; slot = (slot + 1) & mask) {
-    const uint32_t entry = index.Slots[slot];
+    const uint64_t entry = index.Slots[slot];
     if (entry == 0) return slot;
-    const ComparedWords there = ComparedWordsOf(*index.List, index.List->Pairs[entry - 1]);
-    if (index.Hashes[entry - 1] == hash && there.Esperanto == words.Esperanto && there.German == words.German) {
-      return slot;
-    }
+    if ((entry & kHashHalf) != (hash & kHashHalf)) continue;
+    const ComparedWords there = ComparedWordsOf(*index.List, index.List->Pairs[NumberIn(entry) - 1]);
+    if (there.Esperanto == words.Esperanto && there.German == words.German) return slot;
   }
 }
 
@@ -127,17 +135,21 @@ ListedPairIndex IndexListedPairs(const CheckedList& list) {
   while (slots < 2 * count) slots *= 2;
   index.Slots.assign(slots, 0);
   index.SameNext.assign(count, 0);
-  index.Hashes.resize(count);
+  // Every hash first, so that each pair's slot is fetched into the cache
+  // some pairs before it is filled (see PendingRecord).
+  std::vector<uint64_t> hashes(count);
   std::string key;
+  for (size_t i = 0; i < count; ++i) hashes[i] = HashOfWords(ComparedWordsOf(list, list.Pairs[i]), key);
   for (size_t i = 0; i < count; ++i) {
+    if (i + kFetchedAhead < count) __builtin_prefetch(&index.Slots[size_t(hashes[i + kFetchedAhead]) & (slots - 1)]);
     const ComparedWords words = ComparedWordsOf(list, list.Pairs[i]);
-    index.Hashes[i] = HashOfWords(words, key);
-    uint32_t& entry = index.Slots[SlotOfWords(index, words, index.Hashes[i])];
+    const uint64_t hash = hashes[i];
+    uint64_t& entry = index.Slots[SlotOfWords(index, words, hash)];
     if (entry == 0) {
-      entry = static_cast<uint32_t>(i + 1);
+      entry = (hash & kHashHalf) | (i + 1);
     } else {
-      index.SameNext[i] = index.SameNext[entry - 1];
-      index.SameNext[entry - 1] = static_cast<uint32_t>(i + 1);
+      index.SameNext[i] = index.SameNext[NumberIn(entry) - 1];
+      index.SameNext[NumberIn(entry) - 1] = static_cast<uint32_t>(i + 1);
     }
   }
   return index;
@@ -149,23 +161,47 @@ std::string_view WordOf(const WordTable& table, int index) {
   return LoadedFieldBytes(table, index, 0, bytes) ? bytes : std::string_view();
 }
 
+// A record whose slot is fetched into the cache while the records after it
+// are read: a look-up that waited for the memory of its slot every time
+// would cost more than all the rest of the walk. Its key is copied, as the
+// block that holds its words moves on.
+struct PendingRecord {
+  std::string Key;    // its words as WordPairKey joins them
+  uint64_t Hash = 0;  // the hash of Key
+};
+
+// Marks the pairs of the list with the words of `record` as held by the table.
+void MarkHeld(const ListedPairIndex& index, const PendingRecord& record, std::vector<bool>& held) {
+  const size_t first = static_cast<unsigned char>(record.Key[0]) | static_cast<size_t>(static_cast<unsigned char>(record.Key[1])) << 8;
+  const std::string_view words = std::string_view(record.Key).substr(2);
+  const ComparedWords compared{words.substr(0, first), words.substr(first)};
+  for (uint32_t entry = NumberIn(index.Slots[SlotOfWords(index, compared, record.Hash)]);
+       entry != 0 && !held[entry - 1]; entry = index.SameNext[entry - 1]) {
+    held[entry - 1] = true;
+  }
+}
+
 // Per pair of the list: whether `table` holds the same words already.
 std::vector<bool> PairsInTable(WordTable& table, const CheckedList& list) {
   std::vector<bool> held(list.Pairs.size(), false);
   if (table.RecordCount <= 0 || list.Pairs.empty()) return held;
   const ListedPairIndex index = IndexListedPairs(list);
   const WordFieldIndices fields = FindWordFields(table);
-  std::string key;
+  PendingRecord pending[kFetchedAhead];
+  size_t visited = 0;
   int32_t failed = 0;  // a file shorter than its count: the pairs of the blocks before are known
   ForEachRecordInBlocks(table, table.RecordCount, failed, [&](int32_t, uint8_t) {
-    const ComparedWords words{WithoutFillingBlanks(WordOf(table, fields.Esperanto)),
-                              WithoutFillingBlanks(WordOf(table, fields.German))};
-    const uint64_t hash = HashOfWords(words, key);
-    for (uint32_t entry = index.Slots[SlotOfWords(index, words, hash)]; entry != 0 && !held[entry - 1];
-         entry = index.SameNext[entry - 1]) {
-      held[entry - 1] = true;
-    }
+    PendingRecord& record = pending[visited % kFetchedAhead];
+    if (visited >= kFetchedAhead) MarkHeld(index, record, held);  // the one read kFetchedAhead records before
+    WordPairKey(WithoutFillingBlanks(WordOf(table, fields.Esperanto)), WithoutFillingBlanks(WordOf(table, fields.German)),
+                record.Key);
+    record.Hash = ByteStringHash(record.Key);
+    __builtin_prefetch(&index.Slots[size_t(record.Hash) & (index.Slots.size() - 1)]);
+    ++visited;
   });
+  for (size_t k = visited > kFetchedAhead ? visited - kFetchedAhead : 0; k < visited; ++k) {
+    MarkHeld(index, pending[k % kFetchedAhead], held);
+  }
   TableStatus = 0;
   return held;
 }
