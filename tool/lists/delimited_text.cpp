@@ -1,5 +1,6 @@
 #include "tool/lists/delimited_text.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -41,8 +42,7 @@ size_t ReadQuotedField(std::string_view line, size_t at, std::string_view& field
 
 // Reads an unquoted field up to the delimiter; returns where it stopped.
 size_t ReadPlainField(std::string_view line, size_t at, char delimiter, std::string_view& field) {
-  size_t end = at;
-  while (end < line.size() && line[end] != delimiter) ++end;
+  const size_t end = std::min(line.find(delimiter, at), line.size());
   size_t last = end;
   while (last > at && IsBlank(line[last - 1], delimiter)) --last;
   field = line.substr(at, last - at);
