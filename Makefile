@@ -129,15 +129,11 @@ run: programs
 bench-deps:
 	@sh tests/install_test_deps.sh bench
 
-# Every benchmark runs, also after one failed or missed a goal; then the
-# target fails when any did.
+# Every benchmark runs, also after one failed or missed a goal; the last
+# lines sum up the goals every benchmark missed, and the target fails when
+# one was missed or a benchmark could not run.
 bench: bench-deps build
-	@status=0; \
-	for b in $(BUILD)/bench/*; do \
-	  if [ -f "$$b" ] && [ -x "$$b" ]; then echo "== $$b"; "$$b" || status=1; fi; done; \
-	for s in tests/bench/bench_*.py; do \
-	  if [ -f "$$s" ]; then echo "== $$s"; $(PYTHON) "$$s" $(BUILD) || status=1; fi; done; \
-	exit $$status
+	@sh tests/bench/run_benchmarks.sh $(BUILD) $(PYTHON)
 
 install: programs
 	cmake --install $(BUILD) --prefix $(PREFIX)

@@ -1,8 +1,11 @@
 """nelvas-table spell on a 65,535-pair word table, as a whole process,
-beside aspell alone checking the same words from a file (one `aspell -a` per
-language, one after the other, as a script would run it). The table repeats
+beside aspell alone checking the same entries from files: one `aspell -a`
+per language, both at once, as the command runs them. The table repeats
 the sample's thousand everyday pairs, so that most words are known and some
-are not, as in a learner's table. Prints the median times.
+are not, as in a learner's table. aspell alone is the command's limit: the
+goal is the median ratio of interleaved pairs of runs against it, printed
+beside the figure; the last line names the goals this run missed, and the
+exit code is 1 when it missed any.
 
 Usage: /usr/bin/python3 bench_spell_processes.py BUILD_DIR
 """
@@ -14,14 +17,22 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "python"))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "python"))
+from paired_runs import Report, finish, interleaved  # noqa: E402
 from tool_helpers import program_form  # noqa: E402
 from word_tables import word_table_bytes  # noqa: E402
 
 PAIRS = 65535
-RUNS = 5
+RUNS = 9  # pairs of runs; each run takes about a second
 SAMPLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples", "vortaro.txt")
-GOAL_SECONDS = 5.0
+# The command reads the table, sends every entry and reads every answer
+# back through one poll loop, where aspell alone only reads a file: a
+# quarter more than aspell's own time is that work's share, measured
+# between 1.13x and 1.48x on a loaded machine.
+GOAL_RATIO = 1.5
+GOAL_SECONDS = 5.0  # "a few seconds" for the largest table
 
 
 def sample_pairs():
@@ -40,12 +51,19 @@ def seconds_of(command, stdin=None, ok=(0,)):
 
 
 def aspell_alone(words_by_language):
-    total = 0.0
+    """Seconds until every language's aspell has checked its words."""
+    start = time.perf_counter()
+    checkers = []
     for language, path in words_by_language:
         with open(path, "rb") as words:
-            total += seconds_of(["aspell", "-a", f"--lang={language}", "--encoding=utf-8", "--sug-mode=fast"],
-                                stdin=words)
-    return total
+            checkers.append(subprocess.Popen(
+                ["aspell", "-a", f"--lang={language}", "--encoding=utf-8", "--sug-mode=fast"],
+                stdin=words, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE))
+    for checker in checkers:
+        _, said = checker.communicate()
+        if checker.returncode != 0:
+            sys.exit(f"aspell failed ({checker.returncode}): {said.decode(errors='replace')}")
+    return time.perf_counter() - start
 
 
 def main():
@@ -67,13 +85,19 @@ def main():
             with open(path, "w", encoding="utf-8") as out:
                 out.write("!\n" + "".join(f"^{pair[column]}\n" for pair in pairs))
             words.append((language, path))
-        alone = statistics.median(aspell_alone(words) for _ in range(RUNS))
-        spell = statistics.median(seconds_of([tool, "spell", table], ok=(0, 1)) for _ in range(RUNS))
-        print(f"spelling {PAIRS} pairs, whole processes (medians of {RUNS}):")
-        print(f"  aspell alone, eo then de: {alone:6.2f} s")
-        print(f"  nelvas-table spell:       {spell:6.2f} s   ratio to aspell alone {spell / alone:4.2f}x "
-              f"(goal: at most {GOAL_SECONDS:.0f} s, a few seconds)")
+        pairs_of_runs = interleaved(lambda: seconds_of([tool, "spell", table], ok=(0, 1)),
+                                    lambda: aspell_alone(words), runs=RUNS)
+        print(f"spelling {PAIRS} pairs, whole processes, medians of {RUNS} interleaved pairs of runs:")
+        report = Report()
+        report.timed_row("nelvas-table spell", pairs_of_runs, "aspell alone, both at once", GOAL_RATIO)
+        median_seconds = statistics.median(ours for ours, _ in pairs_of_runs)
+        met = median_seconds <= GOAL_SECONDS
+        print(f"  {'nelvas-table spell, whole table':<34} {median_seconds:9.2f} s   "
+              f"goal <= {GOAL_SECONDS:.1f} s  " + ("met" if met else "MISSED"))
+        if not met:
+            report.missed.append("nelvas-table spell within a few seconds")
+        return finish(report)
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

@@ -1,8 +1,9 @@
-// How the drills read the table: gathering a level's words against the
-// plain loop of one pread per record, and how many reads one question turn
-// of each drill makes (it should read only the records it shows).
-#include <algorithm>
-#include <chrono>
+// How the drills read the table: gathering a level's words against its
+// limit, the plain loop of one pread per record (medians of interleaved
+// pairs on a table of realistic words), and how many reads one question
+// turn of each drill makes (it should read only the records it shows).
+// Each figure is printed beside its goal; the last line names the missed
+// goals, and the exit code is 1 when one was missed.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "seam/file_ops.h"
 #include "shell/random.h"
 #include "shell/shell_state.h"
+#include "tests/bench/goal_report.h"
 #include "tests/support/bench_table.h"
 #include "tests/support/table_files.h"
 #include "trainer/level_statistics.h"
@@ -20,7 +22,7 @@ namespace {
 
 constexpr int kLateLevel = 3;    // level of direction 1 held only by the table's last records
 constexpr int kLateCount = 100;
-constexpr int kRounds = 7;       // the fastest of these rounds counts
+constexpr int kPairs = 21;
 
 // ---- counting the table's reads -------------------------------------------
 
@@ -45,33 +47,17 @@ bool BenchKeys(bool wait) {
 
 // ---- measuring --------------------------------------------------------------
 
-template <typename Work>
-double Seconds(Work work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-  return took.count();
-}
-
 volatile uint64_t sink;
 
-bool BenchGathering(const std::string& path) {
+// False when the gathering did not find exactly the late level's words.
+bool BenchGathering(GoalReport& report, const std::string& path) {
   auto list = std::make_unique<DrillList>();
-  // The two take turns, so that both meet the same state of the machine;
-  // the fastest round of each counts.
-  double plain = 1e30;
-  double gather = 1e30;
-  for (int round = 0; round < kRounds; ++round) {
-    plain = std::min(plain, Seconds([&] { sink = PlainPreadLoop(path); }));
-    gather = std::min(gather, Seconds([&] { GatherLevelWords(1, kLateLevel, *list); }));
-  }
-  const double ratio = gather / plain;
-  std::printf("GatherLevelWords, %d records, level's %d words at the end: %.2f ms\n", kBenchRecords,
-              list->Count, gather * 1e3);
-  std::printf("plain pread loop over the same file:                        %.2f ms\n", plain * 1e3);
-  std::printf("ratio gathering / plain loop: %.2fx (goal: at most 1.2x) %s\n", ratio,
-              ratio <= 1.2 ? "met" : "MISSED");
-  return list->Count == kLateCount;
+  const PairedMedians times = TimeInterleaved(
+      kPairs, [&] { GatherLevelWords(1, kLateLevel, *list); }, [&] { sink = PlainPreadLoop(path); });
+  ReportRatio(report, "GatherLevelWords, the level's words at the end", times, "plain pread loop", 1.2);
+  if (list->Count == kLateCount) return true;
+  std::printf("the gathering found %d words, not the %d of level %d\n", list->Count, kLateCount, kLateLevel);
+  return false;
 }
 
 // The reads of a drill that asks one word and is then ended at the prompt,
@@ -89,7 +75,7 @@ long TurnReads(void (*drill)(char), const std::string& keys) {
   return reads_made - gathering;
 }
 
-bool BenchTurns() {
+void BenchTurns(GoalReport& report) {
   FileOps.ReadAt = CountedReadAt;
   const std::string level(1, static_cast<char>('0' + kLateLevel));
   const long normal = TurnReads(RunNormalDrill, level + "#\r");
@@ -98,25 +84,30 @@ bool BenchTurns() {
   // The records a turn needs: the normal drill the asked word; the choice
   // drill the asked word, five offered answers, and the asked word again
   // for the level write.
-  std::printf("normal drill, one question turn: %ld reads, 1 needed (ratio %.2f)\n", normal, normal / 1.0);
-  std::printf("choice drill, one question turn: %ld reads, 7 needed (ratio %.2f)\n", choice, choice / 7.0);
-  return normal == 1 && choice == 7;
+  ReportFigure(report, "normal drill, reads of one question turn", std::to_string(normal) + " reads",
+               "1 read (the asked word)", normal == 1);
+  ReportFigure(report, "choice drill, reads of one question turn", std::to_string(choice) + " reads",
+               "7 reads (the word, 5 offers, the word)", choice == 7);
 }
 
 }  // namespace
 
 int main() {
   const std::string path = ScratchDirectory() + "/bench.dbf";
-  WriteBenchTable(path, kBenchRecords, kLateLevel, kLateCount);
+  WriteBenchTable(path, kBenchRecords, kLateLevel, kLateCount, BenchWords::Realistic);
   OpenTable(TheTable, path);
   if (TableStatus != 0) {
     std::fprintf(stderr, "cannot open %s: %s\n", path.c_str(), DescribeTableStatus(TableStatus).c_str());
     return 1;
   }
+  std::printf("drills on %d records, the %d words of level %d at the end, medians of %d interleaved pairs; %s\n",
+              kBenchRecords, kLateCount, kLateLevel, kPairs, DescribeRealisticWords().c_str());
   CountLevels();
   SeedRandom(7);
-  bool sound = BenchGathering(path);
-  sound = BenchTurns() && sound;
+  GoalReport report;
+  const bool sound = BenchGathering(report, path);
+  BenchTurns(report);
   CloseTable(TheTable);
-  return sound ? 0 : 1;
+  const int missed = FinishReport(report);
+  return sound ? missed : 1;
 }

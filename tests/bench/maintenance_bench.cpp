@@ -1,43 +1,43 @@
-// Benchmarks of the maintenance operations over a table of 65,535 records,
-// each beside the plain loop of one pread per record measured in the same
-// run:
-//   - one look-up search (goal: within 1.3 times the plain loop);
-//   - moving a level that holds 6,000 words, with its file writes counted
-//     (goal: one write for each moved record and no other).
-//
-// The program also serves tests/bench/bench_lookup_processes.py, which
-// compares whole processes:
-//   maintenance_bench --write-table PATH     writes the benchmark table
-//   maintenance_bench --search PATH TEXT     one look-up of TEXT in direction D
-#include <benchmark/benchmark.h>
+// The maintenance operations over a table of 65,535 records of realistic
+// words, each beside its limit, the plain loop of one pread per record,
+// in interleaved pairs of runs:
+//   - one look-up search for a piece of a German word that fewer than a
+//     page of words hold (goal: within 1.3 times the plain loop);
+//   - moving a level that holds 6,000 words, with its file calls counted
+//     (goal: one write for each moved record and no other, one read a
+//     record); its time is shown for reference.
+// Each figure is printed beside its goal; the last line names the missed
+// goals, and the exit code is 1 when one was missed.
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
+#include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <map>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "console/screen.h"
 #include "maintenance/maintenance.h"
 #include "seam/file_ops.h"
 #include "shell/shell_state.h"
+#include "tests/bench/goal_report.h"
 #include "tests/support/bench_table.h"
 #include "trainer/level_statistics.h"
 
 namespace {
 
-// Finds Wort6553 and Wort65530 to Wort65535: seven matches, one page.
-constexpr const char* kSearchText = "wort6553";
+constexpr int kSearchPairs = 21;
+constexpr int kMovePairs = 11;
 constexpr int kMovedLevel = 5;
 constexpr int kMovedWords = 6000;
+constexpr int kFewDozen = 48;  // reads beyond one a record
+constexpr int kFewestMatches = 1, kMostMatches = 9;  // a search's matches: less than a page
 
-std::string table_path;
 std::string pending_keys;   // typed one per wait, like a learner
 long long file_writes = 0;
 long long file_reads = 0;
+volatile uint64_t sink;
 
 // True while "Presu ian klavon !!!" waits: the cell before the cursor blinks.
 bool AtKeyPrompt() {
@@ -74,6 +74,38 @@ void StartConsoleWithKeys(const std::string& keys) {
   pending_keys = keys;
 }
 
+std::string Capitals(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+// Six ASCII letters out of a German word of the table that between
+// kFewestMatches and kMostMatches words hold, in small letters as a learner
+// types them; the same every run.
+std::string RareSearchTerm() {
+  std::vector<std::string> words;
+  for (const auto& pair : BenchWordPairs(kBenchRecords, BenchWords::Realistic))
+    words.push_back(Capitals(pair.second));
+  std::mt19937 random(3);
+  for (int attempt = 0; attempt < 10000; ++attempt) {
+    const std::string& word = words[random() % words.size()];
+    if (word.size() < 8) continue;
+    const std::string term = word.substr(2, 6);
+    bool ascii_letters = true;
+    for (char c : term) ascii_letters = ascii_letters && c >= 'A' && c <= 'Z';
+    if (!ascii_letters) continue;
+    int matches = 0;
+    for (const std::string& other : words) matches += other.find(term) != std::string::npos;
+    if (matches >= kFewestMatches && matches <= kMostMatches) {
+      std::string typed = term;
+      for (char& c : typed) c = static_cast<char>(c - 'A' + 'a');
+      return typed;
+    }
+  }
+  return "wort6553";  // seven of the numbered words
+}
+
 void SearchOnce(const std::string& path, const std::string& text) {
   OpenTable(TheTable, path);
   StartConsoleWithKeys(text + "\r#\r");
@@ -81,116 +113,54 @@ void SearchOnce(const std::string& path, const std::string& text) {
   CloseTable(TheTable);
 }
 
-double MillisecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-// Each iteration runs the peer and then the operation; the fastest run of
-// each is kept, so that a busy machine slows both sides alike.
-struct PairedTimes {
-  double Peer = 1e300;       // fastest plain pread loop, in milliseconds
-  double Operation = 1e300;  // fastest run of the operation, in milliseconds
-};
-
-double TimePlainLoop() {
-  const auto start = std::chrono::steady_clock::now();
-  benchmark::DoNotOptimize(PlainPreadLoop(table_path));
-  return MillisecondsSince(start);
-}
-
-void ReportPair(benchmark::State& state, const PairedTimes& times) {
-  state.counters["plain_ms"] = times.Peer;
-  state.counters["ours_ms"] = times.Operation;
-  state.counters["ratio"] = times.Operation / times.Peer;
-}
-
-void BM_LookUpSearchBesidePlainLoop(benchmark::State& state) {
-  PairedTimes times;
-  for (auto _ : state) {
-    times.Peer = std::min(times.Peer, TimePlainLoop());
-    const auto start = std::chrono::steady_clock::now();
-    SearchOnce(table_path, kSearchText);
-    const double search = MillisecondsSince(start);
-    times.Operation = std::min(times.Operation, search);
-    state.SetIterationTime(search / 1000);
-  }
-  ReportPair(state, times);
+void BenchSearch(GoalReport& report, const std::string& path) {
+  const std::string term = RareSearchTerm();
+  const PairedMedians times = TimeInterleaved(
+      kSearchPairs, [&] { SearchOnce(path, term); }, [&] { sink = PlainPreadLoop(path); });
+  ReportRatio(report, "look-up search of '" + term + "'", times, "plain pread loop", 1.3);
 }
 
 // Writes the table with kMovedWords on kMovedLevel, opens and counts it.
 void PrepareMoveTable(const std::string& path) {
-  WriteBenchTable(path, kBenchRecords, kMovedLevel, kMovedWords);
+  WriteBenchTable(path, kBenchRecords, kMovedLevel, kMovedWords, BenchWords::Realistic);
   OpenTable(TheTable, path);
   CountLevels();
   StartConsoleWithKeys(std::to_string(kMovedLevel) + "0");
 }
 
-void BM_MoveLevelBesidePlainLoop(benchmark::State& state) {
-  const std::string path = table_path + ".move.dbf";
-  PairedTimes times;
-  for (auto _ : state) {
-    times.Peer = std::min(times.Peer, TimePlainLoop());
-    PrepareMoveTable(path);
-    file_writes = file_reads = 0;
-    FileOps.WriteAt = CountedWrite;
-    FileOps.ReadAt = CountedRead;
-    const auto start = std::chrono::steady_clock::now();
-    MoveLevel('D');
-    const double move = MillisecondsSince(start);
-    FileOps = kPosixFileOps;
-    CloseTable(TheTable);
-    times.Operation = std::min(times.Operation, move);
-    state.SetIterationTime(move / 1000);
-  }
-  ReportPair(state, times);
-  state.counters["reads"] = static_cast<double>(file_reads);
-  state.counters["writes"] = static_cast<double>(file_writes);
-  std::filesystem::remove(path);
+void MoveCounted() {
+  file_writes = file_reads = 0;
+  FileOps.WriteAt = CountedWrite;
+  FileOps.ReadAt = CountedRead;
+  MoveLevel('D');
+  FileOps = kPosixFileOps;
+  CloseTable(TheTable);
 }
 
-BENCHMARK(BM_LookUpSearchBesidePlainLoop)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
-BENCHMARK(BM_MoveLevelBesidePlainLoop)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
-
-// Keeps each benchmark's counters for the summary lines.
-struct RecordingReporter : benchmark::ConsoleReporter {
-  std::map<std::string, benchmark::UserCounters> Counters;  // by benchmark function name
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) Counters[run.run_name.function_name] = run.counters;
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
-int RunBenchmarks(int argc, char** argv) {
-  const auto dir = std::filesystem::temp_directory_path() / ("nelvas-bench-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  table_path = (dir / "granda.dbf").string();
-  WriteBenchTable(table_path);
-  benchmark::Initialize(&argc, argv);
-  RecordingReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto& search = reporter.Counters["BM_LookUpSearchBesidePlainLoop"];
-  auto& move = reporter.Counters["BM_MoveLevelBesidePlainLoop"];
-  std::printf("look-up search %.1f ms, plain pread loop %.1f ms: %.2fx (goal: at most 1.30x)\n",
-              search["ours_ms"].value, search["plain_ms"].value, search["ratio"].value);
-  std::printf("move of %d words %.1f ms, plain pread loop %.1f ms: %.2fx; writes %.0f (goal: %d), reads %.0f\n",
-              kMovedWords, move["ours_ms"].value, move["plain_ms"].value, move["ratio"].value,
-              move["writes"].value, kMovedWords, move["reads"].value);
-  std::filesystem::remove_all(dir);
-  return 0;
+void BenchMove(GoalReport& report, const std::string& plain_path, const std::string& path) {
+  const PairedMedians times = TimeInterleaved(
+      kMovePairs, MoveCounted, [&] { sink = PlainPreadLoop(plain_path); }, [&] { PrepareMoveTable(path); });
+  ReportRatio(report, "move of a level of " + std::to_string(kMovedWords) + " words", times, "plain pread loop",
+              0);
+  ReportFigure(report, "move of a level, file writes", std::to_string(file_writes) + " writes",
+               std::to_string(kMovedWords) + " (one a moved word)", file_writes == kMovedWords);
+  ReportFigure(report, "move of a level, file reads", "N + " + std::to_string(file_reads - kBenchRecords) + " reads",
+               "<= N + " + std::to_string(kFewDozen), file_reads <= kBenchRecords + kFewDozen);
+  std::filesystem::remove(path);
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "--write-table") == 0) {
-    WriteBenchTable(argv[2]);
-    return 0;
-  }
-  if (argc == 4 && std::strcmp(argv[1], "--search") == 0) {
-    SearchOnce(argv[2], argv[3]);
-    // The bell rings once per page of matches.
-    std::printf("pages=%llu\n", static_cast<unsigned long long>(TheScreen.BellsRung));
-    return 0;
-  }
-  return RunBenchmarks(argc, argv);
+int main() {
+  const auto dir = std::filesystem::temp_directory_path() / ("nelvas-bench-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string table_path = (dir / "granda.dbf").string();
+  WriteBenchTable(table_path, kBenchRecords, -1, 0, BenchWords::Realistic);
+  std::printf("maintenance on %d records, medians of interleaved pairs (%d for the search, %d for the move); %s\n",
+              kBenchRecords, kSearchPairs, kMovePairs, DescribeRealisticWords().c_str());
+  GoalReport report;
+  BenchSearch(report, table_path);
+  BenchMove(report, table_path, table_path + ".move.dbf");
+  std::filesystem::remove_all(dir);
+  return FinishReport(report);
 }

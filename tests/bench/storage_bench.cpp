@@ -1,14 +1,16 @@
-// The table storage walking a 65,535-record word table, against the plain
-// loop of one pread per record over the same file, in the same run.
+// The table storage walking a 65,535-record word table of realistic words,
+// against its limit, the plain loop of one pread per record over the same
+// file, in interleaved pairs of runs.
 //
-// Prints: the walk's and the plain loop's median times and their ratio;
-// the system calls the walk makes, counted through FileOps; and the peak
-// heap that opening and walking take for 1,000 and for 65,535 records.
+// Prints each figure beside its goal: the walk's and the plain loop's
+// median times and their ratio; the system calls the walk makes, counted
+// through FileOps; and the peak heap that opening and walking take for
+// 1,000 and for 65,535 records. The last line names the missed goals; the
+// exit code is 1 when one was missed.
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +20,7 @@
 
 #include "seam/file_ops.h"
 #include "table/word_table.h"
+#include "tests/bench/goal_report.h"
 #include "tests/support/bench_table.h"
 
 // Heap accounting for the whole program: every allocation carries its size
@@ -49,7 +52,13 @@ void operator delete[](void* pointer, size_t) noexcept { operator delete(pointer
 
 namespace {
 
+constexpr int kPairs = 21;
+constexpr int kSmallRecords = 1000;
+constexpr int kFewDozen = 48;          // system calls beyond one read a record
+constexpr double kFlatInRecords = 1.1;  // peak heap at 65,535 records against 1,000
+
 WordTable bench_table;
+uint64_t sink = 0;  // the walks' checksums, so that no walk is optimised away
 
 // The walk every caller makes, counting both level fields with GetValue.
 uint64_t WalkCountingLevels(const std::string& path) {
@@ -71,33 +80,11 @@ uint64_t WalkCountingLevels(const std::string& path) {
   return sum;
 }
 
-double MillisecondsOf(uint64_t (*run)(const std::string&), const std::string& path, uint64_t& sink) {
-  const auto start = std::chrono::steady_clock::now();
-  sink += run(path);
-  const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
-  return spent.count();
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-void CompareWithPlainLoop(const std::string& path) {
-  constexpr int kRounds = 21;
-  std::vector<double> walk, plain;
-  uint64_t sink = 0;
+void CompareWithPlainLoop(GoalReport& report, const std::string& path) {
   sink += PlainPreadLoop(path) + WalkCountingLevels(path);  // warm the page cache
-  for (int round = 0; round < kRounds; ++round) {
-    walk.push_back(MillisecondsOf(WalkCountingLevels, path, sink));
-    plain.push_back(MillisecondsOf(PlainPreadLoop, path, sink));
-  }
-  const double walk_ms = Median(walk), plain_ms = Median(plain);
-  std::printf("walk of %d records with GetValue on F12 and F21: %.2f ms (median of %d)\n", kBenchRecords,
-              walk_ms, kRounds);
-  std::printf("plain loop of one pread per record:             %.2f ms (median of %d)\n", plain_ms, kRounds);
-  std::printf("ratio walk / plain loop: %.3f (goal: at most 1.2)   [checksum %llu]\n", walk_ms / plain_ms,
-              static_cast<unsigned long long>(sink % 1000));
+  const PairedMedians times = TimeInterleaved(
+      kPairs, [&] { sink += WalkCountingLevels(path); }, [&] { sink += PlainPreadLoop(path); });
+  ReportRatio(report, "walk with GetValue on F12 and F21", times, "plain pread loop", 1.2);
 }
 
 int opens = 0, reads = 0, writes = 0, closes = 0;
@@ -119,36 +106,40 @@ int CountClose(int file) {
   return kPosixFileOps.Close(file);
 }
 
-void CountSystemCalls(const std::string& path) {
+void CountSystemCalls(GoalReport& report, const std::string& path) {
   FileOps = kPosixFileOps;
   FileOps.Open = CountOpen;
   FileOps.ReadAt = CountRead;
   FileOps.WriteAt = CountWrite;
   FileOps.Close = CountClose;
-  WalkCountingLevels(path);
+  sink += WalkCountingLevels(path);
   FileOps = kPosixFileOps;
-  const int total = opens + reads + writes + closes;
-  std::printf("system calls of open, walk and close: %d for %d records = N + %d "
-              "(%d open, %d reads, %d writes, %d close; goal: N plus a few dozen)\n",
-              total, kBenchRecords, total - kBenchRecords, opens, reads, writes, closes);
+  const int beyond = opens + reads + writes + closes - kBenchRecords;
+  const std::string figure = "N + " + std::to_string(beyond) + " (" + std::to_string(opens) + " open, " +
+                             std::to_string(reads) + " reads, " + std::to_string(writes) + " writes, " +
+                             std::to_string(closes) + " close)";
+  ReportFigure(report, "system calls of open, walk and close", figure,
+               "<= N + " + std::to_string(kFewDozen), writes == 0 && beyond <= kFewDozen);
 }
 
 size_t PeakHeapOfWalk(const std::string& path) {
   peak_bytes = live_bytes;
   const size_t before = live_bytes;
-  WalkCountingLevels(path);
+  sink += WalkCountingLevels(path);
   return peak_bytes - before;
 }
 
-void ComparePeakMemory(const std::string& small_path, const std::string& large_path) {
+void ComparePeakMemory(GoalReport& report, const std::string& small_path, const std::string& large_path) {
   const size_t small = PeakHeapOfWalk(small_path);
   const size_t large = PeakHeapOfWalk(large_path);
+  const double ratio = static_cast<double>(large) / static_cast<double>(small);
+  char figure[96], goal[48];
+  std::snprintf(figure, sizeof figure, "%zu bytes; %zu at %d records: %.2fx", large, small, kSmallRecords, ratio);
+  std::snprintf(goal, sizeof goal, "<= %.2fx (flat in N)", kFlatInRecords);
+  ReportFigure(report, "peak heap of open and walk", figure, goal, ratio <= kFlatInRecords);
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("peak heap of open and walk: %zu bytes for 1000 records, %zu bytes for %d records "
-              "(ratio %.2f; goal: flat in N)\n",
-              small, large, kBenchRecords, static_cast<double>(large) / static_cast<double>(small));
-  std::printf("peak resident size of this whole benchmark: %ld KiB\n", usage.ru_maxrss);
+  std::printf("  peak resident size of this whole benchmark: %ld KiB (for reference)\n", usage.ru_maxrss);
 }
 
 }  // namespace
@@ -157,11 +148,15 @@ int main() {
   const auto dir = std::filesystem::temp_directory_path() / ("nelvas-storage-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   const std::string large = (dir / "large.dbf").string(), small = (dir / "small.dbf").string();
-  WriteBenchTable(large);
-  WriteBenchTable(small, 1000);
-  CompareWithPlainLoop(large);
-  CountSystemCalls(large);
-  ComparePeakMemory(small, large);
+  WriteBenchTable(large, kBenchRecords, -1, 0, BenchWords::Realistic);
+  WriteBenchTable(small, kSmallRecords, -1, 0, BenchWords::Realistic);
+  std::printf("table storage on %d records, medians of %d interleaved pairs; %s\n", kBenchRecords, kPairs,
+              DescribeRealisticWords().c_str());
+  GoalReport report;
+  CompareWithPlainLoop(report, large);
+  CountSystemCalls(report, large);
+  ComparePeakMemory(report, small, large);
+  std::printf("  [checksum %llu]\n", static_cast<unsigned long long>(sink % 1000));
   std::filesystem::remove_all(dir);
-  return 0;
+  return FinishReport(report);
 }

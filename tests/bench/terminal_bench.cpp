@@ -2,12 +2,13 @@
 // a menu, for a redraw with one changed count, for a session of 50 menu
 // redraws, and write() calls per wait for input. The peer is a naive full
 // repaint of the same screen (every cell, colours switched where they
-// change), measured in the same run.
+// change), measured in the same run; the build time of both is the median
+// of interleaved pairs. Each figure is printed beside its goal; the last
+// line names the missed goals, and the exit code is 1 when one was missed.
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -15,6 +16,7 @@
 #include "console/screen.h"
 #include "console/terminal.h"
 #include "console/terminal_output.h"
+#include "tests/bench/goal_report.h"
 
 namespace {
 
@@ -65,14 +67,16 @@ std::string NaiveFullRepaint(const Screen& model) {
   return out;
 }
 
-void Report(const char* what, size_t bytes, size_t naive_bytes) {
-  std::printf("%-38s %7zu bytes   naive full repaint %7zu bytes   ratio %.4f\n", what, bytes,
-              naive_bytes, static_cast<double>(bytes) / static_cast<double>(naive_bytes));
-}
-
-bool Goal(const char* what, bool met) {
-  std::printf("goal %-50s %s\n", what, met ? "met" : "NOT MET");
-  return met;
+// Bytes against the naive repaint's, with a goal in bytes (0: for reference).
+void ReportBytes(GoalReport& report, const char* what, size_t bytes, size_t naive_bytes, size_t goal_below) {
+  char figure[96];
+  std::snprintf(figure, sizeof figure, "%zu bytes; naive full repaint %zu: %.4fx", bytes, naive_bytes,
+                static_cast<double>(bytes) / static_cast<double>(naive_bytes));
+  if (goal_below == 0) {
+    std::printf("  %-48s %-48s (no goal: for reference)\n", what, figure);
+    return;
+  }
+  ReportFigure(report, what, figure, "< " + std::to_string(goal_below) + " bytes", bytes < goal_below);
 }
 
 // One session step of a learner: the menu, sometimes the direction prompt
@@ -121,6 +125,8 @@ ByteFigures MeasureBytes() {
 
 int write_calls = 0;
 size_t bytes_written = 0;
+int writes_of_waits = 0;  // the figures of the waits alone, without the closing writes
+size_t bytes_of_waits = 0;
 
 ssize_t CountingWrite(int fd, const void* bytes, size_t count) {
   ++write_calls;
@@ -152,8 +158,8 @@ double MeasureWritesPerWait() {
     DrainMaster(master);
   }
   const double per_wait = static_cast<double>(write_calls) / kSessionRedraws;
-  std::printf("%-38s %7.2f   (%d writes for %d waits, %zu bytes)\n", "write() calls per wait", per_wait,
-              write_calls, kSessionRedraws, bytes_written);
+  writes_of_waits = write_calls;
+  bytes_of_waits = bytes_written;
   CloseTerminal();
   DrainMaster(master);
   close(slave);
@@ -161,43 +167,51 @@ double MeasureWritesPerWait() {
   return per_wait;
 }
 
-void ReportBuildTime() {
+// Drawing the menu and building its update, against drawing it and
+// building the naive repaint; each side of a pair draws kDraws menus.
+void ReportBuildTime(GoalReport& report) {
+  constexpr int kDraws = 100, kPairs = 21;
   PrepareConsole();
   ShownScreen shown{};
   ForgetShownScreen(shown);
   std::string out;
-  constexpr int kRounds = 2000;
   size_t sink = 0;
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < kRounds; ++i) {
-    DrawMenu(i);
-    out.clear();
-    AppendScreenUpdate(shown, TheScreen, out);
-    sink += out.size();
-  }
-  const auto middle = std::chrono::steady_clock::now();
-  for (int i = 0; i < kRounds; ++i) {
-    DrawMenu(i);
-    sink += NaiveFullRepaint(TheScreen).size();
-  }
-  const auto end = std::chrono::steady_clock::now();
-  const double diff_us = std::chrono::duration<double, std::micro>(middle - start).count() / kRounds;
-  const double naive_us = std::chrono::duration<double, std::micro>(end - middle).count() / kRounds;
-  std::printf("%-38s %7.2f us      naive full repaint %7.2f us     ratio %.4f   (%zu)\n",
-              "draw + update build time", diff_us, naive_us, diff_us / naive_us, sink % 10);
+  int count = 0;
+  const PairedMedians times = TimeInterleaved(
+      kPairs,
+      [&] {
+        for (int i = 0; i < kDraws; ++i) {
+          DrawMenu(++count);
+          out.clear();
+          AppendScreenUpdate(shown, TheScreen, out);
+          sink += out.size();
+        }
+      },
+      [&] {
+        for (int i = 0; i < kDraws; ++i) {
+          DrawMenu(++count);
+          sink += NaiveFullRepaint(TheScreen).size();
+        }
+      });
+  ReportRatio(report, "draw + update build, " + std::to_string(kDraws) + " menus", times, "naive full repaint", 0);
+  std::printf("  [checksum %zu]\n", sink % 10);
 }
 
 }  // namespace
 
 int main() {
+  std::printf("terminal output of the menu, on the wire:\n");
+  GoalReport report;
   const ByteFigures f = MeasureBytes();
-  Report("first paint of a menu", f.First, f.FirstNaive);
-  Report("redraw with one count changed", f.Redraw, f.RedrawNaive);
-  Report("session of 50 menu redraws", f.Session, f.SessionNaive);
+  ReportBytes(report, "first paint of a menu", f.First, f.FirstNaive, 4096);
+  ReportBytes(report, "redraw with one count changed", f.Redraw, f.RedrawNaive, 64);
+  ReportBytes(report, "session of 50 menu redraws", f.Session, f.SessionNaive, 0);
   const double per_wait = MeasureWritesPerWait();
-  ReportBuildTime();
-  bool met = Goal("one-count redraw under 64 bytes", f.Redraw < 64);
-  met = Goal("first paint under 4096 bytes", f.First < 4096) && met;
-  met = Goal("exactly one write per wait for input", per_wait == 1.0) && met;
-  return met ? 0 : 1;
+  char figure[96];
+  std::snprintf(figure, sizeof figure, "%.2f (%d writes for %d waits, %zu bytes)", per_wait, writes_of_waits,
+                kSessionRedraws, bytes_of_waits);
+  ReportFigure(report, "write() calls per wait for input", per_wait < 0 ? "no pseudo-terminal opens" : figure,
+               "exactly 1", per_wait == 1.0);
+  ReportBuildTime(report);
+  return FinishReport(report);
 }
