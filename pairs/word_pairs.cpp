@@ -135,13 +135,19 @@ void PutIntoRecord(char* into, size_t length, std::string_view text) {
 
 // Appends the record of `pair`, the bytes WordPairRecord gives, to `out`:
 // field by field in place, since an import makes thousands of them.
-void AppendWordPairRecord(const WordTable& table, const NewWordPair& pair, std::string& out) {
+void FindPairFields(const WordTable& table, int (&indices)[std::size(kPairFields)]) {
+  for (size_t i = 0; i < std::size(kPairFields); ++i) indices[i] = FindField(table, kPairFields[i]);
+}
+
+// `indices` are the fields of kPairFields in `table`, as FindPairFields finds them.
+void AppendWordPairRecord(const WordTable& table, const int (&indices)[std::size(kPairFields)],
+                          const NewWordPair& pair, std::string& out) {
   const size_t start = out.size();
   out.resize(start + table.RecordLength, static_cast<char>(kBlank));
   char* record = out.data() + start;
   if (pair.Deleted && table.RecordLength > 0) record[0] = static_cast<char>(kDeletedFlag);
   for (size_t i = 0; i < std::size(kPairFields); ++i) {
-    const int index = FindField(table, kPairFields[i]);
+    const int index = indices[i];
     if (index < 0) continue;
     const FieldDescriptor& descriptor = table.Fields[index];
     const size_t start = FieldOffsetInRecord(descriptor);
@@ -165,14 +171,18 @@ void AppendWordPairRecord(const WordTable& table, const NewWordPair& pair, std::
 }  // namespace
 
 std::string WordPairRecord(const WordTable& table, const NewWordPair& pair) {
+  int indices[std::size(kPairFields)];
+  FindPairFields(table, indices);
   std::string record;
-  AppendWordPairRecord(table, pair, record);
+  AppendWordPairRecord(table, indices, pair, record);
   return record;
 }
 
 StoreOutcome AddWordPairToBlock(const WordTable& table, const NewWordPair& pair, WordPairBlock& block) {
   if (WordTableFull(table, block.Count)) return StoreOutcome::kTableFull;
-  AppendWordPairRecord(table, pair, block.Records);
+  if (!block.FieldsFound) FindPairFields(table, block.FieldIndices);
+  block.FieldsFound = true;
+  AppendWordPairRecord(table, block.FieldIndices, pair, block.Records);
   block.Count += 1;
   return StoreOutcome::kStored;
 }
@@ -182,5 +192,6 @@ int32_t AppendWordPairs(WordTable& table, WordPairBlock& block) {
   const int32_t appended = AppendRecordBlock(table, records, block.Count);
   block.Records.clear();
   block.Count = 0;
+  block.FieldsFound = false;  // the next block may be for another table
   return appended;
 }

@@ -96,6 +96,10 @@ std::string WordPairRecord(const WordTable& table, const NewWordPair& pair);
 struct WordPairBlock {
   std::string Records;  // whole records of the table, as WordPairRecord makes them
   int32_t Count = 0;    // how many records Records holds
+  // The fields F1, F2, F12 and F21 of the table (-1 for one it lacks),
+  // looked up by name once a block instead of four times a pair.
+  int FieldIndices[4] = {};
+  bool FieldsFound = false;
 };
 // Adds `pair` to `block` as the record WordPairRecord makes; kTableFull,
 // with nothing added, when the table with the block would exceed the

@@ -146,19 +146,24 @@ bool LeadsCombiningMark(unsigned char byte) { return byte == 0xCC || byte == 0xC
 // takes in its stride.
 bool ConvertPlainWord(std::string_view utf8, std::string& bytes) {
   static const LetterForms kForms = FindLetterForms();
-  bytes.reserve(utf8.size());
+  // No form is longer than the two bytes of its letter, so the bytes fit in
+  // the word's length and go in by pointer, not a growing string's checks.
+  bytes.resize(utf8.size());
+  char* out = bytes.data();
   size_t at = 0;
   while (at < utf8.size()) {
     const auto lead = static_cast<unsigned char>(utf8[at]);
     size_t length = 1;
     if (lead >= 0x20 && lead < 0x7F) {
-      bytes += static_cast<char>(lead);
+      *out++ = static_cast<char>(lead);
     } else if (lead >= 0xC2 && lead <= 0xCF && at + 1 < utf8.size() &&
                (static_cast<unsigned char>(utf8[at + 1]) & 0xC0) == 0x80 && !LeadsCombiningMark(lead)) {
       const char32_t code_point = (char32_t{lead} & 0x1F) << 6 | (static_cast<unsigned char>(utf8[at + 1]) & 0x3F);
       const LetterForm& form = kForms.Forms[code_point];
       if (form.Length == 0) return false;
-      bytes.append(form.Bytes, form.Length);
+      out[0] = form.Bytes[0];
+      out[1] = form.Bytes[1];  // within the word: its letter took two bytes
+      out += form.Length;
       length = 2;
     } else {
       return false;
@@ -166,6 +171,7 @@ bool ConvertPlainWord(std::string_view utf8, std::string& bytes) {
     at += length;
     if (at < utf8.size() && LeadsCombiningMark(static_cast<unsigned char>(utf8[at]))) return false;
   }
+  bytes.resize(static_cast<size_t>(out - bytes.data()));
   return true;
 }
 

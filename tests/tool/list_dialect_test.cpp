@@ -6,6 +6,11 @@
 
 namespace {
 
+// The lines as the list reading holds them: views into the text of the list.
+std::vector<std::string_view> ViewsOf(const std::vector<std::string>& lines) {
+  return std::vector<std::string_view>(lines.begin(), lines.end());
+}
+
 using Role = ColumnRole;
 
 const std::vector<Role> kPlain = {Role::kEsperanto, Role::kGerman, Role::kLevelDE, Role::kLevelED};
@@ -102,7 +107,7 @@ const DialectCase kDialectCases[] = {
 TEST(ListDialectTest, DecidesFromTheWholeList) {
   for (const DialectCase& c : kDialectCases) {
     SCOPED_TRACE(c.Name);
-    const ListDialect dialect = DecideDialect(c.Lines, DialectChoices{});
+    const ListDialect dialect = DecideDialect(ViewsOf(c.Lines), DialectChoices{});
     EXPECT_EQ(dialect.Separator, c.Separator);
     EXPECT_EQ(dialect.FirstPairLine, c.FirstPairLine);
     EXPECT_EQ(dialect.Html, c.Html);
@@ -137,7 +142,7 @@ TEST(ListDialectTest, NamesOfTheListThatDisagreeWithTheCommandLineAreReported) {
   };
   for (const auto& [lines, disagreement] : cases) {
     SCOPED_TRACE(lines[0]);
-    const ListDialect dialect = DecideDialect(lines, choices);
+    const ListDialect dialect = DecideDialect(ViewsOf(lines), choices);
     EXPECT_EQ(dialect.Columns, choices.Columns);
     EXPECT_EQ(dialect.ColumnsDisagreement, disagreement);
   }

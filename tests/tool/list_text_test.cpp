@@ -12,6 +12,11 @@
 
 namespace {
 
+// The lines as the list reading holds them: views into the text of the list.
+std::vector<std::string_view> ViewsOf(const std::vector<std::string>& lines) {
+  return std::vector<std::string_view>(lines.begin(), lines.end());
+}
+
 TEST(HtmlTextTest, ReducesFlashCardFieldsToOneLineOfText) {
   const std::pair<const char*, const char*> cases[] = {
       {"der Hund", "der Hund"},
@@ -156,7 +161,7 @@ TEST(ListEncodingTest, NamesOnlyTheEncodingsThatReadTheWholeList) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    EXPECT_EQ(EncodingsThatRead(c.Lines, c.Tried), c.Readers);
+    EXPECT_EQ(EncodingsThatRead(ViewsOf(c.Lines), c.Tried), c.Readers);
   }
 }
 

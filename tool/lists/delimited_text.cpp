@@ -1,5 +1,8 @@
 #include "tool/lists/delimited_text.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 bool IsBlank(char c, char delimiter) { return c == ' ' || (c == '\t' && delimiter != '\t'); }
@@ -11,66 +14,86 @@ size_t SkipBlanks(std::string_view line, size_t at, char delimiter) {
 
 std::string FieldNumber(size_t index) { return "field " + std::to_string(index + 1); }
 
-// Reads the quoted field that starts at the quote `at`; returns the position
-// after the closing quote, or npos when the line ends first.
-size_t ReadQuotedField(std::string_view line, size_t at, std::string& field) {
-  for (size_t i = at + 1; i < line.size(); ++i) {
-    if (line[i] != '"') {
-      field += line[i];
-    } else if (i + 1 < line.size() && line[i + 1] == '"') {
-      field += '"';
-      ++i;
-    } else {
-      return i + 1;
-    }
+// Reads the quoted field that starts at the quote `at` into `field`;
+// returns the position after the closing quote, or npos when the line ends
+// first. A field without a doubled quote is the text between its quotes;
+// one with a doubled quote is copied into `unquoted`, which has room for the
+// whole line so that the views of the fields before stay where they are.
+size_t ReadQuotedField(std::string_view line, size_t at, std::string_view& field, std::string& unquoted) {
+  const size_t first = at + 1;
+  size_t close = line.find('"', first);
+  while (close != std::string_view::npos && close + 1 < line.size() && line[close + 1] == '"') {
+    close = line.find('"', close + 2);
   }
-  return std::string_view::npos;
+  if (close == std::string_view::npos) return close;
+  const std::string_view inside = line.substr(first, close - first);
+  if (inside.find('"') == std::string_view::npos) {
+    field = inside;
+    return close + 1;
+  }
+  const size_t start = unquoted.size();
+  for (size_t i = 0; i < inside.size(); ++i) {
+    unquoted += inside[i];
+    if (inside[i] == '"') ++i;  // the second quote of a doubled one
+  }
+  field = std::string_view(unquoted).substr(start);
+  return close + 1;
 }
 
 // Reads an unquoted field up to the delimiter; returns where it stopped.
-size_t ReadPlainField(std::string_view line, size_t at, char delimiter, std::string& field) {
-  size_t end = at;
-  while (end < line.size() && line[end] != delimiter) ++end;
+size_t ReadPlainField(std::string_view line, size_t at, char delimiter, std::string_view& field) {
+  const size_t end = std::min(line.find(delimiter, at), line.size());
   size_t last = end;
   while (last > at && IsBlank(line[last - 1], delimiter)) --last;
-  field.assign(line.substr(at, last - at));
+  field = line.substr(at, last - at);
   return end;
 }
 
 }  // namespace
 
-DelimitedLine SplitDelimitedLine(std::string_view line, char delimiter) {
+void SplitDelimitedViews(std::string_view line, char delimiter, DelimitedViews& split) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  DelimitedLine result;
-  result.Fields.reserve(4);  // the two words and the two levels, without growing
+  split.Fields.clear();
+  split.Unquoted.clear();
+  split.Unquoted.reserve(line.size());
+  split.Problem.clear();
   size_t at = 0;
   while (true) {
-    const size_t index = result.Fields.size();
-    std::string field;
+    const size_t index = split.Fields.size();
+    std::string_view field;
     at = SkipBlanks(line, at, delimiter);
     if (at < line.size() && line[at] == '"') {
-      at = ReadQuotedField(line, at, field);
+      at = ReadQuotedField(line, at, field, split.Unquoted);
       if (at == std::string_view::npos) {
-        result.Problem = "the quote that opens " + FieldNumber(index) + " is not closed on this line";
-        return result;
+        split.Problem = "the quote that opens " + FieldNumber(index) + " is not closed on this line";
+        return;
       }
       at = SkipBlanks(line, at, delimiter);
       if (at < line.size() && line[at] != delimiter) {
-        result.Problem = "text follows the closing quote of " + FieldNumber(index);
-        return result;
+        split.Problem = "text follows the closing quote of " + FieldNumber(index);
+        return;
       }
     } else {
       at = ReadPlainField(line, at, delimiter, field);
-      if (field.find('"') != std::string::npos) {
-        result.Problem = "a quote inside the unquoted " + FieldNumber(index) +
-                         "; enclose the field in quotes and double the quote";
-        return result;
+      if (field.find('"') != std::string_view::npos) {
+        split.Problem = "a quote inside the unquoted " + FieldNumber(index) +
+                        "; enclose the field in quotes and double the quote";
+        return;
       }
     }
-    result.Fields.push_back(std::move(field));
-    if (at >= line.size()) return result;
+    split.Fields.push_back(field);
+    if (at >= line.size()) return;
     ++at;  // past the delimiter; a line ending in one has an empty last field
   }
+}
+
+DelimitedLine SplitDelimitedLine(std::string_view line, char delimiter) {
+  DelimitedViews views;
+  SplitDelimitedViews(line, delimiter, views);
+  DelimitedLine result;
+  result.Problem = std::move(views.Problem);
+  result.Fields.assign(views.Fields.begin(), views.Fields.end());  // those before a problem too
+  return result;
 }
 
 void AppendDelimitedField(std::string& line, std::string_view field, char delimiter) {

@@ -21,6 +21,18 @@ struct DelimitedLine {
 // Splits one line (a trailing carriage return is dropped) at `delimiter`.
 DelimitedLine SplitDelimitedLine(std::string_view line, char delimiter);
 
+// The same fields as views, for the import's tens of thousands of lines:
+// a string per field would cost more than the rest of reading the line.
+// A field lies in the line itself, or, when it is quoted with a doubled
+// quote inside, in Unquoted. Reused from line to line, the struct keeps its
+// buffers; the views hold until the line or the struct changes.
+struct DelimitedViews {
+  std::vector<std::string_view> Fields;  // as DelimitedLine's
+  std::string Unquoted;                  // the text of quoted fields that hold a doubled quote
+  std::string Problem;                   // empty when the line is well formed
+};
+void SplitDelimitedViews(std::string_view line, char delimiter, DelimitedViews& split);
+
 // Appends one field for output to `line`: quoted when it holds the
 // delimiter, a quote, a line break, or starts or ends with a blank (which an
 // import would drop), or starts with "#" (which an import would take for a

@@ -15,7 +15,7 @@ constexpr size_t kWordColumns = 2;
 
 ImportedPair Rejected(std::string problem) { return {ImportVerdict::kRejected, "", "", 0, 0, std::move(problem)}; }
 
-bool AllEmpty(const std::vector<std::string>& fields, size_t from) {
+bool AllEmpty(std::span<const std::string_view> fields, size_t from) {
   for (size_t i = from; i < fields.size(); ++i) {
     if (!fields[i].empty()) return false;
   }
@@ -43,11 +43,11 @@ std::string ControlGlyphProblem(std::string_view word) {
 }
 
 // Converts one word and tests it against its field; empty on success.
-std::string ConvertWord(const std::string& word, const char* what, const char* field, int width,
+std::string ConvertWord(std::string_view word, const char* what, const char* field, int width,
                         bool blank_allowed, std::string& bytes) {
   // A quoted word of blanks is as empty as no word: the table pads words
   // with blanks, so it would store a pair that shows nothing.
-  if (word.find_first_not_of(' ') == std::string::npos) {
+  if (word.find_first_not_of(' ') == std::string_view::npos) {
     bytes.clear();
     return blank_allowed ? "" : std::string("the ") + what + " word is empty";
   }
@@ -72,13 +72,13 @@ std::string ConvertWord(const std::string& word, const char* what, const char* f
 }
 
 // Reads a level column: empty takes the starting level; empty result on success.
-std::string ReadLevelColumn(const std::vector<std::string>& fields, size_t index, const char* field,
+std::string ReadLevelColumn(std::span<const std::string_view> fields, size_t index, const char* field,
                             int start_level, int& level) {
   if (index >= fields.size() || fields[index].empty()) {
     level = start_level;
     return "";
   }
-  const std::string& text = fields[index];
+  const std::string_view text = fields[index];
   if (text.size() != 1 || text[0] < '0' || text[0] > '9') {
     return std::string("the level ") + field + " \"" + PrintableUtf8(text) + "\" is not a digit from 0 to 9";
   }
@@ -88,7 +88,7 @@ std::string ReadLevelColumn(const std::vector<std::string>& fields, size_t index
 
 }  // namespace
 
-ImportedPair ReadImportFields(const std::vector<std::string>& fields, char delimiter, const WordWidths& widths,
+ImportedPair ReadImportFields(std::span<const std::string_view> fields, char delimiter, const WordWidths& widths,
                               int start_level, bool blank_words) {
   if (AllEmpty(fields, 0)) return {ImportVerdict::kEmpty, "", "", 0, 0, ""};
   if (fields.size() < kWordColumns) {

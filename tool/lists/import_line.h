@@ -8,9 +8,9 @@
 #ifndef NELVAS_TOOL_LISTS_IMPORT_LINE_H_
 #define NELVAS_TOOL_LISTS_IMPORT_LINE_H_
 
+#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 // The room that the table gives the two words, in code page 437 bytes.
 struct WordWidths {
@@ -37,7 +37,7 @@ struct ImportedPair {
 // German, F12, F21 (the level columns may be missing). `blank_words` lets a
 // word be empty, as a table's own export holds a pair stored blank;
 // `delimiter` names the separator in the message for a line of one field.
-ImportedPair ReadImportFields(const std::vector<std::string>& fields, char delimiter, const WordWidths& widths,
+ImportedPair ReadImportFields(std::span<const std::string_view> fields, char delimiter, const WordWidths& widths,
                               int start_level, bool blank_words);
 
 // The line without the UTF-8 byte order mark that some spreadsheets put

@@ -80,10 +80,79 @@ bool StoreBlock(WordTable& table, PairBlock& block, ImportTally& tally, int& fir
   return first_missing_line == 0;
 }
 
-// The key of a pair for finding it again: both words without the blanks
-// that fill their fields.
-void PairKeyInto(std::string_view esperanto, std::string_view german, std::string& key) {
-  WordPairKey(WithoutFillingBlanks(esperanto), WithoutFillingBlanks(german), key);
+// The pairs of a list, found by their words: a hash table of their numbers,
+// whose words stay in the list's buffer. A table of tens of thousands of
+// records is then walked once without copying any of its words, which a
+// set of the table's pairs would hold in megabytes.
+struct ListedPairIndex {
+  const CheckedList* List = nullptr;
+  // 0 when empty, else the high half of the words' hash and the number + 1
+  // of the first pair with those words: a look-up compares the words only
+  // where the hashes agree, not at every slot it passes.
+  std::vector<uint64_t> Slots;
+  std::vector<uint32_t> SameNext;  // per pair: the number + 1 of another with the same words, 0 for none
+};
+
+constexpr uint64_t kHashHalf = ~uint64_t{0xFFFFFFFF};
+
+// How many look-ups ahead a slot is fetched into the cache.
+constexpr size_t kFetchedAhead = 16;
+
+uint32_t NumberIn(uint64_t slot) { return static_cast<uint32_t>(slot & 0xFFFFFFFF); }
+
+// The words of a pair as they are compared: without the blanks that fill their fields.
+struct ComparedWords {
+  std::string_view Esperanto;
+  std::string_view German;
+};
+
+ComparedWords ComparedWordsOf(const CheckedList& list, const ListedPair& pair) {
+  return {WithoutFillingBlanks(EsperantoOf(list, pair)), WithoutFillingBlanks(GermanOf(list, pair))};
+}
+
+uint64_t HashOfWords(ComparedWords words, std::string& key) {
+  WordPairKey(words.Esperanto, words.German, key);
+  return ByteStringHash(key);
+}
+
+// The slot that holds the pairs with `words`, or the empty one where they would go.
+size_t SlotOfWords(const ListedPairIndex& index, ComparedWords words, uint64_t hash) {
+  const size_t mask = index.Slots.size() - 1;
+  for (size_t slot = size_t(hash) & mask;; slot = (slot + 1) & mask) {
+    const uint64_t entry = index.Slots[slot];
+    if (entry == 0) return slot;
+    if ((entry & kHashHalf) != (hash & kHashHalf)) continue;
+    const ComparedWords there = ComparedWordsOf(*index.List, index.List->Pairs[NumberIn(entry) - 1]);
+    if (there.Esperanto == words.Esperanto && there.German == words.German) return slot;
+  }
+}
+
+ListedPairIndex IndexListedPairs(const CheckedList& list) {
+  ListedPairIndex index;
+  index.List = &list;
+  const size_t count = list.Pairs.size();
+  size_t slots = 16;
+  while (slots < 2 * count) slots *= 2;
+  index.Slots.assign(slots, 0);
+  index.SameNext.assign(count, 0);
+  // Every hash first, so that each pair's slot is fetched into the cache
+  // some pairs before it is filled (see PendingRecord).
+  std::vector<uint64_t> hashes(count);
+  std::string key;
+  for (size_t i = 0; i < count; ++i) hashes[i] = HashOfWords(ComparedWordsOf(list, list.Pairs[i]), key);
+  for (size_t i = 0; i < count; ++i) {
+    if (i + kFetchedAhead < count) __builtin_prefetch(&index.Slots[size_t(hashes[i + kFetchedAhead]) & (slots - 1)]);
+    const ComparedWords words = ComparedWordsOf(list, list.Pairs[i]);
+    const uint64_t hash = hashes[i];
+    uint64_t& entry = index.Slots[SlotOfWords(index, words, hash)];
+    if (entry == 0) {
+      entry = (hash & kHashHalf) | (i + 1);
+    } else {
+      index.SameNext[i] = index.SameNext[NumberIn(entry) - 1];
+      index.SameNext[NumberIn(entry) - 1] = static_cast<uint32_t>(i + 1);
+    }
+  }
+  return index;
 }
 
 // The word of field `index` of the loaded record as GetText gives it.
@@ -92,22 +161,49 @@ std::string_view WordOf(const WordTable& table, int index) {
   return LoadedFieldBytes(table, index, 0, bytes) ? bytes : std::string_view();
 }
 
-ByteStringSet PairsInTable(WordTable& table) {
-  ByteStringSet pairs;
-  const auto records = size_t(std::max<int32_t>(table.RecordCount, 0));
-  ClearByteStringSet(pairs, records, records * (2 + size_t{table.RecordLength}));
+// A record whose slot is fetched into the cache while the records after it
+// are read: a look-up that waited for the memory of its slot every time
+// would cost more than all the rest of the walk. Its key is copied, as the
+// block that holds its words moves on.
+struct PendingRecord {
+  std::string Key;    // its words as WordPairKey joins them
+  uint64_t Hash = 0;  // the hash of Key
+};
+
+// Marks the pairs of the list with the words of `record` as held by the table.
+void MarkHeld(const ListedPairIndex& index, const PendingRecord& record, std::vector<bool>& held) {
+  const size_t first = static_cast<unsigned char>(record.Key[0]) | static_cast<size_t>(static_cast<unsigned char>(record.Key[1])) << 8;
+  const std::string_view words = std::string_view(record.Key).substr(2);
+  const ComparedWords compared{words.substr(0, first), words.substr(first)};
+  for (uint32_t entry = NumberIn(index.Slots[SlotOfWords(index, compared, record.Hash)]);
+       entry != 0 && !held[entry - 1]; entry = index.SameNext[entry - 1]) {
+    held[entry - 1] = true;
+  }
+}
+
+// Per pair of the list: whether `table` holds the same words already.
+std::vector<bool> PairsInTable(WordTable& table, const CheckedList& list) {
+  std::vector<bool> held(list.Pairs.size(), false);
+  if (table.RecordCount <= 0 || list.Pairs.empty()) return held;
+  const ListedPairIndex index = IndexListedPairs(list);
   const WordFieldIndices fields = FindWordFields(table);
-  std::string key;
-  ByteStringBatch batch;
-  uint32_t repeated = 0;  // pairs the table holds twice, which count once
+  PendingRecord pending[kFetchedAhead];
+  size_t visited = 0;
   int32_t failed = 0;  // a file shorter than its count: the pairs of the blocks before are known
   ForEachRecordInBlocks(table, table.RecordCount, failed, [&](int32_t, uint8_t) {
-    PairKeyInto(WordOf(table, fields.Esperanto), WordOf(table, fields.German), key);
-    QueueForByteStringSet(pairs, batch, key, repeated);
+    PendingRecord& record = pending[visited % kFetchedAhead];
+    if (visited >= kFetchedAhead) MarkHeld(index, record, held);  // the one read kFetchedAhead records before
+    WordPairKey(WithoutFillingBlanks(WordOf(table, fields.Esperanto)), WithoutFillingBlanks(WordOf(table, fields.German)),
+                record.Key);
+    record.Hash = ByteStringHash(record.Key);
+    __builtin_prefetch(&index.Slots[size_t(record.Hash) & (index.Slots.size() - 1)]);
+    ++visited;
   });
-  AddByteStringBatch(pairs, batch, repeated);
+  for (size_t k = visited > kFetchedAhead ? visited - kFetchedAhead : 0; k < visited; ++k) {
+    MarkHeld(index, pending[k % kFetchedAhead], held);
+  }
   TableStatus = 0;
-  return pairs;
+  return held;
 }
 
 void ReportTableFull(int line, int pairs_left, const std::string& list_name, std::ostream& reports,
@@ -119,39 +215,30 @@ void ReportTableFull(int line, int pairs_left, const std::string& list_name, std
 
 // Stores the checked pairs in list order, in blocks of whole records; a
 // failed write or a full table ends the storing.
-void StorePairs(const std::vector<ListedPair>& pairs, bool keep_duplicates, WordTable& table,
+void StorePairs(const CheckedList& checked, bool keep_duplicates, WordTable& table,
                 const std::string& list_name, std::ostream& reports, ImportTally& tally) {
-  ByteStringSet in_table;
-  if (!keep_duplicates && !pairs.empty()) in_table = PairsInTable(table);
+  const std::vector<ListedPair>& pairs = checked.Pairs;
+  // Only the pairs the table held before count: a list that holds a pair
+  // twice, as an export of a table that does, keeps both.
+  const std::vector<bool> in_table = keep_duplicates ? std::vector<bool>(pairs.size(), false) : PairsInTable(table, checked);
   PairBlock block;
+  NewWordPair stored{};  // one for all pairs, its words' buffers kept
   int missing_line = 0;
-  std::string key;
-  const bool looked_up = ByteStringSetSize(in_table) > 0;
-  // The hash of every pair's key first, so that each look-up can fetch the
-  // slot of one some pairs ahead while it waits for its own.
-  constexpr size_t kAhead = 16;
-  std::vector<uint64_t> hashes;
-  if (looked_up) {
-    hashes.reserve(pairs.size());
-    for (const ListedPair& listed : pairs) {
-      PairKeyInto(listed.Pair.Esperanto, listed.Pair.German, key);
-      hashes.push_back(ByteStringHash(key));
-    }
-  }
   for (size_t i = 0; i < pairs.size() && missing_line == 0; ++i) {
     const ListedPair& listed = pairs[i];
-    // Only the pairs the table held before count: a list that holds a pair
-    // twice, as an export of a table that does, keeps both.
-    if (looked_up && i + kAhead < hashes.size()) PrefetchByteStringSlot(in_table, hashes[i + kAhead]);
-    if (looked_up) PairKeyInto(listed.Pair.Esperanto, listed.Pair.German, key);
-    if (looked_up && ByteStringSetHoldsHashed(in_table, key, hashes[i])) {
+    if (in_table[i]) {
       ++tally.Duplicates;
       continue;
     }
     // A deleted record of the list's export comes back deleted: the trainer
     // reads it like any other, other programs hide it, as they did before.
     // A pair that would take the table past its limit joins no block.
-    if (!AddPairToBlock(table, listed.Pair, listed.Line, listed.Deleted, block)) {
+    stored.Esperanto.assign(EsperantoOf(checked, listed));
+    stored.German.assign(GermanOf(checked, listed));
+    stored.LevelDE = listed.LevelDE;
+    stored.LevelED = listed.LevelED;
+    stored.Deleted = listed.Deleted;
+    if (!AddPairToBlock(table, stored, listed.Line, block)) {
       if (StoreBlock(table, block, tally, missing_line)) {
         ReportTableFull(listed.Line, static_cast<int>(pairs.size() - i), list_name, reports, tally);
       }
@@ -283,7 +370,7 @@ void ImportWordList(int list, const std::string& list_name, WordTable& table,
     return;
   }
   if (!tally.ListRefusal.empty()) return;
-  StorePairs(checked.Pairs, options.KeepDuplicates, table, list_name, reports, tally);
+  StorePairs(checked, options.KeepDuplicates, table, list_name, reports, tally);
 }
 
 

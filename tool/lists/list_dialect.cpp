@@ -88,7 +88,7 @@ void ReadStatement(std::string_view line, Statements& said) {
 }
 
 // Reads the statements from `at`; returns the index of the first line after them.
-size_t ReadStatements(const std::vector<std::string>& lines, size_t at, Statements& said) {
+size_t ReadStatements(const std::vector<std::string_view>& lines, size_t at, Statements& said) {
   while (at < lines.size() && IsBlankLine(lines[at])) ++at;
   if (at < lines.size() && ReadSepLine(lines[at], said)) ++at;
   for (; at < lines.size(); ++at) {
@@ -149,7 +149,7 @@ bool Beats(const SeparatorVote& a, const SeparatorVote& b) {
 }
 
 // The separator that the lines from `from` (the header line excluded) hold; 0 when none.
-char VoteSeparator(const std::vector<std::string>& lines, size_t from) {
+char VoteSeparator(const std::vector<std::string_view>& lines, size_t from) {
   std::vector<SeparatorVote> votes;
   for (const char c : kCandidates) votes.push_back(SeparatorVote{c});
   for (size_t k = from; k < lines.size(); ++k) {
@@ -181,7 +181,7 @@ bool IsOwnExportHeader(std::string_view line, char separator) {
          split.Fields == std::vector<std::string>(std::begin(kExportColumns), std::end(kExportColumns));
 }
 
-bool AnyLineLooksLikeHtml(const std::vector<std::string>& lines, size_t from) {
+bool AnyLineLooksLikeHtml(const std::vector<std::string_view>& lines, size_t from) {
   for (size_t k = from; k < lines.size(); ++k) {
     if (LooksLikeHtml(lines[k])) return true;
   }
@@ -273,7 +273,7 @@ void DecideColumns(const Statements& said, const std::vector<ColumnRole>& header
 
 }  // namespace
 
-ListDialect DecideDialect(const std::vector<std::string>& lines, const DialectChoices& choices) {
+ListDialect DecideDialect(const std::vector<std::string_view>& lines, const DialectChoices& choices) {
   ListDialect dialect;
   Statements said;
   size_t at = ReadStatements(lines, 0, said);

@@ -54,7 +54,7 @@ struct ListDialect {
   std::string Problem;              // a statement of the list that cannot be followed; empty when none
 };
 
-ListDialect DecideDialect(const std::vector<std::string>& lines, const DialectChoices& choices);
+ListDialect DecideDialect(const std::vector<std::string_view>& lines, const DialectChoices& choices);
 
 // A comment line: its first character other than a blank is "#".
 bool IsCommentLine(std::string_view line);

@@ -1,6 +1,8 @@
 #include "tool/lists/list_encoding.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <cstdio>
 
 #include "text/code_page_437.h"
@@ -37,7 +39,16 @@ char32_t Cp1252Character(unsigned char byte) { return IsLatin1Control(byte) ? kC
 size_t FirstMalformedByte(std::string_view bytes) {
   size_t at = 0;
   while (at < bytes.size()) {
-    if (static_cast<unsigned char>(bytes[at]) < 0x80) {  // ASCII, most of a list
+    // ASCII, most of a list, eight bytes at a look.
+    uint64_t eight = 0;
+    if (at + sizeof eight <= bytes.size()) {
+      std::memcpy(&eight, bytes.data() + at, sizeof eight);
+      if ((eight & 0x8080808080808080) == 0) {
+        at += sizeof eight;
+        continue;
+      }
+    }
+    if (static_cast<unsigned char>(bytes[at]) < 0x80) {
       ++at;
       continue;
     }
@@ -72,9 +83,9 @@ struct ByteCensus {
   size_t GermanCp437 = 0;   // bytes that are German letters in code page 437
 };
 
-ByteCensus TakeCensus(const std::vector<std::string>& lines) {
+ByteCensus TakeCensus(const std::vector<std::string_view>& lines) {
   ByteCensus census;
-  for (const std::string& line : lines) {
+  for (const std::string_view line : lines) {
     census.Utf8 = census.Utf8 && FirstMalformedByte(line) == std::string_view::npos;
     census.Cp1252Gaps = census.Cp1252Gaps || FirstUndefinedCp1252Byte(line) != std::string_view::npos;
     for (const char c : line) {
@@ -126,13 +137,17 @@ const char* EncodingTitle(ListEncoding encoding) {
   return "";
 }
 
+std::string Utf8LineProblem(std::string_view bytes) {
+  const size_t bad = FirstMalformedByte(bytes);
+  return bad == std::string_view::npos ? "" : ByteProblem("UTF-8", bytes, bad);
+}
+
 std::string DecodeListLine(std::string_view bytes, ListEncoding encoding, std::string& utf8) {
   utf8.clear();
   if (encoding == ListEncoding::kUtf8) {
-    const size_t bad = FirstMalformedByte(bytes);
-    if (bad != std::string_view::npos) return ByteProblem("UTF-8", bytes, bad);
-    utf8.assign(bytes);
-    return "";
+    std::string problem = Utf8LineProblem(bytes);
+    if (problem.empty()) utf8.assign(bytes);
+    return problem;
   }
   if (encoding == ListEncoding::kCp1252) {
     if (const size_t bad = FirstUndefinedCp1252Byte(bytes); bad != std::string_view::npos) {
@@ -157,7 +172,7 @@ bool HoldsLatin1Controls(std::string_view bytes) {
   return std::any_of(bytes.begin(), bytes.end(), [](char c) { return IsLatin1Control(static_cast<unsigned char>(c)); });
 }
 
-std::vector<ListEncoding> EncodingsThatRead(const std::vector<std::string>& lines, ListEncoding tried) {
+std::vector<ListEncoding> EncodingsThatRead(const std::vector<std::string_view>& lines, ListEncoding tried) {
   const ByteCensus census = TakeCensus(lines);
   if (census.Nul) return {};
   std::vector<ListEncoding> readers;

@@ -35,6 +35,10 @@ const char* EncodingTitle(ListEncoding encoding);
 // is not valid in the encoding, which byte at which column stands in the way.
 std::string DecodeListLine(std::string_view bytes, ListEncoding encoding, std::string& utf8);
 
+// What DecodeListLine says of a line of a UTF-8 list, without the copy it
+// makes: such a line is its own UTF-8 once it is valid.
+std::string Utf8LineProblem(std::string_view bytes);
+
 // True when the line holds a byte from 0x80 to 0x9F, which Latin-1 reads as
 // a control character.
 bool HoldsLatin1Controls(std::string_view bytes);
@@ -45,6 +49,6 @@ bool HoldsLatin1Controls(std::string_view bytes);
 // a list without the bytes 0x80 to 0x9F alike, and only Latin-1 is named
 // then. Empty for a list that holds NUL bytes, as UTF-16 without a byte-order
 // mark does, which no encoding here reads.
-std::vector<ListEncoding> EncodingsThatRead(const std::vector<std::string>& lines, ListEncoding tried);
+std::vector<ListEncoding> EncodingsThatRead(const std::vector<std::string_view>& lines, ListEncoding tried);
 
 #endif  // NELVAS_TOOL_LISTS_LIST_ENCODING_H_

@@ -4,7 +4,10 @@
 #ifndef NELVAS_TOOL_LISTS_LIST_LINE_H_
 #define NELVAS_TOOL_LISTS_LIST_LINE_H_
 
+#include <string>
 #include <string_view>
+
+#include "tool/lists/delimited_text.h"
 
 #include "tool/lists/import_line.h"
 #include "tool/lists/letter_spellings.h"
@@ -23,6 +26,17 @@ struct ListLine {
   LetterSpellings Spellings;  // the ways of writing the letters that the stored Esperanto word shows as written
 };
 
+// What reading a line needs beside the line, kept from line to line by a
+// caller that reads thousands: the fields are views into the line or into
+// these buffers, which keep their memory instead of asking for new.
+struct ListLineScratch {
+  DelimitedViews Split;         // the line's fields
+  std::string Changed[4];       // the words and levels as the rules changed them (HTML, x-system)
+};
+
+ListLine ReadListLine(std::string_view line, const ListDialect& dialect, const WordRules& rules,
+                      const WordWidths& widths, int start_level, ListLineScratch& scratch);
+// The same for a single line.
 ListLine ReadListLine(std::string_view line, const ListDialect& dialect, const WordRules& rules,
                       const WordWidths& widths, int start_level);
 

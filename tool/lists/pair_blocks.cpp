@@ -1,8 +1,7 @@
 #include "tool/lists/pair_blocks.h"
 
-bool AddPairToBlock(const WordTable& table, const ImportedPair& pair, int line, bool deleted, PairBlock& block) {
-  const NewWordPair stored{pair.Esperanto, pair.German, pair.LevelDE, pair.LevelED, deleted};
-  if (AddWordPairToBlock(table, stored, block.Pairs) != StoreOutcome::kStored) return false;
+bool AddPairToBlock(const WordTable& table, const NewWordPair& pair, int line, PairBlock& block) {
+  if (AddWordPairToBlock(table, pair, block.Pairs) != StoreOutcome::kStored) return false;
   block.Lines.push_back(line);
   return true;
 }

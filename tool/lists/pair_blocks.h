@@ -10,7 +10,6 @@
 
 #include "pairs/word_pairs.h"
 #include "table/word_table.h"
-#include "tool/lists/import_line.h"
 
 // Pairs written at most in one block.
 constexpr int kPairsPerBlock = 2048;
@@ -21,10 +20,9 @@ struct PairBlock {
 };
 
 // Adds `pair` from list line `line` as a record of `table`, the bytes
-// StoreWordPair writes for it; flagged "*" when `deleted`. False, with
-// nothing added, when the table and the block hold as many records as a
-// word table may.
-bool AddPairToBlock(const WordTable& table, const ImportedPair& pair, int line, bool deleted, PairBlock& block);
+// StoreWordPair writes for it. False, with nothing added, when the table
+// and the block hold as many records as a word table may.
+bool AddPairToBlock(const WordTable& table, const NewWordPair& pair, int line, PairBlock& block);
 
 // Appends the block's records to `table` and empties the block. Returns
 // how many reached the table; TableStatus says why fewer, and

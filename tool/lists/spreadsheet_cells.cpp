@@ -15,6 +15,7 @@ std::string InertForSpreadsheets(const std::string& cell) {
   return kGuard + cell;
 }
 
-std::string WithoutSpreadsheetGuard(const std::string& cell) {
-  return !cell.empty() && cell[0] == kGuard ? cell.substr(1) : cell;
+std::string_view WithoutSpreadsheetGuard(std::string_view cell) {
+  if (!cell.empty() && cell[0] == kGuard) cell.remove_prefix(1);
+  return cell;
 }

@@ -12,12 +12,13 @@
 #define NELVAS_TOOL_LISTS_SPREADSHEET_CELLS_H_
 
 #include <string>
+#include <string_view>
 
 // `cell` with an apostrophe before it when a spreadsheet would evaluate it
 // or it begins with an apostrophe; else as it is.
 std::string InertForSpreadsheets(const std::string& cell);
 
 // `cell` without the apostrophe that InertForSpreadsheets put before it.
-std::string WithoutSpreadsheetGuard(const std::string& cell);
+std::string_view WithoutSpreadsheetGuard(std::string_view cell);
 
 #endif  // NELVAS_TOOL_LISTS_SPREADSHEET_CELLS_H_

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <sys/stat.h>
 #include <utility>
 
 #include "seam/file_ops.h"
@@ -36,19 +37,41 @@ bool Refill(ListReader& list) {
   return !list.Ended;
 }
 
-// Reads one line into `line`, without its line end, in chunks; the bytes
-// beyond kLongestLine are dropped and `too_long` set. False at the end of
-// the list.
-bool ReadBoundedLine(ListReader& list, std::string& line, bool& too_long) {
-  line.clear();
+// The lines of a list, read whole: views into one buffer of their bytes
+// instead of a string each, which would cost an allocation a line and
+// scatter the lines over the memory.
+struct ListLines {
+  std::string Text;                     // the bytes of the lines, one after another, without line ends
+  std::vector<std::string_view> Lines;  // each line, in Text
+  std::vector<size_t> LongLines;        // the numbers (from 0) of lines too long to keep, their text empty
+};
+
+// Makes the views of `lines` once its text is complete and in its place
+// (a short text lies inside the string, so moving it moves the bytes):
+// line k ends where `ends[k]` says.
+void ViewLines(ListLines& lines, const std::vector<size_t>& ends) {
+  lines.Lines.clear();
+  lines.Lines.reserve(ends.size());
+  size_t start = 0;
+  for (const size_t end : ends) {
+    lines.Lines.push_back(std::string_view(lines.Text).substr(start, end - start));
+    start = end;
+  }
+}
+
+// Reads one line onto the end of `text`, without its line end, in chunks;
+// the bytes beyond kLongestLine are dropped and `too_long` set. False at the
+// end of the list.
+bool ReadBoundedLine(ListReader& list, std::string& text, bool& too_long) {
+  const size_t start = text.size();
   too_long = false;
   bool any = false;
   for (;;) {
     if (list.At == list.Chunk.size() && !Refill(list)) return any;
     const size_t end = std::min(list.Chunk.find('\n', list.At), list.Chunk.size());
     const size_t got = end - list.At;
-    const size_t kept = std::min(got, kLongestLine - line.size());
-    line.append(list.Chunk, list.At, kept);
+    const size_t kept = std::min(got, kLongestLine - (text.size() - start));
+    text.append(list.Chunk, list.At, kept);
     too_long = too_long || kept < got;
     any = true;
     list.At = end;
@@ -59,52 +82,88 @@ bool ReadBoundedLine(ListReader& list, std::string& line, bool& too_long) {
   }
 }
 
-// Reads every line, the first one without a byte order mark; the numbers
-// (from 0) of lines too long to keep go into `long_lines`, their text empty.
-std::vector<std::string> ReadAllLines(ListReader& list, bool& failed, std::vector<size_t>& long_lines) {
-  std::vector<std::string> lines;
-  std::string line;
+// Reads every line into `lines`, the first one without a byte order mark;
+// lines too long to keep are left empty and named in LongLines.
+void ReadAllLines(ListReader& list, bool& failed, ListLines& lines) {
+  // Room for the whole file of a list at once: growing by doubling would
+  // copy the text and touch twice its memory. Only reserved, never touched
+  // beyond what the lines take; a file far larger than any word list (a
+  // disk image named by mistake) grows as it is read instead.
+  constexpr off_t kLargestReserved = off_t{256} << 20;
+  struct stat status {};
+  if (FileOps.Stat(list.File, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+    lines.Text.reserve(static_cast<size_t>(std::min(status.st_size, kLargestReserved)));
+  }
+  std::vector<size_t> ends;
   bool too_long = false;
-  while (ReadBoundedLine(list, line, too_long)) {
+  while (ReadBoundedLine(list, lines.Text, too_long)) {
     if (too_long) {
-      long_lines.push_back(lines.size());
-      line.clear();
+      lines.LongLines.push_back(ends.size());
+      lines.Text.resize(ends.empty() ? 0 : ends.back());  // its bytes kept so far
     }
-    lines.push_back(std::move(line));
+    ends.push_back(lines.Text.size());
   }
   failed = list.Error != 0;
-  if (!lines.empty()) lines[0] = std::string(WithoutByteOrderMark(lines[0]));
-  return lines;
+  ViewLines(lines, ends);
+  if (!lines.Lines.empty()) lines.Lines[0] = WithoutByteOrderMark(lines.Lines[0]);
 }
 
-// Decodes every line in place; each line that cannot be decoded is refused.
-void DecodeLines(std::vector<std::string>& lines, ListEncoding encoding, CheckedList& checked) {
-  std::string utf8;
-  for (size_t k = 0; k < lines.size(); ++k) {
-    const std::string problem = DecodeListLine(lines[k], encoding, utf8);
-    if (problem.empty()) {
-      lines[k].swap(utf8);
-    } else {
-      checked.Refusals.push_back({static_cast<int>(k + 1), problem});
-      ++checked.UndecodableLines;
+// Decodes every line; each line that cannot be decoded is refused. A
+// UTF-8 list's lines only need checking: copying them would cost more than
+// all the rest of their decoding. The lines of another encoding get a new
+// text; one that cannot be decoded keeps its bytes there.
+void DecodeLines(ListLines& lines, ListEncoding encoding, CheckedList& checked) {
+  const auto refuse = [&checked](size_t k, const std::string& problem) {
+    checked.Refusals.push_back({static_cast<int>(k + 1), problem});
+    ++checked.UndecodableLines;
+  };
+  if (encoding == ListEncoding::kUtf8) {
+    for (size_t k = 0; k < lines.Lines.size(); ++k) {
+      if (const std::string problem = Utf8LineProblem(lines.Lines[k]); !problem.empty()) refuse(k, problem);
     }
+    return;
   }
+  std::string text;
+  text.reserve(lines.Text.size());
+  std::vector<size_t> ends;
+  ends.reserve(lines.Lines.size());
+  std::string utf8;
+  for (size_t k = 0; k < lines.Lines.size(); ++k) {
+    const std::string problem = DecodeListLine(lines.Lines[k], encoding, utf8);
+    if (!problem.empty()) refuse(k, problem);
+    text += problem.empty() ? std::string_view(utf8) : lines.Lines[k];
+    ends.push_back(text.size());
+  }
+  lines.Text = std::move(text);
+  ViewLines(lines, ends);
 }
 
-void CheckLines(std::vector<std::string>& lines, const std::vector<size_t>& long_lines,
-                const ListDialect& dialect, const ListOptions& options, const WordWidths& widths,
+// Keeps the pair that line `number` gave.
+void AddListedPair(const ListLine& read, int number, CheckedList& checked) {
+  const ImportedPair& pair = read.Pair;
+  checked.Pairs.push_back({number, checked.Words.size(), static_cast<uint16_t>(pair.Esperanto.size()),
+                           static_cast<uint16_t>(pair.German.size()), static_cast<uint8_t>(pair.LevelDE),
+                           static_cast<uint8_t>(pair.LevelED), read.Deleted});
+  checked.Words += pair.Esperanto;
+  checked.Words += pair.German;
+}
+
+void CheckLines(const ListLines& list, const ListDialect& dialect, const ListOptions& options, const WordWidths& widths,
                 CheckedList& checked) {
   // Room for a pair per line at once: growing by doubling would touch
   // twice the memory, and a list of tens of thousands of pairs is megabytes.
+  const std::vector<std::string_view>& lines = list.Lines;
+  const std::vector<size_t>& long_lines = list.LongLines;
   checked.Pairs.reserve(lines.size());
+  // The words are never longer than their lines: room reserved once is
+  // never moved, and only touched as the words come.
+  checked.Words.reserve(list.Text.size());
+  ListLineScratch scratch;
   for (size_t k = dialect.FirstPairLine; k < lines.size(); ++k) {
     if (IsCommentLine(lines[k])) continue;
     if (std::binary_search(long_lines.begin(), long_lines.end(), k)) continue;
     const int number = static_cast<int>(k + 1);
-    ListLine read = ReadListLine(lines[k], dialect, options.Words, widths, options.StartLevel);
-    // The line is done with: its memory goes to the words of the pairs
-    // that follow instead of new pages.
-    std::string().swap(lines[k]);
+    ListLine read = ReadListLine(lines[k], dialect, options.Words, widths, options.StartLevel, scratch);
     checked.OtherColumnLines += read.OtherColumns ? 1 : 0;
     checked.XSystemWords += read.Spellings.XSystem ? 1 : 0;
     checked.HSystemWords += read.Spellings.HSystem ? 1 : 0;
@@ -113,7 +172,7 @@ void CheckLines(std::vector<std::string>& lines, const std::vector<size_t>& long
     if (read.Pair.Verdict == ImportVerdict::kRejected) {
       checked.Refusals.push_back({number, read.Pair.Problem});
     } else if (read.Pair.Verdict == ImportVerdict::kPair) {
-      checked.Pairs.push_back({number, std::move(read.Pair), read.Deleted});
+      AddListedPair(read, number, checked);
     }
   }
 }
@@ -124,8 +183,8 @@ void InListOrder(std::vector<LineRefusal>& refusals) {
                    [](const LineRefusal& a, const LineRefusal& b) { return a.Line < b.Line; });
 }
 
-bool HoldsBeyondAscii(const std::vector<std::string>& lines) {
-  return std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+bool HoldsBeyondAscii(const std::vector<std::string_view>& lines) {
+  return std::any_of(lines.begin(), lines.end(), [](std::string_view line) {
     return std::any_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
   });
 }
@@ -135,60 +194,59 @@ bool HoldsBeyondAscii(const std::vector<std::string>& lines) {
 // letters the encoding given turns into others), and, for Latin-1, the
 // lines that hold its control characters, which code page 1252 reads as
 // „ “ – €.
-void JudgeSingleByteList(const std::vector<std::string>& lines, ListEncoding encoding, CheckedList& checked) {
+void JudgeSingleByteList(const std::vector<std::string_view>& lines, ListEncoding encoding, CheckedList& checked) {
   if (encoding == ListEncoding::kUtf8) return;
   checked.Readers = EncodingsThatRead(lines, encoding);
   const auto& readers = checked.Readers;
   const bool utf8 = std::find(readers.begin(), readers.end(), ListEncoding::kUtf8) != readers.end();
   checked.Utf8ReadOtherwise = utf8 && HoldsBeyondAscii(lines);
   if (encoding != ListEncoding::kLatin1) return;
-  for (const std::string& line : lines) checked.Latin1ControlLines += HoldsLatin1Controls(line) ? 1 : 0;
+  for (const std::string_view line : lines) checked.Latin1ControlLines += HoldsLatin1Controls(line) ? 1 : 0;
 }
 
-// Splits UTF-8 text into lines without their line ends, as ReadAllLines
-// does: the numbers (from 0) of lines too long to keep go into
-// `long_lines`, their text empty.
-std::vector<std::string> SplitLines(const std::string& text, std::vector<size_t>& long_lines) {
-  std::vector<std::string> lines;
+// Splits UTF-8 text into `lines` without their line ends, as ReadAllLines
+// does: lines too long to keep are left empty and named in LongLines.
+void SplitLines(const std::string& text, ListLines& lines) {
+  std::vector<size_t> ends;
   size_t at = 0;
   while (at < text.size()) {
     const size_t end = std::min(text.find('\n', at), text.size());
     if (end - at > kLongestLine) {
-      long_lines.push_back(lines.size());
-      lines.emplace_back();
+      lines.LongLines.push_back(ends.size());
     } else {
-      lines.emplace_back(text, at, end - at);
+      lines.Text.append(text, at, end - at);
     }
+    ends.push_back(lines.Text.size());
     at = end + 1;
   }
-  return lines;
+  ViewLines(lines, ends);
 }
 
 // What the lines of a list, read whole, hold: their refusals and pairs.
-CheckedList CheckLinesRead(std::vector<std::string> lines, const std::vector<size_t>& long_lines,
-                           const ListOptions& options, const WordWidths& widths, CheckedList checked) {
+CheckedList CheckLinesRead(ListLines& lines, const ListOptions& options, const WordWidths& widths,
+                           CheckedList checked) {
   checked.Encoding = options.Encoding;
   checked.EncodingRead = EncodingTitle(options.Encoding);
-  JudgeSingleByteList(lines, options.Encoding, checked);
-  for (const size_t k : long_lines) {
+  JudgeSingleByteList(lines.Lines, options.Encoding, checked);
+  for (const size_t k : lines.LongLines) {
     checked.Refusals.push_back({static_cast<int>(k + 1), "the line is longer than " + std::to_string(kLongestLine) +
                                                              " bytes, more than a word table holds"});
   }
   DecodeLines(lines, options.Encoding, checked);
   if (checked.UndecodableLines > 0) {
     // Lines read as UTF-8 are the bytes of the list still, decoded or not.
-    if (options.Encoding == ListEncoding::kUtf8) checked.Readers = EncodingsThatRead(lines, options.Encoding);
+    if (options.Encoding == ListEncoding::kUtf8) checked.Readers = EncodingsThatRead(lines.Lines, options.Encoding);
     InListOrder(checked.Refusals);
     return checked;
   }
-  const ListDialect dialect = DecideDialect(lines, options.Dialect);
+  const ListDialect dialect = DecideDialect(lines.Lines, options.Dialect);
   checked.ColumnsChosen = dialect.ColumnsChosen;
   checked.ColumnsDisagreement = dialect.ColumnsDisagreement;
   if (!dialect.Problem.empty()) {
     checked.ListProblem = dialect.Problem;
     return checked;
   }
-  CheckLines(lines, long_lines, dialect, options, widths, checked);
+  CheckLines(lines, dialect, options, widths, checked);
   InListOrder(checked.Refusals);
   return checked;
 }
@@ -206,9 +264,9 @@ CheckedList CheckUtf16WordList(ListReader& list, Utf16Order order, ListOptions o
     checked.UndecodableLines = 1;
   } else {
     options.Encoding = ListEncoding::kUtf8;
-    std::vector<size_t> long_lines;
-    std::vector<std::string> lines = SplitLines(transcript.Utf8, long_lines);
-    checked = CheckLinesRead(std::move(lines), long_lines, options, widths, CheckedList{});
+    ListLines lines;
+    SplitLines(transcript.Utf8, lines);
+    checked = CheckLinesRead(lines, options, widths, CheckedList{});
   }
   checked.EncodingRead = "UTF-16";
   checked.Utf16 = true;
@@ -225,7 +283,7 @@ CheckedList CheckWordList(int list, const ListOptions& options, const WordWidths
     return CheckUtf16WordList(reader, order, options, widths);
   }
   CheckedList checked;
-  std::vector<size_t> long_lines;
-  std::vector<std::string> lines = ReadAllLines(reader, checked.ReadFailed, long_lines);
-  return CheckLinesRead(std::move(lines), long_lines, options, widths, std::move(checked));
+  ListLines lines;
+  ReadAllLines(reader, checked.ReadFailed, lines);
+  return CheckLinesRead(lines, options, widths, std::move(checked));
 }

@@ -8,7 +8,10 @@
 #ifndef NELVAS_TOOL_LISTS_WORD_LIST_H_
 #define NELVAS_TOOL_LISTS_WORD_LIST_H_
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tool/lists/import_line.h"
@@ -25,11 +28,17 @@ struct ListOptions {
   bool KeepDuplicates = false;                  // --keep-duplicates: store pairs the table holds already
 };
 
-// A pair of the list, ready to store.
+// A pair of the list, ready to store; its words, in the table's form and
+// not padded, lie in the CheckedList's Words. A list of tens of thousands
+// of pairs takes a few bytes a pair so, instead of three strings each.
 struct ListedPair {
-  int Line;           // its line number, from 1
-  ImportedPair Pair;  // the words in the table's form and the levels
-  bool Deleted;       // stored with the deletion flag "*", as it was exported
+  int Line;                  // its line number, from 1
+  size_t At;                 // where its Esperanto word starts in Words; the German word follows it
+  uint16_t EsperantoLength;  // a word fits in its field, and a record holds less than 64 KB
+  uint16_t GermanLength;
+  uint8_t LevelDE;           // the level for F12, 0 to 9
+  uint8_t LevelED;           // the level for F21, 0 to 9
+  bool Deleted;              // stored with the deletion flag "*", as it was exported
 };
 
 // A line that is not stored, and why.
@@ -40,6 +49,7 @@ struct LineRefusal {
 
 struct CheckedList {
   std::vector<ListedPair> Pairs;        // in the order of the list
+  std::string Words;                    // the words of Pairs, one after another
   std::vector<LineRefusal> Refusals;    // in the order of the list
   int UndecodableLines = 0;             // lines not valid in the list's encoding; then Pairs stays empty
   ListEncoding Encoding = ListEncoding::kUtf8;  // the encoding the list was read in, by --encoding
@@ -58,6 +68,14 @@ struct CheckedList {
   int LetterWords = 0;                  // Esperanto words with one of the letters ĉ ĝ ĥ ĵ ŝ ŭ itself
   bool ReadFailed = false;              // the list could not be read to its end
 };
+
+// The words of a pair of `list`.
+inline std::string_view EsperantoOf(const CheckedList& list, const ListedPair& pair) {
+  return std::string_view(list.Words).substr(pair.At, pair.EsperantoLength);
+}
+inline std::string_view GermanOf(const CheckedList& list, const ListedPair& pair) {
+  return std::string_view(list.Words).substr(pair.At + pair.EsperantoLength, pair.GermanLength);
+}
 
 // Reads the open list file `list` from where it stands to its end, through
 // the file services, and judges its lines.
