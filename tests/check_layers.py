@@ -11,8 +11,9 @@ A folder uses its own headers and those of the layers it stands on (USES,
 and what those stand on in turn); layers of one floor never use each other.
 The table tool (tool/) stands beside the trainer: it uses seam/, text/,
 table/, journal/, pairs/ and speech/, nothing of the trainer. Inside it the
-rooms tables/ <- lists/, workbench/, reports/, language/ use the command
-line at the top of tool/ and never climb to each other. Tests may use everything.
+rooms tables/ <- lists/, workbench/, reports/, language/, and workbench/ <-
+sync/, use the command line at the top of tool/ and never climb to each
+other. Tests may use everything.
 
 Usage: check_layers.py [SOURCE_DIR] [--build BUILD_DIR] [--nm NM]
 (SOURCE_DIR defaults to the checkout this file is in). With --build, the
@@ -50,8 +51,10 @@ TOOL_ROOMS = {
     "workbench": {"tables"},
     "reports": {"tables"},
     "language": {"tables"},
+    # git's merge and diff drivers write the merged table through the workbench's rewrite.
+    "sync": {"tables", "workbench"},
 }
-ROOM_ORDER = "tables <- lists, workbench, reports, language, each using the command line at the top of tool/"
+ROOM_ORDER = "tables <- lists, workbench, reports, language; workbench <- sync; each using the command line at the top of tool/"
 # What only the trainer links: no symbol of these may be in nelvas-table.
 TRAINER_LIBRARIES = ["console", "shell", "drills", "maintenance", "trainer"]
 # The trainer's run state, named so that a failure says what it found.

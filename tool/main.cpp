@@ -31,6 +31,8 @@ constexpr const char* kUsage =
     "  stats FILE                      words per level as bars\n"
     "  history FILE [--svg OUT.svg]    progress over time, from the session journal\n"
     "  due FILE                        the levels due today, from the session journal\n"
+    "  merge BASE OURS THEIRS          join two tables changed apart, as git's merge driver\n"
+    "  pairs FILE                      every pair on a line of its own, as git diff shows a table\n"
     "  spell FILE [--eo|--de]          the words that aspell's dictionaries do not know\n"
     "  say FILE RECORD [--de] [--wav OUT]\n"
     "                                  speak a pair's word with espeak-ng, or write it as WAV\n"
@@ -41,7 +43,7 @@ constexpr const char* kUsage =
     "  0  done\n"
     "  1  done, but not all: lines of a list not stored, problems that check found\n"
     "     in a word table, words that spell found in no dictionary, no word for say,\n"
-    "     no pair found by find\n"
+    "     no pair found by find, conflicts that merge named\n"
     "  2  wrong command line: unknown subcommand or option, missing or bad argument\n"
     "  3  a file could not be used: missing, unreadable, no word table the\n"
     "     subcommand can work on, in use by a trainer, or output that could not be\n"
@@ -58,7 +60,7 @@ constexpr Subcommand kSubcommands[] = {
     {"new", RunNew},       {"import", RunImport}, {"export", RunExport}, {"check", RunCheck},  {"repair", RunRepair},
     {"find", RunFind},     {"edit", RunEdit},     {"delete", RunDelete}, {"pack", RunPack},
     {"dedupe", RunDedupe}, {"stats", RunStats},   {"history", RunHistory}, {"due", RunDue},
-    {"spell", RunSpell},   {"say", RunSay}};
+    {"merge", RunMerge},   {"pairs", RunPairs},   {"spell", RunSpell},   {"say", RunSay}};
 
 // The subcommand named on the command line, run; its exit code.
 int RunSubcommand(int argc, char** argv) {

@@ -38,6 +38,9 @@ int RunDedupe(const std::vector<std::string>& arguments);
 int RunStats(const std::vector<std::string>& arguments);
 int RunHistory(const std::vector<std::string>& arguments);
 int RunDue(const std::vector<std::string>& arguments);
+// One table on several machines: git's merge and diff drivers.
+int RunMerge(const std::vector<std::string>& arguments);
+int RunPairs(const std::vector<std::string>& arguments);
 // The words heard and checked, through espeak-ng and aspell.
 int RunSpell(const std::vector<std::string>& arguments);
 int RunSay(const std::vector<std::string>& arguments);

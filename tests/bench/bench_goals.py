@@ -9,6 +9,9 @@ years of several runs a day:
   dedupe against rewrite_floor, the least a safe rewrite does;
 - edit of one record on a table of 65,535 records against the same edit on
   one of 1,000, time and peak memory;
+- merge of three tables of 65,535 pairs (git's merge driver: both sides
+  drilled apart, each with pairs removed and others added) against export
+  of one;
 - the trainer, started in a pseudo-terminal: its start-up until the
   greeting's key prompt and one look-up until its result, against
   pread_loop_floor, one pread per record counting or searching the same.
@@ -209,6 +212,49 @@ def tool_rows(report, tool, floors, pgdbf, scratch, pairs):
     return table
 
 
+# The pairs each side of a merge removes, where on that side, and how many
+# it adds; neither side drills the pairs the other removes, so that the
+# merge runs through without a conflict.
+MERGE_SIDES = {"ours": (1000, 10, 2), "theirs": (30000, 7, 3)}  # removed from, every n-th drilled, level column
+CHANGED_APART = 100
+
+
+def side_pairs(base, side):
+    """A side drilled apart from `base`: every n-th pair one level up in one
+    direction, CHANGED_APART pairs removed and as many new ones at the end."""
+    removed_from, every, column = MERGE_SIDES[side]
+    removed = {n for start, _, _ in MERGE_SIDES.values() for n in range(start, start + CHANGED_APART)}
+    pairs = [list(pair) for pair in base]
+    for n in range(0, len(pairs), every):
+        if n not in removed:
+            pairs[n][column] = min(9, int(pairs[n][column]) + 1)
+    del pairs[removed_from:removed_from + CHANGED_APART]
+    pairs += [(f"{side}{n}", f"Neu{side}{n}", 1, 1) for n in range(CHANGED_APART)]
+    return pairs
+
+
+def merge_rows(report, tool, floors, scratch, pairs, table):
+    tables = {}
+    for side in MERGE_SIDES:
+        tables[side] = os.path.join(scratch, f"{side}.dbf")
+        listing = os.path.join(scratch, f"{side}.tsv")
+        write_pair_list(listing, side_pairs(pairs, side))
+        make_table(tool, tables[side], listing, scratch)
+    ours = os.path.join(scratch, "merged.dbf")
+
+    def fresh_ours():
+        shutil.copyfile(tables["ours"], ours)
+
+    merge = seconds([tool, "merge", table, ours, tables["theirs"]], scratch, before=fresh_ours)
+    merge()  # fails the benchmark when the sides conflict
+    report.timed_row(f"merge of three {RECORDS}-pair tables", interleaved(
+        merge, seconds([tool, "export", table], scratch)), "export", 3.0)
+    # The merged table is written as delete writes it: what the safe rewrite
+    # alone costs shows how much of the merge is the reading and joining.
+    report.timed_row("merge, beside the rewrite alone", interleaved(
+        merge, seconds([floors["rewrite_floor"], ours], scratch, before=fresh_ours)), "rewrite_floor", None)
+
+
 def peak_kilobytes(command, cwd):
     """The peak resident size of `command`, as GNU time measures it: its own
     small process starts the command, so that the figure holds nothing of
@@ -270,6 +316,7 @@ def main():
     with tempfile.TemporaryDirectory(prefix="nelvas-bench-") as scratch:
         try:
             table = tool_rows(report, tool, floors, pgdbf, scratch, pairs)
+            merge_rows(report, tool, floors, scratch, pairs, table)
             edit_rows(report, tool, scratch, pairs)
             trainer_rows(report, nelvas, floors, scratch, table, pairs)
         except Failed as failure:

@@ -35,8 +35,15 @@ def folder(tmp_path):
 
 @pytest.mark.parametrize("line, offered", [
     ("nelvas-table ", ["--help", "check", "dedupe", "delete", "due", "edit", "export", "find", "history",
-                       "import", "new", "pack", "repair", "say", "spell", "stats"]),
+                       "import", "merge", "new", "pack", "pairs", "repair", "say", "spell", "stats"]),
     ("nelvas-table s", ["say", "spell", "stats"]),
+    ("nelvas-table p", ["pack", "pairs"]),
+    ("nelvas-table merge ", ["ALT.DBF", "lernado", "vortoj.dbf"]),
+    ("nelvas-table merge ALT.DBF vortoj.dbf ", ["ALT.DBF", "lernado", "vortoj.dbf"]),
+    ("nelvas-table merge ALT.DBF vortoj.dbf ALT.DBF ", []),
+    ("nelvas-table merge -", ["--help"]),
+    ("nelvas-table pairs v", ["vortoj.dbf"]),
+    ("nelvas-table pairs vortoj.dbf ", []),
     ("nelvas-table d", ["dedupe", "delete", "due"]),
     ("nelvas-table re", ["repair"]),
     ("nelvas-table ex", ["export"]),

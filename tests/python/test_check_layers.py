@@ -40,6 +40,11 @@ CASES = [
     ("tool/lists/word_list.cpp", '#include "tool/workbench/pair_text.h"\n', False,
      "(rooms of tool/: tables <- lists, workbench, reports, language"),
     ("tool/tables/table_access.cpp", '#include "tool/reports/pair_counts.h"\n', False, "rooms of tool/"),
+    ("tool/sync/merge_tables.cpp", '#include "tool/workbench/remove_records.h"\n'
+     '#include "tool/tables/table_image.h"\n', True, ""),
+    ("tool/workbench/remove_records.cpp", '#include "tool/sync/pair_merge.h"\n', False,
+     "workbench <- sync"),
+    ("tool/sync/pair_lines.cpp", '#include "tool/reports/pair_counts.h"\n', False, "rooms of tool/"),
     ("tool/command_line.cpp", '#include "tool/lists/word_list.h"\n', False, "the top of tool/ uses no room"),
     ("table/table_file.cpp", '#include "tool/tables/word_table_defaults.h"\n', False, '"tool/tables/word_table_defaults.h"'),
     ("shell/CMakeLists.txt", "target_link_libraries(nelvas_shell PUBLIC nelvas_console nelvas_drills)\n",

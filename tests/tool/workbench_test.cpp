@@ -1,5 +1,5 @@
-// The learner's workbench: the crash-safe rewrite of delete, pack and
-// dedupe, and the pure parts of due, history and stats.
+// The learner's workbench: the crash-safe rewrite of delete, pack, dedupe
+// and merge, and the pure parts of due, history and stats.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -91,6 +91,62 @@ TEST_F(RewriteTest, ChangingCommandsDateTheTableByTheSeamsClock) {
     ASSERT_GE(after.size(), 4u);
     EXPECT_EQ(after.substr(1, 3), std::string({char(2031 - 1900), 7, 14}));
   }
+}
+
+// The three tables of a merge: the ancestor, ours and theirs, each side
+// with a change of its own, beside each other in a scratch directory.
+struct MergeFiles {
+  std::string Directory = ScratchDirectory();
+  std::string Base = Directory + "/base.dbf", Ours = Directory + "/ours.dbf", Theirs = Directory + "/theirs.dbf";
+  std::string BaseBytes = WordTableBytes({{"unu", "eins", "1", "1"}, {"du", "zwei", "2", "3"}});
+  std::string OurBytes = WordTableBytes({{"unu", "eins", "4", "1"}, {"du", "zwei", "2", "3"}});
+  std::string TheirBytes =
+      WordTableBytes({{"unu", "eins", "1", "1"}, {"du", "zwei", "2", "6"}, {"tri", "drei", "1", "1"}});
+
+  MergeFiles() {
+    WriteFileBytes(Base, BaseBytes);
+    WriteFileBytes(Ours, OurBytes);
+    WriteFileBytes(Theirs, TheirBytes);
+  }
+  int Merge() const { return RunMerge({Base, Ours, Theirs}); }
+};
+
+// The merge writes our table through the same rewrite: with every file
+// call failing once in turn, our table is as it was or the merged one, the
+// ancestor and their table are never touched, and no other file is left.
+TEST_F(RewriteTest, MergeFailingAtEachCallLeavesOurTableOrTheMergedOne) {
+  const MergeFiles files;
+  InstallFaults({.natural_errors = true});
+  ASSERT_EQ(files.Merge(), kExitSuccess);
+  const std::string merged_bytes = ReadFileBytes(files.Ours);
+  const int total_calls = Faults.calls;
+  ASSERT_GE(total_calls, 10);
+  for (int n = 1; n <= total_calls; ++n) {
+    SCOPED_TRACE("call " + std::to_string(n) + " fails");
+    WriteFileBytes(files.Ours, files.OurBytes);
+    InstallFaults({.fail_call = n, .natural_errors = true});
+    const int exit_code = files.Merge();
+    const std::string now = ReadFileBytes(files.Ours);
+    EXPECT_TRUE(now == files.OurBytes || now == merged_bytes);
+    if (now == files.OurBytes) {
+      EXPECT_EQ(exit_code, kExitFileError);
+    }
+    EXPECT_EQ(ReadFileBytes(files.Base), files.BaseBytes);
+    EXPECT_EQ(ReadFileBytes(files.Theirs), files.TheirBytes);
+    EXPECT_EQ(FilesIn(files.Directory), (std::vector<std::string>{"base.dbf", "ours.dbf", "theirs.dbf"}));
+  }
+}
+
+// The merged table is dated by the seam's clock, as the other changing
+// commands date theirs; ours and theirs both carried other dates.
+TEST_F(RewriteTest, MergeDatesOurTableByTheSeamsClock) {
+  const MergeFiles files;
+  StopClockAt({2031, 7, 14});
+  ASSERT_EQ(files.Merge(), kExitSuccess);
+  const std::string after = ReadFileBytes(files.Ours);
+  ASSERT_GE(after.size(), 8u);
+  EXPECT_EQ(after.substr(1, 3), std::string({char(2031 - 1900), 7, 14}));
+  EXPECT_EQ(after[4], 3) << "the merged table's count";
 }
 
 TEST_F(RewriteTest, NewTableKeepsThePermissions) {

@@ -100,6 +100,9 @@ int StoredLevel(const TableImage& image, const char* field) { return ReadLevelOf
 
 std::string TableBytesKeeping(const TableImage& image, const std::vector<bool>& keep, const CalendarDate& date) {
   std::string bytes = image.Header;
+  // Room for every record at once: a table of 5 MB grown append by append
+  // would be copied a dozen times over.
+  bytes.reserve(image.Header.size() + size_t(image.RecordCount) * image.RecordLength + 1);
   int32_t kept = 0;
   for (int32_t k = 1; k <= image.RecordCount; ++k) {
     if (!keep[size_t(k - 1)]) continue;

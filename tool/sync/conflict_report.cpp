@@ -1,0 +1,84 @@
+#include "tool/sync/conflict_report.h"
+
+#include "tool/workbench/pair_text.h"
+#include "pairs/word_pairs.h"
+
+namespace {
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string WordsOf(const PairState& pair) {
+  return Quoted(EsperantoForShow(std::string(pair.Esperanto))) + " = " + Quoted(GermanForShow(std::string(pair.German)));
+}
+
+std::string WordOf(const PairState& pair, PairPart part) {
+  return part == kPartEsperanto ? EsperantoForShow(std::string(pair.Esperanto))
+                                : GermanForShow(std::string(pair.German));
+}
+
+const char* WordName(PairPart part) { return part == kPartEsperanto ? "Esperanto word" : "German word"; }
+
+// The pair's words led by its record in the merged table, or by its record
+// of theirs when the merged table lacks it.
+std::string PairNamed(const MergeConflict& conflict, const ConflictScene& scene) {
+  const int32_t merged = conflict.OursIndex >= 0 ? scene.MergedRecordOf[size_t(conflict.OursIndex)] : 0;
+  if (merged > 0) {
+    return "record " + std::to_string(merged) + " " +
+           WordsOf(MergedState(scene.Merged[size_t(merged - 1)], scene.Ours, scene.Theirs));
+  }
+  if (conflict.TheirsIndex >= 0) {
+    return WordsOf(scene.Theirs[size_t(conflict.TheirsIndex)]) + " (record " + std::to_string(conflict.TheirsIndex + 1) +
+           " of theirs)";
+  }
+  return WordsOf(scene.Ours[size_t(conflict.OursIndex)]) + " (record " + std::to_string(conflict.OursIndex + 1) +
+         " of ours)";
+}
+
+std::string DeletedAndChanged(const MergeConflict& conflict, const ConflictScene& scene) {
+  if (!conflict.DeletedInOurs) return ": changed in ours and deleted in theirs; ours is kept";
+  if (conflict.OursIndex >= 0 && scene.MergedRecordOf[size_t(conflict.OursIndex)] > 0) {
+    return ": flagged deleted in ours and changed in theirs; it stays flagged";
+  }
+  return ": deleted in ours and changed in theirs; it stays deleted";
+}
+
+std::string WordTooLong(const MergeConflict& conflict, const ConflictScene& scene) {
+  const std::string& field = conflict.Part == kPartEsperanto ? kEsperantoField : kGermanField;
+  const size_t width = conflict.Part == kPartEsperanto ? scene.EsperantoWidth : scene.GermanWidth;
+  const PairState& theirs = scene.Theirs[size_t(conflict.TheirsIndex)];
+  const size_t length = conflict.Part == kPartEsperanto ? theirs.Esperanto.size() : theirs.German.size();
+  const std::string sizes = " takes " + std::to_string(length) + " characters, and field " + field + " holds " +
+                            std::to_string(width);
+  if (conflict.OursIndex < 0) return ": its " + std::string(WordName(conflict.Part)) + sizes + "; it is left out";
+  return ": the " + std::string(WordName(conflict.Part)) + " of theirs, " + Quoted(WordOf(theirs, conflict.Part)) + "," +
+         sizes + "; ours is kept";
+}
+
+std::string WhatHappened(const MergeConflict& conflict, const ConflictScene& scene) {
+  switch (conflict.Kind) {
+    case ConflictKind::kWordsEditedApart:
+      return ": the " + std::string(WordName(conflict.Part)) + " was edited on both sides, to " +
+             Quoted(WordOf(scene.Theirs[size_t(conflict.TheirsIndex)], conflict.Part)) + " in theirs; ours is kept";
+    case ConflictKind::kDeletedAndChanged:
+      return DeletedAndChanged(conflict, scene);
+    case ConflictKind::kWordTooLong:
+      return WordTooLong(conflict, scene);
+    case ConflictKind::kBeyondRecordLimit:
+      break;
+  }
+  return ": left out, since a word table holds at most " + std::to_string(kMaxWordRecords) + " pairs";
+}
+
+}  // namespace
+
+std::vector<int32_t> MergedRecordNumbers(size_t our_pairs, const std::vector<MergedPair>& pairs) {
+  std::vector<int32_t> record_of(our_pairs, 0);
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    if (pairs[i].OursIndex >= 0) record_of[size_t(pairs[i].OursIndex)] = static_cast<int32_t>(i + 1);
+  }
+  return record_of;
+}
+
+std::string DescribeConflict(const MergeConflict& conflict, const ConflictScene& scene) {
+  return "conflict: " + PairNamed(conflict, scene) + WhatHappened(conflict, scene);
+}

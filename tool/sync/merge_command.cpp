@@ -1,0 +1,65 @@
+// nelvas-table merge: git's merge driver for word tables. Two copies of a
+// table drilled apart on two machines are joined pair by pair (the rules
+// are in tool/sync/pair_merge.h), so that neither side's levels and new
+// pairs are lost, as they would be if git kept one side of a binary file.
+#include "tool/command_line.h"
+#include "tool/workbench/remove_records.h"
+#include "tool/sync/conflict_report.h"
+#include "tool/sync/merge_tables.h"
+#include "tool/tool_commands.h"
+
+namespace {
+
+constexpr const char* kMergeHelp =
+    "Usage: nelvas-table merge BASE OURS THEIRS\n"
+    "Joins the word tables OURS and THEIRS, changed apart since their common\n"
+    "ancestor BASE, and writes the merged table into OURS: git's merge driver for\n"
+    "tables (git config merge.nelvas.driver \"nelvas-table merge %O %A %B\").\n"
+    "Pairs are known by their words, not by record numbers. A level changed on\n"
+    "one side takes that side's level, changed on both sides the lower one. Pairs\n"
+    "added on either side are kept, ours first, the same pair added on both once.\n"
+    "A pair deleted (removed or flagged) on one side and left alone on the other\n"
+    "is deleted; a word edited on one side takes the edit. A word edited on both\n"
+    "sides differently, a pair deleted on one side and changed on the other, a\n"
+    "word of theirs too long for our field and pairs beyond 65535 are conflicts:\n"
+    "OURS keeps our side of each, and standard error names its record and words.\n"
+    "An empty BASE is a table without pairs. BASE and THEIRS are only read; OURS\n"
+    "is written anew as delete does, and refused while a trainer has it open.\n"
+    "Exit codes: 0 merged, 1 merged with conflicts, 3 a table that cannot be\n"
+    "merged (OURS is left as it was), 4 merged, but OURS may not have reached\n"
+    "the disk.\n";
+
+// The lines that name the conflicts, made while our pairs are still there to name.
+std::vector<std::string> DescribeConflicts(const MergeOutcome& outcome, const MergeTable& ours,
+                                           const MergeTable& theirs, const MergeLimits& limits) {
+  const ConflictScene scene{ours.Pairs, theirs.Pairs, outcome.Pairs, MergedRecordNumbers(ours.Pairs.size(), outcome.Pairs),
+                            limits.EsperantoWidth, limits.GermanWidth};
+  std::vector<std::string> lines;
+  for (const MergeConflict& conflict : outcome.Conflicts) lines.push_back(DescribeConflict(conflict, scene));
+  if (!lines.empty()) {
+    lines.push_back("merged with " + CountOf(static_cast<int>(lines.size()), "conflict") +
+                    "; the merged table holds our side of each");
+  }
+  return lines;
+}
+
+}  // namespace
+
+int RunMerge(const std::vector<std::string>& arguments) {
+  const ParsedArguments parsed =
+      ReadCommandLine(arguments, {"merge", kMergeHelp, {}, 3, "give BASE, OURS and THEIRS"});
+  if (parsed.Ended) return parsed.ExitCode;
+  MergeTable base, theirs, ours;
+  if (const int refused = ReadMergeSide(parsed.Operands[0], true, base)) return refused;
+  if (const int refused = ReadMergeSide(parsed.Operands[2], false, theirs)) return refused;
+  WordTable table{};
+  if (const int refused = OpenOurTable(parsed.Operands[1], table, ours)) return refused;
+  const MergeLimits limits = LimitsOf(ours);
+  const MergeOutcome outcome = MergePairs(base.Pairs, ours.Pairs, theirs.Pairs, limits);
+  const std::vector<std::string> conflicts = DescribeConflicts(outcome, ours, theirs, limits);
+  const TableImage merged = MergedImage(ours, theirs, outcome.Pairs);
+  const std::vector<bool> every_record(size_t(merged.RecordCount), true);
+  if (const int failed = WriteTableKeeping(table, merged, every_record, "merge into")) return failed;
+  for (const std::string& line : conflicts) ReportError(line);
+  return conflicts.empty() ? kExitSuccess : kExitIncomplete;
+}

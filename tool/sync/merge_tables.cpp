@@ -1,0 +1,216 @@
+#include "tool/sync/merge_tables.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <map>
+
+#include "pairs/word_pairs.h"
+#include "seam/file_ops.h"
+#include "table/header_fields.h"
+#include "tool/tables/table_access.h"
+#include "tool/tool_commands.h"
+
+namespace {
+
+constexpr const char* kPartFields[kPairParts - 1] = {kEsperantoField, kGermanField, kLevelFieldDE, kLevelFieldED};
+
+// The start and length of `field` in a record of `layout`, its flag byte
+// counted; false when the layout lacks the field.
+bool FieldSpan(const WordTable& layout, const char* field, size_t& start, size_t& length) {
+  const int index = FindField(layout, field);
+  if (index < 0) return false;
+  start = FieldOffsetInRecord(layout.Fields[index]);
+  length = layout.Fields[index].Length;
+  return start + length <= layout.RecordLength;
+}
+
+// The levels of a table, by the bytes of their field. A level field holds
+// one of a few byte patterns ("1" to "9", a blank), so each pattern is read
+// once by the trainer's own level reading and looked up after that: the
+// merge reads three full tables, and loading each record for its levels
+// would cost as much as the rest of the merge.
+struct LevelReading {
+  const char* Field;                             // F12 or F21
+  size_t Start = 0, Length = 0;                  // its place in a record, flag counted
+  bool Present = false;                          // whether the table has the field
+  int OfByte[256] = {};                          // a field of one byte: the level of each byte, kUnknown until met
+  std::map<std::string, int, std::less<>> Known = {};  // a wider field: the level of each pattern met so far
+};
+
+constexpr int kUnknown = -2;
+
+// The trainer's reading of record k's level, once for each pattern.
+int ReadLevelOnce(TableImage& image, int32_t k, const char* field) {
+  LoadImageRecord(image, k);
+  return StoredLevel(image, field);
+}
+
+int LevelOf(TableImage& image, int32_t k, LevelReading& reading) {
+  if (!reading.Present) return -1;
+  const std::string_view bytes = RecordBytes(image, k).substr(reading.Start, reading.Length);
+  if (reading.Length == 1) {
+    int& level = reading.OfByte[static_cast<uint8_t>(bytes[0])];
+    if (level == kUnknown) level = ReadLevelOnce(image, k, reading.Field);
+    return level;
+  }
+  if (const auto known = reading.Known.find(bytes); known != reading.Known.end()) return known->second;
+  return reading.Known.emplace(std::string(bytes), ReadLevelOnce(image, k, reading.Field)).first->second;
+}
+
+void ReadPairs(MergeTable& table) {
+  TableImage& image = table.Image;
+  LevelReading level_de{kLevelFieldDE}, level_ed{kLevelFieldED};
+  for (LevelReading* reading : {&level_de, &level_ed}) {
+    reading->Present = FieldSpan(image.Fields, reading->Field, reading->Start, reading->Length);
+    std::fill(std::begin(reading->OfByte), std::end(reading->OfByte), kUnknown);
+  }
+  const int esperanto = FindField(image.Fields, kEsperantoField);
+  const int german = FindField(image.Fields, kGermanField);
+  table.Pairs.reserve(size_t(image.RecordCount));
+  for (int32_t k = 1; k <= image.RecordCount; ++k) {
+    table.Pairs.push_back({StoredWordAt(image, k, esperanto), StoredWordAt(image, k, german),
+                           LevelOf(image, k, level_de), LevelOf(image, k, level_ed), IsDeletedRecord(image, k)});
+  }
+}
+
+bool IsEmptyFile(const std::string& name) {
+  struct stat status {};
+  return FileOps.StatPath(TableFileName(name).c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+         status.st_size == 0;
+}
+
+// Whether their field holds a value in the same bytes as ours would.
+bool SameField(const WordTable& ours, const WordTable& theirs, const char* field) {
+  const int our_index = FindField(ours, field);
+  const int their_index = FindField(theirs, field);
+  return our_index >= 0 && their_index >= 0 && ours.Fields[our_index].FieldType == theirs.Fields[their_index].FieldType &&
+         ours.Fields[our_index].Length == theirs.Fields[their_index].Length &&
+         ours.Fields[our_index].Decimals == theirs.Fields[their_index].Decimals;
+}
+
+// The bytes of a part of their pair as our field `field` of `length` holds it.
+std::string WrittenAnew(const MergeTable& ours, const PairState& pair, int part, size_t length) {
+  std::string bytes;
+  if (part == kPartEsperanto || part == kPartGerman) {
+    bytes = part == kPartEsperanto ? pair.Esperanto : pair.German;  // fits: the rules saw to it
+  } else if (const int level = part == kPartLevelDE ? pair.LevelDE : pair.LevelED; level >= 0) {
+    bytes = StoredLevelText(ours.Image.Fields, kPartFields[part], level);
+  }
+  bytes.resize(length, ' ');
+  return bytes;
+}
+
+// Puts part `part` of their record `t` into `record`, RecordLength bytes
+// in our layout.
+void PutTheirPart(const MergeTable& ours, const MergeTable& theirs, int32_t t, int part, uint8_t* record) {
+  const std::string_view their_record = RecordBytes(theirs.Image, t + 1);
+  if (part == kPartFlag) {
+    record[0] = static_cast<uint8_t>(their_record[0]);
+    return;
+  }
+  const char* field = kPartFields[part];
+  size_t start = 0, length = 0;
+  if (!FieldSpan(ours.Image.Fields, field, start, length)) return;
+  size_t their_start = 0, their_length = 0;
+  if (SameField(ours.Image.Fields, theirs.Image.Fields, field) &&
+      FieldSpan(theirs.Image.Fields, field, their_start, their_length)) {
+    std::memcpy(record + start, their_record.data() + their_start, length);
+  } else {
+    std::memcpy(record + start, WrittenAnew(ours, theirs.Pairs[size_t(t)], part, length).data(), length);
+  }
+}
+
+void PutTheirParts(const MergeTable& ours, const MergeTable& theirs, const MergedPair& merged, uint8_t* record) {
+  for (int part = 0; part < kPairParts; ++part) {
+    if (merged.From[part] == Side::kTheirs) PutTheirPart(ours, theirs, merged.TheirsIndex, part, record);
+  }
+}
+
+// Whether a record of theirs can be taken whole: the same fields in the same places.
+bool SameLayout(const MergeTable& ours, const MergeTable& theirs) {
+  return ours.Image.RecordLength == theirs.Image.RecordLength && ours.Image.Header.size() == theirs.Image.Header.size() &&
+         std::memcmp(ours.Image.Header.data() + kHeaderSize, theirs.Image.Header.data() + kHeaderSize,
+                     ours.Image.Header.size() - kHeaderSize) == 0;
+}
+
+// Appends the record of a pair only theirs has, in our layout.
+void AppendTheirRecord(const MergeTable& ours, const MergeTable& theirs, bool same_layout, const MergedPair& merged,
+                       std::vector<uint8_t>& records) {
+  const std::string_view their_record = RecordBytes(theirs.Image, merged.TheirsIndex + 1);
+  if (same_layout) {
+    records.insert(records.end(), their_record.begin(), their_record.end());
+    return;
+  }
+  records.resize(records.size() + ours.Image.RecordLength, kBlank);
+  PutTheirParts(ours, theirs, merged, records.data() + records.size() - ours.Image.RecordLength);
+}
+
+// The merged records, built in the place of our records so that a full
+// table is not copied once more: each of ours that stays moves up to its
+// place in the merged table, which never lies after it, so no record is
+// overwritten before it has moved. The pairs only theirs has follow.
+std::vector<uint8_t> BuildMergedRecords(MergeTable& ours, const MergeTable& theirs, const std::vector<MergedPair>& pairs) {
+  std::vector<uint8_t> records = std::move(ours.Image.Records.Bytes);
+  const size_t length = ours.Image.RecordLength;
+  size_t placed = 0;
+  for (; placed < pairs.size() && pairs[placed].OursIndex >= 0; ++placed) {
+    uint8_t* record = records.data() + placed * length;
+    std::memmove(record, records.data() + size_t(pairs[placed].OursIndex) * length, length);
+    PutTheirParts(ours, theirs, pairs[placed], record);
+  }
+  records.resize(placed * length);
+  records.reserve(pairs.size() * length);
+  const bool same_layout = SameLayout(ours, theirs);
+  for (size_t i = placed; i < pairs.size(); ++i) AppendTheirRecord(ours, theirs, same_layout, pairs[i], records);
+  return records;
+}
+
+}  // namespace
+
+int ReadMergeSide(const std::string& name, bool empty_is_table, MergeTable& side) {
+  if (empty_is_table && IsEmptyFile(name)) {
+    side.Image.Path = TableFileName(name);
+    side.Image.RecordCount = 0;
+    return 0;
+  }
+  if (const int refused = ReadTableForLooking(name, "merge", side.Image)) return refused;
+  // The reading judged the table as the trainer does (a count the file
+  // does not hold is refused there, so no pair is lost); a merge also needs
+  // both level fields, as the changing commands do.
+  for (const char* name : {kLevelFieldDE, kLevelFieldED}) {
+    if (FindField(side.Image.Fields, name) >= 0) continue;
+    ReportError("cannot merge " + side.Image.Path + ": it lacks one of the fields F1, F2, F12 and F21 of a word table");
+    return kExitFileError;
+  }
+  ReadPairs(side);
+  return 0;
+}
+
+int OpenOurTable(const std::string& name, WordTable& table, MergeTable& ours) {
+  if (const int refused = OpenTableForChange(name, "merge into", table, ours.Image)) return refused;
+  ReadPairs(ours);
+  return 0;
+}
+
+MergeLimits LimitsOf(const MergeTable& ours) {
+  const WordTable& layout = ours.Image.Fields;
+  size_t start = 0, esperanto = 0, german = 0;
+  FieldSpan(layout, kEsperantoField, start, esperanto);
+  FieldSpan(layout, kGermanField, start, german);
+  return {esperanto, german, kMaxWordRecords};
+}
+
+TableImage MergedImage(MergeTable& ours, const MergeTable& theirs, const std::vector<MergedPair>& pairs) {
+  TableImage merged;
+  merged.Path = ours.Image.Path;
+  merged.Header = ours.Image.Header;
+  merged.RecordLength = ours.Image.RecordLength;
+  merged.RecordCount = static_cast<int32_t>(pairs.size());
+  merged.Records.First = 1;
+  merged.Records.Count = merged.RecordCount;
+  merged.Records.RecordLength = merged.RecordLength;
+  merged.Records.Bytes = BuildMergedRecords(ours, theirs, pairs);
+  ours.Pairs.clear();  // their words were in the records that moved
+  return merged;
+}

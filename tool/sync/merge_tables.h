@@ -1,0 +1,40 @@
+// The three tables of a merge as files: read into images whose pairs the
+// rules of tool/sync/pair_merge.h see, and the merged table's bytes built
+// in our table's layout.
+#ifndef NELVAS_TOOL_SYNC_MERGE_TABLES_H_
+#define NELVAS_TOOL_SYNC_MERGE_TABLES_H_
+
+#include <string>
+#include <vector>
+
+#include "tool/sync/pair_merge.h"
+#include "tool/tables/table_image.h"
+
+// One table of a merge.
+struct MergeTable {
+  TableImage Image;              // the whole file; Pairs look into its records
+  std::vector<PairState> Pairs;  // its records in order, as pairs
+};
+
+// Reads the ancestor or their table `name` without locking it. An empty
+// file is a table without pairs: git hands one over as the ancestor of a
+// table added on both sides. Returns 0, or the exit code after the reason
+// went to standard error.
+int ReadMergeSide(const std::string& name, bool empty_is_table, MergeTable& side);
+
+// Opens our table `name` for the change, locked as `table`, and reads it.
+// Returns 0, or the exit code after the reason went to standard error
+// (`table` is then closed).
+int OpenOurTable(const std::string& name, WordTable& table, MergeTable& ours);
+
+// The limits our table sets on the merged pairs.
+MergeLimits LimitsOf(const MergeTable& ours);
+
+// The merged table, ready for WriteTableKeeping: our header, and a record
+// per merged pair in our layout. Parts of ours keep our bytes; parts of
+// theirs are copied as they stand where their field is like ours, written
+// anew in our field otherwise. It is built of our records' bytes, which
+// `ours` then no longer holds, nor its pairs.
+TableImage MergedImage(MergeTable& ours, const MergeTable& theirs, const std::vector<MergedPair>& pairs);
+
+#endif  // NELVAS_TOOL_SYNC_MERGE_TABLES_H_
