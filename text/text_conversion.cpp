@@ -1,6 +1,7 @@
 // The conversions of text between UTF-8 and the program's form.
 #include "text/text_conversion.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -117,7 +118,13 @@ namespace {
 struct LetterForm {
   char Bytes[2];
   uint8_t Length;  // 0: no form
+  bool Control;    // a byte of the form is a control byte
 };
+
+bool IsControlByte(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < 0x20 || byte == 0x7F;
+}
 
 struct LetterForms {
   static constexpr char32_t kBelow = 0x0400;
@@ -133,9 +140,12 @@ LetterForms FindLetterForms() {
     LetterForm& entry = forms.Forms[code_point];
     form.copy(entry.Bytes, form.size());
     entry.Length = static_cast<uint8_t>(form.size());
+    for (const char c : form) entry.Control = entry.Control || IsControlByte(c);
   }
   return forms;
 }
+
+bool IsPrintableAscii(unsigned char byte) { return byte >= 0x20 && byte < 0x7F; }
 
 // The lead bytes of U+0300 to U+037F, where the combining marks lie.
 bool LeadsCombiningMark(unsigned char byte) { return byte == 0xCC || byte == 0xCD; }
@@ -143,24 +153,32 @@ bool LeadsCombiningMark(unsigned char byte) { return byte == 0xCC || byte == 0xC
 // The common words: printable ASCII and two-byte letters with a form, none
 // followed by a combining mark. False, with `bytes` incomplete, at the
 // first character of any other kind, which the whole conversion then
-// takes in its stride.
-bool ConvertPlainWord(std::string_view utf8, std::string& bytes) {
+// takes in its stride. `control` tells whether a letter's form holds a
+// control byte; the printable ASCII never does.
+bool ConvertPlainWord(std::string_view utf8, std::string& bytes, bool& control) {
   static const LetterForms kForms = FindLetterForms();
   // No form is longer than the two bytes of its letter, so the bytes fit in
   // the word's length and go in by pointer, not a growing string's checks.
   bytes.resize(utf8.size());
   char* out = bytes.data();
+  control = false;
   size_t at = 0;
   while (at < utf8.size()) {
     const auto lead = static_cast<unsigned char>(utf8[at]);
     size_t length = 1;
-    if (lead >= 0x20 && lead < 0x7F) {
-      *out++ = static_cast<char>(lead);
+    if (IsPrintableAscii(lead)) {
+      // A run of printable ASCII goes over at once: only the byte after it
+      // can be a combining mark, none of its own bytes.
+      size_t end = at + 1;
+      while (end < utf8.size() && IsPrintableAscii(static_cast<unsigned char>(utf8[end]))) ++end;
+      out = std::copy(utf8.data() + at, utf8.data() + end, out);
+      length = end - at;
     } else if (lead >= 0xC2 && lead <= 0xCF && at + 1 < utf8.size() &&
                (static_cast<unsigned char>(utf8[at + 1]) & 0xC0) == 0x80 && !LeadsCombiningMark(lead)) {
       const char32_t code_point = (char32_t{lead} & 0x1F) << 6 | (static_cast<unsigned char>(utf8[at + 1]) & 0x3F);
       const LetterForm& form = kForms.Forms[code_point];
       if (form.Length == 0) return false;
+      control = control || form.Control;
       out[0] = form.Bytes[0];
       out[1] = form.Bytes[1];  // within the word: its letter took two bytes
       out += form.Length;
@@ -179,7 +197,11 @@ bool ConvertPlainWord(std::string_view utf8, std::string& bytes) {
 
 ProgramText ToProgramText(std::string_view utf8) {
   ProgramText result{true, "", ""};
-  if (ConvertPlainWord(utf8, result.Bytes)) return result;
+  bool control = true;
+  if (ConvertPlainWord(utf8, result.Bytes, control)) {
+    result.MayHoldControlByte = control;
+    return result;
+  }
   result.Bytes.clear();
   size_t at = 0;
   while (at < utf8.size()) {

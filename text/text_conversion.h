@@ -44,6 +44,11 @@ struct ProgramText {
   bool Fits;            // false when a character has no code page 437 form
   std::string Bytes;    // the code page 437 bytes when Fits
   std::string Problem;  // what stood in the way, for a message, when not Fits
+  // False when the conversion saw that no byte of Bytes is a control byte
+  // (below 0x20, or 0x7F): the glyphs that code page 437 puts there (¶, §,
+  // ...) fit, but the trainer cannot show them, so a caller that rejects
+  // them looks at the bytes only when this is true.
+  bool MayHoldControlByte = true;
 };
 
 // UTF-8 to the program's form. A letter followed by a combining mark (as

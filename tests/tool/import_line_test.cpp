@@ -80,6 +80,10 @@ const LineCase kLineCases[] = {
     {"inverse circle as line feed", "◙,x", ',', ImportVerdict::kRejected, "", "", 0, 0, "control byte 10"},
     {"smiling face as byte 1", "☺,x", ',', ImportVerdict::kRejected, "", "", 0, 0, "control byte 1"},
     {"house as delete", "x,⌂", ',', ImportVerdict::kRejected, "", "", 0, 0, "control byte 127"},
+    // Letters of two bytes, among plain letters, take another way through the conversion.
+    {"section sign as byte 21", "Paragrafo,der Paragraph § 3", ',', ImportVerdict::kRejected, "", "", 0, 0,
+     "the German word \"der Paragraph § 3\": \"§\" (U+00A7) stands for the control byte 21"},
+    {"pilcrow as byte 20", "alineo¶,x", ',', ImportVerdict::kRejected, "", "", 0, 0, "control byte 20"},
     {"glyphs of the upper half are letters", "x,ÇÄ½▓", ',', ImportVerdict::kPair, "x", "\x80\x8E\xAB\xB2", 1, 1, ""},
     {"level above 9", "hundo,der Hund,10,1", ',', ImportVerdict::kRejected, "", "", 0, 0,
      "the level F12 \"10\" is not a digit"},

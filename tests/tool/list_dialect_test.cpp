@@ -117,6 +117,29 @@ TEST(ListDialectTest, DecidesFromTheWholeList) {
   }
 }
 
+// A long list whose first lines lean one way: the separator held by most
+// lines wins even where they all come last, by one line or by a tie's rule.
+TEST(ListDialectTest, TheLastLinesOfALongListCountToo) {
+  struct Case {
+    const char* Name;     // what the case shows
+    size_t CommaLines;    // lines "hundo,Hund" first
+    size_t OtherLines;    // then lines "kato;Katze"
+    char Separator;       // decided
+  };
+  const Case cases[] = {
+      {"the later separator by one line", 600, 601, ';'},
+      {"the earlier separator by one line", 601, 600, ','},
+      {"a full tie: the semicolon before the comma", 600, 600, ';'},
+      {"the later separator alone at the end", 2000, 2001, ';'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<std::string> lines(c.CommaLines, "hundo,Hund");
+    lines.insert(lines.end(), c.OtherLines, "kato;Katze");
+    EXPECT_EQ(DecideDialect(ViewsOf(lines), DialectChoices{}).Separator, c.Separator);
+  }
+}
+
 TEST(ListDialectTest, TheCommandLineDecidesBeforeTheList) {
   DialectChoices choices;
   choices.Separator = ',';

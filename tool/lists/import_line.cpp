@@ -57,7 +57,7 @@ std::string ConvertWord(std::string_view word, const char* what, const char* fie
   if (!text.Fits) return std::string("the ") + what + " word \"" + shown() + "\": " + text.Problem;
   // A word that fits holds a glyph of the control range exactly when its
   // bytes hold a control byte: only then is it looked at for the message.
-  if (FirstControlByte(text.Bytes) >= 0) {
+  if (text.MayHoldControlByte && FirstControlByte(text.Bytes) >= 0) {
     if (const std::string control = ControlGlyphProblem(word); !control.empty()) {
       return std::string("the ") + what + " word \"" + shown() + "\": " + control;
     }

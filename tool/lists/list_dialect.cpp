@@ -148,12 +148,31 @@ bool Beats(const SeparatorVote& a, const SeparatorVote& b) {
   return a.First > b.First;  // a full tie keeps the earlier candidate
 }
 
+// True when the votes so far settle the winner: the lines held decide
+// first, and each line left adds at most one to a candidate, so one that
+// leads every other by more than the lines left wins whatever they hold.
+// A long list then needs little more than half its lines counted.
+bool VoteSettled(const std::vector<SeparatorVote>& votes, size_t lines_left) {
+  for (const SeparatorVote& leader : votes) {
+    bool settled = true;
+    for (const SeparatorVote& other : votes) {
+      settled = settled && (&other == &leader || leader.Lines > other.Lines + lines_left);
+    }
+    if (settled) return true;
+  }
+  return false;
+}
+
 // The separator that the lines from `from` (the header line excluded) hold; 0 when none.
 char VoteSeparator(const std::vector<std::string_view>& lines, size_t from) {
   std::vector<SeparatorVote> votes;
   for (const char c : kCandidates) votes.push_back(SeparatorVote{c});
+  // Looking whether the vote is settled costs little beside a line's count,
+  // but every line's worth of it adds up: look every so many lines.
+  constexpr size_t kLinesBetweenLooks = 256;
   for (size_t k = from; k < lines.size(); ++k) {
     if (!IsCommentLine(lines[k])) Vote(lines[k], votes);
+    if ((k - from) % kLinesBetweenLooks == 0 && VoteSettled(votes, lines.size() - k - 1)) break;
   }
   const SeparatorVote* best = &votes[0];
   for (const SeparatorVote& vote : votes) {
