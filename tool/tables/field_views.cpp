@@ -10,16 +10,6 @@ WordFieldIndices FindWordFields(const WordTable& record) {
           FindField(record, kLevelFieldED)};
 }
 
-bool LoadedFieldBytes(const WordTable& record, int index, char type, std::string_view& bytes) {
-  if (index < 0 || index >= record.FieldCount || record.CurrentRecord > record.RecordCount) return false;
-  const FieldDescriptor& field = record.Fields[index];
-  if ((type != 0 && field.FieldType != type) || size_t{field.Offset} + field.Length > record.RecordBuffer.size()) {
-    return false;
-  }
-  bytes = std::string_view(reinterpret_cast<const char*>(record.RecordBuffer.data()) + field.Offset, field.Length);
-  return true;
-}
-
 std::string_view WithoutFillingBlanks(std::string_view text) {
   // Eight blanks at a time: a word fills a few bytes of its field, blanks the rest.
   constexpr uint64_t kEightBlanks = 0x2020202020202020;
