@@ -1,5 +1,6 @@
 #include "tool/tables/field_views.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -16,7 +17,13 @@ std::string_view WithoutFillingBlanks(std::string_view text) {
   size_t length = text.size();
   for (uint64_t eight = 0; length >= 8; length -= 8) {
     std::memcpy(&eight, text.data() + length - 8, 8);
-    if (eight != kEightBlanks) break;
+    const uint64_t differs = eight ^ kEightBlanks;
+    if (differs == 0) continue;
+    if constexpr (std::endian::native == std::endian::little) {
+      // The last of the eight bytes is the highest: its blanks are the leading zero bytes of `differs`.
+      return text.substr(0, length - size_t(std::countl_zero(differs)) / 8);
+    }
+    break;
   }
   while (length > 0 && text[length - 1] == ' ') --length;
   return text.substr(0, length);
