@@ -1,5 +1,6 @@
 #include "tool/tables/byte_string_set.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -77,9 +78,9 @@ bool ByteStringSetHoldsHashed(const ByteStringSet& set, std::string_view text, u
 }
 
 void WordPairKey(std::string_view first, std::string_view second, std::string& key) {
-  key.clear();
-  key += static_cast<char>(first.size() & 0xFF);
-  key += static_cast<char>((first.size() >> 8) & 0xFF);
-  key += first;
-  key += second;
+  // Sized once and filled in place: cheaper than appending piece by piece.
+  key.resize(2 + first.size() + second.size());
+  key[0] = static_cast<char>(first.size() & 0xFF);
+  key[1] = static_cast<char>((first.size() >> 8) & 0xFF);
+  std::copy(second.begin(), second.end(), std::copy(first.begin(), first.end(), key.begin() + 2));
 }
