@@ -69,6 +69,8 @@ struct SeenPairs {
   int16_t Unreadable = 0;       // the status of a failed reading again, 0 while none failed
 };
 
+// Room for the `records` pairs of a walk, which visits no more: at most
+// half the slots are ever taken, so a look-up always ends.
 void ClearSeenPairs(SeenPairs& seen, size_t records) {
   size_t slots = 16;
   while (slots < 2 * records) slots *= 2;
