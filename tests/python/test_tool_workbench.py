@@ -106,6 +106,20 @@ def test_stats_counts_levels_and_the_pairs_to_look_at(tmp_path):
     assert "flagged deleted: 0" in lines
 
 
+@pytest.mark.parametrize("pairs, duplicates", [
+    ([("hundo", "Hund", 0, 0)] * 5, 4),  # every copy after the first, however many
+    ([("hundo", "Hund", 0, 0), ("hund", "oHund", 0, 0), ("hundoH", "und", 0, 0)], 0),  # words that join alike
+    ([("hundo", "Hund", 0, 0), ("Hund", "hundo", 0, 0), ("hundo", "hund", 0, 0)], 0),  # swapped, other case
+    ([("a", "b", 0, 0), ("c", "d", 0, 0)] * 3 + [("a", "", 0, 0), ("", "b", 0, 0)], 4),
+])
+def test_stats_counts_a_duplicate_only_where_both_words_are_the_same(tmp_path, pairs, duplicates):
+    table = tmp_path / "vortoj.dbf"
+    table.write_bytes(word_table_bytes(pairs))
+    code, out, errors = run_tool("stats", table)
+    assert (code, errors) == (0, "")
+    assert f"duplicate pairs: {duplicates}" in out
+
+
 @pytest.mark.parametrize("arguments, said", [
     (["stats"], "Words per level in"),
     (["find", "hundo"], ""),  # exit 1: no pair holds it

@@ -1,5 +1,6 @@
 #include "tool/tables/byte_string_set.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -76,32 +77,10 @@ bool ByteStringSetHoldsHashed(const ByteStringSet& set, std::string_view text, u
   return !set.Slots.empty() && set.Slots[SlotOf(set, text, hash)] != 0;
 }
 
-void QueueForByteStringSet(ByteStringSet& set, ByteStringBatch& batch, std::string_view text, uint32_t& repeated) {
-  const uint64_t hash = ByteStringHash(text);
-  PrefetchByteStringSlot(set, hash);
-  batch.Hashes[batch.Count] = hash;
-  batch.Bytes += text;
-  batch.Ends[batch.Count++] = batch.Bytes.size();
-  if (batch.Count == ByteStringBatch::kAtOnce) AddByteStringBatch(set, batch, repeated);
-}
-
-void AddByteStringBatch(ByteStringSet& set, ByteStringBatch& batch, uint32_t& repeated) {
-  size_t start = 0;
-  for (size_t i = 0; i < batch.Count; ++i) {
-    bool added = false;
-    AddHashedToByteStringSet(set, std::string_view(batch.Bytes).substr(start, batch.Ends[i] - start), batch.Hashes[i],
-                             added);
-    if (!added) ++repeated;
-    start = batch.Ends[i];
-  }
-  batch.Bytes.clear();
-  batch.Count = 0;
-}
-
 void WordPairKey(std::string_view first, std::string_view second, std::string& key) {
-  key.clear();
-  key += static_cast<char>(first.size() & 0xFF);
-  key += static_cast<char>((first.size() >> 8) & 0xFF);
-  key += first;
-  key += second;
+  // Sized once and filled in place: cheaper than appending piece by piece.
+  key.resize(2 + first.size() + second.size());
+  key[0] = static_cast<char>(first.size() & 0xFF);
+  key[1] = static_cast<char>((first.size() >> 8) & 0xFF);
+  std::copy(second.begin(), second.end(), std::copy(first.begin(), first.end(), key.begin() + 2));
 }

@@ -39,20 +39,6 @@ size_t AddHashedToByteStringSet(ByteStringSet& set, std::string_view text, uint6
 bool ByteStringSetHolds(const ByteStringSet& set, std::string_view text);
 bool ByteStringSetHoldsHashed(const ByteStringSet& set, std::string_view text, uint64_t hash);
 
-// Strings waiting to be added together, their slots fetched ahead.
-struct ByteStringBatch {
-  static constexpr size_t kAtOnce = 32;
-  std::string Bytes;            // the strings, one after another
-  size_t Ends[kAtOnce] = {};    // where each ends in Bytes
-  uint64_t Hashes[kAtOnce] = {};
-  size_t Count = 0;
-};
-// Queues `text` for `set`, adding the batch once it is full; `repeated`
-// counts the strings that the set held already when they came to be added.
-void QueueForByteStringSet(ByteStringSet& set, ByteStringBatch& batch, std::string_view text, uint32_t& repeated);
-// Adds what waits in `batch`, in its order.
-void AddByteStringBatch(ByteStringSet& set, ByteStringBatch& batch, uint32_t& repeated);
-
 // The key of a word pair for such a set: the length of the first word
 // before the two words, so that no two pairs share a key. Built into
 // `key`, which keeps its buffer from pair to pair.
