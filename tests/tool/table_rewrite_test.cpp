@@ -15,27 +15,13 @@
 #include "seam/file_ops.h"
 #include "table/table_layout.h"
 #include "table/word_table.h"
+#include "tests/support/subcommand_run.h"
 #include "tests/support/table_files.h"
 #include "tool/tables/leftover_files.h"
 #include "tool/workbench/table_rewrite.h"
 #include "tool/tool_commands.h"
 
 namespace {
-
-// What a subcommand did: its exit code and what it wrote.
-struct Outcome {
-  int ExitCode;     // the code it returned
-  std::string Out;  // standard output
-  std::string Err;  // standard error
-};
-
-Outcome RunSubcommand(int (*subcommand)(const std::vector<std::string>&), const std::vector<std::string>& arguments) {
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  const int code = subcommand(arguments);
-  std::string out = testing::internal::GetCapturedStdout();
-  return {code, out, testing::internal::GetCapturedStderr()};
-}
 
 const std::vector<WordPair> kPairs = {{"unu", "eins", "1", "1"}, {"du", "zwei", "2", "3"}, {"tri", "drei", "4", "5"}};
 
