@@ -53,6 +53,12 @@ void ReportOutputFailure(const std::string& consequence) {
   ReportError("cannot write to standard output" + (consequence.empty() ? "" : ": " + consequence));
 }
 
+bool WriteStandardOutput(const std::string& text) {
+  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) return true;
+  ReportOutputFailure();
+  return false;
+}
+
 void ShowRecordOfAChange(const std::string& text) {
   if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) return;
   ReportOutputFailure("the change is made; what it removed follows here");

@@ -24,6 +24,10 @@ bool FinishStandardOutput(int& error);
 // from it when given ("nothing was repaired"); main then reports it no
 // second time.
 void ReportOutputFailure(const std::string& consequence = "");
+// Writes `text` to standard output and brings it there; false (reported)
+// when that failed.
+bool WriteStandardOutput(const std::string& text);
+
 // Writes `text`, the one record of a change that was made (the pairs a
 // delete removed), to standard output. Should that fail, it is not lost:
 // the failure is reported and `text` follows it on standard error.

@@ -86,12 +86,6 @@ int RefuseMissingTable(const std::string& table_path) {
   return kExitFileError;
 }
 
-bool WriteText(const std::string& text) {
-  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) return true;
-  ReportOutputFailure();
-  return false;
-}
-
 // The picture goes beside OUT and is renamed over it; never onto the table
 // or the journal, which a rename would replace.
 int WriteSvg(const ParsedArguments& parsed, const std::string& table_path, const std::string& svg) {
@@ -125,7 +119,7 @@ int RunHistory(const std::vector<std::string>& arguments) {
   const std::string text = days.empty() ? "no runs on " + PrintableUtf8(table_path) + " in the journal\n"
                                         : "Progress on " + PrintableUtf8(table_path) + "\n" +
                                               DrawHistoryChart(days, OutputColumns());
-  return WriteText(text) ? kExitSuccess : kExitFileError;
+  return WriteStandardOutput(text) ? kExitSuccess : kExitFileError;
 }
 
 int RunDue(const std::vector<std::string>& arguments) {
@@ -139,5 +133,5 @@ int RunDue(const std::vector<std::string>& arguments) {
   std::vector<JournalEntry> entries;
   if (const int refused = ReadRuns(parsed, path, entries)) return refused;
   const int64_t today = DayToday();
-  return WriteText(DescribeDueLevels(FindDueLevels(entries, counts, today), today)) ? kExitSuccess : kExitFileError;
+  return WriteStandardOutput(DescribeDueLevels(FindDueLevels(entries, counts, today), today)) ? kExitSuccess : kExitFileError;
 }

@@ -13,6 +13,7 @@
 #include "table/table_io.h"
 #include "text/text_conversion.h"
 #include "journal/journal_file.h"
+#include "tool/standard_output.h"
 
 namespace {
 
@@ -29,12 +30,6 @@ std::string DirectoryOf(const std::string& path) {
 // The table a journal line names, as a path from here.
 std::string TablePathOfEntry(const std::string& table, const std::string& journal_path) {
   return !table.empty() && table[0] == '/' ? table : DirectoryOf(journal_path) + table;
-}
-
-bool SameFile(const std::string& a, const std::string& b) {
-  struct stat first {}, second {};
-  if (FileOps.StatPath(a.c_str(), &first) != 0 || FileOps.StatPath(b.c_str(), &second) != 0) return a == b;
-  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 // The whole journal at `path`, read through the file services' seam and
@@ -67,7 +62,9 @@ bool ReadWholeJournal(const std::string& path, std::string& bytes, std::string& 
 }  // namespace
 
 bool IsRunOnTable(const JournalEntry& entry, const std::string& journal_path, const std::string& table_path) {
-  return SameFile(TablePathOfEntry(entry.Table, journal_path), table_path);
+  // A table that is not there (any more) is known by its name alone.
+  const std::string entry_path = TablePathOfEntry(entry.Table, journal_path);
+  return IsSameFile(entry_path, table_path) || entry_path == table_path;
 }
 
 bool ReadJournalOf(const std::string& journal_path, const std::string& table_path,

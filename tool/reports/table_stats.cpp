@@ -29,9 +29,5 @@ int RunStats(const std::vector<std::string>& arguments) {
   std::string path;
   if (const int refused = CountPairsOfTable(parsed.Operands[0], "count", path, counts)) return refused;
   const std::string text = DrawLevelBars(PrintableUtf8(path), counts, kBarWidth);
-  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-    ReportOutputFailure();
-    return kExitFileError;
-  }
-  return kExitSuccess;
+  return WriteStandardOutput(text) ? kExitSuccess : kExitFileError;
 }

@@ -5,8 +5,6 @@
 
 namespace {
 
-uint64_t HashOf(std::string_view text) { return ByteStringHash(text); }
-
 std::string_view StringAt(const ByteStringSet& set, size_t number) {
   return std::string_view(set.Bytes).substr(set.Starts[number], set.Starts[number + 1] - set.Starts[number]);
 }
@@ -30,7 +28,7 @@ void Grow(ByteStringSet& set) {
   for (const uint64_t entry : old) {
     if (entry == 0) continue;
     const std::string_view text = StringAt(set, (entry & 0xFFFFFFFF) - 1);
-    set.Slots[SlotOf(set, text, HashOf(text))] = entry;
+    set.Slots[SlotOf(set, text, ByteStringHash(text))] = entry;
   }
 }
 
@@ -53,7 +51,7 @@ void PrefetchByteStringSlot(const ByteStringSet& set, uint64_t hash) {
 }
 
 size_t AddToByteStringSet(ByteStringSet& set, std::string_view text, bool& added) {
-  return AddHashedToByteStringSet(set, text, HashOf(text), added);
+  return AddHashedToByteStringSet(set, text, ByteStringHash(text), added);
 }
 
 size_t AddHashedToByteStringSet(ByteStringSet& set, std::string_view text, uint64_t hash, bool& added) {
@@ -70,7 +68,7 @@ size_t AddHashedToByteStringSet(ByteStringSet& set, std::string_view text, uint6
 }
 
 bool ByteStringSetHolds(const ByteStringSet& set, std::string_view text) {
-  return ByteStringSetHoldsHashed(set, text, HashOf(text));
+  return ByteStringSetHoldsHashed(set, text, ByteStringHash(text));
 }
 
 bool ByteStringSetHoldsHashed(const ByteStringSet& set, std::string_view text, uint64_t hash) {

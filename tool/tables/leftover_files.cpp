@@ -19,11 +19,15 @@ std::string PrefixOf(const std::string& path) {
   return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
+}  // namespace
+
 std::string DirectoryOf(const std::string& path) {
   const std::string prefix = PrefixOf(path);
   if (prefix.empty()) return ".";
   return prefix.size() == 1 ? "/" : prefix.substr(0, prefix.size() - 1);
 }
+
+namespace {
 
 // The beginning of the name of every new file of a rewrite of `path`.
 std::string NewFileStem(const std::string& path) { return "." + path.substr(PrefixOf(path).size()) + ".new-"; }

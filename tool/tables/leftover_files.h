@@ -19,6 +19,9 @@
 // itself when that cannot be found out. The new files lie beside it.
 std::string FileBehind(const std::string& path);
 
+// The directory that `path` lies in: "." for a bare name.
+std::string DirectoryOf(const std::string& path);
+
 // The name of the `n`-th new file that process `process` tries beside the
 // table file `path`.
 std::string NewFileName(const std::string& path, pid_t process, int n);

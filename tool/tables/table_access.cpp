@@ -82,10 +82,7 @@ int WalkTableForLooking(const std::string& name, const char* subcommand, std::st
   const int16_t status = TableStatus;
   CloseReadOnlyTable(table);
   if (!read) {
-    const bool short_file = status == kShortRead || status == kTableShortened || status == kTableRemoved;
-    ReportError("cannot read " + path + ": " +
-                (short_file ? std::string("the file ends before its last record")
-                            : std::string("cannot read it: ") + strerror(status)));
+    ReportError("cannot read " + path + ": " + ReadFailure(status));
     return kExitFileError;
   }
   return 0;

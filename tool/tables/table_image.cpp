@@ -7,20 +7,15 @@
 
 #include "table/header_fields.h"
 #include "table/table_io.h"
+#include "tool/tables/field_views.h"
 #include "tool/tables/word_table_defaults.h"
 
-namespace {
-
-// Why a read of the storage failed, as the workbench's messages say it: a
-// file that came up short ends too early, whatever else it shows.
 std::string ReadFailure(int16_t status) {
   if (status == kShortRead || status == kTableShortened || status == kTableRemoved) {
     return "the file ends before its last record";
   }
   return std::string("cannot read it: ") + strerror(status);
 }
-
-}  // namespace
 
 namespace {
 
@@ -69,10 +64,6 @@ std::string StoredWord(const TableImage& image, const char* field) {
   return value.Text;
 }
 
-std::string_view StoredWordOf(const TableImage& image, int32_t k, const char* field) {
-  return StoredWordAt(image, k, FindField(image.Fields, field));
-}
-
 namespace {
 
 // The bytes of field `index` of record k; false when there is no such field.
@@ -91,9 +82,7 @@ bool FieldBytesAt(const TableImage& image, int32_t k, int index, std::string_vie
 std::string_view StoredWordAt(const TableImage& image, int32_t k, int field_index) {
   std::string_view word;
   if (!FieldBytesAt(image, k, field_index, word) || image.Fields.Fields[field_index].FieldType != 'C') return {};
-  size_t length = word.size();
-  while (length > 0 && word[length - 1] == ' ') --length;
-  return word.substr(0, length);
+  return WithoutFillingBlanks(word);
 }
 
 int StoredLevel(const TableImage& image, const char* field) { return ReadLevelOf(image.Fields, field); }

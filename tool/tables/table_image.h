@@ -39,6 +39,11 @@ bool ReadTableHead(uint16_t header_length, int32_t record_count, TableImage& ima
 
 // Makes record k (from 1) the one that GetText and GetValue on image.Fields read.
 void LoadImageRecord(TableImage& image, int32_t k);
+
+// Why a read of the storage failed (its TableStatus), as the workbench's
+// messages say it: a file that came up short ends too early, whatever else
+// it shows.
+std::string ReadFailure(int16_t status);
 // The record's flag byte is "*".
 bool IsDeletedRecord(const TableImage& image, int32_t k);
 // The bytes of record k, its flag among them.
@@ -46,17 +51,15 @@ std::string_view RecordBytes(const TableImage& image, int32_t k);
 
 // The loaded record's word in `field`, without the blanks that fill it.
 std::string StoredWord(const TableImage& image, const char* field);
-// Record k's word in the character field `field`, without the blanks that
-// fill it, as a view into the image: what StoredWord gives once record k is
-// loaded, for the walks that compare every pair with every other. Empty
-// when the table has no such character field.
-std::string_view StoredWordOf(const TableImage& image, int32_t k, const char* field);
 // The loaded record's level in `field` as the trainer rounds it; -1 when
 // the field holds no number.
 int StoredLevel(const TableImage& image, const char* field);
 
-// StoredWordOf by the index of the field's descriptor (as FindField gives
-// it), for the walks over every record, which find the field once.
+// Record k's word in the character field whose descriptor has index
+// `field_index` (as FindField gives it), without the blanks that fill it,
+// as a view into the image: what StoredWord gives once record k is loaded,
+// for the walks over every record, which find the field once. Empty when
+// there is no such character field.
 std::string_view StoredWordAt(const TableImage& image, int32_t k, int field_index);
 
 // The bytes of a table with the image's header and fields holding the

@@ -22,12 +22,6 @@ constexpr size_t kWriteBlock = 1 << 20;
 
 std::string Reason(const char* step) { return std::string(step) + ": " + std::strerror(errno); }
 
-std::string DirectoryOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // Removes the new files that killed rewrites left beside `path`. This
 // program holds the table's lock, so no rewrite of its own process is
 // writing one; another process's file is left while that process runs.
