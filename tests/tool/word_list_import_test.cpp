@@ -167,6 +167,35 @@ TEST_F(WordListImportTest, LinesAcrossThePiecesOfALongListStayWhole) {
   EXPECT_EQ(stored.back(), Record("lasta", "letzte"));
 }
 
+// A line of 65,536 bytes is the longest kept, wherever it starts among the
+// pieces in which the list is read (the first piece holds 65,536 bytes):
+// at the start of a piece, one byte before, within one; with its line end
+// or as the list's last line without one.
+TEST_F(WordListImportTest, TheLongestLineKeptIsTheSameWhereverItLies) {
+  for (const size_t before : {size_t{5}, size_t{65535}, size_t{65536}, size_t{30001}}) {
+    for (const size_t length : {size_t{65535}, size_t{65536}, size_t{65537}, size_t{140000}}) {
+      for (const bool ended : {true, false}) {
+        SCOPED_TRACE("line 2 of " + std::to_string(length) + " bytes from byte " + std::to_string(before) +
+                     (ended ? ", then line 3" : ", the last line"));
+        OpenBytes(EmptyWordTableBytes(40, {2001, 3, 5}));
+        // Line 1 ends with the byte before line 2: "a,b" and blanks.
+        const std::string first = "a,b" + std::string(before - 4, ' ') + "\n";
+        const std::string list = first + std::string(length, 'x') + (ended ? "\nkato,Katze\n" : "");
+        OwnedFile in = OpenListBytes(list);
+        std::ostringstream reports;
+        ImportTally tally;
+        ImportWordList(in.Descriptor, "listo.csv", table_, ListOptions{}, reports, tally);
+        CloseTable(table_);
+        const std::string refusal = length > 65536 ? "listo.csv:2: the line is longer than 65536 bytes"
+                                                   : "listo.csv:2: malformed line: only one field";
+        EXPECT_EQ(reports.str().rfind(refusal, 0), 0u) << reports.str();
+        EXPECT_EQ(tally.Stored, ended ? 2 : 1);
+        EXPECT_EQ(RecordsInFile().back(), ended ? Record("kato", "Katze") : Record("a", "b"));
+      }
+    }
+  }
+}
+
 TEST_F(WordListImportTest, AnUndecodableLineRefusesTheWholeList) {
   OpenBytes(EmptyWordTableBytes(40, {2001, 3, 5}));
   OwnedFile list = OpenListBytes("kato,die Katze\nknabino,das M\xE4" "dchen\n");
