@@ -167,6 +167,43 @@ TEST_F(WordListImportTest, LinesAcrossThePiecesOfALongListStayWhole) {
   EXPECT_EQ(stored.back(), Record("lasta", "letzte"));
 }
 
+// A list of tens of thousands of lines is checked in parts side by side:
+// what each part finds (pairs, refused lines, words of the x-system, lines
+// with more columns) adds up, in the list's order, to what one reading of
+// the whole list finds.
+TEST_F(WordListImportTest, ALongListCheckedInPartsGivesWhatOneReadingGives) {
+  OpenBytes(EmptyWordTableBytes(40, {2001, 3, 5}));
+  constexpr int kLines = 40000;
+  std::string list, refusals;
+  std::vector<std::string> records;
+  int x_system = 0, more_columns = 0;
+  for (int n = 1; n <= kLines; ++n) {
+    const std::string esperanto = (n % 997 == 0 ? "cxevalo" : "vorto") + std::to_string(n);
+    if (n % 1499 == 0) {
+      list += esperanto + "\n";
+      refusals += "listo.csv:" + std::to_string(n) +
+                  ": malformed line: only one field; the Esperanto and the German word need a comma between them; "
+                  "not stored\n";
+      continue;
+    }
+    const bool extra = n % 3001 == 0;
+    list += esperanto + ",Wort" + std::to_string(n) + (extra ? ",1,1,x" : "") + "\n";
+    records.push_back(Record(esperanto, "Wort" + std::to_string(n)));
+    x_system += n % 997 == 0 ? 1 : 0;
+    more_columns += extra ? 1 : 0;
+  }
+  OwnedFile in = OpenListBytes(list);
+  std::ostringstream reports;
+  ImportTally tally;
+  ImportWordList(in.Descriptor, "listo.csv", table_, ListOptions{}, reports, tally);
+  CloseTable(table_);
+  EXPECT_EQ(RecordsInFile(), records);
+  const std::string said = reports.str();
+  EXPECT_NE(said.find(refusals), std::string::npos) << said;
+  EXPECT_NE(said.find(std::to_string(x_system) + " Esperanto words"), std::string::npos) << said;
+  EXPECT_NE(said.find(std::to_string(more_columns) + " lines hold more columns"), std::string::npos) << said;
+}
+
 // A line of 65,536 bytes is the longest kept, wherever it starts among the
 // pieces in which the list is read (the first piece holds 65,536 bytes):
 // at the start of a piece, one byte before, within one; with its line end
