@@ -24,6 +24,7 @@
 #include "tool/lists/list_encoding.h"
 #include "tool/lists/list_notices.h"
 #include "tool/lists/pair_blocks.h"
+#include "tool/lists/work_in_parts.h"
 #include "tool/tables/byte_string_set.h"
 #include "tool/tables/check_table.h"
 #include "tool/tables/code_page_driver.h"
@@ -127,6 +128,9 @@ size_t SlotOfWords(const ListedPairIndex& index, ComparedWords words, uint64_t h
   }
 }
 
+// A part of the pairs to hash: fewer would not pay for starting a thread.
+constexpr size_t kLeastPairsPerPart = 8192;
+
 ListedPairIndex IndexListedPairs(const CheckedList& list) {
   ListedPairIndex index;
   index.List = &list;
@@ -138,8 +142,13 @@ ListedPairIndex IndexListedPairs(const CheckedList& list) {
   // Every hash first, so that each pair's slot is fetched into the cache
   // some pairs before it is filled (see PendingRecord).
   std::vector<uint64_t> hashes(count);
-  std::string key;
-  for (size_t i = 0; i < count; ++i) hashes[i] = HashOfWords(ComparedWordsOf(list, list.Pairs[i]), key);
+  // Each hash on its own, so a long list is hashed in parts side by side.
+  const size_t parts = PartsFor(count, kLeastPairsPerPart);
+  RunParts(parts, [&](size_t part) {
+    std::string key;
+    const PartRange range = NthPart(0, count, parts, part);
+    for (size_t i = range.First; i < range.End; ++i) hashes[i] = HashOfWords(ComparedWordsOf(list, list.Pairs[i]), key);
+  });
   for (size_t i = 0; i < count; ++i) {
     if (i + kFetchedAhead < count) __builtin_prefetch(&index.Slots[size_t(hashes[i + kFetchedAhead]) & (slots - 1)]);
     const ComparedWords words = ComparedWordsOf(list, list.Pairs[i]);

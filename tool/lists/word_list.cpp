@@ -178,6 +178,18 @@ void ReadAllLines(ListReader& list, bool& failed, ListLines& lines) {
   if (!lines.Lines.empty()) lines.Lines[0] = WithoutByteOrderMark(lines.Lines[0]);
 }
 
+// Whether every line is UTF-8, told by one look at the text that holds
+// them all: the bytes between the lines are line ends or a byte order
+// mark, so the text is UTF-8 exactly when each line is, unless a line
+// begins inside a character, which only lines cut apart without a line end
+// between them could.
+bool AllLinesUtf8(const ListLines& lines) {
+  for (const std::string_view line : lines.Lines) {
+    if (!line.empty() && (static_cast<unsigned char>(line[0]) & 0xC0) == 0x80) return false;
+  }
+  return Utf8LineProblem(lines.Text).empty();
+}
+
 // Decodes every line; each line that cannot be decoded is refused. A
 // UTF-8 list's lines only need checking: copying them would cost more than
 // all the rest of their decoding. The lines of another encoding get a new
@@ -188,6 +200,7 @@ void DecodeLines(ListLines& lines, ListEncoding encoding, CheckedList& checked) 
     ++checked.UndecodableLines;
   };
   if (encoding == ListEncoding::kUtf8) {
+    if (AllLinesUtf8(lines)) return;
     for (size_t k = 0; k < lines.Lines.size(); ++k) {
       if (const std::string problem = Utf8LineProblem(lines.Lines[k]); !problem.empty()) refuse(k, problem);
     }
