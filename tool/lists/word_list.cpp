@@ -1,6 +1,7 @@
 #include "tool/lists/word_list.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <cerrno>
 #include <sys/stat.h>
@@ -129,12 +130,48 @@ bool EndLastLine(ReadText& read) {
   return read.Text.size() > read.LineStart;
 }
 
+// The line ends among the eight bytes of `word`, as read from the text:
+// the high bit of each byte that is one, and of no other.
+uint64_t LineEndsIn(uint64_t word) {
+  constexpr uint64_t kLowSeven = 0x7F7F7F7F7F7F7F7Full;
+  const uint64_t x = word ^ 0x0A0A0A0A0A0A0A0Aull;  // a line end becomes a zero byte
+  return ~(((x & kLowSeven) + kLowSeven) | x | kLowSeven);
+}
+
+// The place among eight bytes of the first one that `ends` marks.
+size_t FirstMarked(uint64_t ends) {
+  if constexpr (std::endian::native == std::endian::little) return size_t(std::countr_zero(ends)) / 8;
+  return size_t(std::countl_zero(ends)) / 8;
+}
+
+// Calls found(at) for the place of each line end of `text`, in order. Eight
+// bytes are looked at together: a list's lines are short, and a search per
+// line costs more than the line.
+template <typename Found>
+void ForEachLineEnd(std::string_view text, Found&& found) {
+  size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    for (uint64_t ends = LineEndsIn(word); ends != 0;) {
+      const size_t place = FirstMarked(ends);
+      found(at + place);
+      ends &= ~(uint64_t{0x80} << (8 * (std::endian::native == std::endian::little ? place : 7 - place)));
+    }
+  }
+  for (; at < text.size(); ++at) {
+    if (text[at] == '\n') found(at);
+  }
+}
+
 // Makes the views of the lines once the text is complete, and names the
 // lines too long to keep.
 void ViewLinesOf(ListLines& lines, const std::vector<size_t>& long_starts, bool last_line_unended) {
   const std::string_view text = lines.Text;
+  size_t count = last_line_unended ? 1 : 0;
+  ForEachLineEnd(text, [&count](size_t) { ++count; });
   lines.Lines.clear();
-  lines.Lines.reserve(size_t(std::count(text.begin(), text.end(), '\n')) + (last_line_unended ? 1 : 0));
+  lines.Lines.reserve(count);
   size_t start = 0;
   auto next_long = long_starts.begin();
   const auto add = [&](size_t end) {
@@ -145,7 +182,7 @@ void ViewLinesOf(ListLines& lines, const std::vector<size_t>& long_starts, bool 
     lines.Lines.push_back(text.substr(start, end - start));
     start = end + 1;
   };
-  for (size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n', start)) add(end);
+  ForEachLineEnd(text, add);
   if (last_line_unended) add(text.size());
 }
 
