@@ -204,6 +204,40 @@ TEST_F(WordListImportTest, ALongListCheckedInPartsGivesWhatOneReadingGives) {
   EXPECT_NE(said.find(std::to_string(more_columns) + " lines hold more columns"), std::string::npos) << said;
 }
 
+// A table of tens of thousands of records is walked in parts side by side:
+// every pair it holds is found, wherever it lies (the first and last
+// records, those at the borders of the parts and of the blocks), and none
+// that it does not hold; a pair the list holds twice is skipped twice.
+TEST_F(WordListImportTest, ALongTableWalkedInPartsFindsEveryPairItHolds) {
+  constexpr int kRecords = 40000;
+  std::vector<WordPair> pairs;
+  for (int n = 0; n < kRecords; ++n) pairs.push_back({"vorto" + std::to_string(n), "Wort" + std::to_string(n), "1", "1"});
+  OpenPairs(pairs);
+  std::string list;
+  int held = 0;
+  for (int n = 0; n < kRecords; n += 3) {
+    list += pairs[size_t(n)].Esperanto + "," + pairs[size_t(n)].German + "\n";
+    ++held;
+  }
+  list += "vorto39999,Wort39999\nvorto0,Wort0\n";  // the last record, and the first once more
+  held += 2;
+  std::vector<std::string> added;
+  for (int n = 0; n < 500; ++n) {
+    list += "nova" + std::to_string(n) + ",Wort" + std::to_string(n) + "\n";  // German words the table has
+    added.push_back(Record("nova" + std::to_string(n), "Wort" + std::to_string(n)));
+  }
+  OwnedFile in = OpenListBytes(list);
+  std::ostringstream reports;
+  ImportTally tally;
+  ImportWordList(in.Descriptor, "listo.csv", table_, ListOptions{}, reports, tally);
+  CloseTable(table_);
+  EXPECT_EQ(tally.Duplicates, held);
+  EXPECT_EQ(tally.Stored, 500);
+  const std::vector<std::string> stored = RecordsInFile();
+  ASSERT_EQ(stored.size(), size_t(kRecords) + added.size());
+  EXPECT_EQ(std::vector<std::string>(stored.begin() + kRecords, stored.end()), added);
+}
+
 // A line of 65,536 bytes is the longest kept, wherever it starts among the
 // pieces in which the list is read (the first piece holds 65,536 bytes):
 // at the start of a piece, one byte before, within one; with its line end

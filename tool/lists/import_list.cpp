@@ -211,25 +211,20 @@ void MarkHeldInBlock(const ListedPairIndex& index, const RecordBlock& block, Tab
   for (size_t i = 0; i < size_t(block.Count); ++i) MarkHeld(index, walk.Words[i], walk.Hashes[i], held);
 }
 
-// The records of a table in blocks of at most kRecordBlockBytes.
-int32_t RecordsPerBlock(const WordTable& table) {
-  return static_cast<int32_t>(std::max<size_t>(1, kRecordBlockBytes / table.RecordLength));
-}
 
 // Marks the pairs of the list that records [range.First, range.End) hold,
-// from 1, reading their blocks quietly (see ReadRecordBlockQuietly): false
-// when a read failed, with the pairs of the blocks before marked.
-bool MarkHeldInRecords(const WordTable& table, const ListedPairIndex& index, PartRange range, TableWalk walk,
+// from 1, reading their blocks quietly (see ReadRecordBlockQuietly). A read
+// that fails ends the walk of the range: the pairs of the blocks before are
+// known.
+void MarkHeldInRecords(const WordTable& table, const ListedPairIndex& index, PartRange range, TableWalk walk,
                        std::vector<bool>& held) {
+  const auto per_block = static_cast<int32_t>(std::max<size_t>(1, kRecordBlockBytes / table.RecordLength));
+  const auto last = static_cast<int32_t>(range.End) - 1;
   RecordBlock block;
-  const int32_t last = static_cast<int32_t>(range.End) - 1;
-  for (auto first = static_cast<int32_t>(range.First); first <= last; first += RecordsPerBlock(table)) {
-    if (ReadRecordBlockQuietly(table, first, std::min(RecordsPerBlock(table), last - first + 1), block) != 0) {
-      return false;
-    }
+  for (auto first = static_cast<int32_t>(range.First); first <= last; first += per_block) {
+    if (ReadRecordBlockQuietly(table, first, std::min(per_block, last - first + 1), block) != 0) return;
     MarkHeldInBlock(index, block, walk, held);
   }
-  return true;
 }
 
 // A part of the table to walk: fewer records would not pay for a thread.
@@ -238,10 +233,8 @@ constexpr size_t kLeastRecordsPerPart = 8192;
 // Per pair of the list: whether `table` holds the same words already. The
 // table is read in blocks and its words looked at where they lie; a long
 // table is walked in parts side by side, each marking what it finds on its
-// own, and the marks joined. When a read fails, the table is walked once
-// more the plain way, which says why in TableStatus and keeps the pairs of
-// the blocks before.
-std::vector<bool> PairsInTable(WordTable& table, const CheckedList& list) {
+// own, and the marks are joined.
+std::vector<bool> PairsInTable(const WordTable& table, const CheckedList& list) {
   std::vector<bool> held(list.Pairs.size(), false);
   if (table.RecordCount <= 0 || list.Pairs.empty() || table.RecordLength == 0) return held;
   const ListedPairIndex index = IndexListedPairs(list);
@@ -250,18 +243,10 @@ std::vector<bool> PairsInTable(WordTable& table, const CheckedList& list) {
   const size_t records = size_t(table.RecordCount);
   const size_t parts = PartsFor(records, kLeastRecordsPerPart);
   std::vector<std::vector<bool>> found(parts, std::vector<bool>(list.Pairs.size(), false));
-  std::vector<char> read(parts, 0);
-  RunParts(parts, [&](size_t part) {
-    read[part] = MarkHeldInRecords(table, index, NthPart(1, records + 1, parts, part), walk, found[part]);
-  });
-  if (std::find(read.begin(), read.end(), 0) == read.end()) {
-    for (const std::vector<bool>& part : found) {
-      for (size_t i = 0; i < held.size(); ++i) held[i] = held[i] || part[i];
-    }
-  } else {
-    MarkHeldInRecords(table, index, {1, records + 1}, walk, held);
+  RunParts(parts, [&](size_t part) { MarkHeldInRecords(table, index, NthPart(1, records + 1, parts, part), walk, found[part]); });
+  for (const std::vector<bool>& part : found) {
+    for (size_t i = 0; i < held.size(); ++i) held[i] = held[i] || part[i];
   }
-  TableStatus = 0;
   return held;
 }
 
