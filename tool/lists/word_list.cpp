@@ -1,12 +1,15 @@
 #include "tool/lists/word_list.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <cerrno>
 #include <sys/stat.h>
 #include <utility>
 
 #include "seam/file_ops.h"
 #include "tool/lists/utf16_text.h"
+#include "tool/lists/work_in_parts.h"
 
 namespace {
 
@@ -59,31 +62,135 @@ void ViewLines(ListLines& lines, const std::vector<size_t>& ends) {
   }
 }
 
-// Reads one line onto the end of `text`, without its line end, in chunks;
-// the bytes beyond kLongestLine are dropped and `too_long` set. False at the
-// end of the list.
-bool ReadBoundedLine(ListReader& list, std::string& text, bool& too_long) {
-  const size_t start = text.size();
-  too_long = false;
-  bool any = false;
-  for (;;) {
-    if (list.At == list.Chunk.size() && !Refill(list)) return any;
-    const size_t end = std::min(list.Chunk.find('\n', list.At), list.Chunk.size());
-    const size_t got = end - list.At;
-    const size_t kept = std::min(got, kLongestLine - (text.size() - start));
-    text.append(list.Chunk, list.At, kept);
-    too_long = too_long || kept < got;
-    any = true;
-    list.At = end;
-    if (end < list.Chunk.size()) {
-      list.At += 1;  // the line end
-      return true;
+// A chunk of the list as one read takes it: no longer than a line may be,
+// so that only the line that runs on from a chunk before can be too long.
+constexpr size_t kChunk = 64 * 1024;
+static_assert(kChunk <= kLongestLine);
+
+// Reads the next chunk of the list straight onto the end of `text`; false
+// at the end of the list.
+bool ReadChunkOnto(ListReader& list, std::string& text) {
+  if (list.Ended) return false;
+  const size_t before = text.size();
+  // Within the room reserved while there is some, so that the text is
+  // never moved: the last read of a list asks for the one byte left over.
+  const size_t room = text.capacity() - before;
+  const size_t wanted = room > 0 ? std::min(room, kChunk) : kChunk;
+  text.resize(before + wanted);
+  const ssize_t got = FileOps.Read(list.File, text.data() + before, wanted);
+  if (got < 0) list.Error = errno != 0 ? errno : EIO;
+  list.Ended = got <= 0;
+  text.resize(before + (got > 0 ? static_cast<size_t>(got) : 0));
+  return !list.Ended;
+}
+
+// The text of a list as it is read: the bytes as they came, line ends and
+// all, but for those of lines too long to keep, which go as they come
+// (their line end stays, so that each line still ends where the next
+// begins).
+struct ReadText {
+  std::string& Text;
+  size_t LineStart = 0;              // where the line not yet ended starts
+  bool TooLong = false;              // that line is longer than kLongestLine: its bytes go
+  std::vector<size_t> LongStarts;    // where each line too long to keep stands, now empty
+};
+
+// Takes in the chunk that the text got from `from` on: ends the line that
+// ran on into it, and drops the bytes of that line when it is too long.
+void TakeChunk(ReadText& read, size_t from) {
+  std::string& text = read.Text;
+  const char* chunk = text.data() + from;
+  const size_t got = text.size() - from;
+  const auto* first_end = static_cast<const char*>(std::memchr(chunk, '\n', got));
+  if (first_end == nullptr) {
+    if (read.TooLong || text.size() - read.LineStart > kLongestLine) {
+      text.resize(read.LineStart);
+      read.TooLong = true;
     }
+    return;
+  }
+  const size_t end = from + static_cast<size_t>(first_end - chunk);
+  if (read.TooLong || end - read.LineStart > kLongestLine) {
+    text.erase(read.LineStart, end - read.LineStart);  // at most two chunks move up
+    read.LongStarts.push_back(read.LineStart);
+    read.TooLong = false;
+  }
+  // The lines that begin in this chunk and end in it are shorter than it.
+  read.LineStart = text.rfind('\n') + 1;  // near the end: the chunk's last line end
+}
+
+// Ends the last line of a list that does not end in a line end; false
+// when there is none.
+bool EndLastLine(ReadText& read) {
+  if (read.TooLong) {
+    read.Text.resize(read.LineStart);
+    read.LongStarts.push_back(read.LineStart);
+    return true;
+  }
+  return read.Text.size() > read.LineStart;
+}
+
+// The line ends among the eight bytes of `word`, as read from the text:
+// the high bit of each byte that is one, and of no other.
+uint64_t LineEndsIn(uint64_t word) {
+  constexpr uint64_t kLowSeven = 0x7F7F7F7F7F7F7F7Full;
+  const uint64_t x = word ^ 0x0A0A0A0A0A0A0A0Aull;  // a line end becomes a zero byte
+  return ~(((x & kLowSeven) + kLowSeven) | x | kLowSeven);
+}
+
+// The place among eight bytes of the first one that `ends` marks.
+size_t FirstMarked(uint64_t ends) {
+  if constexpr (std::endian::native == std::endian::little) return size_t(std::countr_zero(ends)) / 8;
+  return size_t(std::countl_zero(ends)) / 8;
+}
+
+// Calls found(at) for the place of each line end of `text`, in order. Eight
+// bytes are looked at together: a list's lines are short, and a search per
+// line costs more than the line.
+template <typename Found>
+void ForEachLineEnd(std::string_view text, Found&& found) {
+  size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    for (uint64_t ends = LineEndsIn(word); ends != 0;) {
+      const size_t place = FirstMarked(ends);
+      found(at + place);
+      ends &= ~(uint64_t{0x80} << (8 * (std::endian::native == std::endian::little ? place : 7 - place)));
+    }
+  }
+  for (; at < text.size(); ++at) {
+    if (text[at] == '\n') found(at);
   }
 }
 
+// Makes the views of the lines once the text is complete, and names the
+// lines too long to keep.
+void ViewLinesOf(ListLines& lines, const std::vector<size_t>& long_starts, bool last_line_unended) {
+  const std::string_view text = lines.Text;
+  size_t count = last_line_unended ? 1 : 0;
+  ForEachLineEnd(text, [&count](size_t) { ++count; });
+  lines.Lines.clear();
+  lines.Lines.reserve(count);
+  size_t start = 0;
+  auto next_long = long_starts.begin();
+  const auto add = [&](size_t end) {
+    if (next_long != long_starts.end() && *next_long == start) {
+      lines.LongLines.push_back(lines.Lines.size());
+      ++next_long;
+    }
+    lines.Lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  };
+  ForEachLineEnd(text, add);
+  if (last_line_unended) add(text.size());
+}
+
 // Reads every line into `lines`, the first one without a byte order mark;
-// lines too long to keep are left empty and named in LongLines.
+// lines too long to keep are left empty and named in LongLines. The list is
+// read in chunks straight into the text of its lines: copying each line
+// out of a chunk would cost more than the reading, and so would any memory
+// touched beyond the text and a view per line.
 void ReadAllLines(ListReader& list, bool& failed, ListLines& lines) {
   // Room for the whole file of a list at once: growing by doubling would
   // copy the text and touch twice its memory. Only reserved, never touched
@@ -92,20 +199,32 @@ void ReadAllLines(ListReader& list, bool& failed, ListLines& lines) {
   constexpr off_t kLargestReserved = off_t{256} << 20;
   struct stat status {};
   if (FileOps.Stat(list.File, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
-    lines.Text.reserve(static_cast<size_t>(std::min(status.st_size, kLargestReserved)));
+    // One byte more, for the read that finds the end.
+    lines.Text.reserve(static_cast<size_t>(std::min(status.st_size, kLargestReserved)) + 1);
   }
-  std::vector<size_t> ends;
-  bool too_long = false;
-  while (ReadBoundedLine(list, lines.Text, too_long)) {
-    if (too_long) {
-      lines.LongLines.push_back(ends.size());
-      lines.Text.resize(ends.empty() ? 0 : ends.back());  // its bytes kept so far
-    }
-    ends.push_back(lines.Text.size());
-  }
+  ReadText read{lines.Text, 0, false, {}};
+  lines.Text.append(list.Chunk, list.At);  // the chunk read before, to look for a UTF-16 mark
+  size_t from = 0;
+  do {
+    TakeChunk(read, from);
+    from = lines.Text.size();
+  } while (ReadChunkOnto(list, lines.Text));
+  const bool last_line_unended = EndLastLine(read);
   failed = list.Error != 0;
-  ViewLines(lines, ends);
+  ViewLinesOf(lines, read.LongStarts, last_line_unended);
   if (!lines.Lines.empty()) lines.Lines[0] = WithoutByteOrderMark(lines.Lines[0]);
+}
+
+// Whether every line is UTF-8, told by one look at the text that holds
+// them all: the bytes between the lines are line ends or a byte order
+// mark, so the text is UTF-8 exactly when each line is, unless a line
+// begins inside a character, which only lines cut apart without a line end
+// between them could.
+bool AllLinesUtf8(const ListLines& lines) {
+  for (const std::string_view line : lines.Lines) {
+    if (!line.empty() && (static_cast<unsigned char>(line[0]) & 0xC0) == 0x80) return false;
+  }
+  return Utf8LineProblem(lines.Text).empty();
 }
 
 // Decodes every line; each line that cannot be decoded is refused. A
@@ -118,6 +237,7 @@ void DecodeLines(ListLines& lines, ListEncoding encoding, CheckedList& checked) 
     ++checked.UndecodableLines;
   };
   if (encoding == ListEncoding::kUtf8) {
+    if (AllLinesUtf8(lines)) return;
     for (size_t k = 0; k < lines.Lines.size(); ++k) {
       if (const std::string problem = Utf8LineProblem(lines.Lines[k]); !problem.empty()) refuse(k, problem);
     }
@@ -148,18 +268,27 @@ void AddListedPair(const ListLine& read, int number, CheckedList& checked) {
   checked.Words += pair.German;
 }
 
-void CheckLines(const ListLines& list, const ListDialect& dialect, const ListOptions& options, const WordWidths& widths,
-                CheckedList& checked) {
+// The bytes that lines [range.First, range.End) of `list` take in its text.
+size_t TextBytesOf(const ListLines& list, PartRange range) {
+  if (range.First >= range.End) return 0;
+  const std::string_view first = list.Lines[range.First], last = list.Lines[range.End - 1];
+  return static_cast<size_t>(last.data() + last.size() - first.data());
+}
+
+// Checks lines [range.First, range.End) of `list` into `checked`: their
+// pairs, words, refusals and counts, after what `checked` holds already.
+void CheckLineRange(const ListLines& list, const ListDialect& dialect, const ListOptions& options,
+                    const WordWidths& widths, PartRange range, CheckedList& checked) {
   // Room for a pair per line at once: growing by doubling would touch
   // twice the memory, and a list of tens of thousands of pairs is megabytes.
-  const std::vector<std::string_view>& lines = list.Lines;
-  const std::vector<size_t>& long_lines = list.LongLines;
-  checked.Pairs.reserve(lines.size());
   // The words are never longer than their lines: room reserved once is
   // never moved, and only touched as the words come.
-  checked.Words.reserve(list.Text.size());
+  checked.Pairs.reserve(checked.Pairs.size() + (range.End - range.First));
+  checked.Words.reserve(checked.Words.size() + TextBytesOf(list, range));
+  const std::vector<std::string_view>& lines = list.Lines;
+  const std::vector<size_t>& long_lines = list.LongLines;
   ListLineScratch scratch;
-  for (size_t k = dialect.FirstPairLine; k < lines.size(); ++k) {
+  for (size_t k = range.First; k < range.End; ++k) {
     if (IsCommentLine(lines[k])) continue;
     if (std::binary_search(long_lines.begin(), long_lines.end(), k)) continue;
     const int number = static_cast<int>(k + 1);
@@ -175,6 +304,46 @@ void CheckLines(const ListLines& list, const ListDialect& dialect, const ListOpt
       AddListedPair(read, number, checked);
     }
   }
+}
+
+// Appends what a later part of the lines gave to what the lines before it gave.
+void JoinPart(CheckedList& part, CheckedList& checked) {
+  const size_t words_before = checked.Words.size();
+  for (ListedPair pair : part.Pairs) {
+    pair.At += words_before;
+    checked.Pairs.push_back(pair);
+  }
+  checked.Words += part.Words;
+  for (LineRefusal& refusal : part.Refusals) checked.Refusals.push_back(std::move(refusal));
+  checked.OtherColumnLines += part.OtherColumnLines;
+  checked.XSystemWords += part.XSystemWords;
+  checked.HSystemWords += part.HSystemWords;
+  checked.LostLetterWords += part.LostLetterWords;
+  checked.LetterWords += part.LetterWords;
+}
+
+// A part of a long list: fewer lines would not pay for starting a thread.
+constexpr size_t kLeastLinesPerPart = 4096;
+
+// Checks the pair lines of `list`. Every line is judged on its own, so a
+// long list is checked in parts side by side (tool/lists/work_in_parts.h):
+// the first part into `checked` itself, each later one into a list of its
+// own that is joined on in order.
+void CheckLines(const ListLines& list, const ListDialect& dialect, const ListOptions& options, const WordWidths& widths,
+                CheckedList& checked) {
+  const size_t first = std::min(dialect.FirstPairLine, list.Lines.size()), end = list.Lines.size();
+  const size_t parts = PartsFor(end - first, kLeastLinesPerPart);
+  if (parts == 1) {
+    CheckLineRange(list, dialect, options, widths, {first, end}, checked);
+    return;
+  }
+  checked.Pairs.reserve(checked.Pairs.size() + (end - first));
+  checked.Words.reserve(checked.Words.size() + TextBytesOf(list, {first, end}));
+  std::vector<CheckedList> later(parts - 1);
+  RunParts(parts, [&](size_t part) {
+    CheckLineRange(list, dialect, options, widths, NthPart(first, end, parts, part), part == 0 ? checked : later[part - 1]);
+  });
+  for (CheckedList& part : later) JoinPart(part, checked);
 }
 
 // The long lines were refused as they were read, the others as they were checked.
