@@ -82,11 +82,12 @@ void CheckLineRange(const ListLines& list, const ListDialect& dialect, const Lis
   const std::vector<std::string_view>& lines = list.Lines;
   const std::vector<size_t>& long_lines = list.LongLines;
   ListLineScratch scratch;
+  ListLine read;  // one for all lines, its words' buffers kept
   for (size_t k = range.First; k < range.End; ++k) {
     if (IsCommentLine(lines[k])) continue;
     if (std::binary_search(long_lines.begin(), long_lines.end(), k)) continue;
     const int number = static_cast<int>(k + 1);
-    ListLine read = ReadListLine(lines[k], dialect, options.Words, widths, options.StartLevel, scratch);
+    ReadListLine(lines[k], dialect, options.Words, widths, options.StartLevel, scratch, read);
     checked.OtherColumnLines += read.OtherColumns ? 1 : 0;
     checked.XSystemWords += read.Spellings.XSystem ? 1 : 0;
     checked.HSystemWords += read.Spellings.HSystem ? 1 : 0;
