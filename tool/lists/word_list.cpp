@@ -5,7 +5,7 @@
 
 #include "tool/lists/list_lines.h"
 #include "tool/lists/utf16_text.h"
-#include "tool/lists/work_in_parts.h"
+#include "tool/work_in_parts.h"
 
 namespace {
 
@@ -121,7 +121,7 @@ void JoinPart(CheckedList& part, CheckedList& checked) {
 constexpr size_t kLeastLinesPerPart = 4096;
 
 // Checks the pair lines of `list`. Every line is judged on its own, so a
-// long list is checked in parts side by side (tool/lists/work_in_parts.h):
+// long list is checked in parts side by side (tool/work_in_parts.h):
 // the first part into `checked` itself, each later one into a list of its
 // own that is joined on in order.
 void CheckLines(const ListLines& list, const ListDialect& dialect, const ListOptions& options, const WordWidths& widths,
