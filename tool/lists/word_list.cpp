@@ -168,6 +168,26 @@ void JudgeSingleByteList(const std::vector<std::string_view>& lines, ListEncodin
   for (const std::string_view line : lines) checked.Latin1ControlLines += HoldsLatin1Controls(line) ? 1 : 0;
 }
 
+// Decodes the lines (DecodeLines) and decides their dialect, which counts
+// only when every line could be decoded. The lines of a UTF-8 list only
+// need checking, which leaves them as they are: the two then go side by
+// side, as neither changes what the other reads.
+ListDialect DecodeAndDecideDialect(ListLines& lines, const ListOptions& options, CheckedList& checked) {
+  if (options.Encoding != ListEncoding::kUtf8 || lines.Lines.size() < kLeastLinesPerPart) {
+    DecodeLines(lines, options.Encoding, checked);
+    return checked.UndecodableLines > 0 ? ListDialect{} : DecideDialect(lines.Lines, options.Dialect);
+  }
+  ListDialect dialect;
+  RunParts(2, [&](size_t part) {
+    if (part == 0) {
+      DecodeLines(lines, options.Encoding, checked);
+    } else {
+      dialect = DecideDialect(lines.Lines, options.Dialect);
+    }
+  });
+  return dialect;
+}
+
 // What the lines of a list, read whole, hold: their refusals and pairs.
 CheckedList CheckLinesRead(ListLines& lines, const ListOptions& options, const WordWidths& widths,
                            CheckedList checked) {
@@ -178,14 +198,13 @@ CheckedList CheckLinesRead(ListLines& lines, const ListOptions& options, const W
     checked.Refusals.push_back({static_cast<int>(k + 1), "the line is longer than " + std::to_string(kLongestLine) +
                                                              " bytes, more than a word table holds"});
   }
-  DecodeLines(lines, options.Encoding, checked);
+  const ListDialect dialect = DecodeAndDecideDialect(lines, options, checked);
   if (checked.UndecodableLines > 0) {
     // Lines read as UTF-8 are the bytes of the list still, decoded or not.
     if (options.Encoding == ListEncoding::kUtf8) checked.Readers = EncodingsThatRead(lines.Lines, options.Encoding);
     InListOrder(checked.Refusals);
     return checked;
   }
-  const ListDialect dialect = DecideDialect(lines.Lines, options.Dialect);
   checked.ColumnsChosen = dialect.ColumnsChosen;
   checked.ColumnsDisagreement = dialect.ColumnsDisagreement;
   if (!dialect.Problem.empty()) {
