@@ -9,7 +9,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "table/word_table.h"
@@ -17,12 +20,38 @@
 // Bytes of records read at most in one read by ForEachRecordInBlocks.
 constexpr size_t kRecordBlockBytes = 256 * 1024;
 
+// An allocator whose elements made without a value are left unset, where
+// std::allocator zeroes them: a block grown for a read is overwritten by
+// the read at once, and zeroing a whole table's image first would touch
+// every byte of it once more, up to 5 MB for nothing.
+template <typename T>
+struct UnsetAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UnsetAllocator<U>;
+  };
+  UnsetAllocator() = default;
+  template <typename U>
+  explicit UnsetAllocator(const UnsetAllocator<U>& /*other*/) noexcept {}
+  template <typename U>
+  void construct(U* place) noexcept {
+    ::new (static_cast<void*>(place)) U;
+  }
+  template <typename U, typename... Values>
+  void construct(U* place, Values&&... values) {
+    ::new (static_cast<void*>(place)) U(std::forward<Values>(values)...);
+  }
+};
+
+// Bytes of records as the file holds them; see UnsetAllocator.
+using RecordBytesBuffer = std::vector<uint8_t, UnsetAllocator<uint8_t>>;
+
 // Records First .. First + Count - 1 of a table, read in one read.
 struct RecordBlock {
   int32_t First = 1;            // the number (from 1) of the first record held
   int32_t Count = 0;            // how many records it holds
   uint16_t RecordLength = 0;    // bytes per record, the deletion flag among them
-  std::vector<uint8_t> Bytes;   // Count records of RecordLength bytes, as the file holds them
+  RecordBytesBuffer Bytes;      // Count records of RecordLength bytes, as the file holds them
 };
 
 // Reads records first .. first + count - 1 of `table` with one positioned

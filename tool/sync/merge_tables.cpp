@@ -136,7 +136,7 @@ bool SameLayout(const MergeTable& ours, const MergeTable& theirs) {
 
 // Appends the record of a pair only theirs has, in our layout.
 void AppendTheirRecord(const MergeTable& ours, const MergeTable& theirs, bool same_layout, const MergedPair& merged,
-                       std::vector<uint8_t>& records) {
+                       RecordBytesBuffer& records) {
   const std::string_view their_record = RecordBytes(theirs.Image, merged.TheirsIndex + 1);
   if (same_layout) {
     records.insert(records.end(), their_record.begin(), their_record.end());
@@ -150,8 +150,8 @@ void AppendTheirRecord(const MergeTable& ours, const MergeTable& theirs, bool sa
 // table is not copied once more: each of ours that stays moves up to its
 // place in the merged table, which never lies after it, so no record is
 // overwritten before it has moved. The pairs only theirs has follow.
-std::vector<uint8_t> BuildMergedRecords(MergeTable& ours, const MergeTable& theirs, const std::vector<MergedPair>& pairs) {
-  std::vector<uint8_t> records = std::move(ours.Image.Records.Bytes);
+RecordBytesBuffer BuildMergedRecords(MergeTable& ours, const MergeTable& theirs, const std::vector<MergedPair>& pairs) {
+  RecordBytesBuffer records = std::move(ours.Image.Records.Bytes);
   const size_t length = ours.Image.RecordLength;
   size_t placed = 0;
   for (; placed < pairs.size() && pairs[placed].OursIndex >= 0; ++placed) {
