@@ -2,6 +2,7 @@
 // table drilled apart on two machines are joined pair by pair (the rules
 // are in tool/sync/pair_merge.h), so that neither side's levels and new
 // pairs are lost, as they would be if git kept one side of a binary file.
+#include "seam/clock.h"
 #include "tool/command_line.h"
 #include "tool/workbench/remove_records.h"
 #include "tool/sync/conflict_report.h"
@@ -57,9 +58,8 @@ int RunMerge(const std::vector<std::string>& arguments) {
   const MergeLimits limits = LimitsOf(ours);
   const MergeOutcome outcome = MergePairs(base.Pairs, ours.Pairs, theirs.Pairs, limits);
   const std::vector<std::string> conflicts = DescribeConflicts(outcome, ours, theirs, limits);
-  const TableImage merged = MergedImage(ours, theirs, outcome.Pairs);
-  const std::vector<bool> every_record(size_t(merged.RecordCount), true);
-  if (const int failed = WriteTableKeeping(table, merged, every_record, "merge into")) return failed;
+  const MergedTable merged = MergedTableOf(ours, theirs, outcome.Pairs, TodaysDate());
+  if (const int failed = WriteRewrittenTable(table, ours.Image.Path, merged.Table, "merge into")) return failed;
   for (const std::string& line : conflicts) ReportError(line);
   return conflicts.empty() ? kExitSuccess : kExitIncomplete;
 }

@@ -146,25 +146,34 @@ void AppendTheirRecord(const MergeTable& ours, const MergeTable& theirs, bool sa
   PutTheirParts(ours, theirs, merged, records.data() + records.size() - ours.Image.RecordLength);
 }
 
-// The merged records, built in the place of our records so that a full
+// Our pairs' records, built in the place of our records so that a full
 // table is not copied once more: each of ours that stays moves up to its
 // place in the merged table, which never lies after it, so no record is
-// overwritten before it has moved. The pairs only theirs has follow.
-RecordBytesBuffer BuildMergedRecords(MergeTable& ours, const MergeTable& theirs, const std::vector<MergedPair>& pairs) {
-  RecordBytesBuffer records = std::move(ours.Image.Records.Bytes);
+// overwritten before it has moved. Returns how many pairs they are: the
+// pairs only theirs has follow them.
+size_t PlaceOurRecords(MergeTable& ours, const MergeTable& theirs, const std::vector<MergedPair>& pairs) {
+  uint8_t* records = ours.Image.Records.Bytes.data();
   const size_t length = ours.Image.RecordLength;
   size_t placed = 0;
   for (; placed < pairs.size() && pairs[placed].OursIndex >= 0; ++placed) {
-    uint8_t* record = records.data() + placed * length;
-    std::memmove(record, records.data() + size_t(pairs[placed].OursIndex) * length, length);
+    uint8_t* record = records + placed * length;
+    std::memmove(record, records + size_t(pairs[placed].OursIndex) * length, length);
     PutTheirParts(ours, theirs, pairs[placed], record);
   }
-  records.resize(placed * length);
-  records.reserve(pairs.size() * length);
+  return placed;
+}
+
+// The records of the pairs from `first` on, which only theirs has.
+RecordBytesBuffer TheirRecords(const MergeTable& ours, const MergeTable& theirs, const std::vector<MergedPair>& pairs,
+                               size_t first) {
+  RecordBytesBuffer records;
+  records.reserve((pairs.size() - first) * ours.Image.RecordLength);
   const bool same_layout = SameLayout(ours, theirs);
-  for (size_t i = placed; i < pairs.size(); ++i) AppendTheirRecord(ours, theirs, same_layout, pairs[i], records);
+  for (size_t i = first; i < pairs.size(); ++i) AppendTheirRecord(ours, theirs, same_layout, pairs[i], records);
   return records;
 }
+
+std::string_view AsRun(const uint8_t* bytes, size_t count) { return {reinterpret_cast<const char*>(bytes), count}; }
 
 }  // namespace
 
@@ -201,16 +210,14 @@ MergeLimits LimitsOf(const MergeTable& ours) {
   return {esperanto, german, kMaxWordRecords};
 }
 
-TableImage MergedImage(MergeTable& ours, const MergeTable& theirs, const std::vector<MergedPair>& pairs) {
-  TableImage merged;
-  merged.Path = ours.Image.Path;
-  merged.Header = ours.Image.Header;
-  merged.RecordLength = ours.Image.RecordLength;
-  merged.RecordCount = static_cast<int32_t>(pairs.size());
-  merged.Records.First = 1;
-  merged.Records.Count = merged.RecordCount;
-  merged.Records.RecordLength = merged.RecordLength;
-  merged.Records.Bytes = BuildMergedRecords(ours, theirs, pairs);
+MergedTable MergedTableOf(MergeTable& ours, const MergeTable& theirs, const std::vector<MergedPair>& pairs,
+                          const CalendarDate& date) {
+  MergedTable merged;
+  const size_t placed = PlaceOurRecords(ours, theirs, pairs);
   ours.Pairs.clear();  // their words were in the records that moved
+  merged.Added = TheirRecords(ours, theirs, pairs, placed);
+  merged.Table.Header = HeaderAnew(ours.Image.Header, static_cast<int32_t>(pairs.size()), date);
+  merged.Table.Runs = {AsRun(ours.Image.Records.Bytes.data(), placed * ours.Image.RecordLength),
+                       AsRun(merged.Added.data(), merged.Added.size())};
   return merged;
 }

@@ -30,11 +30,18 @@ int OpenOurTable(const std::string& name, WordTable& table, MergeTable& ours);
 // The limits our table sets on the merged pairs.
 MergeLimits LimitsOf(const MergeTable& ours);
 
-// The merged table, ready for WriteTableKeeping: our header, and a record
-// per merged pair in our layout. Parts of ours keep our bytes; parts of
-// theirs are copied as they stand where their field is like ours, written
-// anew in our field otherwise. It is built of our records' bytes, which
-// `ours` then no longer holds, nor its pairs.
-TableImage MergedImage(MergeTable& ours, const MergeTable& theirs, const std::vector<MergedPair>& pairs);
+// The merged table, ready for WriteRewrittenTable.
+struct MergedTable {
+  RewrittenTable Table;     // its runs look into our image's records and into Added
+  RecordBytesBuffer Added;  // the records of the pairs only theirs has, in our layout
+};
+
+// The merged table, dated `date`: our header, and a record per merged pair
+// in our layout. Parts of ours keep our bytes; parts of theirs are copied
+// as they stand where their field is like ours, written anew in our field
+// otherwise. Our pairs' records are built in the place of our records,
+// which `ours` then no longer holds as they were, nor its pairs.
+MergedTable MergedTableOf(MergeTable& ours, const MergeTable& theirs, const std::vector<MergedPair>& pairs,
+                          const CalendarDate& date);
 
 #endif  // NELVAS_TOOL_SYNC_MERGE_TABLES_H_
