@@ -54,36 +54,44 @@ bool WriteAllAt(int file, const char* bytes, size_t count, off_t position, std::
   return true;
 }
 
-// The new table's bytes go out as the pieces hold them, in writes of
-// kWriteBlock bytes. Short pieces (the header, the records between two
-// removed ones) are gathered first, so that a table with every other
-// record removed is not written a record at a time; a long run of records
-// is written from where it lies, without a copy.
+// The new table's bytes go out as the pieces hold them. A long piece (a
+// run of kept records) is written from where it lies, in writes of at most
+// kWriteBlock bytes, without a copy; short ones (the header, the records
+// between two removed ones) are gathered first into writes of kGatherBytes,
+// so that a table with every other record removed is not written a record
+// at a time.
+constexpr size_t kGatherBytes = 64 * 1024;
+
 struct PieceWriter {
   int File;
   off_t Position = 0;     // where the next write starts
-  std::string Gathered;   // the bytes gathered for it, at most kWriteBlock
+  std::string Gathered;   // short pieces waiting for their write, fewer than kGatherBytes
 };
 
+bool WriteAt(PieceWriter& writer, std::string_view bytes, std::string& failure) {
+  if (!WriteAllAt(writer.File, bytes.data(), bytes.size(), writer.Position, failure)) return false;
+  writer.Position += static_cast<off_t>(bytes.size());
+  return true;
+}
+
 bool WriteGathered(PieceWriter& writer, std::string& failure) {
-  if (!WriteAllAt(writer.File, writer.Gathered.data(), writer.Gathered.size(), writer.Position, failure)) return false;
-  writer.Position += static_cast<off_t>(writer.Gathered.size());
+  if (!WriteAt(writer, writer.Gathered, failure)) return false;
   writer.Gathered.clear();
   return true;
 }
 
 bool WritePiece(PieceWriter& writer, std::string_view piece, std::string& failure) {
-  while (!piece.empty()) {
-    if (writer.Gathered.empty() && piece.size() >= kWriteBlock) {
-      if (!WriteAllAt(writer.File, piece.data(), kWriteBlock, writer.Position, failure)) return false;
-      writer.Position += static_cast<off_t>(kWriteBlock);
-      piece.remove_prefix(kWriteBlock);
-      continue;
-    }
-    const size_t taken = std::min(piece.size(), kWriteBlock - writer.Gathered.size());
+  if (piece.size() < kGatherBytes) {
+    const size_t taken = std::min(piece.size(), kGatherBytes - writer.Gathered.size());
     writer.Gathered.append(piece.substr(0, taken));
-    piece.remove_prefix(taken);
-    if (writer.Gathered.size() == kWriteBlock && !WriteGathered(writer, failure)) return false;
+    if (writer.Gathered.size() < kGatherBytes) return true;
+    if (!WriteGathered(writer, failure)) return false;
+    writer.Gathered.append(piece.substr(taken));
+    return true;
+  }
+  if (!writer.Gathered.empty() && !WriteGathered(writer, failure)) return false;
+  for (; !piece.empty(); piece.remove_prefix(std::min(piece.size(), kWriteBlock))) {
+    if (!WriteAt(writer, piece.substr(0, kWriteBlock), failure)) return false;
   }
   return true;
 }
