@@ -51,8 +51,8 @@ int RunMerge(const std::vector<std::string>& arguments) {
       ReadCommandLine(arguments, {"merge", kMergeHelp, {}, 3, "give BASE, OURS and THEIRS"});
   if (parsed.Ended) return parsed.ExitCode;
   MergeTable base, theirs, ours;
-  if (const int refused = ReadMergeSide(parsed.Operands[0], true, base)) return refused;
-  if (const int refused = ReadMergeSide(parsed.Operands[2], false, theirs)) return refused;
+  if (const int refused = ReadMergeBase(parsed.Operands[0], base)) return refused;
+  if (const int refused = ReadMergeSide(parsed.Operands[2], theirs)) return refused;
   WordTable table{};
   if (const int refused = OpenOurTable(parsed.Operands[1], table, ours)) return refused;
   const MergeLimits limits = LimitsOf(ours);

@@ -4,10 +4,13 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
+#include <utility>
 
 #include "pairs/word_pairs.h"
 #include "seam/file_ops.h"
 #include "table/header_fields.h"
+#include "tool/tables/field_views.h"
 #include "tool/tables/table_access.h"
 #include "tool/tool_commands.h"
 
@@ -32,7 +35,7 @@ bool FieldSpan(const WordTable& layout, const char* field, size_t& start, size_t
 // would cost as much as the rest of the merge.
 struct LevelReading {
   const char* Field;                             // F12 or F21
-  size_t Start = 0, Length = 0;                  // its place in a record, flag counted
+  size_t Start = 0, Length = 0;                  // its place in a record's window (after the flag)
   bool Present = false;                          // whether the table has the field
   int OfByte[256] = {};                          // a field of one byte: the level of each byte, kUnknown until met
   std::map<std::string, int, std::less<>> Known = {};  // a wider field: the level of each pattern met so far
@@ -40,38 +43,87 @@ struct LevelReading {
 
 constexpr int kUnknown = -2;
 
-// The trainer's reading of record k's level, once for each pattern.
-int ReadLevelOnce(TableImage& image, int32_t k, const char* field) {
-  LoadImageRecord(image, k);
-  return StoredLevel(image, field);
+// Where a word lies in a record's window: a character field, read as
+// StoredWordAt reads it.
+struct WordSpan {
+  size_t Start = 0, Length = 0;
+  bool Present = false;  // whether the table has it as a character field
+};
+
+// How the records of one table are read as pairs.
+struct PairReading {
+  WordSpan Esperanto, German;
+  LevelReading LevelDE{kLevelFieldDE}, LevelED{kLevelFieldED};
+};
+
+// The place of `field` in a record's window, the bytes after the flag;
+// false when the layout lacks the field.
+bool WindowSpan(const WordTable& layout, const char* field, size_t& start, size_t& length) {
+  if (!FieldSpan(layout, field, start, length)) return false;
+  start -= 1;  // FieldSpan counts the flag
+  return true;
 }
 
-int LevelOf(TableImage& image, int32_t k, LevelReading& reading) {
+PairReading ReadingOf(const WordTable& layout) {
+  PairReading reading;
+  for (LevelReading* level : {&reading.LevelDE, &reading.LevelED}) {
+    level->Present = WindowSpan(layout, level->Field, level->Start, level->Length);
+    std::fill(std::begin(level->OfByte), std::end(level->OfByte), kUnknown);
+  }
+  for (auto [field, span] : {std::pair{kEsperantoField, &reading.Esperanto}, std::pair{kGermanField, &reading.German}}) {
+    const int index = FindField(layout, field);
+    span->Present = index >= 0 && layout.Fields[index].FieldType == 'C' && WindowSpan(layout, field, span->Start, span->Length);
+  }
+  return reading;
+}
+
+// The level in the window's field; `read_level(field)`, the trainer's
+// reading of the record's level, tells it once for each pattern.
+template <typename ReadLevel>
+int LevelIn(std::string_view window, LevelReading& reading, ReadLevel&& read_level) {
   if (!reading.Present) return -1;
-  const std::string_view bytes = RecordBytes(image, k).substr(reading.Start, reading.Length);
+  const std::string_view bytes = window.substr(reading.Start, reading.Length);
   if (reading.Length == 1) {
     int& level = reading.OfByte[static_cast<uint8_t>(bytes[0])];
-    if (level == kUnknown) level = ReadLevelOnce(image, k, reading.Field);
+    if (level == kUnknown) level = read_level(reading.Field);
     return level;
   }
   if (const auto known = reading.Known.find(bytes); known != reading.Known.end()) return known->second;
-  return reading.Known.emplace(std::string(bytes), ReadLevelOnce(image, k, reading.Field)).first->second;
+  return reading.Known.emplace(std::string(bytes), read_level(reading.Field)).first->second;
 }
 
+std::string_view WordIn(std::string_view window, const WordSpan& span) {
+  return span.Present ? WithoutFillingBlanks(window.substr(span.Start, span.Length)) : std::string_view();
+}
+
+// The pair of a record: its flag and its window, the bytes after the flag.
+template <typename ReadLevel>
+PairState PairIn(uint8_t flag, std::string_view window, PairReading& reading, ReadLevel&& read_level) {
+  const int level_de = LevelIn(window, reading.LevelDE, read_level);
+  const int level_ed = LevelIn(window, reading.LevelED, read_level);
+  return {WordIn(window, reading.Esperanto), WordIn(window, reading.German), level_de, level_ed, flag == kDeletedFlag};
+}
+
+// The pairs of a table read whole: their words are views into its image.
 void ReadPairs(MergeTable& table) {
   TableImage& image = table.Image;
-  LevelReading level_de{kLevelFieldDE}, level_ed{kLevelFieldED};
-  for (LevelReading* reading : {&level_de, &level_ed}) {
-    reading->Present = FieldSpan(image.Fields, reading->Field, reading->Start, reading->Length);
-    std::fill(std::begin(reading->OfByte), std::end(reading->OfByte), kUnknown);
-  }
-  const int esperanto = FindField(image.Fields, kEsperantoField);
-  const int german = FindField(image.Fields, kGermanField);
+  PairReading reading = ReadingOf(image.Fields);
   table.Pairs.reserve(size_t(image.RecordCount));
   for (int32_t k = 1; k <= image.RecordCount; ++k) {
-    table.Pairs.push_back({StoredWordAt(image, k, esperanto), StoredWordAt(image, k, german),
-                           LevelOf(image, k, level_de), LevelOf(image, k, level_ed), IsDeletedRecord(image, k)});
+    const std::string_view record = RecordBytes(image, k);
+    table.Pairs.push_back(PairIn(static_cast<uint8_t>(record[0]), record.substr(1), reading, [&](const char* field) {
+      LoadImageRecord(image, k);
+      return StoredLevel(image, field);
+    }));
   }
+}
+
+// `word` copied to the end of `words`, whose room never runs out (see
+// ReadMergeBase), as a view there.
+std::string_view KeptWord(std::string& words, std::string_view word) {
+  const size_t start = words.size();
+  words.append(word);
+  return std::string_view(words).substr(start, word.size());
 }
 
 bool IsEmptyFile(const std::string& name) {
@@ -177,12 +229,7 @@ std::string_view AsRun(const uint8_t* bytes, size_t count) { return {reinterpret
 
 }  // namespace
 
-int ReadMergeSide(const std::string& name, bool empty_is_table, MergeTable& side) {
-  if (empty_is_table && IsEmptyFile(name)) {
-    side.Image.Path = TableFileName(name);
-    side.Image.RecordCount = 0;
-    return 0;
-  }
+int ReadMergeSide(const std::string& name, MergeTable& side) {
   if (const int refused = ReadTableForLooking(name, "merge", side.Image)) return refused;
   // The reading judged the table as the trainer does (a count the file
   // does not hold is refused there, so no pair is lost); a merge also needs
@@ -194,6 +241,30 @@ int ReadMergeSide(const std::string& name, bool empty_is_table, MergeTable& side
   }
   ReadPairs(side);
   return 0;
+}
+
+int ReadMergeBase(const std::string& name, MergeTable& base) {
+  if (IsEmptyFile(name)) {
+    base.Image.Path = TableFileName(name);
+    base.Image.RecordCount = 0;
+    return 0;
+  }
+  std::optional<PairReading> reading;
+  // The walk refuses, as the reading of a whole table does, a table that
+  // lacks a field of a word table.
+  return WalkTableForLooking(name, "merge", base.Image.Path, [&](const WordTable& record, uint8_t flag) {
+    if (!reading) {
+      reading.emplace(ReadingOf(record));
+      // Room for the longest words of every record: no word moves once kept.
+      base.Words.reserve(size_t(record.RecordCount) * (reading->Esperanto.Length + reading->German.Length));
+      base.Pairs.reserve(size_t(record.RecordCount));
+    }
+    const std::string_view window(reinterpret_cast<const char*>(record.RecordBuffer.data()), record.RecordLength - 1u);
+    PairState pair = PairIn(flag, window, *reading, [&](const char* field) { return ReadLevelOf(record, field); });
+    pair.Esperanto = KeptWord(base.Words, pair.Esperanto);
+    pair.German = KeptWord(base.Words, pair.German);
+    base.Pairs.push_back(pair);
+  });
 }
 
 int OpenOurTable(const std::string& name, WordTable& table, MergeTable& ours) {

@@ -14,13 +14,20 @@
 struct MergeTable {
   TableImage Image;              // the whole file; Pairs look into its records
   std::vector<PairState> Pairs;  // its records in order, as pairs
+  std::string Words;             // the ancestor's words, which its Pairs look into instead
 };
 
-// Reads the ancestor or their table `name` without locking it. An empty
-// file is a table without pairs: git hands one over as the ancestor of a
-// table added on both sides. Returns 0, or the exit code after the reason
-// went to standard error.
-int ReadMergeSide(const std::string& name, bool empty_is_table, MergeTable& side);
+// Reads their table `name` whole, without locking it. Returns 0, or the
+// exit code after the reason went to standard error.
+int ReadMergeSide(const std::string& name, MergeTable& side);
+
+// Reads the pairs of the ancestor `name`, without locking it: the merge
+// needs its words and levels, never its records, so they are read a block
+// at a time and only the words kept (Image holds no records). An empty file
+// is a table without pairs: git hands one over as the ancestor of a table
+// added on both sides. Returns 0, or the exit code after the reason went
+// to standard error.
+int ReadMergeBase(const std::string& name, MergeTable& base);
 
 // Opens our table `name` for the change, locked as `table`, and reads it.
 // Returns 0, or the exit code after the reason went to standard error
