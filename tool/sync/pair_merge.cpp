@@ -116,28 +116,28 @@ MergedPair MergeAddedTwice(const Merge& merge, int32_t o, int32_t t) {
   return merged;
 }
 
-std::vector<bool> AddedPairs(const PairMatch& match) {
-  std::vector<bool> added(match.BaseOf.size());
-  for (size_t i = 0; i < added.size(); ++i) added[i] = match.BaseOf[i] < 0;
+// The pairs of the side that no base pair is, in order.
+std::vector<int32_t> AddedPairs(const PairMatch& match) {
+  std::vector<int32_t> added;
+  for (size_t i = 0; i < match.BaseOf.size(); ++i) {
+    if (match.BaseOf[i] < 0) added.push_back(static_cast<int32_t>(i));
+  }
   return added;
 }
 
 // The pairs added on both sides, each kept once in its place among ours;
 // returns the pairs added by theirs alone, in their order.
 std::vector<int32_t> MergeAddedPairs(Merge& merge, const PairMatch& ours_match, const PairMatch& theirs_match) {
-  const std::vector<bool> ours_added = AddedPairs(ours_match);
-  const std::vector<bool> theirs_added = AddedPairs(theirs_match);
+  const std::vector<int32_t> ours_added = AddedPairs(ours_match);
+  const std::vector<int32_t> theirs_added = AddedPairs(theirs_match);
   const std::vector<int32_t> in_ours = MatchSameWords(merge.Ours, ours_added, merge.Theirs, theirs_added);
-  for (size_t o = 0; o < ours_added.size(); ++o) {
-    if (ours_added[o]) Keep(merge, MergedPair{static_cast<int32_t>(o), -1});
-  }
+  for (const int32_t o : ours_added) Keep(merge, MergedPair{o, -1});
   std::vector<int32_t> theirs_alone;
-  for (size_t t = 0; t < theirs_added.size(); ++t) {
-    if (!theirs_added[t]) continue;
-    if (in_ours[t] >= 0) {
-      Keep(merge, MergeAddedTwice(merge, in_ours[t], static_cast<int32_t>(t)));
+  for (size_t i = 0; i < theirs_added.size(); ++i) {
+    if (in_ours[i] >= 0) {
+      Keep(merge, MergeAddedTwice(merge, in_ours[i], theirs_added[i]));
     } else {
-      theirs_alone.push_back(static_cast<int32_t>(t));
+      theirs_alone.push_back(theirs_added[i]);
     }
   }
   return theirs_alone;
