@@ -168,10 +168,14 @@ bool FitWords(const Merge& merge, MergedPair& merged, const MergeLimits& limits,
 // conflicts.
 MergeOutcome Assemble(Merge& merge, const std::vector<int32_t>& theirs_alone, const MergeLimits& limits) {
   MergeOutcome outcome;
-  outcome.Pairs.reserve(merge.Ours.size() + theirs_alone.size());
+  // Built in the place of OfOurs, whose room holds theirs too: each pair
+  // that stays moves up to its place, never down.
+  outcome.Pairs = std::move(merge.OfOurs);
+  size_t stay = 0;
   for (size_t o = 0; o < merge.Ours.size(); ++o) {
-    if (merge.Kept[o]) outcome.Pairs.push_back(merge.OfOurs[o]);
+    if (merge.Kept[o]) outcome.Pairs[stay++] = outcome.Pairs[o];
   }
+  outcome.Pairs.resize(stay);
   for (const int32_t t : theirs_alone) {
     MergedPair merged{-1, t};
     std::fill(std::begin(merged.From), std::end(merged.From), Side::kTheirs);
@@ -193,11 +197,20 @@ MergeOutcome Assemble(Merge& merge, const std::vector<int32_t>& theirs_alone, co
   return outcome;
 }
 
+// Per pair of ours, what it becomes, with room for the pairs of theirs
+// that Assemble adds.
+std::vector<MergedPair> RoomForMergedPairs(size_t ours, size_t theirs) {
+  std::vector<MergedPair> pairs;
+  pairs.reserve(ours + theirs);
+  pairs.resize(ours);
+  return pairs;
+}
+
 }  // namespace
 
 MergeOutcome MergePairs(const std::vector<PairState>& base, const std::vector<PairState>& ours,
                         const std::vector<PairState>& theirs, const MergeLimits& limits) {
-  Merge merge{base, ours, theirs, std::vector<bool>(ours.size(), false), std::vector<MergedPair>(ours.size()), {}};
+  Merge merge{base, ours, theirs, std::vector<bool>(ours.size(), false), RoomForMergedPairs(ours.size(), theirs.size()), {}};
   const PairMatch ours_match = MatchPairs(base, ours);
   const PairMatch theirs_match = MatchPairs(base, theirs);
   for (size_t b = 0; b < base.size(); ++b) MergeBasePair(merge, b, ours_match, theirs_match);
