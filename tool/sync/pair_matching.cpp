@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -32,13 +33,13 @@ size_t HashOf(const WordsKey& key) {
 // One key's place in the queues' table. Its hash is kept beside the head,
 // so that a probe passing other keys reads no pair.
 struct QueueSlot {
-  int32_t Head = -1;  // the first waiting pair of the key, -1 when the slot is free
+  int32_t Head = -1;  // the first waiting pair of the key (its entry in Waiting), -1 when the slot is free
   size_t Hash = 0;    // the key's hash
 };
 
 // Pairs waiting to be found, by key, each key's in table order: a table
 // of open addressing whose slots hold the first waiting pair of a key,
-// and per pair the next one of the same key. A pair taken by another
+// and per waiting pair the next one of the same key. A pair taken by another
 // key's queue (Taken) is passed over when its turn comes, so that one pair
 // can wait in several queues. Flat, without a node per pair: the queues of
 // a full table are built and searched for every merge.
@@ -46,7 +47,8 @@ struct PairQueues {
   const std::vector<PairState>* Pairs = nullptr;  // the pairs the queues hold
   KeyOf Key = nullptr;                            // what they are queued by
   std::vector<QueueSlot> Slots;                   // the table of keys
-  std::vector<int32_t> Next;                      // per pair: the next one of its key, -1 at the end
+  std::vector<int32_t> Waiting;                   // the pairs queued (indices into Pairs), in table order
+  std::vector<int32_t> Next;                      // per entry of Waiting: the entry of the next pair of its key, -1 at the end
 };
 
 // The slot of `key`: the one holding its head, or the free one where its
@@ -56,27 +58,28 @@ size_t SlotOf(const PairQueues& queues, const WordsKey& key, size_t hash) {
   for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
     const QueueSlot& place = queues.Slots[slot];
     if (place.Head < 0) return slot;
-    if (place.Hash == hash && queues.Key((*queues.Pairs)[size_t(place.Head)]) == key) return slot;
+    if (place.Hash == hash && queues.Key((*queues.Pairs)[size_t(queues.Waiting[size_t(place.Head)])]) == key) return slot;
   }
 }
 
 // Queues of the pairs `waiting` (indices, in table order). Only they are
 // visited: the queues are built when a few pairs are left to find among
 // a full table.
-PairQueues QueuePairs(const std::vector<PairState>& pairs, const std::vector<int32_t>& waiting, KeyOf key_of) {
+PairQueues QueuePairs(const std::vector<PairState>& pairs, std::vector<int32_t> waiting, KeyOf key_of) {
   PairQueues queues;
   queues.Pairs = &pairs;
   queues.Key = key_of;
   size_t slots = 16;
   while (slots < 2 * waiting.size()) slots *= 2;  // at most half full: short probes
   queues.Slots.assign(slots, QueueSlot{});
-  queues.Next.assign(pairs.size(), -1);
-  for (auto i = waiting.rbegin(); i != waiting.rend(); ++i) {  // from the end, so that each queue ends up in table order
-    const WordsKey key = key_of(pairs[size_t(*i)]);
+  queues.Waiting = std::move(waiting);
+  queues.Next.assign(queues.Waiting.size(), -1);
+  for (size_t entry = queues.Waiting.size(); entry-- > 0;) {  // from the end, so that each queue ends up in table order
+    const WordsKey key = key_of(pairs[size_t(queues.Waiting[entry])]);
     const size_t hash = HashOf(key);
     QueueSlot& place = queues.Slots[SlotOf(queues, key, hash)];
-    queues.Next[size_t(*i)] = place.Head;
-    place = {*i, hash};
+    queues.Next[entry] = place.Head;
+    place = {static_cast<int32_t>(entry), hash};
   }
   return queues;
 }
@@ -95,11 +98,12 @@ int32_t TakeFirst(PairQueues& queues, const WordsKey& key, Marks& taken) {
   int32_t& head = queues.Slots[SlotOf(queues, key, HashOf(key))].Head;
   // A key whose pairs are all taken keeps its slot, pointing at its last
   // pair, so that the probes of other keys still pass it.
-  int32_t index = head;
-  while (index >= 0 && taken[size_t(index)]) index = queues.Next[size_t(index)];
-  if (index < 0) return -1;
+  int32_t entry = head;
+  while (entry >= 0 && taken[size_t(queues.Waiting[size_t(entry)])]) entry = queues.Next[size_t(entry)];
+  if (entry < 0) return -1;
+  const int32_t index = queues.Waiting[size_t(entry)];
   taken[size_t(index)] = 1;
-  if (queues.Next[size_t(index)] >= 0) head = queues.Next[size_t(index)];
+  if (queues.Next[size_t(entry)] >= 0) head = queues.Next[size_t(entry)];
   return index;
 }
 
