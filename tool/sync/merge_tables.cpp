@@ -101,7 +101,8 @@ template <typename ReadLevel>
 PairState PairIn(uint8_t flag, std::string_view window, PairReading& reading, ReadLevel&& read_level) {
   const int level_de = LevelIn(window, reading.LevelDE, read_level);
   const int level_ed = LevelIn(window, reading.LevelED, read_level);
-  return {WordIn(window, reading.Esperanto), WordIn(window, reading.German), level_de, level_ed, flag == kDeletedFlag};
+  return PairStateOf(WordIn(window, reading.Esperanto), WordIn(window, reading.German), level_de, level_ed,
+                     flag == kDeletedFlag);
 }
 
 // The pairs of a table read whole: their words are views into its image.
@@ -145,7 +146,7 @@ bool SameField(const WordTable& ours, const WordTable& theirs, const char* field
 std::string WrittenAnew(const MergeTable& ours, const PairState& pair, int part, size_t length) {
   std::string bytes;
   if (part == kPartEsperanto || part == kPartGerman) {
-    bytes = part == kPartEsperanto ? pair.Esperanto : pair.German;  // fits: the rules saw to it
+    bytes = part == kPartEsperanto ? EsperantoOf(pair) : GermanOf(pair);  // fits: the rules saw to it
   } else if (const int level = part == kPartLevelDE ? pair.LevelDE : pair.LevelED; level >= 0) {
     bytes = StoredLevelText(ours.Image.Fields, kPartFields[part], level);
   }
@@ -260,10 +261,9 @@ int ReadMergeBase(const std::string& name, MergeTable& base) {
       base.Pairs.reserve(size_t(record.RecordCount));
     }
     const std::string_view window(reinterpret_cast<const char*>(record.RecordBuffer.data()), record.RecordLength - 1u);
-    PairState pair = PairIn(flag, window, *reading, [&](const char* field) { return ReadLevelOf(record, field); });
-    pair.Esperanto = KeptWord(base.Words, pair.Esperanto);
-    pair.German = KeptWord(base.Words, pair.German);
-    base.Pairs.push_back(pair);
+    const PairState pair = PairIn(flag, window, *reading, [&](const char* field) { return ReadLevelOf(record, field); });
+    base.Pairs.push_back(PairStateOf(KeptWord(base.Words, EsperantoOf(pair)), KeptWord(base.Words, GermanOf(pair)),
+                                     pair.LevelDE, pair.LevelED, pair.Deleted));
   });
 }
 

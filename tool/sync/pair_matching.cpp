@@ -21,9 +21,9 @@ struct WordsKey {
 
 using KeyOf = WordsKey (*)(const PairState&);
 
-WordsKey BothWords(const PairState& pair) { return {pair.Esperanto, pair.German}; }
-WordsKey EsperantoWord(const PairState& pair) { return {pair.Esperanto, {}}; }
-WordsKey GermanWord(const PairState& pair) { return {{}, pair.German}; }
+WordsKey BothWords(const PairState& pair) { return {EsperantoOf(pair), GermanOf(pair)}; }
+WordsKey EsperantoWord(const PairState& pair) { return {EsperantoOf(pair), {}}; }
+WordsKey GermanWord(const PairState& pair) { return {{}, GermanOf(pair)}; }
 
 size_t HashOf(const WordsKey& key) {
   const std::hash<std::string_view> hash;

@@ -8,8 +8,8 @@ namespace {
 
 bool SamePart(const PairState& a, const PairState& b, int part) {
   switch (part) {
-    case kPartEsperanto: return a.Esperanto == b.Esperanto;
-    case kPartGerman: return a.German == b.German;
+    case kPartEsperanto: return EsperantoOf(a) == EsperantoOf(b);
+    case kPartGerman: return GermanOf(a) == GermanOf(b);
     case kPartLevelDE: return a.LevelDE == b.LevelDE;
     case kPartLevelED: return a.LevelED == b.LevelED;
     default: return a.Deleted == b.Deleted;
@@ -144,7 +144,7 @@ std::vector<int32_t> MergeAddedPairs(Merge& merge, const PairMatch& ours_match, 
 }
 
 size_t WordLength(const PairState& pair, int part) {
-  return part == kPartEsperanto ? pair.Esperanto.size() : pair.German.size();
+  return part == kPartEsperanto ? pair.EsperantoLength : pair.GermanLength;
 }
 
 // A word of theirs too long for our field is a conflict: the pair keeps
@@ -208,6 +208,14 @@ std::vector<MergedPair> RoomForMergedPairs(size_t ours, size_t theirs) {
 
 }  // namespace
 
+// The size the layout of PairState is for.
+static_assert(sizeof(PairState) <= 32);
+
+PairState PairStateOf(std::string_view esperanto, std::string_view german, int level_de, int level_ed, bool deleted) {
+  return {esperanto.data(), german.data(), level_de, level_ed, static_cast<uint16_t>(esperanto.size()),
+          static_cast<uint16_t>(german.size()), deleted};
+}
+
 MergeOutcome MergePairs(const std::vector<PairState>& base, const std::vector<PairState>& ours,
                         const std::vector<PairState>& theirs, const MergeLimits& limits) {
   Merge merge{base, ours, theirs, std::vector<bool>(ours.size(), false), RoomForMergedPairs(ours.size(), theirs.size()), {}};
@@ -223,6 +231,6 @@ PairState MergedState(const MergedPair& merged, const std::vector<PairState>& ou
   const auto side = [&](int part) -> const PairState& {
     return merged.From[part] == Side::kOurs ? ours[size_t(merged.OursIndex)] : theirs[size_t(merged.TheirsIndex)];
   };
-  return {side(kPartEsperanto).Esperanto, side(kPartGerman).German, side(kPartLevelDE).LevelDE,
-          side(kPartLevelED).LevelED, side(kPartFlag).Deleted};
+  return PairStateOf(EsperantoOf(side(kPartEsperanto)), GermanOf(side(kPartGerman)), side(kPartLevelDE).LevelDE,
+                     side(kPartLevelED).LevelED, side(kPartFlag).Deleted);
 }
