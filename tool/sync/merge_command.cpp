@@ -33,6 +33,7 @@ constexpr const char* kMergeHelp =
 // The lines that name the conflicts, made while our pairs are still there to name.
 std::vector<std::string> DescribeConflicts(const MergeOutcome& outcome, const MergeTable& ours,
                                            const MergeTable& theirs, const MergeLimits& limits) {
+  if (outcome.Conflicts.empty()) return {};  // nothing to name, and no record numbers to find
   const ConflictScene scene{ours.Pairs, theirs.Pairs, outcome.Pairs, MergedRecordNumbers(ours.Pairs.size(), outcome.Pairs),
                             limits.EsperantoWidth, limits.GermanWidth};
   std::vector<std::string> lines;
