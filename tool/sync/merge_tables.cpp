@@ -154,29 +154,57 @@ std::string WrittenAnew(const MergeTable& ours, const PairState& pair, int part,
   return bytes;
 }
 
+// How their parts go into our records, found once for the merge rather
+// than by field name for every part taken: per word and level part, the
+// place of our field (flag counted), and whether their field is like ours,
+// so that its bytes are copied as they stand.
+struct PartPlace {
+  bool InOurs = false;           // our layout has the field
+  size_t Start = 0, Length = 0;  // our field
+  bool AsItStands = false;       // their field is like ours
+  size_t TheirStart = 0;         // their field, when it is
+};
+
+struct TheirPartsInOurs {
+  const MergeTable& Ours;
+  const MergeTable& Theirs;
+  PartPlace Places[kPairParts - 1];
+};
+
+TheirPartsInOurs PlacesOfParts(const MergeTable& ours, const MergeTable& theirs) {
+  TheirPartsInOurs into{ours, theirs, {}};
+  for (int part = 0; part < kPairParts - 1; ++part) {
+    PartPlace& place = into.Places[part];
+    const char* field = kPartFields[part];
+    place.InOurs = FieldSpan(ours.Image.Fields, field, place.Start, place.Length);
+    size_t their_length = 0;
+    place.AsItStands = SameField(ours.Image.Fields, theirs.Image.Fields, field) &&
+                       FieldSpan(theirs.Image.Fields, field, place.TheirStart, their_length);
+  }
+  return into;
+}
+
 // Puts part `part` of their record `t` into `record`, RecordLength bytes
 // in our layout.
-void PutTheirPart(const MergeTable& ours, const MergeTable& theirs, int32_t t, int part, uint8_t* record) {
-  const std::string_view their_record = RecordBytes(theirs.Image, t + 1);
+void PutTheirPart(const TheirPartsInOurs& into, int32_t t, int part, uint8_t* record) {
+  const std::string_view their_record = RecordBytes(into.Theirs.Image, t + 1);
   if (part == kPartFlag) {
     record[0] = static_cast<uint8_t>(their_record[0]);
     return;
   }
-  const char* field = kPartFields[part];
-  size_t start = 0, length = 0;
-  if (!FieldSpan(ours.Image.Fields, field, start, length)) return;
-  size_t their_start = 0, their_length = 0;
-  if (SameField(ours.Image.Fields, theirs.Image.Fields, field) &&
-      FieldSpan(theirs.Image.Fields, field, their_start, their_length)) {
-    std::memcpy(record + start, their_record.data() + their_start, length);
+  const PartPlace& place = into.Places[part];
+  if (!place.InOurs) return;
+  if (place.AsItStands) {
+    std::memcpy(record + place.Start, their_record.data() + place.TheirStart, place.Length);
   } else {
-    std::memcpy(record + start, WrittenAnew(ours, theirs.Pairs[size_t(t)], part, length).data(), length);
+    std::memcpy(record + place.Start, WrittenAnew(into.Ours, into.Theirs.Pairs[size_t(t)], part, place.Length).data(),
+                place.Length);
   }
 }
 
-void PutTheirParts(const MergeTable& ours, const MergeTable& theirs, const MergedPair& merged, uint8_t* record) {
+void PutTheirParts(const TheirPartsInOurs& into, const MergedPair& merged, uint8_t* record) {
   for (int part = 0; part < kPairParts; ++part) {
-    if (merged.From[part] == Side::kTheirs) PutTheirPart(ours, theirs, merged.TheirsIndex, part, record);
+    if (merged.From[part] == Side::kTheirs) PutTheirPart(into, merged.TheirsIndex, part, record);
   }
 }
 
@@ -188,15 +216,16 @@ bool SameLayout(const MergeTable& ours, const MergeTable& theirs) {
 }
 
 // Appends the record of a pair only theirs has, in our layout.
-void AppendTheirRecord(const MergeTable& ours, const MergeTable& theirs, bool same_layout, const MergedPair& merged,
+void AppendTheirRecord(const TheirPartsInOurs& into, bool same_layout, const MergedPair& merged,
                        RecordBytesBuffer& records) {
-  const std::string_view their_record = RecordBytes(theirs.Image, merged.TheirsIndex + 1);
+  const std::string_view their_record = RecordBytes(into.Theirs.Image, merged.TheirsIndex + 1);
   if (same_layout) {
     records.insert(records.end(), their_record.begin(), their_record.end());
     return;
   }
-  records.resize(records.size() + ours.Image.RecordLength, kBlank);
-  PutTheirParts(ours, theirs, merged, records.data() + records.size() - ours.Image.RecordLength);
+  const size_t length = into.Ours.Image.RecordLength;
+  records.resize(records.size() + length, kBlank);
+  PutTheirParts(into, merged, records.data() + records.size() - length);
 }
 
 // Our pairs' records, built in the place of our records so that a full
@@ -204,25 +233,24 @@ void AppendTheirRecord(const MergeTable& ours, const MergeTable& theirs, bool sa
 // place in the merged table, which never lies after it, so no record is
 // overwritten before it has moved. Returns how many pairs they are: the
 // pairs only theirs has follow them.
-size_t PlaceOurRecords(MergeTable& ours, const MergeTable& theirs, const std::vector<MergedPair>& pairs) {
+size_t PlaceOurRecords(MergeTable& ours, const TheirPartsInOurs& into, const std::vector<MergedPair>& pairs) {
   uint8_t* records = ours.Image.Records.Bytes.data();
   const size_t length = ours.Image.RecordLength;
   size_t placed = 0;
   for (; placed < pairs.size() && pairs[placed].OursIndex >= 0; ++placed) {
     uint8_t* record = records + placed * length;
     std::memmove(record, records + size_t(pairs[placed].OursIndex) * length, length);
-    PutTheirParts(ours, theirs, pairs[placed], record);
+    PutTheirParts(into, pairs[placed], record);
   }
   return placed;
 }
 
 // The records of the pairs from `first` on, which only theirs has.
-RecordBytesBuffer TheirRecords(const MergeTable& ours, const MergeTable& theirs, const std::vector<MergedPair>& pairs,
-                               size_t first) {
+RecordBytesBuffer TheirRecords(const TheirPartsInOurs& into, const std::vector<MergedPair>& pairs, size_t first) {
   RecordBytesBuffer records;
-  records.reserve((pairs.size() - first) * ours.Image.RecordLength);
-  const bool same_layout = SameLayout(ours, theirs);
-  for (size_t i = first; i < pairs.size(); ++i) AppendTheirRecord(ours, theirs, same_layout, pairs[i], records);
+  records.reserve((pairs.size() - first) * into.Ours.Image.RecordLength);
+  const bool same_layout = SameLayout(into.Ours, into.Theirs);
+  for (size_t i = first; i < pairs.size(); ++i) AppendTheirRecord(into, same_layout, pairs[i], records);
   return records;
 }
 
@@ -284,9 +312,10 @@ MergeLimits LimitsOf(const MergeTable& ours) {
 MergedTable MergedTableOf(MergeTable& ours, const MergeTable& theirs, const std::vector<MergedPair>& pairs,
                           const CalendarDate& date) {
   MergedTable merged;
-  const size_t placed = PlaceOurRecords(ours, theirs, pairs);
+  const TheirPartsInOurs into = PlacesOfParts(ours, theirs);
+  const size_t placed = PlaceOurRecords(ours, into, pairs);
   ours.Pairs.clear();  // their words were in the records that moved
-  merged.Added = TheirRecords(ours, theirs, pairs, placed);
+  merged.Added = TheirRecords(into, pairs, placed);
   merged.Table.Header = HeaderAnew(ours.Image.Header, static_cast<int32_t>(pairs.size()), date);
   merged.Table.Runs = {AsRun(ours.Image.Records.Bytes.data(), placed * ours.Image.RecordLength),
                        AsRun(merged.Added.data(), merged.Added.size())};

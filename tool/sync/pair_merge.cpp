@@ -211,11 +211,6 @@ std::vector<MergedPair> RoomForMergedPairs(size_t ours, size_t theirs) {
 // The size the layout of PairState is for.
 static_assert(sizeof(PairState) <= 32);
 
-PairState PairStateOf(std::string_view esperanto, std::string_view german, int level_de, int level_ed, bool deleted) {
-  return {esperanto.data(), german.data(), level_de, level_ed, static_cast<uint16_t>(esperanto.size()),
-          static_cast<uint16_t>(german.size()), deleted};
-}
-
 MergeOutcome MergePairs(const std::vector<PairState>& base, const std::vector<PairState>& ours,
                         const std::vector<PairState>& theirs, const MergeLimits& limits) {
   Merge merge{base, ours, theirs, std::vector<bool>(ours.size(), false), RoomForMergedPairs(ours.size(), theirs.size()), {}};

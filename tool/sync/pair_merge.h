@@ -51,7 +51,11 @@ struct PairState {
 };
 
 // The pair of these words (each of at most 65,535 bytes), levels and flag.
-PairState PairStateOf(std::string_view esperanto, std::string_view german, int level_de, int level_ed, bool deleted);
+inline PairState PairStateOf(std::string_view esperanto, std::string_view german, int level_de, int level_ed,
+                             bool deleted) {
+  return {esperanto.data(), german.data(), level_de, level_ed, static_cast<uint16_t>(esperanto.size()),
+          static_cast<uint16_t>(german.size()), deleted};
+}
 
 inline std::string_view EsperantoOf(const PairState& pair) { return {pair.EsperantoStart, pair.EsperantoLength}; }
 inline std::string_view GermanOf(const PairState& pair) { return {pair.GermanStart, pair.GermanLength}; }
