@@ -52,11 +52,13 @@ struct Merge {
 
 // A pair that both sides kept: each part from the side that changed it.
 // Equal parts come from ours, so that a pair left alone keeps our bytes.
-MergedPair MergeParts(Merge& merge, int32_t o, int32_t t, const PairState& base) {
+// `words_alike`: both sides found it with both its words, which then need
+// no comparing (the comparing would read them all once more).
+MergedPair MergeParts(Merge& merge, int32_t o, int32_t t, const PairState& base, bool words_alike) {
   MergedPair merged{o, t};
   const PairState& ours = merge.Ours[size_t(o)];
   const PairState& theirs = merge.Theirs[size_t(t)];
-  for (int part = 0; part < kPairParts; ++part) {
+  for (int part = words_alike ? kPartLevelDE : 0; part < kPairParts; ++part) {
     if (SamePart(ours, theirs, part) || SamePart(theirs, base, part)) continue;  // ours, as it is
     if (SamePart(ours, base, part)) {
       merged.From[part] = Side::kTheirs;
@@ -78,7 +80,8 @@ void Keep(Merge& merge, const MergedPair& merged) {
 // side it is a conflict, and our side stays: our changed pair, our flagged
 // record, or nothing. Otherwise it is deleted as the deleting side has it:
 // gone where a side removed it, flagged where a side flagged it.
-void MergeDeletedPair(Merge& merge, const PairState& base, int32_t o, int32_t t, Fate ours, Fate theirs) {
+void MergeDeletedPair(Merge& merge, const PairState& base, int32_t o, int32_t t, Fate ours, Fate theirs,
+                      bool words_alike) {
   const bool ours_deleted = ours == Fate::kDeleted;
   if ((ours_deleted ? theirs : ours) == Fate::kChanged) {
     merge.Conflicts.push_back({ConflictKind::kDeletedAndChanged, o, t, kPartFlag, ours_deleted});
@@ -89,7 +92,7 @@ void MergeDeletedPair(Merge& merge, const PairState& base, int32_t o, int32_t t,
   if (ours_deleted) {
     Keep(merge, MergedPair{o, -1});
   } else {
-    Keep(merge, MergeParts(merge, o, t, base));  // flagged in theirs: the flag and whatever came with it
+    Keep(merge, MergeParts(merge, o, t, base, words_alike));  // flagged in theirs: the flag and whatever came with it
   }
 }
 
@@ -99,12 +102,13 @@ void MergeBasePair(Merge& merge, size_t b, const PairMatch& ours_match, const Pa
   const int32_t o = ours_match.SideOf[b], t = theirs_match.SideOf[b];
   const Fate ours = FateOf(base, o >= 0 ? &merge.Ours[size_t(o)] : nullptr, ours_match.Whole[b]);
   const Fate theirs = FateOf(base, t >= 0 ? &merge.Theirs[size_t(t)] : nullptr, theirs_match.Whole[b]);
+  const bool words_alike = ours_match.Whole[b] && theirs_match.Whole[b];
   if (ours == Fate::kDeleted || theirs == Fate::kDeleted) {
-    MergeDeletedPair(merge, base, o, t, ours, theirs);
+    MergeDeletedPair(merge, base, o, t, ours, theirs, words_alike);
   } else if (theirs == Fate::kUnchanged) {
     Keep(merge, MergedPair{o, t});  // every part ours, as MergeParts would find
   } else {
-    Keep(merge, MergeParts(merge, o, t, base));
+    Keep(merge, MergeParts(merge, o, t, base, words_alike));
   }
 }
 
