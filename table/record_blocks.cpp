@@ -4,32 +4,44 @@
 
 #include "table/table_internal.h"
 #include "table/table_io.h"
+#include "table/table_lock.h"
 
-void ReadRecordBlock(const WordTable& table, int32_t first, int32_t count, RecordBlock& block) {
+int16_t ReadRecordBlockQuietly(const WordTable& table, int32_t first, int32_t count, RecordBlock& block) {
   block.First = first;
   block.Count = 0;
   block.RecordLength = table.RecordLength;
   if (count == 0 && first >= 1) {
     block.Bytes.clear();
-    TableStatus = 0;  // nothing to read, also in a table without records
-    return;
+    return 0;  // nothing to read, also in a table without records
   }
   if (count < 0 || first < 1 || first > table.RecordCount || count > table.RecordCount - first + 1) {
     block.Bytes.clear();
-    TableStatus = kRecordOutOfRange;
-    return;
+    return kRecordOutOfRange;
   }
   // Resized, not cleared first, and grown without zeroes (RecordBytesBuffer):
   // the read overwrites every byte, so none is set in vain.
   block.Bytes.resize(size_t(count) * table.RecordLength);
   // The block starts at its first record's deletion flag, one byte before
   // that record's window.
-  TableStatus = ReadBytesAt(table.TableFile, block.Bytes.data(), block.Bytes.size(), WindowPosition(table, first) - 1);
-  if (TableStatus != 0) {
+  size_t got = 0;
+  int16_t status = ReadSomeBytesAt(table.TableFile, block.Bytes.data(), block.Bytes.size(),
+                                   WindowPosition(table, first) - 1, got);
+  if (status == 0 && got != block.Bytes.size()) status = kShortRead;
+  if (status != 0) {
     block.Bytes.clear();
-    return;
+    return status;
   }
   block.Count = count;
+  return 0;
+}
+
+void ReadRecordBlock(const WordTable& table, int32_t first, int32_t count, RecordBlock& block) {
+  TableStatus = ReadRecordBlockQuietly(table, first, count, block);
+  if (TableStatus != kShortRead) return;
+  // A file that came up short may have been shortened since it was opened.
+  const int16_t fault = CheckTableFile(table.TableFile);
+  NoteWriteResult(fault);
+  if (fault != 0) TableStatus = fault;
 }
 
 std::string_view BlockRecordBytes(const RecordBlock& block, int32_t k) {

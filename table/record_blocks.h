@@ -61,6 +61,13 @@ struct RecordBlock {
 // bytes). The block holds no records then.
 void ReadRecordBlock(const WordTable& table, int32_t first, int32_t count, RecordBlock& block);
 
+// The same read that touches nothing of the storage but `block`: its
+// status is returned, TableStatus left as it is, and a file that comes up
+// short is kShortRead without looking further why. For walks that read
+// their blocks side by side, in parts on threads of their own; a part whose
+// read fails leaves the reason to ReadRecordBlock.
+int16_t ReadRecordBlockQuietly(const WordTable& table, int32_t first, int32_t count, RecordBlock& block);
+
 // Whether the block holds record k.
 inline bool BlockHolds(const RecordBlock& block, int32_t k) {
   return k >= block.First && k - block.First < block.Count;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "text/ascii_case.h"
 #include "text/code_page_437.h"
 
 namespace {
@@ -268,9 +269,7 @@ void AppendFromProgramText(std::string& out, std::string_view bytes) {
       bytes.remove_prefix(1);
       continue;
     }
-    const size_t base = bytes.size() > 1 ? kBases.find(static_cast<char>(
-                                               bytes[1] >= 'A' && bytes[1] <= 'Z' ? bytes[1] - 'A' + 'a' : bytes[1]))
-                                         : std::string_view::npos;
+    const size_t base = bytes.size() > 1 ? kBases.find(LowerAscii(bytes[1])) : std::string_view::npos;
     if (base == std::string_view::npos) {
       out += '^';
       bytes.remove_prefix(1);

@@ -1,5 +1,6 @@
 #include "text/x_system.h"
 
+#include "text/ascii_case.h"
 #include "text/code_page_437.h"
 
 namespace {
@@ -17,12 +18,10 @@ char32_t LetterOfPair(char c) {
   }
 }
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // The letter that the pair at `at` stands for, or 0 when there is none.
 char32_t PairAt(std::string_view text, size_t at) {
-  if (at + 1 >= text.size() || Lower(text[at + 1]) != 'x') return 0;
-  const char32_t small = LetterOfPair(Lower(text[at]));
+  if (at + 1 >= text.size() || LowerAscii(text[at + 1]) != 'x') return 0;
+  const char32_t small = LetterOfPair(LowerAscii(text[at]));
   if (small == 0) return 0;
   // Each capital sits one code point below its small letter.
   return text[at] >= 'A' && text[at] <= 'Z' ? small - 1 : small;

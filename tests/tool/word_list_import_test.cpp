@@ -167,6 +167,106 @@ TEST_F(WordListImportTest, LinesAcrossThePiecesOfALongListStayWhole) {
   EXPECT_EQ(stored.back(), Record("lasta", "letzte"));
 }
 
+// A list of tens of thousands of lines is checked in parts side by side:
+// what each part finds (pairs, refused lines, words of the x-system, lines
+// with more columns) adds up, in the list's order, to what one reading of
+// the whole list finds.
+TEST_F(WordListImportTest, ALongListCheckedInPartsGivesWhatOneReadingGives) {
+  OpenBytes(EmptyWordTableBytes(40, {2001, 3, 5}));
+  constexpr int kLines = 40000;
+  std::string list, refusals;
+  std::vector<std::string> records;
+  int x_system = 0, more_columns = 0;
+  for (int n = 1; n <= kLines; ++n) {
+    const std::string esperanto = (n % 997 == 0 ? "cxevalo" : "vorto") + std::to_string(n);
+    if (n % 1499 == 0) {
+      list += esperanto + "\n";
+      refusals += "listo.csv:" + std::to_string(n) +
+                  ": malformed line: only one field; the Esperanto and the German word need a comma between them; "
+                  "not stored\n";
+      continue;
+    }
+    const bool extra = n % 3001 == 0;
+    list += esperanto + ",Wort" + std::to_string(n) + (extra ? ",1,1,x" : "") + "\n";
+    records.push_back(Record(esperanto, "Wort" + std::to_string(n)));
+    x_system += n % 997 == 0 ? 1 : 0;
+    more_columns += extra ? 1 : 0;
+  }
+  OwnedFile in = OpenListBytes(list);
+  std::ostringstream reports;
+  ImportTally tally;
+  ImportWordList(in.Descriptor, "listo.csv", table_, ListOptions{}, reports, tally);
+  CloseTable(table_);
+  EXPECT_EQ(RecordsInFile(), records);
+  const std::string said = reports.str();
+  EXPECT_NE(said.find(refusals), std::string::npos) << said;
+  EXPECT_NE(said.find(std::to_string(x_system) + " Esperanto words"), std::string::npos) << said;
+  EXPECT_NE(said.find(std::to_string(more_columns) + " lines hold more columns"), std::string::npos) << said;
+}
+
+// A table of tens of thousands of records is walked in parts side by side:
+// every pair it holds is found, wherever it lies (the first and last
+// records, those at the borders of the parts and of the blocks), and none
+// that it does not hold; a pair the list holds twice is skipped twice.
+TEST_F(WordListImportTest, ALongTableWalkedInPartsFindsEveryPairItHolds) {
+  constexpr int kRecords = 40000;
+  std::vector<WordPair> pairs;
+  for (int n = 0; n < kRecords; ++n) pairs.push_back({"vorto" + std::to_string(n), "Wort" + std::to_string(n), "1", "1"});
+  OpenPairs(pairs);
+  std::string list;
+  int held = 0;
+  for (int n = 0; n < kRecords; n += 3) {
+    list += pairs[size_t(n)].Esperanto + "," + pairs[size_t(n)].German + "\n";
+    ++held;
+  }
+  list += "vorto39999,Wort39999\nvorto0,Wort0\n";  // the last record, and the first once more
+  held += 2;
+  std::vector<std::string> added;
+  for (int n = 0; n < 500; ++n) {
+    list += "nova" + std::to_string(n) + ",Wort" + std::to_string(n) + "\n";  // German words the table has
+    added.push_back(Record("nova" + std::to_string(n), "Wort" + std::to_string(n)));
+  }
+  OwnedFile in = OpenListBytes(list);
+  std::ostringstream reports;
+  ImportTally tally;
+  ImportWordList(in.Descriptor, "listo.csv", table_, ListOptions{}, reports, tally);
+  CloseTable(table_);
+  EXPECT_EQ(tally.Duplicates, held);
+  EXPECT_EQ(tally.Stored, 500);
+  const std::vector<std::string> stored = RecordsInFile();
+  ASSERT_EQ(stored.size(), size_t(kRecords) + added.size());
+  EXPECT_EQ(std::vector<std::string>(stored.begin() + kRecords, stored.end()), added);
+}
+
+// A line of 65,536 bytes is the longest kept, wherever it starts among the
+// pieces in which the list is read (the first piece holds 65,536 bytes):
+// at the start of a piece, one byte before, within one; with its line end
+// or as the list's last line without one.
+TEST_F(WordListImportTest, TheLongestLineKeptIsTheSameWhereverItLies) {
+  for (const size_t before : {size_t{5}, size_t{65535}, size_t{65536}, size_t{30001}}) {
+    for (const size_t length : {size_t{65535}, size_t{65536}, size_t{65537}, size_t{140000}}) {
+      for (const bool ended : {true, false}) {
+        SCOPED_TRACE("line 2 of " + std::to_string(length) + " bytes from byte " + std::to_string(before) +
+                     (ended ? ", then line 3" : ", the last line"));
+        OpenBytes(EmptyWordTableBytes(40, {2001, 3, 5}));
+        // Line 1 ends with the byte before line 2: "a,b" and blanks.
+        const std::string first = "a,b" + std::string(before - 4, ' ') + "\n";
+        const std::string list = first + std::string(length, 'x') + (ended ? "\nkato,Katze\n" : "");
+        OwnedFile in = OpenListBytes(list);
+        std::ostringstream reports;
+        ImportTally tally;
+        ImportWordList(in.Descriptor, "listo.csv", table_, ListOptions{}, reports, tally);
+        CloseTable(table_);
+        const std::string refusal = length > 65536 ? "listo.csv:2: the line is longer than 65536 bytes"
+                                                   : "listo.csv:2: malformed line: only one field";
+        EXPECT_EQ(reports.str().rfind(refusal, 0), 0u) << reports.str();
+        EXPECT_EQ(tally.Stored, ended ? 2 : 1);
+        EXPECT_EQ(RecordsInFile().back(), ended ? Record("kato", "Katze") : Record("a", "b"));
+      }
+    }
+  }
+}
+
 TEST_F(WordListImportTest, AnUndecodableLineRefusesTheWholeList) {
   OpenBytes(EmptyWordTableBytes(40, {2001, 3, 5}));
   OwnedFile list = OpenListBytes("kato,die Katze\nknabino,das M\xE4" "dchen\n");

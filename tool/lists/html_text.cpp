@@ -1,5 +1,6 @@
 #include "tool/lists/html_text.h"
 
+#include "text/ascii_case.h"
 #include "text/code_page_437.h"
 
 namespace {
@@ -24,14 +25,13 @@ constexpr std::string_view kKnownTags[] = {"br", "div", "p", "li", "tr", "b", "i
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The lower-case name of the tag that starts at `at` ("<" or "</" then letters).
 std::string TagName(std::string_view text, size_t at) {
   size_t i = at + 1;
   if (i < text.size() && text[i] == '/') ++i;
   std::string name;
-  while (i < text.size() && IsLetter(text[i])) name += Lower(text[i++]);
+  while (i < text.size() && IsLetter(text[i])) name += LowerAscii(text[i++]);
   return name;
 }
 
@@ -56,7 +56,7 @@ size_t ReadEntity(std::string_view text, size_t at, char32_t& character) {
     const std::string_view digits = name.substr(hex ? 2 : 1);
     if (digits.empty()) return 0;
     for (const char c : digits) {
-      const int digit = c >= '0' && c <= '9' ? c - '0' : hex && Lower(c) >= 'a' && Lower(c) <= 'f' ? Lower(c) - 'a' + 10 : -1;
+      const int digit = c >= '0' && c <= '9' ? c - '0' : hex && LowerAscii(c) >= 'a' && LowerAscii(c) <= 'f' ? LowerAscii(c) - 'a' + 10 : -1;
       if (digit < 0 || value > 0x10FFFF) return 0;
       value = value * (hex ? 16 : 10) + static_cast<char32_t>(digit);
     }

@@ -24,7 +24,7 @@
 #include "tool/lists/list_encoding.h"
 #include "tool/lists/list_notices.h"
 #include "tool/lists/pair_blocks.h"
-#include "tool/tables/byte_string_set.h"
+#include "tool/lists/work_in_parts.h"
 #include "tool/tables/check_table.h"
 #include "tool/tables/code_page_driver.h"
 #include "tool/tables/field_views.h"
@@ -95,8 +95,6 @@ struct ListedPairIndex {
 
 constexpr uint64_t kHashHalf = ~uint64_t{0xFFFFFFFF};
 
-// How many look-ups ahead a slot is fetched into the cache.
-constexpr size_t kFetchedAhead = 16;
 
 uint32_t NumberIn(uint64_t slot) { return static_cast<uint32_t>(slot & 0xFFFFFFFF); }
 
@@ -110,9 +108,12 @@ ComparedWords ComparedWordsOf(const CheckedList& list, const ListedPair& pair) {
   return {WithoutFillingBlanks(EsperantoOf(list, pair)), WithoutFillingBlanks(GermanOf(list, pair))};
 }
 
-uint64_t HashOfWords(ComparedWords words, std::string& key) {
-  WordPairKey(words.Esperanto, words.German, key);
-  return ByteStringHash(key);
+// The hash of a pair's words, made of each word's hash without joining
+// them: the table's words are hashed where they lie in its records.
+uint64_t HashOfWords(ComparedWords words) {
+  const std::hash<std::string_view> hash;
+  const uint64_t esperanto = hash(words.Esperanto);
+  return (esperanto ^ (esperanto >> 29)) * 0x9E3779B97F4A7C15u + hash(words.German);
 }
 
 // The slot that holds the pairs with `words`, or the empty one where they would go.
@@ -127,6 +128,9 @@ size_t SlotOfWords(const ListedPairIndex& index, ComparedWords words, uint64_t h
   }
 }
 
+// A part of the pairs to hash: fewer would not pay for starting a thread.
+constexpr size_t kLeastPairsPerPart = 8192;
+
 ListedPairIndex IndexListedPairs(const CheckedList& list) {
   ListedPairIndex index;
   index.List = &list;
@@ -136,10 +140,15 @@ ListedPairIndex IndexListedPairs(const CheckedList& list) {
   index.Slots.assign(slots, 0);
   index.SameNext.assign(count, 0);
   // Every hash first, so that each pair's slot is fetched into the cache
-  // some pairs before it is filled (see PendingRecord).
+  // some pairs before it is filled; each on its own, so that a long list
+  // is hashed in parts side by side.
   std::vector<uint64_t> hashes(count);
-  std::string key;
-  for (size_t i = 0; i < count; ++i) hashes[i] = HashOfWords(ComparedWordsOf(list, list.Pairs[i]), key);
+  const size_t parts = PartsFor(count, kLeastPairsPerPart);
+  RunParts(parts, [&](size_t part) {
+    const PartRange range = NthPart(0, count, parts, part);
+    for (size_t i = range.First; i < range.End; ++i) hashes[i] = HashOfWords(ComparedWordsOf(list, list.Pairs[i]));
+  });
+  constexpr size_t kFetchedAhead = 16;  // pairs
   for (size_t i = 0; i < count; ++i) {
     if (i + kFetchedAhead < count) __builtin_prefetch(&index.Slots[size_t(hashes[i + kFetchedAhead]) & (slots - 1)]);
     const ComparedWords words = ComparedWordsOf(list, list.Pairs[i]);
@@ -155,54 +164,89 @@ ListedPairIndex IndexListedPairs(const CheckedList& list) {
   return index;
 }
 
-// The word of field `index` of the loaded record as GetText gives it.
-std::string_view WordOf(const WordTable& table, int index) {
-  std::string_view bytes;
-  return LoadedFieldBytes(table, index, 0, bytes) ? bytes : std::string_view();
-}
-
-// A record whose slot is fetched into the cache while the records after it
-// are read: a look-up that waited for the memory of its slot every time
-// would cost more than all the rest of the walk. Its key is copied, as the
-// block that holds its words moves on.
-struct PendingRecord {
-  std::string Key;    // its words as WordPairKey joins them
-  uint64_t Hash = 0;  // the hash of Key
-};
-
-// Marks the pairs of the list with the words of `record` as held by the table.
-void MarkHeld(const ListedPairIndex& index, const PendingRecord& record, std::vector<bool>& held) {
-  const size_t first = static_cast<unsigned char>(record.Key[0]) | static_cast<size_t>(static_cast<unsigned char>(record.Key[1])) << 8;
-  const std::string_view words = std::string_view(record.Key).substr(2);
-  const ComparedWords compared{words.substr(0, first), words.substr(first)};
-  for (uint32_t entry = NumberIn(index.Slots[SlotOfWords(index, compared, record.Hash)]);
-       entry != 0 && !held[entry - 1]; entry = index.SameNext[entry - 1]) {
+// Marks the pairs of the list with `words` as held by the table.
+void MarkHeld(const ListedPairIndex& index, ComparedWords words, uint64_t hash, std::vector<bool>& held) {
+  for (uint32_t entry = NumberIn(index.Slots[SlotOfWords(index, words, hash)]); entry != 0 && !held[entry - 1];
+       entry = index.SameNext[entry - 1]) {
     held[entry - 1] = true;
   }
 }
 
-// Per pair of the list: whether `table` holds the same words already.
-std::vector<bool> PairsInTable(WordTable& table, const CheckedList& list) {
+// The descriptor of field `index` when it lies within a record of `table`,
+// else none: the table was judged sound, so its word fields do.
+const FieldDescriptor* FieldWithinRecord(const WordTable& table, int index) {
+  if (index < 0 || index >= table.FieldCount) return nullptr;
+  const FieldDescriptor& field = table.Fields[index];
+  return size_t{1} + field.Offset + field.Length <= table.RecordLength ? &field : nullptr;
+}
+
+// The word that `field` holds in `record` (its flag byte first), without
+// the blanks that fill it, where it lies: GetText's bytes without a copy.
+std::string_view WordInRecord(std::string_view record, const FieldDescriptor* field) {
+  if (field == nullptr) return {};
+  return WithoutFillingBlanks(record.substr(size_t{1} + field->Offset, field->Length));
+}
+
+// What a walk over the table's blocks keeps from block to block.
+struct TableWalk {
+  const FieldDescriptor* Esperanto;
+  const FieldDescriptor* German;
+  std::vector<ComparedWords> Words;  // the words of each record of the block
+  std::vector<uint64_t> Hashes;      // and their hashes
+};
+
+// Marks the pairs of the list that the records of `block` hold. Every
+// record's slot is fetched into the cache first, while the others are
+// hashed, then looked at: a list of tens of thousands of pairs outgrows
+// the cache, and a look-up would else wait for memory every time.
+void MarkHeldInBlock(const ListedPairIndex& index, const RecordBlock& block, TableWalk& walk, std::vector<bool>& held) {
+  walk.Words.resize(size_t(block.Count));
+  walk.Hashes.resize(size_t(block.Count));
+  for (int32_t i = 0; i < block.Count; ++i) {
+    const std::string_view record = BlockRecordBytes(block, block.First + i);
+    walk.Words[size_t(i)] = {WordInRecord(record, walk.Esperanto), WordInRecord(record, walk.German)};
+    walk.Hashes[size_t(i)] = HashOfWords(walk.Words[size_t(i)]);
+    __builtin_prefetch(&index.Slots[size_t(walk.Hashes[size_t(i)]) & (index.Slots.size() - 1)]);
+  }
+  for (size_t i = 0; i < size_t(block.Count); ++i) MarkHeld(index, walk.Words[i], walk.Hashes[i], held);
+}
+
+
+// Marks the pairs of the list that records [range.First, range.End) hold,
+// from 1, reading their blocks quietly (see ReadRecordBlockQuietly). A read
+// that fails ends the walk of the range: the pairs of the blocks before are
+// known.
+void MarkHeldInRecords(const WordTable& table, const ListedPairIndex& index, PartRange range, TableWalk walk,
+                       std::vector<bool>& held) {
+  const auto per_block = static_cast<int32_t>(std::max<size_t>(1, kRecordBlockBytes / table.RecordLength));
+  const auto last = static_cast<int32_t>(range.End) - 1;
+  RecordBlock block;
+  for (auto first = static_cast<int32_t>(range.First); first <= last; first += per_block) {
+    if (ReadRecordBlockQuietly(table, first, std::min(per_block, last - first + 1), block) != 0) return;
+    MarkHeldInBlock(index, block, walk, held);
+  }
+}
+
+// A part of the table to walk: fewer records would not pay for a thread.
+constexpr size_t kLeastRecordsPerPart = 8192;
+
+// Per pair of the list: whether `table` holds the same words already. The
+// table is read in blocks and its words looked at where they lie; a long
+// table is walked in parts side by side, each marking what it finds on its
+// own, and the marks are joined.
+std::vector<bool> PairsInTable(const WordTable& table, const CheckedList& list) {
   std::vector<bool> held(list.Pairs.size(), false);
-  if (table.RecordCount <= 0 || list.Pairs.empty()) return held;
+  if (table.RecordCount <= 0 || list.Pairs.empty() || table.RecordLength == 0) return held;
   const ListedPairIndex index = IndexListedPairs(list);
   const WordFieldIndices fields = FindWordFields(table);
-  PendingRecord pending[kFetchedAhead];
-  size_t visited = 0;
-  int32_t failed = 0;  // a file shorter than its count: the pairs of the blocks before are known
-  ForEachRecordInBlocks(table, table.RecordCount, failed, [&](int32_t, uint8_t) {
-    PendingRecord& record = pending[visited % kFetchedAhead];
-    if (visited >= kFetchedAhead) MarkHeld(index, record, held);  // the one read kFetchedAhead records before
-    WordPairKey(WithoutFillingBlanks(WordOf(table, fields.Esperanto)), WithoutFillingBlanks(WordOf(table, fields.German)),
-                record.Key);
-    record.Hash = ByteStringHash(record.Key);
-    __builtin_prefetch(&index.Slots[size_t(record.Hash) & (index.Slots.size() - 1)]);
-    ++visited;
-  });
-  for (size_t k = visited > kFetchedAhead ? visited - kFetchedAhead : 0; k < visited; ++k) {
-    MarkHeld(index, pending[k % kFetchedAhead], held);
+  const TableWalk walk{FieldWithinRecord(table, fields.Esperanto), FieldWithinRecord(table, fields.German), {}, {}};
+  const size_t records = size_t(table.RecordCount);
+  const size_t parts = PartsFor(records, kLeastRecordsPerPart);
+  std::vector<std::vector<bool>> found(parts, std::vector<bool>(list.Pairs.size(), false));
+  RunParts(parts, [&](size_t part) { MarkHeldInRecords(table, index, NthPart(1, records + 1, parts, part), walk, found[part]); });
+  for (const std::vector<bool>& part : found) {
+    for (size_t i = 0; i < held.size(); ++i) held[i] = held[i] || part[i];
   }
-  TableStatus = 0;
   return held;
 }
 

@@ -2,13 +2,13 @@
 
 #include <array>
 
-namespace {
+#include "text/ascii_case.h"
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+namespace {
 
 // A letter of the word: ASCII or any byte of a UTF-8 sequence (ĉ, ä, ...).
 bool IsLetter(char c) {
-  const char lower = Lower(c);
+  const char lower = LowerAscii(c);
   return (lower >= 'a' && lower <= 'z') || static_cast<unsigned char>(c) >= 0x80;
 }
 
@@ -28,7 +28,7 @@ bool IsHSystemPair(char base, char next, char after) {
 // ("ĉu ne?", "fartas?").
 bool IsLostLetter(std::string_view word, size_t at) {
   if (at + 1 < word.size() && IsLetter(word[at + 1])) return true;
-  return at > 0 && Lower(word[at - 1]) == 'a';
+  return at > 0 && LowerAscii(word[at - 1]) == 'a';
 }
 
 // ĉ ĝ ĥ ĵ ŝ ŭ or a capital of them, by the second byte of its UTF-8 after
@@ -59,10 +59,10 @@ LetterSpellings FindLetterSpellings(std::string_view utf8) {
     } else if (c == '\xC4' || c == '\xC5') {
       found.Letters = found.Letters || (at + 1 < utf8.size() && IsEsperantoLetter(c, utf8[at + 1]));
     } else if (at > 0) {
-      const char base = Lower(utf8[at - 1]);
-      const char next = Lower(c);
+      const char base = LowerAscii(utf8[at - 1]);
+      const char next = LowerAscii(c);
       found.XSystem = found.XSystem || IsXSystemPair(base, next);
-      const char after = at + 1 < utf8.size() ? Lower(utf8[at + 1]) : 0;
+      const char after = at + 1 < utf8.size() ? LowerAscii(utf8[at + 1]) : 0;
       found.HSystem = found.HSystem || IsHSystemPair(base, next, after);
     }
   }

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "text/ascii_case.h"
 #include "tool/lists/delimited_text.h"
 #include "tool/lists/html_text.h"
 #include "tool/lists/import_line.h"
@@ -11,14 +12,6 @@ namespace {
 
 constexpr char kCandidates[] = {'\t', ';', ','};  // in the order that wins a full tie
 constexpr const char* kExportColumns[] = {"Esperanto", "Deutsch", "D->E", "E->D"};
-
-std::string LowerAscii(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
 
 std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && (text.back() == '\r' || text.back() == ' ')) text.remove_suffix(1);

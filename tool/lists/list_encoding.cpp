@@ -5,6 +5,7 @@
 #include <cstring>
 #include <cstdio>
 
+#include "text/ascii_case.h"
 #include "text/code_page_437.h"
 
 namespace {
@@ -23,13 +24,6 @@ constexpr char32_t kCp1252Specials[32] = {
 // one a list was saved in.
 constexpr std::string_view kGermanLettersLatin1 = "\xE4\xF6\xFC\xDF\xC4\xD6\xDC";
 constexpr std::string_view kGermanLettersCp437 = "\x84\x94\x81\xE1\x8E\x99\x9A";
-
-std::string LowerAscii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
 
 bool IsLatin1Control(unsigned char byte) { return byte >= 0x80 && byte < 0xA0; }
 

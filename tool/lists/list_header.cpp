@@ -1,5 +1,6 @@
 #include "tool/lists/list_header.h"
 
+#include "text/ascii_case.h"
 #include "tool/lists/delimited_text.h"
 
 namespace {
@@ -55,7 +56,7 @@ std::string Lowered(std::string_view text) {
   std::string lower(text);
   for (size_t i = 0; i < lower.size(); ++i) {
     char& c = lower[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    c = LowerAscii(c);
     const bool umlaut = c == '\xC3' && i + 1 < lower.size() &&
                         (lower[i + 1] == '\x84' || lower[i + 1] == '\x96' || lower[i + 1] == '\x9C');
     if (umlaut) lower[i + 1] = static_cast<char>(lower[i + 1] + 0x20);

@@ -1,111 +1,24 @@
 #include "tool/lists/word_list.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <sys/stat.h>
 #include <utility>
 
-#include "seam/file_ops.h"
+#include "tool/lists/list_lines.h"
 #include "tool/lists/utf16_text.h"
+#include "tool/lists/work_in_parts.h"
 
 namespace {
 
-// The longest line kept: more than a record of any word table holds (its
-// record length is 16 bits), so no line that could be a pair is lost. A
-// longer line is read on to its end and refused, so that a list without
-// line ends (a device, a binary file) never fills the memory.
-constexpr size_t kLongestLine = 64 * 1024;
-
-// The list file as it is read through the file services, a chunk at a time.
-struct ListReader {
-  int File;           // the open list, read from where it stands
-  std::string Chunk;  // the bytes of the latest read
-  size_t At = 0;      // the first byte of Chunk not yet taken
-  int Error = 0;      // the errno of a read that failed, which ends the list
-  bool Ended = false;  // the file has no more bytes, or a read failed
-};
-
-// Takes the next chunk into the reader; false at the end of the list.
-bool Refill(ListReader& list) {
-  if (list.Ended) return false;
-  list.Chunk.resize(64 * 1024);
-  const ssize_t got = FileOps.Read(list.File, list.Chunk.data(), list.Chunk.size());
-  if (got < 0) list.Error = errno != 0 ? errno : EIO;
-  list.Ended = got <= 0;
-  list.Chunk.resize(got > 0 ? static_cast<size_t>(got) : 0);
-  list.At = 0;
-  return !list.Ended;
-}
-
-// The lines of a list, read whole: views into one buffer of their bytes
-// instead of a string each, which would cost an allocation a line and
-// scatter the lines over the memory.
-struct ListLines {
-  std::string Text;                     // the bytes of the lines, one after another, without line ends
-  std::vector<std::string_view> Lines;  // each line, in Text
-  std::vector<size_t> LongLines;        // the numbers (from 0) of lines too long to keep, their text empty
-};
-
-// Makes the views of `lines` once its text is complete and in its place
-// (a short text lies inside the string, so moving it moves the bytes):
-// line k ends where `ends[k]` says.
-void ViewLines(ListLines& lines, const std::vector<size_t>& ends) {
-  lines.Lines.clear();
-  lines.Lines.reserve(ends.size());
-  size_t start = 0;
-  for (const size_t end : ends) {
-    lines.Lines.push_back(std::string_view(lines.Text).substr(start, end - start));
-    start = end;
+// Whether every line is UTF-8, told by one look at the text that holds
+// them all: the bytes between the lines are line ends or a byte order
+// mark, so the text is UTF-8 exactly when each line is, unless a line
+// begins inside a character, which only lines cut apart without a line end
+// between them could.
+bool AllLinesUtf8(const ListLines& lines) {
+  for (const std::string_view line : lines.Lines) {
+    if (!line.empty() && (static_cast<unsigned char>(line[0]) & 0xC0) == 0x80) return false;
   }
-}
-
-// Reads one line onto the end of `text`, without its line end, in chunks;
-// the bytes beyond kLongestLine are dropped and `too_long` set. False at the
-// end of the list.
-bool ReadBoundedLine(ListReader& list, std::string& text, bool& too_long) {
-  const size_t start = text.size();
-  too_long = false;
-  bool any = false;
-  for (;;) {
-    if (list.At == list.Chunk.size() && !Refill(list)) return any;
-    const size_t end = std::min(list.Chunk.find('\n', list.At), list.Chunk.size());
-    const size_t got = end - list.At;
-    const size_t kept = std::min(got, kLongestLine - (text.size() - start));
-    text.append(list.Chunk, list.At, kept);
-    too_long = too_long || kept < got;
-    any = true;
-    list.At = end;
-    if (end < list.Chunk.size()) {
-      list.At += 1;  // the line end
-      return true;
-    }
-  }
-}
-
-// Reads every line into `lines`, the first one without a byte order mark;
-// lines too long to keep are left empty and named in LongLines.
-void ReadAllLines(ListReader& list, bool& failed, ListLines& lines) {
-  // Room for the whole file of a list at once: growing by doubling would
-  // copy the text and touch twice its memory. Only reserved, never touched
-  // beyond what the lines take; a file far larger than any word list (a
-  // disk image named by mistake) grows as it is read instead.
-  constexpr off_t kLargestReserved = off_t{256} << 20;
-  struct stat status {};
-  if (FileOps.Stat(list.File, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
-    lines.Text.reserve(static_cast<size_t>(std::min(status.st_size, kLargestReserved)));
-  }
-  std::vector<size_t> ends;
-  bool too_long = false;
-  while (ReadBoundedLine(list, lines.Text, too_long)) {
-    if (too_long) {
-      lines.LongLines.push_back(ends.size());
-      lines.Text.resize(ends.empty() ? 0 : ends.back());  // its bytes kept so far
-    }
-    ends.push_back(lines.Text.size());
-  }
-  failed = list.Error != 0;
-  ViewLines(lines, ends);
-  if (!lines.Lines.empty()) lines.Lines[0] = WithoutByteOrderMark(lines.Lines[0]);
+  return Utf8LineProblem(lines.Text).empty();
 }
 
 // Decodes every line; each line that cannot be decoded is refused. A
@@ -118,6 +31,7 @@ void DecodeLines(ListLines& lines, ListEncoding encoding, CheckedList& checked) 
     ++checked.UndecodableLines;
   };
   if (encoding == ListEncoding::kUtf8) {
+    if (AllLinesUtf8(lines)) return;
     for (size_t k = 0; k < lines.Lines.size(); ++k) {
       if (const std::string problem = Utf8LineProblem(lines.Lines[k]); !problem.empty()) refuse(k, problem);
     }
@@ -148,18 +62,27 @@ void AddListedPair(const ListLine& read, int number, CheckedList& checked) {
   checked.Words += pair.German;
 }
 
-void CheckLines(const ListLines& list, const ListDialect& dialect, const ListOptions& options, const WordWidths& widths,
-                CheckedList& checked) {
+// The bytes that lines [range.First, range.End) of `list` take in its text.
+size_t TextBytesOf(const ListLines& list, PartRange range) {
+  if (range.First >= range.End) return 0;
+  const std::string_view first = list.Lines[range.First], last = list.Lines[range.End - 1];
+  return static_cast<size_t>(last.data() + last.size() - first.data());
+}
+
+// Checks lines [range.First, range.End) of `list` into `checked`: their
+// pairs, words, refusals and counts, after what `checked` holds already.
+void CheckLineRange(const ListLines& list, const ListDialect& dialect, const ListOptions& options,
+                    const WordWidths& widths, PartRange range, CheckedList& checked) {
   // Room for a pair per line at once: growing by doubling would touch
   // twice the memory, and a list of tens of thousands of pairs is megabytes.
-  const std::vector<std::string_view>& lines = list.Lines;
-  const std::vector<size_t>& long_lines = list.LongLines;
-  checked.Pairs.reserve(lines.size());
   // The words are never longer than their lines: room reserved once is
   // never moved, and only touched as the words come.
-  checked.Words.reserve(list.Text.size());
+  checked.Pairs.reserve(checked.Pairs.size() + (range.End - range.First));
+  checked.Words.reserve(checked.Words.size() + TextBytesOf(list, range));
+  const std::vector<std::string_view>& lines = list.Lines;
+  const std::vector<size_t>& long_lines = list.LongLines;
   ListLineScratch scratch;
-  for (size_t k = dialect.FirstPairLine; k < lines.size(); ++k) {
+  for (size_t k = range.First; k < range.End; ++k) {
     if (IsCommentLine(lines[k])) continue;
     if (std::binary_search(long_lines.begin(), long_lines.end(), k)) continue;
     const int number = static_cast<int>(k + 1);
@@ -175,6 +98,46 @@ void CheckLines(const ListLines& list, const ListDialect& dialect, const ListOpt
       AddListedPair(read, number, checked);
     }
   }
+}
+
+// Appends what a later part of the lines gave to what the lines before it gave.
+void JoinPart(CheckedList& part, CheckedList& checked) {
+  const size_t words_before = checked.Words.size();
+  for (ListedPair pair : part.Pairs) {
+    pair.At += words_before;
+    checked.Pairs.push_back(pair);
+  }
+  checked.Words += part.Words;
+  for (LineRefusal& refusal : part.Refusals) checked.Refusals.push_back(std::move(refusal));
+  checked.OtherColumnLines += part.OtherColumnLines;
+  checked.XSystemWords += part.XSystemWords;
+  checked.HSystemWords += part.HSystemWords;
+  checked.LostLetterWords += part.LostLetterWords;
+  checked.LetterWords += part.LetterWords;
+}
+
+// A part of a long list: fewer lines would not pay for starting a thread.
+constexpr size_t kLeastLinesPerPart = 4096;
+
+// Checks the pair lines of `list`. Every line is judged on its own, so a
+// long list is checked in parts side by side (tool/lists/work_in_parts.h):
+// the first part into `checked` itself, each later one into a list of its
+// own that is joined on in order.
+void CheckLines(const ListLines& list, const ListDialect& dialect, const ListOptions& options, const WordWidths& widths,
+                CheckedList& checked) {
+  const size_t first = std::min(dialect.FirstPairLine, list.Lines.size()), end = list.Lines.size();
+  const size_t parts = PartsFor(end - first, kLeastLinesPerPart);
+  if (parts == 1) {
+    CheckLineRange(list, dialect, options, widths, {first, end}, checked);
+    return;
+  }
+  checked.Pairs.reserve(checked.Pairs.size() + (end - first));
+  checked.Words.reserve(checked.Words.size() + TextBytesOf(list, {first, end}));
+  std::vector<CheckedList> later(parts - 1);
+  RunParts(parts, [&](size_t part) {
+    CheckLineRange(list, dialect, options, widths, NthPart(first, end, parts, part), part == 0 ? checked : later[part - 1]);
+  });
+  for (CheckedList& part : later) JoinPart(part, checked);
 }
 
 // The long lines were refused as they were read, the others as they were checked.
@@ -202,24 +165,6 @@ void JudgeSingleByteList(const std::vector<std::string_view>& lines, ListEncodin
   checked.Utf8ReadOtherwise = utf8 && HoldsBeyondAscii(lines);
   if (encoding != ListEncoding::kLatin1) return;
   for (const std::string_view line : lines) checked.Latin1ControlLines += HoldsLatin1Controls(line) ? 1 : 0;
-}
-
-// Splits UTF-8 text into `lines` without their line ends, as ReadAllLines
-// does: lines too long to keep are left empty and named in LongLines.
-void SplitLines(const std::string& text, ListLines& lines) {
-  std::vector<size_t> ends;
-  size_t at = 0;
-  while (at < text.size()) {
-    const size_t end = std::min(text.find('\n', at), text.size());
-    if (end - at > kLongestLine) {
-      lines.LongLines.push_back(ends.size());
-    } else {
-      lines.Text.append(text, at, end - at);
-    }
-    ends.push_back(lines.Text.size());
-    at = end + 1;
-  }
-  ViewLines(lines, ends);
 }
 
 // What the lines of a list, read whole, hold: their refusals and pairs.
