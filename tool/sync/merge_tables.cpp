@@ -81,19 +81,21 @@ PairReading ReadingOf(const WordTable& layout) {
 // reading of the record's level, tells it once for each pattern.
 template <typename ReadLevel>
 int LevelIn(std::string_view window, LevelReading& reading, ReadLevel&& read_level) {
-  if (!reading.Present) return -1;
-  const std::string_view bytes = window.substr(reading.Start, reading.Length);
+  if (!reading.Present) return -1;  // else the field lies within the window
   if (reading.Length == 1) {
-    int& level = reading.OfByte[static_cast<uint8_t>(bytes[0])];
+    int& level = reading.OfByte[static_cast<uint8_t>(window[reading.Start])];
     if (level == kUnknown) level = read_level(reading.Field);
     return level;
   }
+  const std::string_view bytes(window.data() + reading.Start, reading.Length);
   if (const auto known = reading.Known.find(bytes); known != reading.Known.end()) return known->second;
   return reading.Known.emplace(std::string(bytes), read_level(reading.Field)).first->second;
 }
 
 std::string_view WordIn(std::string_view window, const WordSpan& span) {
-  return span.Present ? WithoutFillingBlanks(window.substr(span.Start, span.Length)) : std::string_view();
+  // A span present lies within the window.
+  return span.Present ? WithoutFillingBlanks(std::string_view(window.data() + span.Start, span.Length))
+                      : std::string_view();
 }
 
 // The pair of a record: its flag and its window, the bytes after the flag.
@@ -110,9 +112,13 @@ void ReadPairs(MergeTable& table) {
   TableImage& image = table.Image;
   PairReading reading = ReadingOf(image.Fields);
   table.Pairs.reserve(size_t(image.RecordCount));
+  // The image holds records 1 to RecordCount one after another.
+  const auto* records = reinterpret_cast<const char*>(image.Records.Bytes.data());
+  const size_t length = image.RecordLength;
   for (int32_t k = 1; k <= image.RecordCount; ++k) {
-    const std::string_view record = RecordBytes(image, k);
-    table.Pairs.push_back(PairIn(static_cast<uint8_t>(record[0]), record.substr(1), reading, [&](const char* field) {
+    const char* record = records + size_t(k - 1) * length;
+    const std::string_view window(record + 1, length - 1);
+    table.Pairs.push_back(PairIn(static_cast<uint8_t>(record[0]), window, reading, [&](const char* field) {
       LoadImageRecord(image, k);
       return StoredLevel(image, field);
     }));
