@@ -85,13 +85,14 @@ uint8_t BlockRecordFlag(const RecordBlock& block, int32_t k);
 // hold record k or its records are not the table's length.
 void LoadBlockRecord(WordTable& table, const RecordBlock& block, int32_t k);
 
-// Visits records 1 to `last` of `table` in order, reading them in blocks
-// of at most kRecordBlockBytes: each is the current record while
-// `visit(k, flag)` runs, `flag` its deletion flag. False, with `failed`
-// the first record of the block that could not be read (TableStatus says
-// why), when a read fails; the records before that block were visited.
+// Reads records 1 to `last` of `table` in order, in blocks of at most
+// kRecordBlockBytes, each seen by `visit(block)` once read, for a walk that
+// takes the records' bytes where they lie (LoadBlockRecord makes one of
+// them the current record of `table`). False, with `failed` the first
+// record of the block that could not be read (TableStatus says why), when
+// a read fails; the blocks before it were visited.
 template <typename Visit>
-bool ForEachRecordInBlocks(WordTable& table, int32_t last, int32_t& failed, Visit&& visit) {
+bool ForEachRecordBlock(WordTable& table, int32_t last, int32_t& failed, Visit&& visit) {
   const size_t length = table.RecordLength;
   if (length == 0 || table.RecordBuffer.size() < length) return true;
   const auto per_block = static_cast<int32_t>(std::max<size_t>(1, kRecordBlockBytes / length));
@@ -102,13 +103,24 @@ bool ForEachRecordInBlocks(WordTable& table, int32_t last, int32_t& failed, Visi
       failed = first;
       return false;
     }
-    for (int32_t k = first; k < first + block.Count; ++k) {
-      LoadBlockRecord(table, block, k);
-      visit(k, BlockRecordFlag(block, k));
-    }
+    visit(static_cast<const RecordBlock&>(block));
   }
   TableStatus = 0;
   return true;
+}
+
+// Visits records 1 to `last` of `table` in order, reading them in blocks
+// as ForEachRecordBlock does: each is the current record while
+// `visit(k, flag)` runs, `flag` its deletion flag. False as there, the
+// records before the block that could not be read visited.
+template <typename Visit>
+bool ForEachRecordInBlocks(WordTable& table, int32_t last, int32_t& failed, Visit&& visit) {
+  return ForEachRecordBlock(table, last, failed, [&](const RecordBlock& block) {
+    for (int32_t k = block.First; k < block.First + block.Count; ++k) {
+      LoadBlockRecord(table, block, k);
+      visit(k, BlockRecordFlag(block, k));
+    }
+  });
 }
 
 #endif  // NELVAS_TABLE_RECORD_BLOCKS_H_

@@ -245,7 +245,8 @@ size_t PlaceOurRecords(MergeTable& ours, const TheirPartsInOurs& into, const std
   size_t placed = 0;
   for (; placed < pairs.size() && pairs[placed].OursIndex >= 0; ++placed) {
     uint8_t* record = records + placed * length;
-    std::memmove(record, records + size_t(pairs[placed].OursIndex) * length, length);
+    const uint8_t* ours_record = records + size_t(pairs[placed].OursIndex) * length;
+    if (ours_record != record) std::memmove(record, ours_record, length);  // up to the first pair that left, all stay put
     PutTheirParts(into, pairs[placed], record);
   }
   return placed;
@@ -287,17 +288,22 @@ int ReadMergeBase(const std::string& name, MergeTable& base) {
   std::optional<PairReading> reading;
   // The walk refuses, as the reading of a whole table does, a table that
   // lacks a field of a word table.
-  return WalkTableForLooking(name, "merge", base.Image.Path, [&](const WordTable& record, uint8_t flag) {
+  return WalkTableBlocksForLooking(name, "merge", base.Image.Path, [&](WordTable& handle, const RecordBlock& block) {
     if (!reading) {
-      reading.emplace(ReadingOf(record));
+      reading.emplace(ReadingOf(handle));
       // Room for the longest words of every record: no word moves once kept.
-      base.Words.reserve(size_t(record.RecordCount) * (reading->Esperanto.Length + reading->German.Length));
-      base.Pairs.reserve(size_t(record.RecordCount));
+      base.Words.reserve(size_t(handle.RecordCount) * (reading->Esperanto.Length + reading->German.Length));
+      base.Pairs.reserve(size_t(handle.RecordCount));
     }
-    const std::string_view window(reinterpret_cast<const char*>(record.RecordBuffer.data()), record.RecordLength - 1u);
-    const PairState pair = PairIn(flag, window, *reading, [&](const char* field) { return ReadLevelOf(record, field); });
-    base.Pairs.push_back(PairStateOf(KeptWord(base.Words, EsperantoOf(pair)), KeptWord(base.Words, GermanOf(pair)),
-                                     pair.LevelDE, pair.LevelED, pair.Deleted));
+    for (int32_t k = block.First; k < block.First + block.Count; ++k) {
+      const std::string_view record = BlockRecordBytes(block, k);
+      const PairState pair = PairIn(static_cast<uint8_t>(record[0]), record.substr(1), *reading, [&](const char* field) {
+        LoadBlockRecord(handle, block, k);
+        return ReadLevelOf(handle, field);
+      });
+      base.Pairs.push_back(PairStateOf(KeptWord(base.Words, EsperantoOf(pair)), KeptWord(base.Words, GermanOf(pair)),
+                                       pair.LevelDE, pair.LevelED, pair.Deleted));
+    }
   });
 }
 
