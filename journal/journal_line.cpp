@@ -2,6 +2,7 @@
 // dates in it.
 #include "journal/journal_line.h"
 
+#include <array>
 #include <cstdio>
 #include <ctime>
 #include <vector>
@@ -50,16 +51,22 @@ bool UnescapeName(std::string_view escaped, std::string& name) {
   return true;
 }
 
-std::vector<std::string_view> SplitTabs(std::string_view line) {
-  std::vector<std::string_view> fields;
-  fields.reserve(kJournalFields);  // a journal line's fields, in one allocation
+// The fields of a journal line, at their places.
+using JournalFields = std::array<std::string_view, kJournalFields>;
+
+// Splits a line at its tabs into `fields`; false unless it has exactly as
+// many as a journal line. In place: a journal of years holds tens of
+// thousands of lines.
+bool SplitTabs(std::string_view line, JournalFields& fields) {
   size_t start = 0;
-  for (;;) {
+  for (size_t k = 0; k < kJournalFields; ++k) {
     const size_t tab = line.find('\t', start);
-    fields.push_back(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
-    if (tab == std::string_view::npos) return fields;
+    const bool last = k + 1 == kJournalFields;
+    if ((tab == std::string_view::npos) != last) return false;  // too few fields, or too many
+    fields[k] = line.substr(start, last ? std::string_view::npos : tab - start);
     start = tab + 1;
   }
+  return true;
 }
 
 bool ReadCount(std::string_view text, uint32_t largest, uint32_t& count) {
@@ -97,7 +104,7 @@ bool ReadLevelList(std::string_view text, uint16_t& levels) {
   return !text.empty();
 }
 
-bool ReadDirection(const std::vector<std::string_view>& fields, size_t first, JournalDirection& direction) {
+bool ReadDirection(const JournalFields& fields, size_t first, JournalDirection& direction) {
   if (!ReadCount(fields[first], kLargestAnswerCount, direction.Right) ||
       !ReadCount(fields[first + 1], kLargestAnswerCount, direction.Wrong)) {
     return false;
@@ -146,8 +153,8 @@ std::string FormatJournalLine(const JournalEntry& entry) {
 
 bool ParseJournalLine(std::string_view line, JournalEntry& entry) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // a journal edited elsewhere
-  const std::vector<std::string_view> fields = SplitTabs(line);
-  if (fields.size() != kJournalFields) return false;
+  JournalFields fields;
+  if (!SplitTabs(line, fields)) return false;
   int64_t day = 0;
   if (!JournalDay(fields[0], day) || !JournalDay(fields[1], day)) return false;
   entry.Start = fields[0];

@@ -62,8 +62,6 @@ std::string DescribeCharacter(char32_t code_point) {
   return "\"" + glyph + "\" (" + CodePointName(code_point) + ")";
 }
 
-ProgramText DoesNotFit(std::string problem) { return {false, "", std::move(problem)}; }
-
 }  // namespace
 
 bool IsCombiningMark(char32_t code_point) { return code_point >= 0x0300 && code_point <= 0x036F; }
@@ -196,14 +194,21 @@ bool ConvertPlainWord(std::string_view utf8, std::string& bytes, bool& control) 
 
 }  // namespace
 
-ProgramText ToProgramText(std::string_view utf8) {
-  ProgramText result{true, "", ""};
+void ToProgramText(std::string_view utf8, ProgramText& result) {
+  result.Fits = true;
+  result.Problem.clear();
   bool control = true;
   if (ConvertPlainWord(utf8, result.Bytes, control)) {
     result.MayHoldControlByte = control;
-    return result;
+    return;
   }
+  result.MayHoldControlByte = true;
   result.Bytes.clear();
+  const auto does_not_fit = [&result](std::string problem) {
+    result.Fits = false;
+    result.Bytes.clear();
+    result.Problem = std::move(problem);
+  };
   size_t at = 0;
   while (at < utf8.size()) {
     const Utf8Char c = DecodeUtf8(utf8.substr(at));
@@ -211,7 +216,7 @@ ProgramText ToProgramText(std::string_view utf8) {
       char problem[96];
       std::snprintf(problem, sizeof problem, "not valid UTF-8 (byte 0x%02X); save the list as UTF-8",
                     static_cast<unsigned char>(utf8[at]));
-      return DoesNotFit(problem);
+      return does_not_fit(problem);
     }
     at += static_cast<size_t>(c.Length);
     char32_t letter = c.CodePoint;
@@ -220,17 +225,22 @@ ProgramText ToProgramText(std::string_view utf8) {
       if (IsCombiningMark(next.CodePoint)) {
         const char32_t composed = ComposedLetter(letter, next.CodePoint);
         if (composed == 0) {
-          return DoesNotFit(DescribeCharacter(letter) + " with the combining mark " +
-                            CodePointName(next.CodePoint) + " has no code page 437 form");
+          return does_not_fit(DescribeCharacter(letter) + " with the combining mark " +
+                              CodePointName(next.CodePoint) + " has no code page 437 form");
         }
         letter = composed;
         at += static_cast<size_t>(next.Length);
       }
     }
     if (!AppendProgramForm(result.Bytes, letter)) {
-      return DoesNotFit(DescribeCharacter(letter) + " has no code page 437 form");
+      return does_not_fit(DescribeCharacter(letter) + " has no code page 437 form");
     }
   }
+}
+
+ProgramText ToProgramText(std::string_view utf8) {
+  ProgramText result{true, "", ""};
+  ToProgramText(utf8, result);
   return result;
 }
 

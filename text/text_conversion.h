@@ -56,6 +56,10 @@ struct ProgramText {
 // characters, malformed UTF-8 and characters outside the code page do not
 // fit.
 ProgramText ToProgramText(std::string_view utf8);
+// The same into `result`, whose buffers are kept: for the import's tens of
+// thousands of words, where a new string for each would cost more than
+// its conversion.
+void ToProgramText(std::string_view utf8, ProgramText& result);
 
 // UTF-8 to the program's form for showing it: as ToProgramText, with "?"
 // for every character (or malformed byte) that has no form.

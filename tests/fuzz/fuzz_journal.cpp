@@ -194,7 +194,9 @@ void CheckDue(const std::vector<JournalEntry>& entries, uint8_t seed) {
   int64_t today = 0;
   const bool dated = !entries.empty() && JournalDay(entries.back().End, today);
   if (!dated) today = DaysOfDate(2024, 5, 1);
-  const std::vector<DueLevel> due = FindDueLevels(entries, counts, today);
+  LastDrills last = NoDrillsYet();
+  for (const JournalEntry& entry : entries) NoteDrills(entry, last);
+  const std::vector<DueLevel> due = FindDueLevels(last, counts, today);
   Expect(due.size() <= 18, "a level due twice");
   for (const DueLevel& level : due) Expect(counts.Levels[level.Direction][level.Level] > 0, "an empty level due");
   Expect(!DescribeDueLevels(due, today).empty(), "due says nothing");

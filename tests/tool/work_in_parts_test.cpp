@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "tool/lists/work_in_parts.h"
+#include "tool/work_in_parts.h"
 
 // Whether the address sanitizer watches this build (GCC and Clang tell it apart).
 #if defined(__SANITIZE_ADDRESS__)

@@ -255,6 +255,13 @@ JournalEntry RunOn(const std::string& date, uint16_t de_levels, uint16_t ed_leve
   return entry;
 }
 
+// The last drills that `runs` tell, noted as the journal's reading notes them.
+LastDrills DrillsOf(const std::vector<JournalEntry>& runs) {
+  LastDrills last = NoDrillsYet();
+  for (const JournalEntry& run : runs) NoteDrills(run, last);
+  return last;
+}
+
 }  // namespace
 
 TEST(DueLevelsTest, LevelIsDueAfterTwoToTheLevelLessOneDays) {
@@ -270,7 +277,7 @@ TEST(DueLevelsTest, LevelIsDueAfterTwoToTheLevelLessOneDays) {
       RunOn("2023-01-01", 0xFFFF & ~1u, 0x3FE),    // long ago: everything
       RunOn("2024-05-12", 1u << 4, 1u << 9),        // 8 days ago, but level 4 was drilled since
   };
-  const std::vector<DueLevel> due = FindDueLevels(entries, counts, today);
+  const std::vector<DueLevel> due = FindDueLevels(DrillsOf(entries), counts, today);
   std::vector<std::string> got;
   for (const DueLevel& level : due) {
     got.push_back(std::to_string(level.Direction) + ":" + std::to_string(level.Level) + "+" +
@@ -290,7 +297,7 @@ TEST(DueLevelsTest, NeverDrilledComesFirstAndIsSaid) {
   counts.Levels[1][2] = 3;
   counts.Levels[1][1] = 1;
   const int64_t today = DaysOfDate(2024, 5, 20);
-  const std::vector<DueLevel> due = FindDueLevels({RunOn("2024-05-10", 1u << 1, 0)}, counts, today);
+  const std::vector<DueLevel> due = FindDueLevels(DrillsOf({RunOn("2024-05-10", 1u << 1, 0)}), counts, today);
   ASSERT_EQ(due.size(), 2u);
   EXPECT_EQ(DescribeDueLevels(due, today),
             "D->E (German to Esperanto):\n"

@@ -42,16 +42,17 @@ std::string ControlGlyphProblem(std::string_view word) {
   return "";
 }
 
-// Converts one word and tests it against its field; empty on success.
+// Converts one word into `bytes` through `text` and tests it against its
+// field; empty on success.
 std::string ConvertWord(std::string_view word, const char* what, const char* field, int width,
-                        bool blank_allowed, std::string& bytes) {
+                        bool blank_allowed, ProgramText& text, std::string& bytes) {
   // A quoted word of blanks is as empty as no word: the table pads words
   // with blanks, so it would store a pair that shows nothing.
   if (word.find_first_not_of(' ') == std::string_view::npos) {
     bytes.clear();
     return blank_allowed ? "" : std::string("the ") + what + " word is empty";
   }
-  ProgramText text = ToProgramText(word);
+  ToProgramText(word, text);
   // The word as the messages show it, made only for a message.
   const auto shown = [&word] { return PrintableUtf8(word); };
   if (!text.Fits) return std::string("the ") + what + " word \"" + shown() + "\": " + text.Problem;
@@ -67,7 +68,7 @@ std::string ConvertWord(std::string_view word, const char* what, const char* fie
            std::to_string(text.Bytes.size()) + " characters in the table's form, " + field + " holds " +
            std::to_string(width);
   }
-  bytes = std::move(text.Bytes);
+  bytes.assign(text.Bytes);
   return "";
 }
 
@@ -88,20 +89,38 @@ std::string ReadLevelColumn(std::span<const std::string_view> fields, size_t ind
 
 }  // namespace
 
-ImportedPair ReadImportFields(std::span<const std::string_view> fields, char delimiter, const WordWidths& widths,
-                              int start_level, bool blank_words) {
-  if (AllEmpty(fields, 0)) return {ImportVerdict::kEmpty, "", "", 0, 0, ""};
+void ReadImportFields(std::span<const std::string_view> fields, char delimiter, const WordWidths& widths,
+                      int start_level, bool blank_words, ProgramText& converted, ImportedPair& pair) {
+  pair.Esperanto.clear();
+  pair.German.clear();
+  pair.LevelDE = pair.LevelED = 0;
+  pair.Problem.clear();
+  pair.Verdict = ImportVerdict::kPair;
+  if (AllEmpty(fields, 0)) {
+    pair.Verdict = ImportVerdict::kEmpty;
+    return;
+  }
   if (fields.size() < kWordColumns) {
     const char* name = delimiter == '\t' ? "a tab" : delimiter == ';' ? "a semicolon" : "a comma";
-    return Rejected(std::string("malformed line: only one field; the Esperanto and the German word need ") + name +
+    pair = Rejected(std::string("malformed line: only one field; the Esperanto and the German word need ") + name +
                     " between them");
+    return;
   }
-  ImportedPair pair{ImportVerdict::kPair, "", "", 0, 0, ""};
-  std::string problem = ConvertWord(fields[0], "Esperanto", kEsperantoField, widths.Esperanto, blank_words, pair.Esperanto);
-  if (problem.empty()) problem = ConvertWord(fields[1], "German", kGermanField, widths.German, blank_words, pair.German);
+  std::string problem = ConvertWord(fields[0], "Esperanto", kEsperantoField, widths.Esperanto, blank_words, converted,
+                                    pair.Esperanto);
+  if (problem.empty()) {
+    problem = ConvertWord(fields[1], "German", kGermanField, widths.German, blank_words, converted, pair.German);
+  }
   if (problem.empty()) problem = ReadLevelColumn(fields, 2, kLevelFieldDE, start_level, pair.LevelDE);
   if (problem.empty()) problem = ReadLevelColumn(fields, 3, kLevelFieldED, start_level, pair.LevelED);
-  if (!problem.empty()) return Rejected(problem);
+  if (!problem.empty()) pair = Rejected(problem);
+}
+
+ImportedPair ReadImportFields(std::span<const std::string_view> fields, char delimiter, const WordWidths& widths,
+                              int start_level, bool blank_words) {
+  ProgramText converted{true, "", ""};
+  ImportedPair pair;
+  ReadImportFields(fields, delimiter, widths, start_level, blank_words, converted, pair);
   return pair;
 }
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/text_conversion.h"
+
 // The room that the table gives the two words, in code page 437 bytes.
 struct WordWidths {
   int Esperanto;  // length of F1
@@ -39,6 +41,10 @@ struct ImportedPair {
 // `delimiter` names the separator in the message for a line of one field.
 ImportedPair ReadImportFields(std::span<const std::string_view> fields, char delimiter, const WordWidths& widths,
                               int start_level, bool blank_words);
+// The same into `pair`, converting the words through `converted`: both keep
+// their buffers from line to line, for a caller that reads thousands.
+void ReadImportFields(std::span<const std::string_view> fields, char delimiter, const WordWidths& widths,
+                      int start_level, bool blank_words, ProgramText& converted, ImportedPair& pair);
 
 // The line without the UTF-8 byte order mark that some spreadsheets put
 // before the first line.

@@ -24,13 +24,13 @@
 #include "tool/lists/list_encoding.h"
 #include "tool/lists/list_notices.h"
 #include "tool/lists/pair_blocks.h"
-#include "tool/lists/work_in_parts.h"
 #include "tool/tables/check_table.h"
 #include "tool/tables/code_page_driver.h"
 #include "tool/tables/field_views.h"
 #include "tool/tables/word_table_defaults.h"
 #include "tool/standard_output.h"
 #include "tool/tool_commands.h"
+#include "tool/work_in_parts.h"
 
 namespace {
 

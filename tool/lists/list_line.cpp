@@ -54,13 +54,15 @@ void Change(std::string_view& field, std::string changed, std::string& buffer) {
 
 }  // namespace
 
-ListLine ReadListLine(std::string_view line, const ListDialect& dialect, const WordRules& rules,
-                      const WordWidths& widths, int start_level, ListLineScratch& scratch) {
-  ListLine read;
+void ReadListLine(std::string_view line, const ListDialect& dialect, const WordRules& rules, const WordWidths& widths,
+                  int start_level, ListLineScratch& scratch, ListLine& read) {
+  read.Deleted = false;
+  read.OtherColumns = false;
+  read.Spellings = LetterSpellings{};
   SplitDelimitedViews(line, dialect.Separator, scratch.Split);
   if (!scratch.Split.Problem.empty()) {
     read.Pair = Refused("malformed line: " + scratch.Split.Problem);
-    return read;
+    return;
   }
   PlacedFields placed = PlaceFields(scratch.Split.Fields, dialect, read);
   std::string_view* fields = placed.Places;
@@ -85,12 +87,18 @@ ListLine ReadListLine(std::string_view line, const ListDialect& dialect, const W
   }
   if (!placed.Deletion.empty() && placed.Deletion != "*") {
     read.Pair = Refused("the deletion mark \"" + PrintableUtf8(placed.Deletion) + "\" is neither \"*\" nor empty");
-    return read;
+    return;
   }
   read.Deleted = placed.Deletion == "*";
-  read.Pair = ReadImportFields(std::span<const std::string_view>(fields, placed.Count), dialect.Separator, widths,
-                               start_level, dialect.OwnExport);
+  ReadImportFields(std::span<const std::string_view>(fields, placed.Count), dialect.Separator, widths, start_level,
+                   dialect.OwnExport, scratch.Converted, read.Pair);
   if (read.Pair.Verdict != ImportVerdict::kPair) read.Spellings = LetterSpellings{};
+}
+
+ListLine ReadListLine(std::string_view line, const ListDialect& dialect, const WordRules& rules,
+                      const WordWidths& widths, int start_level, ListLineScratch& scratch) {
+  ListLine read;
+  ReadListLine(line, dialect, rules, widths, start_level, scratch, read);
   return read;
 }
 

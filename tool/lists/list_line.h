@@ -32,10 +32,14 @@ struct ListLine {
 struct ListLineScratch {
   DelimitedViews Split;         // the line's fields
   std::string Changed[4];       // the words and levels as the rules changed them (HTML, x-system)
+  ProgramText Converted{true, "", ""};  // a word in the program's form
 };
 
 ListLine ReadListLine(std::string_view line, const ListDialect& dialect, const WordRules& rules,
                       const WordWidths& widths, int start_level, ListLineScratch& scratch);
+// The same into `read`, whose words keep their buffers from line to line.
+void ReadListLine(std::string_view line, const ListDialect& dialect, const WordRules& rules, const WordWidths& widths,
+                  int start_level, ListLineScratch& scratch, ListLine& read);
 // The same for a single line.
 ListLine ReadListLine(std::string_view line, const ListDialect& dialect, const WordRules& rules,
                       const WordWidths& widths, int start_level);

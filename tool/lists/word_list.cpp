@@ -5,7 +5,7 @@
 
 #include "tool/lists/list_lines.h"
 #include "tool/lists/utf16_text.h"
-#include "tool/lists/work_in_parts.h"
+#include "tool/work_in_parts.h"
 
 namespace {
 
@@ -82,11 +82,12 @@ void CheckLineRange(const ListLines& list, const ListDialect& dialect, const Lis
   const std::vector<std::string_view>& lines = list.Lines;
   const std::vector<size_t>& long_lines = list.LongLines;
   ListLineScratch scratch;
+  ListLine read;  // one for all lines, its words' buffers kept
   for (size_t k = range.First; k < range.End; ++k) {
     if (IsCommentLine(lines[k])) continue;
     if (std::binary_search(long_lines.begin(), long_lines.end(), k)) continue;
     const int number = static_cast<int>(k + 1);
-    ListLine read = ReadListLine(lines[k], dialect, options.Words, widths, options.StartLevel, scratch);
+    ReadListLine(lines[k], dialect, options.Words, widths, options.StartLevel, scratch, read);
     checked.OtherColumnLines += read.OtherColumns ? 1 : 0;
     checked.XSystemWords += read.Spellings.XSystem ? 1 : 0;
     checked.HSystemWords += read.Spellings.HSystem ? 1 : 0;
@@ -120,7 +121,7 @@ void JoinPart(CheckedList& part, CheckedList& checked) {
 constexpr size_t kLeastLinesPerPart = 4096;
 
 // Checks the pair lines of `list`. Every line is judged on its own, so a
-// long list is checked in parts side by side (tool/lists/work_in_parts.h):
+// long list is checked in parts side by side (tool/work_in_parts.h):
 // the first part into `checked` itself, each later one into a list of its
 // own that is joined on in order.
 void CheckLines(const ListLines& list, const ListDialect& dialect, const ListOptions& options, const WordWidths& widths,

@@ -6,20 +6,6 @@ namespace {
 
 constexpr const char* kDirectionNames[3] = {"", "D->E (German to Esperanto)", "E->D (Esperanto to German)"};
 
-// Per direction and level, the last day a drill of it began.
-void LastDrillDays(const std::vector<JournalEntry>& entries, int64_t last[3][kCountedLevels]) {
-  for (int d = 1; d <= 2; ++d) std::fill_n(last[d], kCountedLevels, kNeverDrilled);
-  for (const JournalEntry& entry : entries) {
-    int64_t day = 0;
-    if (!JournalDay(entry.Start, day)) continue;
-    for (int d = 1; d <= 2; ++d) {
-      for (int k = 0; k < kCountedLevels; ++k) {
-        if (entry.Directions[d].DrilledLevels & (1u << k)) last[d][k] = std::max(last[d][k], day);
-      }
-    }
-  }
-}
-
 bool MoreOverdue(const DueLevel& a, const DueLevel& b) {
   if (a.Direction != b.Direction) return a.Direction < b.Direction;
   const bool a_never = a.LastDay == kNeverDrilled, b_never = b.LastDay == kNeverDrilled;
@@ -43,10 +29,24 @@ std::string DueLine(const DueLevel& level, int64_t today) {
 
 int64_t DrillInterval(int level) { return int64_t{1} << (level - 1); }
 
-std::vector<DueLevel> FindDueLevels(const std::vector<JournalEntry>& entries, const PairCounts& counts,
-                                    int64_t today) {
-  int64_t last[3][kCountedLevels];
-  LastDrillDays(entries, last);
+LastDrills NoDrillsYet() {
+  LastDrills last{};
+  for (int d = 1; d <= 2; ++d) std::fill_n(last.Days[d], kCountedLevels, kNeverDrilled);
+  return last;
+}
+
+void NoteDrills(const JournalEntry& run, LastDrills& last) {
+  int64_t day = 0;
+  if (!JournalDay(run.Start, day)) return;
+  for (int d = 1; d <= 2; ++d) {
+    for (int k = 0; k < kCountedLevels; ++k) {
+      if (run.Directions[d].DrilledLevels & (1u << k)) last.Days[d][k] = std::max(last.Days[d][k], day);
+    }
+  }
+}
+
+std::vector<DueLevel> FindDueLevels(const LastDrills& drills, const PairCounts& counts, int64_t today) {
+  const auto& last = drills.Days;
   std::vector<DueLevel> due;
   for (int d = 1; d <= 2; ++d) {
     // Level 0 holds the words not yet taken up: they are promoted, not drilled.

@@ -25,11 +25,19 @@ struct DueLevel {
 // The days between drills of level k: 2^(k-1).
 int64_t DrillInterval(int level);
 
-// The due levels with words on them, given the journal's runs on the table
-// and `today`: per direction, most overdue first (those never drilled
-// first of all), then by level.
-std::vector<DueLevel> FindDueLevels(const std::vector<JournalEntry>& entries, const PairCounts& counts,
-                                    int64_t today);
+// Per direction ([1] D->E, [2] E->D) and level, the last day a drill of it
+// began, as the journal's runs on the table tell it, each run noted as it
+// is read; kNeverDrilled where none did.
+struct LastDrills {
+  int64_t Days[3][kCountedLevels];
+};
+LastDrills NoDrillsYet();
+void NoteDrills(const JournalEntry& run, LastDrills& last);
+
+// The due levels with words on them, given the last drills and `today`:
+// per direction, most overdue first (those never drilled first of all),
+// then by level.
+std::vector<DueLevel> FindDueLevels(const LastDrills& last, const PairCounts& counts, int64_t today);
 
 // The text due prints: each direction's due levels, or "nothing is due".
 std::string DescribeDueLevels(const std::vector<DueLevel>& due, int64_t today);

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <utility>
 
 #include "seam/clock.h"
@@ -56,13 +57,15 @@ std::string JournalOf(const ParsedArguments& parsed) {
   return HasOption(parsed, "journal") ? OptionValue(parsed, "journal") : kJournalFileName;
 }
 
-// The journal's runs on the table. The trainer's journal not yet written
-// holds no runs; a journal named with --journal must be there.
-int ReadRuns(const ParsedArguments& parsed, const std::string& table_path, std::vector<JournalEntry>& entries) {
+// Calls visit(run) for the journal's runs on the table. The trainer's
+// journal not yet written holds no runs; a journal named with --journal
+// must be there.
+int ReadRuns(const ParsedArguments& parsed, const std::string& table_path,
+             const std::function<void(const JournalEntry&)>& visit) {
   const std::string journal = JournalOf(parsed);
   std::string why_not;
   bool missing = false;
-  if (ReadJournalOf(journal, table_path, entries, why_not, missing)) return 0;
+  if (ForEachRunOf(journal, table_path, visit, why_not, missing)) return 0;
   if (missing && !HasOption(parsed, "journal")) {
     ReportError("no journal " + journal + " yet: the trainer writes it at the end of each run");
     return 0;
@@ -113,7 +116,8 @@ int RunHistory(const std::vector<std::string>& arguments) {
   if (const int refused = RefuseOutputOntoInput(parsed, table_path)) return refused;
   if (const int refused = RefuseMissingTable(table_path)) return refused;
   std::vector<JournalEntry> entries;
-  if (const int refused = ReadRuns(parsed, table_path, entries)) return refused;
+  const auto gather = [&entries](const JournalEntry& run) { entries.push_back(run); };
+  if (const int refused = ReadRuns(parsed, table_path, gather)) return refused;
   const std::vector<HistoryDay> days = GatherHistoryDays(entries);
   if (HasOption(parsed, "svg")) return WriteSvg(parsed, table_path, DrawHistorySvg(days, "Progress on " + table_path));
   const std::string text = days.empty() ? "no runs on " + PrintableUtf8(table_path) + " in the journal\n"
@@ -130,8 +134,10 @@ int RunDue(const std::vector<std::string>& arguments) {
   PairCounts counts;
   std::string path;
   if (const int refused = CountLevelsOfTable(parsed.Operands[0], "read", path, counts)) return refused;
-  std::vector<JournalEntry> entries;
-  if (const int refused = ReadRuns(parsed, path, entries)) return refused;
+  LastDrills last = NoDrillsYet();
+  if (const int refused = ReadRuns(parsed, path, [&last](const JournalEntry& run) { NoteDrills(run, last); })) {
+    return refused;
+  }
   const int64_t today = DayToday();
-  return WriteStandardOutput(DescribeDueLevels(FindDueLevels(entries, counts, today), today)) ? kExitSuccess : kExitFileError;
+  return WriteStandardOutput(DescribeDueLevels(FindDueLevels(last, counts, today), today)) ? kExitSuccess : kExitFileError;
 }

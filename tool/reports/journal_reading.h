@@ -2,6 +2,7 @@
 #ifndef NELVAS_TOOL_REPORTS_JOURNAL_READING_H_
 #define NELVAS_TOOL_REPORTS_JOURNAL_READING_H_
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,13 +14,14 @@
 // as files when both exist, and as names otherwise.
 bool IsRunOnTable(const JournalEntry& entry, const std::string& journal_path, const std::string& table_path);
 
-// The lines of the journal at `journal_path` for `table_path`, in the
-// journal's order. A damaged or foreign line, and one longer than any the
-// trainer writes, is skipped with one notice on standard error naming it.
-// False when the journal cannot be read or is refused (shell/journal_file.h):
-// `why_not` then says why in words, and `missing` whether nothing stands
-// at its name.
-bool ReadJournalOf(const std::string& journal_path, const std::string& table_path,
-                   std::vector<JournalEntry>& entries, std::string& why_not, bool& missing);
+// Calls visit(run) for each line of the journal at `journal_path` that is
+// a run on `table_path`, in the journal's order, as the journal is read: a
+// journal of years is never held whole, nor are its runs. A damaged or
+// foreign line, and one longer than any the trainer writes, is skipped
+// with one notice on standard error naming it. False when the journal
+// cannot be read or is refused (journal/journal_file.h): `why_not` then
+// says why in words, and `missing` whether nothing stands at its name.
+bool ForEachRunOf(const std::string& journal_path, const std::string& table_path,
+                  const std::function<void(const JournalEntry&)>& visit, std::string& why_not, bool& missing);
 
 #endif  // NELVAS_TOOL_REPORTS_JOURNAL_READING_H_

@@ -1,6 +1,7 @@
 // A long job split into parts that run side by side on the processors:
-// the checking of a word list of tens of thousands of lines, where each
-// line is judged on its own.
+// the checking of a word list of tens of thousands of lines, the walk over
+// a table of as many records, the reading of a journal of years, where
+// each line or record is judged on its own.
 //
 // The parts share nothing but what they read; each writes only its own
 // result, which the caller joins in order afterwards, so the result is the

@@ -1,4 +1,4 @@
-#include "tool/lists/work_in_parts.h"
+#include "tool/work_in_parts.h"
 
 #include <pthread.h>
 #include <unistd.h>
