@@ -68,14 +68,14 @@ struct PieceWriter {
   std::string Gathered;   // short pieces waiting for their write, fewer than kGatherBytes
 };
 
-bool WriteAt(PieceWriter& writer, std::string_view bytes, std::string& failure) {
+bool WriteOut(PieceWriter& writer, std::string_view bytes, std::string& failure) {
   if (!WriteAllAt(writer.File, bytes.data(), bytes.size(), writer.Position, failure)) return false;
   writer.Position += static_cast<off_t>(bytes.size());
   return true;
 }
 
 bool WriteGathered(PieceWriter& writer, std::string& failure) {
-  if (!WriteAt(writer, writer.Gathered, failure)) return false;
+  if (!WriteOut(writer, writer.Gathered, failure)) return false;
   writer.Gathered.clear();
   return true;
 }
@@ -91,7 +91,7 @@ bool WritePiece(PieceWriter& writer, std::string_view piece, std::string& failur
   }
   if (!writer.Gathered.empty() && !WriteGathered(writer, failure)) return false;
   for (; !piece.empty(); piece.remove_prefix(std::min(piece.size(), kWriteBlock))) {
-    if (!WriteAt(writer, piece.substr(0, kWriteBlock), failure)) return false;
+    if (!WriteOut(writer, piece.substr(0, kWriteBlock), failure)) return false;
   }
   return true;
 }

@@ -30,8 +30,9 @@ enum class ReplaceOutcome {
 };
 
 // Replaces the table file `path`, open and locked as `locked_file`, by
-// the bytes of `pieces`, one after another. A `path` that is a symbolic link gets the file it points to
-// replaced, so that the link stays and leads to the new table. Just before
+// the bytes of `pieces`, one after another. A `path` that is a symbolic
+// link gets the file it points to replaced, so that the link stays and
+// leads to the new table. Just before
 // the rename the name must still lead to the locked file: a table that
 // another program replaced or removed meanwhile is not replaced again.
 // `failure` says what went wrong unless the outcome is kReplaced.
