@@ -45,12 +45,18 @@ bool TurnPage(char direction_key, const std::string& typed, std::vector<std::str
 }
 
 // Whether the current record's word in `field` contains `term` once both
-// are folded. `value` and `folded` are reused from record to record, so that
-// a search allocates nothing per record beyond what the storage does.
-bool RecordMatches(const std::string& field, const std::string& term, FieldValue& value, std::string& folded) {
-  value.Text.clear();  // a field that is not text leaves it as it was
-  GetValue(TheTable, field, value);  // the word without its trailing blanks
-  FoldCaseInto(value.Text, folded);
+// are folded. The word is looked at where it lies in the record; `value`
+// (for a field of another kind) and `folded` are reused from record to
+// record, so that a search allocates nothing per record beyond what the
+// storage does.
+bool RecordMatches(const char* field, const std::string& term, FieldValue& value, std::string& folded) {
+  std::string_view word;
+  if (!StoredWordView(TheTable, field, word)) {
+    value.Text.clear();  // a field that is not text leaves it as it was
+    GetValue(TheTable, field, value);
+    word = value.Text;
+  }
+  FoldCaseInto(word, folded);
   return folded.find(term) != std::string::npos;
 }
 
@@ -58,7 +64,7 @@ bool RecordMatches(const std::string& field, const std::string& term, FieldValue
 // the look-up at a page wait.
 bool SearchTable(char direction_key, const std::string& typed) {
   const int direction = DirectionOfKey(direction_key);
-  const std::string field = AskedWordField(direction);
+  const char* field = AskedWordField(direction);
   const std::string term = FoldCase(typed);
   FieldValue value{"", 0.0, false};
   std::string folded;
