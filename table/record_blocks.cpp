@@ -18,8 +18,8 @@ int16_t ReadRecordBlockQuietly(const WordTable& table, int32_t first, int32_t co
     block.Bytes.clear();
     return kRecordOutOfRange;
   }
-  // Resized, not cleared first: a walk reads block after block of the same
-  // size, and the read overwrites every byte, so none is zeroed in vain.
+  // Resized, not cleared first, and grown without zeroes (RecordBytesBuffer):
+  // the read overwrites every byte, so none is set in vain.
   block.Bytes.resize(size_t(count) * table.RecordLength);
   // The block starts at its first record's deletion flag, one byte before
   // that record's window.

@@ -9,7 +9,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "table/word_table.h"
@@ -17,12 +20,38 @@
 // Bytes of records read at most in one read by ForEachRecordInBlocks.
 constexpr size_t kRecordBlockBytes = 256 * 1024;
 
+// An allocator whose elements made without a value are left unset, where
+// std::allocator zeroes them: a block grown for a read is overwritten by
+// the read at once, and zeroing a whole table's image first would touch
+// every byte of it once more, up to 5 MB for nothing.
+template <typename T>
+struct UnsetAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UnsetAllocator<U>;
+  };
+  UnsetAllocator() = default;
+  template <typename U>
+  explicit UnsetAllocator(const UnsetAllocator<U>& /*other*/) noexcept {}
+  template <typename U>
+  void construct(U* place) noexcept {
+    ::new (static_cast<void*>(place)) U;
+  }
+  template <typename U, typename... Values>
+  void construct(U* place, Values&&... values) {
+    ::new (static_cast<void*>(place)) U(std::forward<Values>(values)...);
+  }
+};
+
+// Bytes of records as the file holds them; see UnsetAllocator.
+using RecordBytesBuffer = std::vector<uint8_t, UnsetAllocator<uint8_t>>;
+
 // Records First .. First + Count - 1 of a table, read in one read.
 struct RecordBlock {
   int32_t First = 1;            // the number (from 1) of the first record held
   int32_t Count = 0;            // how many records it holds
   uint16_t RecordLength = 0;    // bytes per record, the deletion flag among them
-  std::vector<uint8_t> Bytes;   // Count records of RecordLength bytes, as the file holds them
+  RecordBytesBuffer Bytes;      // Count records of RecordLength bytes, as the file holds them
 };
 
 // Reads records first .. first + count - 1 of `table` with one positioned
@@ -56,13 +85,14 @@ uint8_t BlockRecordFlag(const RecordBlock& block, int32_t k);
 // hold record k or its records are not the table's length.
 void LoadBlockRecord(WordTable& table, const RecordBlock& block, int32_t k);
 
-// Visits records 1 to `last` of `table` in order, reading them in blocks
-// of at most kRecordBlockBytes: each is the current record while
-// `visit(k, flag)` runs, `flag` its deletion flag. False, with `failed`
-// the first record of the block that could not be read (TableStatus says
-// why), when a read fails; the records before that block were visited.
+// Reads records 1 to `last` of `table` in order, in blocks of at most
+// kRecordBlockBytes, each seen by `visit(block)` once read, for a walk that
+// takes the records' bytes where they lie (LoadBlockRecord makes one of
+// them the current record of `table`). False, with `failed` the first
+// record of the block that could not be read (TableStatus says why), when
+// a read fails; the blocks before it were visited.
 template <typename Visit>
-bool ForEachRecordInBlocks(WordTable& table, int32_t last, int32_t& failed, Visit&& visit) {
+bool ForEachRecordBlock(WordTable& table, int32_t last, int32_t& failed, Visit&& visit) {
   const size_t length = table.RecordLength;
   if (length == 0 || table.RecordBuffer.size() < length) return true;
   const auto per_block = static_cast<int32_t>(std::max<size_t>(1, kRecordBlockBytes / length));
@@ -73,13 +103,24 @@ bool ForEachRecordInBlocks(WordTable& table, int32_t last, int32_t& failed, Visi
       failed = first;
       return false;
     }
-    for (int32_t k = first; k < first + block.Count; ++k) {
-      LoadBlockRecord(table, block, k);
-      visit(k, BlockRecordFlag(block, k));
-    }
+    visit(static_cast<const RecordBlock&>(block));
   }
   TableStatus = 0;
   return true;
+}
+
+// Visits records 1 to `last` of `table` in order, reading them in blocks
+// as ForEachRecordBlock does: each is the current record while
+// `visit(k, flag)` runs, `flag` its deletion flag. False as there, the
+// records before the block that could not be read visited.
+template <typename Visit>
+bool ForEachRecordInBlocks(WordTable& table, int32_t last, int32_t& failed, Visit&& visit) {
+  return ForEachRecordBlock(table, last, failed, [&](const RecordBlock& block) {
+    for (int32_t k = block.First; k < block.First + block.Count; ++k) {
+      LoadBlockRecord(table, block, k);
+      visit(k, BlockRecordFlag(block, k));
+    }
+  });
 }
 
 #endif  // NELVAS_TABLE_RECORD_BLOCKS_H_

@@ -35,14 +35,14 @@ void Expect(bool condition, const char* what) {
 }
 
 PairState PairOf(const uint8_t* bytes) {
-  return {kEsperantoWords[bytes[0] & 3], kGermanWords[(bytes[0] >> 2) & 3], bytes[1] % 11 - 1, (bytes[1] / 11) % 11 - 1,
-          (bytes[2] & 1) != 0};
+  return PairStateOf(kEsperantoWords[bytes[0] & 3], kGermanWords[(bytes[0] >> 2) & 3], bytes[1] % 11 - 1,
+                     (bytes[1] / 11) % 11 - 1, (bytes[2] & 1) != 0);
 }
 
 using PairKey = std::tuple<std::string_view, std::string_view, int, int, bool>;
 
 PairKey KeyOf(const PairState& pair) {
-  return {pair.Esperanto, pair.German, pair.LevelDE, pair.LevelED, pair.Deleted};
+  return {EsperantoOf(pair), GermanOf(pair), pair.LevelDE, pair.LevelED, pair.Deleted};
 }
 
 std::vector<PairKey> MergedKeys(const MergeOutcome& outcome, const std::vector<PairState>& ours,

@@ -120,6 +120,22 @@ def test_an_empty_base_joins_a_table_added_on_both_sides(tmp_path):
                                                  (b"muso", b"die Maus", b"1", b"1")]
 
 
+def test_an_ancestor_with_levels_in_wider_fields_is_read_as_the_trainer_reads_them(tmp_path):
+    # 2.5 is level 3 to the trainer, and " 4" level 4: read otherwise, our
+    # unchanged levels would count as changed, and the lower level would win.
+    table = dbf.Table(str(tmp_path / "base.dbf"), "F1 C(40); F2 C(40); F12 N(3,1); F21 N(2,0)", dbf_type="db3",
+                      codepage="cp437")
+    table.open(mode=dbf.READ_WRITE)
+    for pair in (("hundo", "der Hund", 2.5, 4), ("kato", "die Katze", 1, 1)):
+        table.append(pair)
+    table.close()
+    base = (tmp_path / "base.dbf").read_bytes()
+    ours = word_table_bytes([("hundo", "der Hund", 3, 4), ("kato", "die Katze", 2, 1)])
+    theirs = word_table_bytes([("hundo", "der Hund", 5, 7), ("kato", "die Katze", 1, 1)])
+    assert merge(tmp_path, base, ours, theirs) == (0, "")
+    assert records_of(tmp_path / "ours.dbf") == [(b"hundo", b"der Hund", b"5", b"7"), (b"kato", b"die Katze", b"2", b"1")]
+
+
 def no_word_table():
     """A dBASE table without the word fields."""
     data = bytearray(word_table_bytes(PAIRS))

@@ -25,7 +25,7 @@ PairState PairOf(const std::string& text) {
   parts.push_back(text.substr(start));
   const std::string& esperanto = words_held.emplace_back(parts.at(0));
   const std::string& german = words_held.emplace_back(parts.at(1));
-  return {esperanto, german, std::stoi(parts.at(2)), std::stoi(parts.at(3)), parts.size() > 4 && parts[4] == "*"};
+  return PairStateOf(esperanto, german, std::stoi(parts.at(2)), std::stoi(parts.at(3)), parts.size() > 4 && parts[4] == "*");
 }
 
 std::vector<PairState> PairsOf(const std::vector<std::string>& texts) {
@@ -35,7 +35,7 @@ std::vector<PairState> PairsOf(const std::vector<std::string>& texts) {
 }
 
 std::string TextOf(const PairState& pair) {
-  return std::string(pair.Esperanto) + "|" + std::string(pair.German) + "|" + std::to_string(pair.LevelDE) + "|" +
+  return std::string(EsperantoOf(pair)) + "|" + std::string(GermanOf(pair)) + "|" + std::to_string(pair.LevelDE) + "|" +
          std::to_string(pair.LevelED) + (pair.Deleted ? "|*" : "");
 }
 

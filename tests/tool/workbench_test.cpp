@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "seam/file_ops.h"
 #include "tests/support/seam_rig.h"
+#include "tests/support/subcommand_run.h"
 #include "tests/support/table_files.h"
 #include "tool/reports/due_levels.h"
 #include "tool/reports/history_days.h"
@@ -147,6 +151,75 @@ TEST_F(RewriteTest, MergeDatesOurTableByTheSeamsClock) {
   ASSERT_GE(after.size(), 8u);
   EXPECT_EQ(after.substr(1, 3), std::string({char(2031 - 1900), 7, 14}));
   EXPECT_EQ(after[4], 3) << "the merged table's count";
+}
+
+// A table of several megabytes goes out in several writes, long runs of
+// kept records from where they lie and short ones gathered: whatever the
+// removed records leave, the new table holds exactly the records kept, in
+// their order, also when a write moves only half its bytes; a write that
+// fails leaves the old table.
+TEST_F(RewriteTest, LargeTablePackedInSeveralWritesHoldsExactlyTheKeptRecords) {
+  constexpr int kRecords = 30000;  // 83 bytes each: three writes
+  std::vector<std::vector<std::string>> records;
+  for (int k = 1; k <= kRecords; ++k) {
+    records.push_back({"vorto" + std::to_string(k), "Wort" + std::to_string(k), std::to_string(k % 10), "1"});
+  }
+  const auto flagged_where = [](bool (*flagged)(int)) {
+    std::vector<int> deleted;
+    for (int k = 1; k <= kRecords; ++k) {
+      if (flagged(k)) deleted.push_back(k);
+    }
+    return deleted;
+  };
+  const struct {
+    const char* what;
+    std::vector<int> deleted;  // the records flagged, from 1
+  } patterns[] = {
+      {"every other record", flagged_where([](int k) { return k % 2 == 0; })},
+      {"the first record", {1}},
+      {"one record in the second write", {15000}},
+      {"a run across the end of the first write", flagged_where([](int k) { return k > 12000 && k <= 14000; })},
+      {"all but the last record", flagged_where([](int k) { return k < kRecords; })},
+      {"every record", flagged_where([](int) { return true; })},
+  };
+  // A failing write fails the pack only where the table takes more than
+  // one write: that is where the fault strikes.
+  const struct {
+    const char* what;
+    FaultPlan plan;
+    bool fails;  // where the table takes more than one write
+  } faults[] = {
+      {"the first write moves half its bytes", {.fail_write = 1, .short_transfer = true}, false},
+      {"the third write moves half its bytes", {.fail_write = 3, .short_transfer = true}, false},
+      {"the second write fails", {.fail_write = 2, .error = ENOSPC}, true},
+  };
+  const std::string path = ScratchDirectory() + "/vortoj.dbf";
+  for (const auto& pattern : patterns) {
+    SCOPED_TRACE(std::string(pattern.what) + " flagged");
+    std::vector<std::vector<std::string>> kept;
+    for (int k = 1; k <= kRecords; ++k) {
+      if (!std::binary_search(pattern.deleted.begin(), pattern.deleted.end(), k)) kept.push_back(records[size_t(k - 1)]);
+    }
+    const std::string old_bytes = BuildTableBytes(WordTableFields(), records, true, pattern.deleted);
+    const std::string new_bytes = BuildTableBytes(WordTableFields(), kept);  // dated as the clock below
+    WriteFileBytes(path, old_bytes);
+    StopClockAt({1999, 1, 1});
+    InstallFaults({});
+    ASSERT_EQ(RunSubcommand(RunPack, {path}).ExitCode, kExitSuccess);
+    const int writes = Faults.writes;
+    RemoveFaults();
+    EXPECT_TRUE(ReadFileBytes(path) == new_bytes);
+    for (const auto& fault : faults) {
+      SCOPED_TRACE(fault.what);
+      WriteFileBytes(path, old_bytes);
+      InstallFaults(fault.plan);
+      const Outcome outcome = RunSubcommand(RunPack, {path});
+      RemoveFaults();
+      const bool fails = fault.fails && writes > 1;
+      EXPECT_EQ(outcome.ExitCode, fails ? kExitFileError : kExitSuccess) << outcome.Err;
+      EXPECT_TRUE(ReadFileBytes(path) == (fails ? old_bytes : new_bytes));
+    }
+  }
 }
 
 TEST_F(RewriteTest, NewTableKeepsThePermissions) {

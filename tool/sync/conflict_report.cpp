@@ -8,12 +8,12 @@ namespace {
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 std::string WordsOf(const PairState& pair) {
-  return Quoted(EsperantoForShow(std::string(pair.Esperanto))) + " = " + Quoted(GermanForShow(std::string(pair.German)));
+  return Quoted(EsperantoForShow(std::string(EsperantoOf(pair)))) + " = " + Quoted(GermanForShow(std::string(GermanOf(pair))));
 }
 
 std::string WordOf(const PairState& pair, PairPart part) {
-  return part == kPartEsperanto ? EsperantoForShow(std::string(pair.Esperanto))
-                                : GermanForShow(std::string(pair.German));
+  return part == kPartEsperanto ? EsperantoForShow(std::string(EsperantoOf(pair)))
+                                : GermanForShow(std::string(GermanOf(pair)));
 }
 
 const char* WordName(PairPart part) { return part == kPartEsperanto ? "Esperanto word" : "German word"; }
@@ -46,7 +46,7 @@ std::string WordTooLong(const MergeConflict& conflict, const ConflictScene& scen
   const std::string& field = conflict.Part == kPartEsperanto ? kEsperantoField : kGermanField;
   const size_t width = conflict.Part == kPartEsperanto ? scene.EsperantoWidth : scene.GermanWidth;
   const PairState& theirs = scene.Theirs[size_t(conflict.TheirsIndex)];
-  const size_t length = conflict.Part == kPartEsperanto ? theirs.Esperanto.size() : theirs.German.size();
+  const size_t length = conflict.Part == kPartEsperanto ? theirs.EsperantoLength : theirs.GermanLength;
   const std::string sizes = " takes " + std::to_string(length) + " characters, and field " + field + " holds " +
                             std::to_string(width);
   if (conflict.OursIndex < 0) return ": its " + std::string(WordName(conflict.Part)) + sizes + "; it is left out";

@@ -2,6 +2,7 @@
 // table drilled apart on two machines are joined pair by pair (the rules
 // are in tool/sync/pair_merge.h), so that neither side's levels and new
 // pairs are lost, as they would be if git kept one side of a binary file.
+#include "seam/clock.h"
 #include "tool/command_line.h"
 #include "tool/workbench/remove_records.h"
 #include "tool/sync/conflict_report.h"
@@ -32,6 +33,7 @@ constexpr const char* kMergeHelp =
 // The lines that name the conflicts, made while our pairs are still there to name.
 std::vector<std::string> DescribeConflicts(const MergeOutcome& outcome, const MergeTable& ours,
                                            const MergeTable& theirs, const MergeLimits& limits) {
+  if (outcome.Conflicts.empty()) return {};  // nothing to name, and no record numbers to find
   const ConflictScene scene{ours.Pairs, theirs.Pairs, outcome.Pairs, MergedRecordNumbers(ours.Pairs.size(), outcome.Pairs),
                             limits.EsperantoWidth, limits.GermanWidth};
   std::vector<std::string> lines;
@@ -50,16 +52,15 @@ int RunMerge(const std::vector<std::string>& arguments) {
       ReadCommandLine(arguments, {"merge", kMergeHelp, {}, 3, "give BASE, OURS and THEIRS"});
   if (parsed.Ended) return parsed.ExitCode;
   MergeTable base, theirs, ours;
-  if (const int refused = ReadMergeSide(parsed.Operands[0], true, base)) return refused;
-  if (const int refused = ReadMergeSide(parsed.Operands[2], false, theirs)) return refused;
+  if (const int refused = ReadMergeBase(parsed.Operands[0], base)) return refused;
+  if (const int refused = ReadMergeSide(parsed.Operands[2], theirs)) return refused;
   WordTable table{};
   if (const int refused = OpenOurTable(parsed.Operands[1], table, ours)) return refused;
   const MergeLimits limits = LimitsOf(ours);
   const MergeOutcome outcome = MergePairs(base.Pairs, ours.Pairs, theirs.Pairs, limits);
   const std::vector<std::string> conflicts = DescribeConflicts(outcome, ours, theirs, limits);
-  const TableImage merged = MergedImage(ours, theirs, outcome.Pairs);
-  const std::vector<bool> every_record(size_t(merged.RecordCount), true);
-  if (const int failed = WriteTableKeeping(table, merged, every_record, "merge into")) return failed;
+  const MergedTable merged = MergedTableOf(ours, theirs, outcome.Pairs, TodaysDate());
+  if (const int failed = WriteRewrittenTable(table, ours.Image.Path, merged.Table, "merge into")) return failed;
   for (const std::string& line : conflicts) ReportError(line);
   return conflicts.empty() ? kExitSuccess : kExitIncomplete;
 }

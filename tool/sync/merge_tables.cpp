@@ -4,10 +4,13 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
+#include <utility>
 
 #include "pairs/word_pairs.h"
 #include "seam/file_ops.h"
 #include "table/header_fields.h"
+#include "tool/tables/field_views.h"
 #include "tool/tables/table_access.h"
 #include "tool/tool_commands.h"
 
@@ -32,7 +35,7 @@ bool FieldSpan(const WordTable& layout, const char* field, size_t& start, size_t
 // would cost as much as the rest of the merge.
 struct LevelReading {
   const char* Field;                             // F12 or F21
-  size_t Start = 0, Length = 0;                  // its place in a record, flag counted
+  size_t Start = 0, Length = 0;                  // its place in a record's window (after the flag)
   bool Present = false;                          // whether the table has the field
   int OfByte[256] = {};                          // a field of one byte: the level of each byte, kUnknown until met
   std::map<std::string, int, std::less<>> Known = {};  // a wider field: the level of each pattern met so far
@@ -40,38 +43,94 @@ struct LevelReading {
 
 constexpr int kUnknown = -2;
 
-// The trainer's reading of record k's level, once for each pattern.
-int ReadLevelOnce(TableImage& image, int32_t k, const char* field) {
-  LoadImageRecord(image, k);
-  return StoredLevel(image, field);
+// Where a word lies in a record's window: a character field, read as
+// StoredWordAt reads it.
+struct WordSpan {
+  size_t Start = 0, Length = 0;
+  bool Present = false;  // whether the table has it as a character field
+};
+
+// How the records of one table are read as pairs.
+struct PairReading {
+  WordSpan Esperanto, German;
+  LevelReading LevelDE{kLevelFieldDE}, LevelED{kLevelFieldED};
+};
+
+// The place of `field` in a record's window, the bytes after the flag;
+// false when the layout lacks the field.
+bool WindowSpan(const WordTable& layout, const char* field, size_t& start, size_t& length) {
+  if (!FieldSpan(layout, field, start, length)) return false;
+  start -= 1;  // FieldSpan counts the flag
+  return true;
 }
 
-int LevelOf(TableImage& image, int32_t k, LevelReading& reading) {
-  if (!reading.Present) return -1;
-  const std::string_view bytes = RecordBytes(image, k).substr(reading.Start, reading.Length);
+PairReading ReadingOf(const WordTable& layout) {
+  PairReading reading;
+  for (LevelReading* level : {&reading.LevelDE, &reading.LevelED}) {
+    level->Present = WindowSpan(layout, level->Field, level->Start, level->Length);
+    std::fill(std::begin(level->OfByte), std::end(level->OfByte), kUnknown);
+  }
+  for (auto [field, span] : {std::pair{kEsperantoField, &reading.Esperanto}, std::pair{kGermanField, &reading.German}}) {
+    const int index = FindField(layout, field);
+    span->Present = index >= 0 && layout.Fields[index].FieldType == 'C' && WindowSpan(layout, field, span->Start, span->Length);
+  }
+  return reading;
+}
+
+// The level in the window's field; `read_level(field)`, the trainer's
+// reading of the record's level, tells it once for each pattern.
+template <typename ReadLevel>
+int LevelIn(std::string_view window, LevelReading& reading, ReadLevel&& read_level) {
+  if (!reading.Present) return -1;  // else the field lies within the window
   if (reading.Length == 1) {
-    int& level = reading.OfByte[static_cast<uint8_t>(bytes[0])];
-    if (level == kUnknown) level = ReadLevelOnce(image, k, reading.Field);
+    int& level = reading.OfByte[static_cast<uint8_t>(window[reading.Start])];
+    if (level == kUnknown) level = read_level(reading.Field);
     return level;
   }
+  const std::string_view bytes(window.data() + reading.Start, reading.Length);
   if (const auto known = reading.Known.find(bytes); known != reading.Known.end()) return known->second;
-  return reading.Known.emplace(std::string(bytes), ReadLevelOnce(image, k, reading.Field)).first->second;
+  return reading.Known.emplace(std::string(bytes), read_level(reading.Field)).first->second;
 }
 
+std::string_view WordIn(std::string_view window, const WordSpan& span) {
+  // A span present lies within the window.
+  return span.Present ? WithoutFillingBlanks(std::string_view(window.data() + span.Start, span.Length))
+                      : std::string_view();
+}
+
+// The pair of a record: its flag and its window, the bytes after the flag.
+template <typename ReadLevel>
+PairState PairIn(uint8_t flag, std::string_view window, PairReading& reading, ReadLevel&& read_level) {
+  const int level_de = LevelIn(window, reading.LevelDE, read_level);
+  const int level_ed = LevelIn(window, reading.LevelED, read_level);
+  return PairStateOf(WordIn(window, reading.Esperanto), WordIn(window, reading.German), level_de, level_ed,
+                     flag == kDeletedFlag);
+}
+
+// The pairs of a table read whole: their words are views into its image.
 void ReadPairs(MergeTable& table) {
   TableImage& image = table.Image;
-  LevelReading level_de{kLevelFieldDE}, level_ed{kLevelFieldED};
-  for (LevelReading* reading : {&level_de, &level_ed}) {
-    reading->Present = FieldSpan(image.Fields, reading->Field, reading->Start, reading->Length);
-    std::fill(std::begin(reading->OfByte), std::end(reading->OfByte), kUnknown);
-  }
-  const int esperanto = FindField(image.Fields, kEsperantoField);
-  const int german = FindField(image.Fields, kGermanField);
+  PairReading reading = ReadingOf(image.Fields);
   table.Pairs.reserve(size_t(image.RecordCount));
+  // The image holds records 1 to RecordCount one after another.
+  const auto* records = reinterpret_cast<const char*>(image.Records.Bytes.data());
+  const size_t length = image.RecordLength;
   for (int32_t k = 1; k <= image.RecordCount; ++k) {
-    table.Pairs.push_back({StoredWordAt(image, k, esperanto), StoredWordAt(image, k, german),
-                           LevelOf(image, k, level_de), LevelOf(image, k, level_ed), IsDeletedRecord(image, k)});
+    const char* record = records + size_t(k - 1) * length;
+    const std::string_view window(record + 1, length - 1);
+    table.Pairs.push_back(PairIn(static_cast<uint8_t>(record[0]), window, reading, [&](const char* field) {
+      LoadImageRecord(image, k);
+      return StoredLevel(image, field);
+    }));
   }
+}
+
+// `word` copied to the end of `words`, whose room never runs out (see
+// ReadMergeBase), as a view there.
+std::string_view KeptWord(std::string& words, std::string_view word) {
+  const size_t start = words.size();
+  words.append(word);
+  return std::string_view(words).substr(start, word.size());
 }
 
 bool IsEmptyFile(const std::string& name) {
@@ -93,7 +152,7 @@ bool SameField(const WordTable& ours, const WordTable& theirs, const char* field
 std::string WrittenAnew(const MergeTable& ours, const PairState& pair, int part, size_t length) {
   std::string bytes;
   if (part == kPartEsperanto || part == kPartGerman) {
-    bytes = part == kPartEsperanto ? pair.Esperanto : pair.German;  // fits: the rules saw to it
+    bytes = part == kPartEsperanto ? EsperantoOf(pair) : GermanOf(pair);  // fits: the rules saw to it
   } else if (const int level = part == kPartLevelDE ? pair.LevelDE : pair.LevelED; level >= 0) {
     bytes = StoredLevelText(ours.Image.Fields, kPartFields[part], level);
   }
@@ -101,29 +160,57 @@ std::string WrittenAnew(const MergeTable& ours, const PairState& pair, int part,
   return bytes;
 }
 
+// How their parts go into our records, found once for the merge rather
+// than by field name for every part taken: per word and level part, the
+// place of our field (flag counted), and whether their field is like ours,
+// so that its bytes are copied as they stand.
+struct PartPlace {
+  bool InOurs = false;           // our layout has the field
+  size_t Start = 0, Length = 0;  // our field
+  bool AsItStands = false;       // their field is like ours
+  size_t TheirStart = 0;         // their field, when it is
+};
+
+struct TheirPartsInOurs {
+  const MergeTable& Ours;
+  const MergeTable& Theirs;
+  PartPlace Places[kPairParts - 1];
+};
+
+TheirPartsInOurs PlacesOfParts(const MergeTable& ours, const MergeTable& theirs) {
+  TheirPartsInOurs into{ours, theirs, {}};
+  for (int part = 0; part < kPairParts - 1; ++part) {
+    PartPlace& place = into.Places[part];
+    const char* field = kPartFields[part];
+    place.InOurs = FieldSpan(ours.Image.Fields, field, place.Start, place.Length);
+    size_t their_length = 0;
+    place.AsItStands = SameField(ours.Image.Fields, theirs.Image.Fields, field) &&
+                       FieldSpan(theirs.Image.Fields, field, place.TheirStart, their_length);
+  }
+  return into;
+}
+
 // Puts part `part` of their record `t` into `record`, RecordLength bytes
 // in our layout.
-void PutTheirPart(const MergeTable& ours, const MergeTable& theirs, int32_t t, int part, uint8_t* record) {
-  const std::string_view their_record = RecordBytes(theirs.Image, t + 1);
+void PutTheirPart(const TheirPartsInOurs& into, int32_t t, int part, uint8_t* record) {
+  const std::string_view their_record = RecordBytes(into.Theirs.Image, t + 1);
   if (part == kPartFlag) {
     record[0] = static_cast<uint8_t>(their_record[0]);
     return;
   }
-  const char* field = kPartFields[part];
-  size_t start = 0, length = 0;
-  if (!FieldSpan(ours.Image.Fields, field, start, length)) return;
-  size_t their_start = 0, their_length = 0;
-  if (SameField(ours.Image.Fields, theirs.Image.Fields, field) &&
-      FieldSpan(theirs.Image.Fields, field, their_start, their_length)) {
-    std::memcpy(record + start, their_record.data() + their_start, length);
+  const PartPlace& place = into.Places[part];
+  if (!place.InOurs) return;
+  if (place.AsItStands) {
+    std::memcpy(record + place.Start, their_record.data() + place.TheirStart, place.Length);
   } else {
-    std::memcpy(record + start, WrittenAnew(ours, theirs.Pairs[size_t(t)], part, length).data(), length);
+    std::memcpy(record + place.Start, WrittenAnew(into.Ours, into.Theirs.Pairs[size_t(t)], part, place.Length).data(),
+                place.Length);
   }
 }
 
-void PutTheirParts(const MergeTable& ours, const MergeTable& theirs, const MergedPair& merged, uint8_t* record) {
+void PutTheirParts(const TheirPartsInOurs& into, const MergedPair& merged, uint8_t* record) {
   for (int part = 0; part < kPairParts; ++part) {
-    if (merged.From[part] == Side::kTheirs) PutTheirPart(ours, theirs, merged.TheirsIndex, part, record);
+    if (merged.From[part] == Side::kTheirs) PutTheirPart(into, merged.TheirsIndex, part, record);
   }
 }
 
@@ -135,45 +222,50 @@ bool SameLayout(const MergeTable& ours, const MergeTable& theirs) {
 }
 
 // Appends the record of a pair only theirs has, in our layout.
-void AppendTheirRecord(const MergeTable& ours, const MergeTable& theirs, bool same_layout, const MergedPair& merged,
-                       std::vector<uint8_t>& records) {
-  const std::string_view their_record = RecordBytes(theirs.Image, merged.TheirsIndex + 1);
+void AppendTheirRecord(const TheirPartsInOurs& into, bool same_layout, const MergedPair& merged,
+                       RecordBytesBuffer& records) {
+  const std::string_view their_record = RecordBytes(into.Theirs.Image, merged.TheirsIndex + 1);
   if (same_layout) {
     records.insert(records.end(), their_record.begin(), their_record.end());
     return;
   }
-  records.resize(records.size() + ours.Image.RecordLength, kBlank);
-  PutTheirParts(ours, theirs, merged, records.data() + records.size() - ours.Image.RecordLength);
+  const size_t length = into.Ours.Image.RecordLength;
+  records.resize(records.size() + length, kBlank);
+  PutTheirParts(into, merged, records.data() + records.size() - length);
 }
 
-// The merged records, built in the place of our records so that a full
+// Our pairs' records, built in the place of our records so that a full
 // table is not copied once more: each of ours that stays moves up to its
 // place in the merged table, which never lies after it, so no record is
-// overwritten before it has moved. The pairs only theirs has follow.
-std::vector<uint8_t> BuildMergedRecords(MergeTable& ours, const MergeTable& theirs, const std::vector<MergedPair>& pairs) {
-  std::vector<uint8_t> records = std::move(ours.Image.Records.Bytes);
+// overwritten before it has moved. Returns how many pairs they are: the
+// pairs only theirs has follow them.
+size_t PlaceOurRecords(MergeTable& ours, const TheirPartsInOurs& into, const std::vector<MergedPair>& pairs) {
+  uint8_t* records = ours.Image.Records.Bytes.data();
   const size_t length = ours.Image.RecordLength;
   size_t placed = 0;
   for (; placed < pairs.size() && pairs[placed].OursIndex >= 0; ++placed) {
-    uint8_t* record = records.data() + placed * length;
-    std::memmove(record, records.data() + size_t(pairs[placed].OursIndex) * length, length);
-    PutTheirParts(ours, theirs, pairs[placed], record);
+    uint8_t* record = records + placed * length;
+    const uint8_t* ours_record = records + size_t(pairs[placed].OursIndex) * length;
+    if (ours_record != record) std::memmove(record, ours_record, length);  // up to the first pair that left, all stay put
+    PutTheirParts(into, pairs[placed], record);
   }
-  records.resize(placed * length);
-  records.reserve(pairs.size() * length);
-  const bool same_layout = SameLayout(ours, theirs);
-  for (size_t i = placed; i < pairs.size(); ++i) AppendTheirRecord(ours, theirs, same_layout, pairs[i], records);
+  return placed;
+}
+
+// The records of the pairs from `first` on, which only theirs has.
+RecordBytesBuffer TheirRecords(const TheirPartsInOurs& into, const std::vector<MergedPair>& pairs, size_t first) {
+  RecordBytesBuffer records;
+  records.reserve((pairs.size() - first) * into.Ours.Image.RecordLength);
+  const bool same_layout = SameLayout(into.Ours, into.Theirs);
+  for (size_t i = first; i < pairs.size(); ++i) AppendTheirRecord(into, same_layout, pairs[i], records);
   return records;
 }
 
+std::string_view AsRun(const uint8_t* bytes, size_t count) { return {reinterpret_cast<const char*>(bytes), count}; }
+
 }  // namespace
 
-int ReadMergeSide(const std::string& name, bool empty_is_table, MergeTable& side) {
-  if (empty_is_table && IsEmptyFile(name)) {
-    side.Image.Path = TableFileName(name);
-    side.Image.RecordCount = 0;
-    return 0;
-  }
+int ReadMergeSide(const std::string& name, MergeTable& side) {
   if (const int refused = ReadTableForLooking(name, "merge", side.Image)) return refused;
   // The reading judged the table as the trainer does (a count the file
   // does not hold is refused there, so no pair is lost); a merge also needs
@@ -185,6 +277,34 @@ int ReadMergeSide(const std::string& name, bool empty_is_table, MergeTable& side
   }
   ReadPairs(side);
   return 0;
+}
+
+int ReadMergeBase(const std::string& name, MergeTable& base) {
+  if (IsEmptyFile(name)) {
+    base.Image.Path = TableFileName(name);
+    base.Image.RecordCount = 0;
+    return 0;
+  }
+  std::optional<PairReading> reading;
+  // The walk refuses, as the reading of a whole table does, a table that
+  // lacks a field of a word table.
+  return WalkTableBlocksForLooking(name, "merge", base.Image.Path, [&](WordTable& handle, const RecordBlock& block) {
+    if (!reading) {
+      reading.emplace(ReadingOf(handle));
+      // Room for the longest words of every record: no word moves once kept.
+      base.Words.reserve(size_t(handle.RecordCount) * (reading->Esperanto.Length + reading->German.Length));
+      base.Pairs.reserve(size_t(handle.RecordCount));
+    }
+    for (int32_t k = block.First; k < block.First + block.Count; ++k) {
+      const std::string_view record = BlockRecordBytes(block, k);
+      const PairState pair = PairIn(static_cast<uint8_t>(record[0]), record.substr(1), *reading, [&](const char* field) {
+        LoadBlockRecord(handle, block, k);
+        return ReadLevelOf(handle, field);
+      });
+      base.Pairs.push_back(PairStateOf(KeptWord(base.Words, EsperantoOf(pair)), KeptWord(base.Words, GermanOf(pair)),
+                                       pair.LevelDE, pair.LevelED, pair.Deleted));
+    }
+  });
 }
 
 int OpenOurTable(const std::string& name, WordTable& table, MergeTable& ours) {
@@ -201,16 +321,15 @@ MergeLimits LimitsOf(const MergeTable& ours) {
   return {esperanto, german, kMaxWordRecords};
 }
 
-TableImage MergedImage(MergeTable& ours, const MergeTable& theirs, const std::vector<MergedPair>& pairs) {
-  TableImage merged;
-  merged.Path = ours.Image.Path;
-  merged.Header = ours.Image.Header;
-  merged.RecordLength = ours.Image.RecordLength;
-  merged.RecordCount = static_cast<int32_t>(pairs.size());
-  merged.Records.First = 1;
-  merged.Records.Count = merged.RecordCount;
-  merged.Records.RecordLength = merged.RecordLength;
-  merged.Records.Bytes = BuildMergedRecords(ours, theirs, pairs);
+MergedTable MergedTableOf(MergeTable& ours, const MergeTable& theirs, const std::vector<MergedPair>& pairs,
+                          const CalendarDate& date) {
+  MergedTable merged;
+  const TheirPartsInOurs into = PlacesOfParts(ours, theirs);
+  const size_t placed = PlaceOurRecords(ours, into, pairs);
   ours.Pairs.clear();  // their words were in the records that moved
+  merged.Added = TheirRecords(into, pairs, placed);
+  merged.Table.Header = HeaderAnew(ours.Image.Header, static_cast<int32_t>(pairs.size()), date);
+  merged.Table.Runs = {AsRun(ours.Image.Records.Bytes.data(), placed * ours.Image.RecordLength),
+                       AsRun(merged.Added.data(), merged.Added.size())};
   return merged;
 }

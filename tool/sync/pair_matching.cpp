@@ -3,8 +3,14 @@
 #include <algorithm>
 #include <functional>
 #include <string_view>
+#include <utility>
 
 namespace {
+
+// Per pair, whether it is found (taken) already: a byte each rather than
+// a bit, since the matching reads all of them for a full table several
+// times, and a walk over bytes is several times quicker than one over bits.
+using Marks = std::vector<uint8_t>;
 
 // What pairs are looked up by: both words, or one of them (the other empty).
 struct WordsKey {
@@ -15,9 +21,9 @@ struct WordsKey {
 
 using KeyOf = WordsKey (*)(const PairState&);
 
-WordsKey BothWords(const PairState& pair) { return {pair.Esperanto, pair.German}; }
-WordsKey EsperantoWord(const PairState& pair) { return {pair.Esperanto, {}}; }
-WordsKey GermanWord(const PairState& pair) { return {{}, pair.German}; }
+WordsKey BothWords(const PairState& pair) { return {EsperantoOf(pair), GermanOf(pair)}; }
+WordsKey EsperantoWord(const PairState& pair) { return {EsperantoOf(pair), {}}; }
+WordsKey GermanWord(const PairState& pair) { return {{}, GermanOf(pair)}; }
 
 size_t HashOf(const WordsKey& key) {
   const std::hash<std::string_view> hash;
@@ -27,13 +33,13 @@ size_t HashOf(const WordsKey& key) {
 // One key's place in the queues' table. Its hash is kept beside the head,
 // so that a probe passing other keys reads no pair.
 struct QueueSlot {
-  int32_t Head = -1;  // the first waiting pair of the key, -1 when the slot is free
+  int32_t Head = -1;  // the first waiting pair of the key (its entry in Waiting), -1 when the slot is free
   size_t Hash = 0;    // the key's hash
 };
 
 // Pairs waiting to be found, by key, each key's in table order: a table
 // of open addressing whose slots hold the first waiting pair of a key,
-// and per pair the next one of the same key. A pair taken by another
+// and per waiting pair the next one of the same key. A pair taken by another
 // key's queue (Taken) is passed over when its turn comes, so that one pair
 // can wait in several queues. Flat, without a node per pair: the queues of
 // a full table are built and searched for every merge.
@@ -41,7 +47,8 @@ struct PairQueues {
   const std::vector<PairState>* Pairs = nullptr;  // the pairs the queues hold
   KeyOf Key = nullptr;                            // what they are queued by
   std::vector<QueueSlot> Slots;                   // the table of keys
-  std::vector<int32_t> Next;                      // per pair: the next one of its key, -1 at the end
+  std::vector<int32_t> Waiting;                   // the pairs queued (indices into Pairs), in table order
+  std::vector<int32_t> Next;                      // per entry of Waiting: the entry of the next pair of its key, -1 at the end
 };
 
 // The slot of `key`: the one holding its head, or the free one where its
@@ -51,48 +58,53 @@ size_t SlotOf(const PairQueues& queues, const WordsKey& key, size_t hash) {
   for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
     const QueueSlot& place = queues.Slots[slot];
     if (place.Head < 0) return slot;
-    if (place.Hash == hash && queues.Key((*queues.Pairs)[size_t(place.Head)]) == key) return slot;
+    if (place.Hash == hash && queues.Key((*queues.Pairs)[size_t(queues.Waiting[size_t(place.Head)])]) == key) return slot;
   }
 }
 
-// Queues of the pairs whose `waiting` entry is true.
-PairQueues QueuePairs(const std::vector<PairState>& pairs, const std::vector<bool>& waiting, KeyOf key_of) {
+// Queues of the pairs `waiting` (indices, in table order). Only they are
+// visited: the queues are built when a few pairs are left to find among
+// a full table.
+PairQueues QueuePairs(const std::vector<PairState>& pairs, std::vector<int32_t> waiting, KeyOf key_of) {
   PairQueues queues;
   queues.Pairs = &pairs;
   queues.Key = key_of;
-  const auto waiting_count = static_cast<size_t>(std::count(waiting.begin(), waiting.end(), true));
   size_t slots = 16;
-  while (slots < 2 * waiting_count) slots *= 2;  // at most half full: short probes
+  while (slots < 2 * waiting.size()) slots *= 2;  // at most half full: short probes
   queues.Slots.assign(slots, QueueSlot{});
-  queues.Next.assign(pairs.size(), -1);
-  for (size_t i = pairs.size(); i-- > 0;) {  // from the end, so that each queue ends up in table order
-    if (!waiting[i]) continue;
-    const WordsKey key = key_of(pairs[i]);
+  queues.Waiting = std::move(waiting);
+  queues.Next.assign(queues.Waiting.size(), -1);
+  for (size_t entry = queues.Waiting.size(); entry-- > 0;) {  // from the end, so that each queue ends up in table order
+    const WordsKey key = key_of(pairs[size_t(queues.Waiting[entry])]);
     const size_t hash = HashOf(key);
     QueueSlot& place = queues.Slots[SlotOf(queues, key, hash)];
-    queues.Next[i] = place.Head;
-    place = {static_cast<int32_t>(i), hash};
+    queues.Next[entry] = place.Head;
+    place = {static_cast<int32_t>(entry), hash};
   }
   return queues;
 }
 
+// The pairs not taken yet, in order.
+std::vector<int32_t> FreePairs(const Marks& taken) {
+  std::vector<int32_t> free;
+  for (size_t i = 0; i < taken.size(); ++i) {
+    if (!taken[i]) free.push_back(static_cast<int32_t>(i));
+  }
+  return free;
+}
+
 // The first pair of `key` not taken yet, now taken; -1 when none is left.
-int32_t TakeFirst(PairQueues& queues, const WordsKey& key, std::vector<bool>& taken) {
+int32_t TakeFirst(PairQueues& queues, const WordsKey& key, Marks& taken) {
   int32_t& head = queues.Slots[SlotOf(queues, key, HashOf(key))].Head;
   // A key whose pairs are all taken keeps its slot, pointing at its last
   // pair, so that the probes of other keys still pass it.
-  int32_t index = head;
-  while (index >= 0 && taken[size_t(index)]) index = queues.Next[size_t(index)];
-  if (index < 0) return -1;
-  taken[size_t(index)] = true;
-  if (queues.Next[size_t(index)] >= 0) head = queues.Next[size_t(index)];
+  int32_t entry = head;
+  while (entry >= 0 && taken[size_t(queues.Waiting[size_t(entry)])]) entry = queues.Next[size_t(entry)];
+  if (entry < 0) return -1;
+  const int32_t index = queues.Waiting[size_t(entry)];
+  taken[size_t(index)] = 1;
+  if (queues.Next[size_t(entry)] >= 0) head = queues.Next[size_t(entry)];
   return index;
-}
-
-std::vector<bool> FreePairs(const std::vector<bool>& taken) {
-  std::vector<bool> free(taken.size());
-  for (size_t i = 0; i < taken.size(); ++i) free[i] = !taken[i];
-  return free;
 }
 
 // How far after its place a pair is looked for before the search over the
@@ -110,7 +122,7 @@ constexpr int kMissesBeforeQueues = 32;
 // since the records of the two tables run side by side between removed
 // and added ones. -1 when none is found there.
 int32_t PairNearPlace(const std::vector<PairState>& base, const WordsKey& key, KeyOf key_of, int64_t place,
-                      bool near, const std::vector<bool>& taken) {
+                      bool near, const Marks& taken) {
   const int64_t last = std::min<int64_t>(static_cast<int64_t>(base.size()) - 1, place + (near ? kNearPairs : 0));
   for (int64_t b = std::max<int64_t>(place, 0); b <= last; ++b) {
     if (!taken[size_t(b)] && key_of(base[size_t(b)]) == key) return static_cast<int32_t>(b);
@@ -123,13 +135,13 @@ struct KeyMatching {
   const std::vector<PairState>& Base;
   KeyOf Key;
   PairMatch& Match;
-  std::vector<bool> Taken;      // per base pair: found already
+  Marks Taken;                  // per base pair: found already
   PairQueues Queues;            // the free base pairs by key, built when first needed
   std::vector<size_t> Waiting;  // side pairs not found near their place, looked up at the end
 };
 
 void Found(KeyMatching& matching, size_t s, int32_t b) {
-  matching.Taken[size_t(b)] = true;
+  matching.Taken[size_t(b)] = 1;
   matching.Match.BaseOf[s] = b;
   matching.Match.SideOf[size_t(b)] = static_cast<int32_t>(s);
 }
@@ -152,8 +164,8 @@ bool LookUp(KeyMatching& matching, const std::vector<PairState>& side, size_t s)
 // for the search are built only when the pairs not found there call for it.
 void MatchByKey(const std::vector<PairState>& base, const std::vector<PairState>& side, KeyOf key_of,
                 PairMatch& match) {
-  KeyMatching matching{base, key_of, match, std::vector<bool>(base.size()), {}, {}};
-  for (size_t b = 0; b < base.size(); ++b) matching.Taken[b] = match.SideOf[b] >= 0;
+  KeyMatching matching{base, key_of, match, Marks(base.size()), {}, {}};
+  for (size_t b = 0; b < base.size(); ++b) matching.Taken[b] = match.SideOf[b] >= 0 ? 1 : 0;
   int64_t shift = 0;  // base index minus side index of the last pair found
   int misses = 0;     // pairs in a row not found near their place
   for (size_t s = 0; s < side.size(); ++s) {
@@ -192,13 +204,12 @@ PairMatch MatchPairs(const std::vector<PairState>& base, const std::vector<PairS
   return match;
 }
 
-std::vector<int32_t> MatchSameWords(const std::vector<PairState>& earlier, const std::vector<bool>& earlier_candidates,
-                                    const std::vector<PairState>& later, const std::vector<bool>& later_candidates) {
+std::vector<int32_t> MatchSameWords(const std::vector<PairState>& earlier, const std::vector<int32_t>& earlier_candidates,
+                                    const std::vector<PairState>& later, const std::vector<int32_t>& later_candidates) {
   PairQueues queues = QueuePairs(earlier, earlier_candidates, BothWords);
-  std::vector<bool> taken(earlier.size(), false);
-  std::vector<int32_t> same(later.size(), -1);
-  for (size_t i = 0; i < later.size(); ++i) {
-    if (later_candidates[i]) same[i] = TakeFirst(queues, BothWords(later[i]), taken);
-  }
+  Marks taken(earlier.size(), 0);
+  std::vector<int32_t> same;
+  same.reserve(later_candidates.size());
+  for (const int32_t i : later_candidates) same.push_back(TakeFirst(queues, BothWords(later[size_t(i)]), taken));
   return same;
 }

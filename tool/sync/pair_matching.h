@@ -32,11 +32,11 @@ struct PairMatch {
 // Finds each pair of `base` on `side` by the two steps above.
 PairMatch MatchPairs(const std::vector<PairState>& base, const std::vector<PairState>& side);
 
-// Per pair of `later` whose `later_candidates` entry is true: the index of
-// the same pair (both words equal) among the pairs of `earlier` whose
-// `earlier_candidates` entry is true, each taken once, in order; -1 when
-// there is none. How the same pair added on both sides is found.
-std::vector<int32_t> MatchSameWords(const std::vector<PairState>& earlier, const std::vector<bool>& earlier_candidates,
-                                    const std::vector<PairState>& later, const std::vector<bool>& later_candidates);
+// Per pair of `later_candidates` (indices into `later`, in order): the
+// index of the same pair (both words equal) among the pairs of `earlier`
+// listed in `earlier_candidates` (in order), each taken once, in order; -1
+// when there is none. How the same pair added on both sides is found.
+std::vector<int32_t> MatchSameWords(const std::vector<PairState>& earlier, const std::vector<int32_t>& earlier_candidates,
+                                    const std::vector<PairState>& later, const std::vector<int32_t>& later_candidates);
 
 #endif  // NELVAS_TOOL_SYNC_PAIR_MATCHING_H_

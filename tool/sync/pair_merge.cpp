@@ -8,8 +8,8 @@ namespace {
 
 bool SamePart(const PairState& a, const PairState& b, int part) {
   switch (part) {
-    case kPartEsperanto: return a.Esperanto == b.Esperanto;
-    case kPartGerman: return a.German == b.German;
+    case kPartEsperanto: return EsperantoOf(a) == EsperantoOf(b);
+    case kPartGerman: return GermanOf(a) == GermanOf(b);
     case kPartLevelDE: return a.LevelDE == b.LevelDE;
     case kPartLevelED: return a.LevelED == b.LevelED;
     default: return a.Deleted == b.Deleted;
@@ -52,11 +52,13 @@ struct Merge {
 
 // A pair that both sides kept: each part from the side that changed it.
 // Equal parts come from ours, so that a pair left alone keeps our bytes.
-MergedPair MergeParts(Merge& merge, int32_t o, int32_t t, const PairState& base) {
+// `words_alike`: both sides found it with both its words, which then need
+// no comparing (the comparing would read them all once more).
+MergedPair MergeParts(Merge& merge, int32_t o, int32_t t, const PairState& base, bool words_alike) {
   MergedPair merged{o, t};
   const PairState& ours = merge.Ours[size_t(o)];
   const PairState& theirs = merge.Theirs[size_t(t)];
-  for (int part = 0; part < kPairParts; ++part) {
+  for (int part = words_alike ? kPartLevelDE : 0; part < kPairParts; ++part) {
     if (SamePart(ours, theirs, part) || SamePart(theirs, base, part)) continue;  // ours, as it is
     if (SamePart(ours, base, part)) {
       merged.From[part] = Side::kTheirs;
@@ -78,7 +80,8 @@ void Keep(Merge& merge, const MergedPair& merged) {
 // side it is a conflict, and our side stays: our changed pair, our flagged
 // record, or nothing. Otherwise it is deleted as the deleting side has it:
 // gone where a side removed it, flagged where a side flagged it.
-void MergeDeletedPair(Merge& merge, const PairState& base, int32_t o, int32_t t, Fate ours, Fate theirs) {
+void MergeDeletedPair(Merge& merge, const PairState& base, int32_t o, int32_t t, Fate ours, Fate theirs,
+                      bool words_alike) {
   const bool ours_deleted = ours == Fate::kDeleted;
   if ((ours_deleted ? theirs : ours) == Fate::kChanged) {
     merge.Conflicts.push_back({ConflictKind::kDeletedAndChanged, o, t, kPartFlag, ours_deleted});
@@ -89,7 +92,7 @@ void MergeDeletedPair(Merge& merge, const PairState& base, int32_t o, int32_t t,
   if (ours_deleted) {
     Keep(merge, MergedPair{o, -1});
   } else {
-    Keep(merge, MergeParts(merge, o, t, base));  // flagged in theirs: the flag and whatever came with it
+    Keep(merge, MergeParts(merge, o, t, base, words_alike));  // flagged in theirs: the flag and whatever came with it
   }
 }
 
@@ -99,12 +102,13 @@ void MergeBasePair(Merge& merge, size_t b, const PairMatch& ours_match, const Pa
   const int32_t o = ours_match.SideOf[b], t = theirs_match.SideOf[b];
   const Fate ours = FateOf(base, o >= 0 ? &merge.Ours[size_t(o)] : nullptr, ours_match.Whole[b]);
   const Fate theirs = FateOf(base, t >= 0 ? &merge.Theirs[size_t(t)] : nullptr, theirs_match.Whole[b]);
+  const bool words_alike = ours_match.Whole[b] && theirs_match.Whole[b];
   if (ours == Fate::kDeleted || theirs == Fate::kDeleted) {
-    MergeDeletedPair(merge, base, o, t, ours, theirs);
+    MergeDeletedPair(merge, base, o, t, ours, theirs, words_alike);
   } else if (theirs == Fate::kUnchanged) {
     Keep(merge, MergedPair{o, t});  // every part ours, as MergeParts would find
   } else {
-    Keep(merge, MergeParts(merge, o, t, base));
+    Keep(merge, MergeParts(merge, o, t, base, words_alike));
   }
 }
 
@@ -116,35 +120,35 @@ MergedPair MergeAddedTwice(const Merge& merge, int32_t o, int32_t t) {
   return merged;
 }
 
-std::vector<bool> AddedPairs(const PairMatch& match) {
-  std::vector<bool> added(match.BaseOf.size());
-  for (size_t i = 0; i < added.size(); ++i) added[i] = match.BaseOf[i] < 0;
+// The pairs of the side that no base pair is, in order.
+std::vector<int32_t> AddedPairs(const PairMatch& match) {
+  std::vector<int32_t> added;
+  for (size_t i = 0; i < match.BaseOf.size(); ++i) {
+    if (match.BaseOf[i] < 0) added.push_back(static_cast<int32_t>(i));
+  }
   return added;
 }
 
 // The pairs added on both sides, each kept once in its place among ours;
 // returns the pairs added by theirs alone, in their order.
 std::vector<int32_t> MergeAddedPairs(Merge& merge, const PairMatch& ours_match, const PairMatch& theirs_match) {
-  const std::vector<bool> ours_added = AddedPairs(ours_match);
-  const std::vector<bool> theirs_added = AddedPairs(theirs_match);
+  const std::vector<int32_t> ours_added = AddedPairs(ours_match);
+  const std::vector<int32_t> theirs_added = AddedPairs(theirs_match);
   const std::vector<int32_t> in_ours = MatchSameWords(merge.Ours, ours_added, merge.Theirs, theirs_added);
-  for (size_t o = 0; o < ours_added.size(); ++o) {
-    if (ours_added[o]) Keep(merge, MergedPair{static_cast<int32_t>(o), -1});
-  }
+  for (const int32_t o : ours_added) Keep(merge, MergedPair{o, -1});
   std::vector<int32_t> theirs_alone;
-  for (size_t t = 0; t < theirs_added.size(); ++t) {
-    if (!theirs_added[t]) continue;
-    if (in_ours[t] >= 0) {
-      Keep(merge, MergeAddedTwice(merge, in_ours[t], static_cast<int32_t>(t)));
+  for (size_t i = 0; i < theirs_added.size(); ++i) {
+    if (in_ours[i] >= 0) {
+      Keep(merge, MergeAddedTwice(merge, in_ours[i], theirs_added[i]));
     } else {
-      theirs_alone.push_back(static_cast<int32_t>(t));
+      theirs_alone.push_back(theirs_added[i]);
     }
   }
   return theirs_alone;
 }
 
 size_t WordLength(const PairState& pair, int part) {
-  return part == kPartEsperanto ? pair.Esperanto.size() : pair.German.size();
+  return part == kPartEsperanto ? pair.EsperantoLength : pair.GermanLength;
 }
 
 // A word of theirs too long for our field is a conflict: the pair keeps
@@ -168,10 +172,14 @@ bool FitWords(const Merge& merge, MergedPair& merged, const MergeLimits& limits,
 // conflicts.
 MergeOutcome Assemble(Merge& merge, const std::vector<int32_t>& theirs_alone, const MergeLimits& limits) {
   MergeOutcome outcome;
-  outcome.Pairs.reserve(merge.Ours.size() + theirs_alone.size());
+  // Built in the place of OfOurs, whose room holds theirs too: each pair
+  // that stays moves up to its place, never down.
+  outcome.Pairs = std::move(merge.OfOurs);
+  size_t stay = 0;
   for (size_t o = 0; o < merge.Ours.size(); ++o) {
-    if (merge.Kept[o]) outcome.Pairs.push_back(merge.OfOurs[o]);
+    if (merge.Kept[o]) outcome.Pairs[stay++] = outcome.Pairs[o];
   }
+  outcome.Pairs.resize(stay);
   for (const int32_t t : theirs_alone) {
     MergedPair merged{-1, t};
     std::fill(std::begin(merged.From), std::end(merged.From), Side::kTheirs);
@@ -193,11 +201,23 @@ MergeOutcome Assemble(Merge& merge, const std::vector<int32_t>& theirs_alone, co
   return outcome;
 }
 
+// Per pair of ours, what it becomes, with room for the pairs of theirs
+// that Assemble adds.
+std::vector<MergedPair> RoomForMergedPairs(size_t ours, size_t theirs) {
+  std::vector<MergedPair> pairs;
+  pairs.reserve(ours + theirs);
+  pairs.resize(ours);
+  return pairs;
+}
+
 }  // namespace
+
+// The size the layout of PairState is for.
+static_assert(sizeof(PairState) <= 32);
 
 MergeOutcome MergePairs(const std::vector<PairState>& base, const std::vector<PairState>& ours,
                         const std::vector<PairState>& theirs, const MergeLimits& limits) {
-  Merge merge{base, ours, theirs, std::vector<bool>(ours.size(), false), std::vector<MergedPair>(ours.size()), {}};
+  Merge merge{base, ours, theirs, std::vector<bool>(ours.size(), false), RoomForMergedPairs(ours.size(), theirs.size()), {}};
   const PairMatch ours_match = MatchPairs(base, ours);
   const PairMatch theirs_match = MatchPairs(base, theirs);
   for (size_t b = 0; b < base.size(); ++b) MergeBasePair(merge, b, ours_match, theirs_match);
@@ -210,6 +230,6 @@ PairState MergedState(const MergedPair& merged, const std::vector<PairState>& ou
   const auto side = [&](int part) -> const PairState& {
     return merged.From[part] == Side::kOurs ? ours[size_t(merged.OursIndex)] : theirs[size_t(merged.TheirsIndex)];
   };
-  return {side(kPartEsperanto).Esperanto, side(kPartGerman).German, side(kPartLevelDE).LevelDE,
-          side(kPartLevelED).LevelED, side(kPartFlag).Deleted};
+  return PairStateOf(EsperantoOf(side(kPartEsperanto)), GermanOf(side(kPartGerman)), side(kPartLevelDE).LevelDE,
+                     side(kPartLevelED).LevelED, side(kPartFlag).Deleted);
 }

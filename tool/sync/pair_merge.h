@@ -36,14 +36,29 @@
 
 // One pair of a table as the merge sees it: its words as stored (without
 // the blanks that fill their fields), its levels and its deletion flag.
-// The words are views into the table's image, which outlives the merge.
+// The words lie in the table's image (or in the words kept of it), which
+// outlives the merge; each is held as its start and length, which
+// EsperantoOf and GermanOf give as a view. So a pair takes 32 bytes rather
+// than 48: the merge holds one for every record of three full tables.
 struct PairState {
-  std::string_view Esperanto;  // F1
-  std::string_view German;     // F2
+  const char* EsperantoStart;  // F1
+  const char* GermanStart;     // F2
   int LevelDE;                 // F12 as the trainer reads it; -1 when it holds no number
   int LevelED;                 // F21 likewise
+  uint16_t EsperantoLength;    // a field holds at most 255 bytes
+  uint16_t GermanLength;
   bool Deleted;                // the record is flagged "*"
 };
+
+// The pair of these words (each of at most 65,535 bytes), levels and flag.
+inline PairState PairStateOf(std::string_view esperanto, std::string_view german, int level_de, int level_ed,
+                             bool deleted) {
+  return {esperanto.data(), german.data(), level_de, level_ed, static_cast<uint16_t>(esperanto.size()),
+          static_cast<uint16_t>(german.size()), deleted};
+}
+
+inline std::string_view EsperantoOf(const PairState& pair) { return {pair.EsperantoStart, pair.EsperantoLength}; }
+inline std::string_view GermanOf(const PairState& pair) { return {pair.GermanStart, pair.GermanLength}; }
 
 // The parts of a pair that the merge takes from one side or the other.
 enum PairPart { kPartEsperanto, kPartGerman, kPartLevelDE, kPartLevelED, kPartFlag, kPairParts };

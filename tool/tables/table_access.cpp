@@ -72,13 +72,23 @@ int ReadTableForLooking(const std::string& name, const char* subcommand, TableIm
 
 int WalkTableForLooking(const std::string& name, const char* subcommand, std::string& path,
                         const std::function<void(const WordTable&, uint8_t)>& visit) {
+  return WalkTableBlocksForLooking(name, subcommand, path, [&](WordTable& handle, const RecordBlock& block) {
+    for (int32_t k = block.First; k < block.First + block.Count; ++k) {
+      LoadBlockRecord(handle, block, k);
+      visit(handle, BlockRecordFlag(block, k));
+    }
+  });
+}
+
+int WalkTableBlocksForLooking(const std::string& name, const char* subcommand, std::string& path,
+                              const std::function<void(WordTable&, const RecordBlock&)>& visit) {
   ReadOnlyTable table;
   if (const int refused = OpenForLooking(name, subcommand, table)) return refused;
   path = table.Path;
   WordTable handle;
   OpenReadingHandle(table, handle);
   int32_t failed = 0;
-  const bool read = ForEachRecordInBlocks(handle, table.Layout.RecordCount, failed, [&](int32_t, uint8_t flag) { visit(handle, flag); });
+  const bool read = ForEachRecordBlock(handle, table.Layout.RecordCount, failed, [&](const RecordBlock& block) { visit(handle, block); });
   const int16_t status = TableStatus;
   CloseReadOnlyTable(table);
   if (!read) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "table/record_blocks.h"
 #include "table/word_table.h"
 #include "tool/tables/table_image.h"
 
@@ -24,6 +25,13 @@ int ReadTableForLooking(const std::string& name, const char* subcommand, TableIm
 // `flag` is its deletion flag. `path` gets the table's file name.
 int WalkTableForLooking(const std::string& name, const char* subcommand, std::string& path,
                         const std::function<void(const WordTable&, uint8_t)>& visit);
+
+// The same a block of records at a time, for a look that takes the
+// records' bytes where they lie: `visit(handle, block)` sees each block as
+// read (ForEachRecordBlock in table/record_blocks.h); LoadBlockRecord makes
+// one of its records the current one of the handle.
+int WalkTableBlocksForLooking(const std::string& name, const char* subcommand, std::string& path,
+                              const std::function<void(WordTable&, const RecordBlock&)>& visit);
 
 // Opens the word table `name` as `table`, holding its lock, and reads it
 // whole into `image`. Returns 0, or the exit code after the reason went to

@@ -87,20 +87,46 @@ std::string_view StoredWordAt(const TableImage& image, int32_t k, int field_inde
 
 int StoredLevel(const TableImage& image, const char* field) { return ReadLevelOf(image.Fields, field); }
 
-std::string TableBytesKeeping(const TableImage& image, const std::vector<bool>& keep, const CalendarDate& date) {
-  std::string bytes = image.Header;
-  // Room for every record at once: a table of 5 MB grown append by append
-  // would be copied a dozen times over.
-  bytes.reserve(image.Header.size() + size_t(image.RecordCount) * image.RecordLength + 1);
+std::string HeaderAnew(std::string header, int32_t count, const CalendarDate& date) {
+  auto* bytes = reinterpret_cast<uint8_t*>(header.data());
+  PutHeaderDate(bytes, date);
+  PutRecordCount(bytes, count);
+  return header;
+}
+
+namespace {
+
+// Records first .. first + count - 1 of the image, as they lie there.
+std::string_view RecordRun(const TableImage& image, int32_t first, int32_t count) {
+  return {RecordBytes(image, first).data(), size_t(count) * image.RecordLength};
+}
+
+}  // namespace
+
+RewrittenTable TableKeeping(const TableImage& image, const std::vector<bool>& keep, const CalendarDate& date) {
+  RewrittenTable table;
   int32_t kept = 0;
-  for (int32_t k = 1; k <= image.RecordCount; ++k) {
-    if (!keep[size_t(k - 1)]) continue;
-    bytes.append(RecordBytes(image, k));
-    ++kept;
+  for (int32_t k = 1; k <= image.RecordCount;) {
+    if (!keep[size_t(k - 1)]) {
+      ++k;
+      continue;
+    }
+    int32_t end = k + 1;
+    while (end <= image.RecordCount && keep[size_t(end - 1)]) ++end;
+    table.Runs.push_back(RecordRun(image, k, end - k));
+    kept += end - k;
+    k = end;
   }
-  bytes.push_back(static_cast<char>(kEndOfFileMarker));
-  uint8_t* header = reinterpret_cast<uint8_t*>(bytes.data());
-  PutHeaderDate(header, date);
-  PutRecordCount(header, kept);
-  return bytes;
+  table.Header = HeaderAnew(image.Header, kept, date);
+  return table;
+}
+
+std::vector<std::string_view> PiecesOf(const RewrittenTable& table) {
+  static const char marker = static_cast<char>(kEndOfFileMarker);
+  std::vector<std::string_view> pieces;
+  pieces.reserve(table.Runs.size() + 2);
+  pieces.emplace_back(table.Header);
+  pieces.insert(pieces.end(), table.Runs.begin(), table.Runs.end());
+  pieces.emplace_back(&marker, 1);
+  return pieces;
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "seam/clock.h"
@@ -62,10 +63,24 @@ int StoredLevel(const TableImage& image, const char* field);
 // there is no such character field.
 std::string_view StoredWordAt(const TableImage& image, int32_t k, int field_index);
 
-// The bytes of a table with the image's header and fields holding the
-// records whose `keep` entry (index k - 1) is true, in their order, and the
-// end-of-file marker. The header counts them and carries `date` as its last
-// change.
-std::string TableBytesKeeping(const TableImage& image, const std::vector<bool>& keep, const CalendarDate& date);
+// A table to be written anew, held as the pieces of memory its bytes lie
+// in: written piece by piece, it needs no copy of the whole table.
+struct RewrittenTable {
+  std::string Header;                  // header and descriptors, counting its records and dated
+  std::vector<std::string_view> Runs;  // its records in order, in runs of records next to each other
+};
+
+// The header `header` of a table written anew: it counts `count` records
+// and carries `date` as its last change.
+std::string HeaderAnew(std::string header, int32_t count, const CalendarDate& date);
+
+// The table of the image's header and fields holding the records whose
+// `keep` entry (index k - 1) is true, in their order, dated `date`. Its
+// runs look into the image.
+RewrittenTable TableKeeping(const TableImage& image, const std::vector<bool>& keep, const CalendarDate& date);
+
+// Its bytes in order: the header, the runs and the end-of-file marker.
+// They look into `table` and what its runs look into.
+std::vector<std::string_view> PiecesOf(const RewrittenTable& table);
 
 #endif  // NELVAS_TOOL_TABLES_TABLE_IMAGE_H_

@@ -73,22 +73,25 @@ bool ReadRecordNumbers(const std::vector<std::string>& operands, int32_t record_
 
 }  // namespace
 
-int WriteTableKeeping(WordTable& table, const TableImage& image, const std::vector<bool>& keep, const char* verb) {
+int WriteRewrittenTable(WordTable& table, const std::string& path, const RewrittenTable& rewritten, const char* verb) {
   std::string failure;
-  const ReplaceOutcome outcome =
-      ReplaceTableFile(image.Path, table.TableFile, TableBytesKeeping(image, keep, TodaysDate()), failure);
+  const ReplaceOutcome outcome = ReplaceTableFile(path, table.TableFile, PiecesOf(rewritten), failure);
   CloseTable(table);  // nothing was written through it: the old file stays as it was
   switch (outcome) {
     case ReplaceOutcome::kReplaced:
       return kExitSuccess;
     case ReplaceOutcome::kReplacedNotDurable:
-      ReportError("the change to " + image.Path + " is made, but a power cut soon may undo it: " + failure);
+      ReportError("the change to " + path + " is made, but a power cut soon may undo it: " + failure);
       return kExitNotDurable;
     case ReplaceOutcome::kNotReplaced:
       break;
   }
-  ReportError(std::string("cannot ") + verb + " " + image.Path + ": " + failure);
+  ReportError(std::string("cannot ") + verb + " " + path + ": " + failure);
   return kExitFileError;
+}
+
+int WriteTableKeeping(WordTable& table, const TableImage& image, const std::vector<bool>& keep, const char* verb) {
+  return WriteRewrittenTable(table, image.Path, TableKeeping(image, keep, TodaysDate()), verb);
 }
 
 namespace {

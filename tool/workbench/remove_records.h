@@ -3,6 +3,7 @@
 #ifndef NELVAS_TOOL_WORKBENCH_REMOVE_RECORDS_H_
 #define NELVAS_TOOL_WORKBENCH_REMOVE_RECORDS_H_
 
+#include <string>
 #include <vector>
 
 #include "tool/tables/table_image.h"
@@ -12,5 +13,9 @@
 // the reason on standard error when the table could not be replaced, or
 // (kExitNotDurable) when it was but its directory could not be synced.
 int WriteTableKeeping(WordTable& table, const TableImage& image, const std::vector<bool>& keep, const char* verb);
+
+// The same for a table built otherwise (a merge's): the locked `table`,
+// whose file is `path`, replaced by `rewritten`.
+int WriteRewrittenTable(WordTable& table, const std::string& path, const RewrittenTable& rewritten, const char* verb);
 
 #endif  // NELVAS_TOOL_WORKBENCH_REMOVE_RECORDS_H_

@@ -40,11 +40,10 @@ int CreateBeside(const std::string& path, std::string& fresh, std::string& failu
   return file;
 }
 
-bool WriteWhole(int file, const std::string& bytes, std::string& failure) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const size_t count = std::min(kWriteBlock, bytes.size() - done);
-    const ssize_t put = FileOps.WriteAt(file, bytes.data() + done, count, static_cast<off_t>(done));
+// Writes all `count` bytes at `position`, in as many writes as it takes.
+bool WriteAllAt(int file, const char* bytes, size_t count, off_t position, std::string& failure) {
+  for (size_t done = 0; done < count;) {
+    const ssize_t put = FileOps.WriteAt(file, bytes + done, count - done, position + static_cast<off_t>(done));
     if (put <= 0) {
       if (put == 0) errno = ENOSPC;
       failure = Reason("cannot write the new table");
@@ -53,6 +52,56 @@ bool WriteWhole(int file, const std::string& bytes, std::string& failure) {
     done += static_cast<size_t>(put);
   }
   return true;
+}
+
+// The new table's bytes go out as the pieces hold them. A long piece (a
+// run of kept records) is written from where it lies, in writes of at most
+// kWriteBlock bytes, without a copy; short ones (the header, the records
+// between two removed ones) are gathered first into writes of kGatherBytes,
+// so that a table with every other record removed is not written a record
+// at a time.
+constexpr size_t kGatherBytes = 64 * 1024;
+
+struct PieceWriter {
+  int File;
+  off_t Position = 0;     // where the next write starts
+  std::string Gathered;   // short pieces waiting for their write, fewer than kGatherBytes
+};
+
+bool WriteOut(PieceWriter& writer, std::string_view bytes, std::string& failure) {
+  if (!WriteAllAt(writer.File, bytes.data(), bytes.size(), writer.Position, failure)) return false;
+  writer.Position += static_cast<off_t>(bytes.size());
+  return true;
+}
+
+bool WriteGathered(PieceWriter& writer, std::string& failure) {
+  if (!WriteOut(writer, writer.Gathered, failure)) return false;
+  writer.Gathered.clear();
+  return true;
+}
+
+bool WritePiece(PieceWriter& writer, std::string_view piece, std::string& failure) {
+  if (piece.size() < kGatherBytes) {
+    const size_t taken = std::min(piece.size(), kGatherBytes - writer.Gathered.size());
+    writer.Gathered.append(piece.substr(0, taken));
+    if (writer.Gathered.size() < kGatherBytes) return true;
+    if (!WriteGathered(writer, failure)) return false;
+    writer.Gathered.append(piece.substr(taken));
+    return true;
+  }
+  if (!writer.Gathered.empty() && !WriteGathered(writer, failure)) return false;
+  for (; !piece.empty(); piece.remove_prefix(std::min(piece.size(), kWriteBlock))) {
+    if (!WriteOut(writer, piece.substr(0, kWriteBlock), failure)) return false;
+  }
+  return true;
+}
+
+bool WriteWhole(int file, const std::vector<std::string_view>& pieces, std::string& failure) {
+  PieceWriter writer{file, 0, {}};
+  for (const std::string_view piece : pieces) {
+    if (!WritePiece(writer, piece, failure)) return false;
+  }
+  return writer.Gathered.empty() || WriteGathered(writer, failure);
 }
 
 // The old file's owner, group and permission bits on the new one: the
@@ -75,8 +124,8 @@ bool TakeOverOwnerAndMode(int locked_file, int file, std::string& failure) {
   return true;
 }
 
-bool WriteNewFile(int locked_file, int file, const std::string& bytes, std::string& failure) {
-  if (!WriteWhole(file, bytes, failure) || !TakeOverOwnerAndMode(locked_file, file, failure)) return false;
+bool WriteNewFile(int locked_file, int file, const std::vector<std::string_view>& pieces, std::string& failure) {
+  if (!WriteWhole(file, pieces, failure) || !TakeOverOwnerAndMode(locked_file, file, failure)) return false;
   if (FileOps.Sync(file) != 0) {
     failure = Reason("cannot bring the new table to the disk");
     return false;
@@ -107,8 +156,8 @@ bool NameStillLeadsToLockedFile(const std::string& path, int locked_file, std::s
 }  // namespace
 
 
-ReplaceOutcome ReplaceTableFile(const std::string& named_path, int locked_file, const std::string& bytes,
-                                std::string& failure) {
+ReplaceOutcome ReplaceTableFile(const std::string& named_path, int locked_file,
+                                const std::vector<std::string_view>& pieces, std::string& failure) {
   // Renaming over a symbolic link would put the new table in the link's
   // place and leave the table it points to as it was.
   const std::string path = FileBehind(named_path);
@@ -116,7 +165,7 @@ ReplaceOutcome ReplaceTableFile(const std::string& named_path, int locked_file, 
   std::string fresh;
   const int file = CreateBeside(path, fresh, failure);
   if (file < 0) return ReplaceOutcome::kNotReplaced;
-  bool written = WriteNewFile(locked_file, file, bytes, failure);
+  bool written = WriteNewFile(locked_file, file, pieces, failure);
   if (FileOps.Close(file) != 0 && written) {
     failure = Reason("cannot write the new table");
     written = false;

@@ -14,6 +14,8 @@
 #define NELVAS_TOOL_WORKBENCH_TABLE_REWRITE_H_
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 // The files are created, written, given owner and mode, synced, renamed
 // and removed, and the path resolved, through the file services' seam
@@ -28,15 +30,16 @@ enum class ReplaceOutcome {
 };
 
 // Replaces the table file `path`, open and locked as `locked_file`, by
-// `bytes`. A `path` that is a symbolic link gets the file it points to
-// replaced, so that the link stays and leads to the new table. Just before
+// the bytes of `pieces`, one after another. A `path` that is a symbolic
+// link gets the file it points to replaced, so that the link stays and
+// leads to the new table. Just before
 // the rename the name must still lead to the locked file: a table that
 // another program replaced or removed meanwhile is not replaced again.
 // `failure` says what went wrong unless the outcome is kReplaced.
 //
 // Holding the lock, it first removes the new files that earlier rewrites
 // of the same table left behind when they were killed (tool/tables/leftover_files.h).
-ReplaceOutcome ReplaceTableFile(const std::string& path, int locked_file, const std::string& bytes,
+ReplaceOutcome ReplaceTableFile(const std::string& path, int locked_file, const std::vector<std::string_view>& pieces,
                                 std::string& failure);
 
 #endif  // NELVAS_TOOL_WORKBENCH_TABLE_REWRITE_H_
