@@ -11,14 +11,16 @@
 
 namespace {
 
-// The one table file that is open (the system opens one table at a time).
+// The one table file that is open for a change (the system changes one
+// table at a time); each thread watches the one it opened, as it has its
+// own TableStatus.
 struct WatchedFile {
   int File;       // its descriptor, -1 when none is watched
   off_t Extent;   // the least length it must have: its size at opening, or the end of a later write
   int16_t Fault;  // kTableRemoved or kTableShortened once seen; it stays
 };
 
-WatchedFile Watched{-1, 0, 0};
+thread_local WatchedFile Watched{-1, 0, 0};
 
 }  // namespace
 

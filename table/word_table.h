@@ -115,16 +115,19 @@ struct FieldValue {
 };
 
 // Status of the last storage operation that sets it; shared by all handles.
-extern int16_t TableStatus;
+// Each thread has its own, as it has its own of the reports below: the
+// table tool reads long tables side by side, a table on a thread, and each
+// thread asks after its own operations.
+extern thread_local int16_t TableStatus;
 // True once a walk has passed the last record; callers clear it before a walk.
-extern bool EndOfTable;
+extern thread_local bool EndOfTable;
 // Which limit a refused file broke, when TableStatus is kNotATable.
-extern const char* TableRefusal;
+extern thread_local const char* TableRefusal;
 // The code of the latest write (field write, append, header rewrite) that
 // failed, 0 while every write succeeded. Unlike TableStatus it is not
 // overwritten by later successful operations, so the shell can warn the
 // learner that a change did not reach the disk.
-extern int16_t WriteFailure;
+extern thread_local int16_t WriteFailure;
 
 // The file that OpenTable opens for `name`: ".dbf" appended when the name
 // holds no "." at all (a point in a directory part counts).

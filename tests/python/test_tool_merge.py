@@ -215,3 +215,39 @@ def test_pairs_never_writes_onto_the_table_it_reads(tmp_path):
                                 stderr=subprocess.PIPE, timeout=60)
     assert result.returncode == 3 and b"the table" in result.stderr
     assert file_state(table) == before
+
+
+# Long tables are read side by side: the merge of tables of thousands of
+# pairs changed apart holds both sides' changes, and a long table that
+# cannot be merged says so once, as it would alone, and leaves ours as it was.
+LONG = [(f"vorto{n}", f"Wort{n}", 1, 1) for n in range(20000)]
+
+
+def test_long_tables_changed_apart_merge_with_both_sides_changes(tmp_path):
+    ours = [(e, g, 4 if n % 7 == 0 else a, b) for n, (e, g, a, b) in enumerate(LONG) if n != 101]
+    theirs = [(e, g, a, 6 if n % 5 == 0 else b) for n, (e, g, a, b) in enumerate(LONG)] + [("nova", "Neu", 2, 2)]
+    code, err = merge(tmp_path, word_table_bytes(LONG, width=12), word_table_bytes(ours, width=12),
+                      word_table_bytes(theirs, width=12))
+    assert (code, err) == (0, "")
+    expected = [(e, g, 4 if n % 7 == 0 else 1, 6 if n % 5 == 0 else 1) for n, (e, g, _, _) in enumerate(LONG) if n != 101]
+    expected.append(("nova", "Neu", 2, 2))
+    assert records_of(tmp_path / "ours.dbf") == [(e.encode(), g.encode(), str(a).encode(), str(b).encode())
+                                                 for e, g, a, b in expected]
+
+
+@pytest.mark.parametrize("short, reason", [
+    (["base.dbf"], "cannot merge base.dbf: the header counts 20000 records, but the file holds 19999"),
+    (["theirs.dbf"], "cannot merge theirs.dbf: the header counts 20000 records, but the file holds 19999"),
+    (["ours.dbf"], "cannot merge into ours.dbf: "),
+    (["base.dbf", "theirs.dbf", "ours.dbf"], "cannot merge base.dbf: the header counts 20000 records"),
+])
+def test_a_long_table_that_cannot_be_merged_says_so_once_and_leaves_ours(tmp_path, short, reason):
+    whole = word_table_bytes(LONG, width=12)
+    for name in ("base.dbf", "ours.dbf", "theirs.dbf"):
+        (tmp_path / name).write_bytes(whole[:-28] if name in short else whole)  # a record and the marker short
+    before = file_state(tmp_path / "ours.dbf")
+    code, out, err = run_tool("merge", "base.dbf", "ours.dbf", "theirs.dbf", cwd=tmp_path)
+    assert (code, out) == (3, ""), err
+    assert err.count(reason) == 1 and err.count("nelvas-table: ") == 1, err
+    assert file_state(tmp_path / "ours.dbf") == before
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["base.dbf", "ours.dbf", "theirs.dbf"]

@@ -2,12 +2,16 @@
 // table drilled apart on two machines are joined pair by pair (the rules
 // are in tool/sync/pair_merge.h), so that neither side's levels and new
 // pairs are lost, as they would be if git kept one side of a binary file.
+#include <sys/stat.h>
+
 #include "seam/clock.h"
+#include "seam/file_ops.h"
 #include "tool/command_line.h"
 #include "tool/workbench/remove_records.h"
 #include "tool/sync/conflict_report.h"
 #include "tool/sync/merge_tables.h"
 #include "tool/tool_commands.h"
+#include "tool/work_in_parts.h"
 
 namespace {
 
@@ -45,6 +49,48 @@ std::vector<std::string> DescribeConflicts(const MergeOutcome& outcome, const Me
   return lines;
 }
 
+// Tables that together are at least this long are read side by side.
+constexpr off_t kLongTables = off_t{1} << 20;
+
+bool AreLongTables(const ParsedArguments& parsed) {
+  off_t bytes = 0;
+  for (const std::string& name : parsed.Operands) {
+    struct stat status {};
+    if (FileOps.StatPath(TableFileName(name).c_str(), &status) == 0) bytes += status.st_size;
+  }
+  return bytes >= kLongTables;
+}
+
+// Reads the ancestor and their table, and opens ours for the change (locked
+// as `table`) and reads it, in this order, which is the order in which a
+// refusal is said. Long tables are read side by side, a table a thread
+// (each thread has its own storage status), since the reading of three
+// full tables is most of a merge: the ancestor and theirs are judged first,
+// one after the other, so that what is wrong with them is said in order
+// before any is read. Returns 0, or the exit code of the first refusal.
+int ReadMergeTables(const ParsedArguments& parsed, MergeTable& base, MergeTable& theirs, WordTable& table,
+                    MergeTable& ours) {
+  const auto read = [&](size_t which) {
+    if (which == 0) return ReadMergeBase(parsed.Operands[0], base);
+    if (which == 1) return ReadMergeSide(parsed.Operands[2], theirs);
+    return OpenOurTable(parsed.Operands[1], table, ours);
+  };
+  int refused[3] = {0, 0, 0};
+  if (AreLongTables(parsed)) {
+    if (const int judged = JudgeMergeSide(parsed.Operands[0], true)) return judged;
+    if (const int judged = JudgeMergeSide(parsed.Operands[2], false)) return judged;
+    RunParts(3, [&](size_t which) { refused[which] = read(which); });
+  } else {
+    for (size_t which = 0; which < 3 && (which == 0 || refused[which - 1] == 0); ++which) refused[which] = read(which);
+  }
+  for (const int code : refused) {
+    if (code == 0) continue;
+    if (table.TableFile >= 0) CloseTable(table);  // ours, opened beside a table refused, is left as it was
+    return code;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int RunMerge(const std::vector<std::string>& arguments) {
@@ -52,10 +98,8 @@ int RunMerge(const std::vector<std::string>& arguments) {
       ReadCommandLine(arguments, {"merge", kMergeHelp, {}, 3, "give BASE, OURS and THEIRS"});
   if (parsed.Ended) return parsed.ExitCode;
   MergeTable base, theirs, ours;
-  if (const int refused = ReadMergeBase(parsed.Operands[0], base)) return refused;
-  if (const int refused = ReadMergeSide(parsed.Operands[2], theirs)) return refused;
   WordTable table{};
-  if (const int refused = OpenOurTable(parsed.Operands[1], table, ours)) return refused;
+  if (const int refused = ReadMergeTables(parsed, base, theirs, table, ours)) return refused;
   const MergeLimits limits = LimitsOf(ours);
   const MergeOutcome outcome = MergePairs(base.Pairs, ours.Pairs, theirs.Pairs, limits);
   const std::vector<std::string> conflicts = DescribeConflicts(outcome, ours, theirs, limits);

@@ -279,6 +279,12 @@ int ReadMergeSide(const std::string& name, MergeTable& side) {
   return 0;
 }
 
+int JudgeMergeSide(const std::string& name, bool base) {
+  // The reading of a whole table, and the walk, refuse a table that lacks
+  // a field of a word table, level fields among them.
+  return base && IsEmptyFile(name) ? 0 : JudgeTableForLooking(name, "merge");
+}
+
 int ReadMergeBase(const std::string& name, MergeTable& base) {
   if (IsEmptyFile(name)) {
     base.Image.Path = TableFileName(name);

@@ -29,6 +29,11 @@ int ReadMergeSide(const std::string& name, MergeTable& side);
 // to standard error.
 int ReadMergeBase(const std::string& name, MergeTable& base);
 
+// Judges the ancestor (`base`) or their table as ReadMergeBase and
+// ReadMergeSide do, reading no record. Returns 0, or the exit code after
+// the reason went to standard error.
+int JudgeMergeSide(const std::string& name, bool base);
+
 // Opens our table `name` for the change, locked as `table`, and reads it.
 // Returns 0, or the exit code after the reason went to standard error
 // (`table` is then closed).

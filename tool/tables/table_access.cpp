@@ -70,6 +70,13 @@ int ReadTableForLooking(const std::string& name, const char* subcommand, TableIm
   return 0;
 }
 
+int JudgeTableForLooking(const std::string& name, const char* subcommand) {
+  ReadOnlyTable table;
+  if (const int refused = OpenForLooking(name, subcommand, table)) return refused;
+  CloseReadOnlyTable(table);
+  return 0;
+}
+
 int WalkTableForLooking(const std::string& name, const char* subcommand, std::string& path,
                         const std::function<void(const WordTable&, uint8_t)>& visit) {
   return WalkTableBlocksForLooking(name, subcommand, path, [&](WordTable& handle, const RecordBlock& block) {

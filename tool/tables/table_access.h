@@ -19,6 +19,12 @@
 // Returns 0, or the exit code after the reason went to standard error.
 int ReadTableForLooking(const std::string& name, const char* subcommand, TableImage& image);
 
+// Judges `name` as ReadTableForLooking does, reading no record: 0 when it
+// would be read, or the exit code after the reason went to standard error.
+// For a command that reads several tables side by side and says first
+// what is wrong with them in order.
+int JudgeTableForLooking(const std::string& name, const char* subcommand);
+
 // The same without reading it whole, for a look that needs one record at a
 // time (stats and due count): `visit(handle, flag)` sees each record loaded
 // in a handle that can also read other records, in order, read in blocks;
