@@ -10,8 +10,8 @@
 #include "table/table_internal.h"
 #include "table/word_table.h"
 
-int FindField(const WordTable& table, const std::string& name) {
-  const std::string_view wanted = std::string_view(name).substr(0, kMaxFieldName);
+int FindField(const WordTable& table, std::string_view name) {
+  const std::string_view wanted = name.substr(0, kMaxFieldName);
   // Exact and case-sensitive; when two descriptors share a name, the first wins.
   for (int i = 0; i < table.FieldCount && i < kMaxFields; ++i) {
     if (table.Fields[i].Name == wanted) {

@@ -11,7 +11,7 @@
 #include "table/table_io.h"
 #include "table/word_table.h"
 
-thread_local uint8_t HeaderArea[kHeaderSize];
+constinit thread_local uint8_t HeaderArea[kHeaderSize] = {};
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 // The 32 header bytes as read at opening, and again by CloseTable; each
 // thread has its own, as it has its own TableStatus.
-extern thread_local uint8_t HeaderArea[kHeaderSize];
+extern constinit thread_local uint8_t HeaderArea[kHeaderSize];
 
 // File position of the window of record k. Computed in 64 bits so that a
 // record count or number near the 32-bit limit never wraps a position back

@@ -20,7 +20,7 @@ struct WatchedFile {
   int16_t Fault;  // kTableRemoved or kTableShortened once seen; it stays
 };
 
-thread_local WatchedFile Watched{-1, 0, 0};
+constinit thread_local WatchedFile Watched{-1, 0, 0};
 
 }  // namespace
 

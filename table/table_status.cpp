@@ -5,10 +5,10 @@
 #include "table/table_internal.h"
 #include "table/word_table.h"
 
-thread_local int16_t TableStatus = 0;
-thread_local bool EndOfTable = false;
-thread_local const char* TableRefusal = "";
-thread_local int16_t WriteFailure = 0;
+constinit thread_local int16_t TableStatus = 0;
+constinit thread_local bool EndOfTable = false;
+constinit thread_local const char* TableRefusal = "";
+constinit thread_local int16_t WriteFailure = 0;
 
 void NoteWriteResult(int16_t code) {
   if (code != 0) WriteFailure = code;

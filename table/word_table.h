@@ -118,16 +118,16 @@ struct FieldValue {
 // Each thread has its own, as it has its own of the reports below: the
 // table tool reads long tables side by side, a table on a thread, and each
 // thread asks after its own operations.
-extern thread_local int16_t TableStatus;
+extern constinit thread_local int16_t TableStatus;
 // True once a walk has passed the last record; callers clear it before a walk.
-extern thread_local bool EndOfTable;
+extern constinit thread_local bool EndOfTable;
 // Which limit a refused file broke, when TableStatus is kNotATable.
-extern thread_local const char* TableRefusal;
+extern constinit thread_local const char* TableRefusal;
 // The code of the latest write (field write, append, header rewrite) that
 // failed, 0 while every write succeeded. Unlike TableStatus it is not
 // overwritten by later successful operations, so the shell can warn the
 // learner that a change did not reach the disk.
-extern thread_local int16_t WriteFailure;
+extern constinit thread_local int16_t WriteFailure;
 
 // The file that OpenTable opens for `name`: ".dbf" appended when the name
 // holds no "." at all (a point in a directory part counts).
@@ -147,7 +147,7 @@ void NextRecord(WordTable& table);
 
 // Index (from 0) of the first field called `name` (cut to 10 characters,
 // compared exactly and case-sensitively), or -1; sets TableStatus to 0 or -2.
-int FindField(const WordTable& table, const std::string& name);
+int FindField(const WordTable& table, std::string_view name);
 // The raw text of a field of the current record; empty when there is none.
 std::string GetText(const WordTable& table, const std::string& name);
 // Converts a field of the current record by its type into `value`.
