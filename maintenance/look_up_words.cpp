@@ -51,7 +51,7 @@ bool TurnPage(char direction_key, const std::string& typed, std::vector<std::str
 // storage does.
 bool RecordMatches(const char* field, const std::string& term, FieldValue& value, std::string& folded) {
   std::string_view word;
-  if (!StoredWordView(TheTable, field, word)) {
+  if (!GetTextView(TheTable, field, word)) {
     value.Text.clear();  // a field that is not text leaves it as it was
     GetValue(TheTable, field, value);
     word = value.Text;

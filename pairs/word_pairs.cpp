@@ -83,22 +83,6 @@ void WriteLevelField(WordTable& table, const char* field, int level) { PutValue(
 
 FieldValue LevelFieldValue(int level) { return {std::to_string(level), static_cast<double>(level), false}; }
 
-bool StoredWordView(const WordTable& table, const char* field, std::string_view& word) {
-  if (table.CurrentRecord > table.RecordCount) return false;
-  const int index = FindField(table, field);
-  if (index < 0) return false;
-  const FieldDescriptor& descriptor = table.Fields[index];
-  if (descriptor.FieldType != 'C' || descriptor.Length == 0 ||
-      size_t{descriptor.Offset} + descriptor.Length > table.RecordBuffer.size()) {
-    return false;
-  }
-  word = std::string_view(reinterpret_cast<const char*>(table.RecordBuffer.data()) + descriptor.Offset,
-                          descriptor.Length);
-  const size_t last = word.find_last_not_of(' ');
-  word = last == std::string_view::npos ? std::string_view() : word.substr(0, last + 1);
-  return true;
-}
-
 int FirstControlByte(std::string_view word) {
   for (const char c : word) {
     const auto byte = static_cast<uint8_t>(c);

@@ -61,12 +61,6 @@ FieldValue LevelFieldValue(int level);
 // with zeros. No word of a pair may hold one.
 int FirstControlByte(std::string_view word);
 
-// The word that the character field `field` holds in the current record,
-// without its trailing blanks, as a view into the record: what GetValue
-// gives such a field, without a copy, for the walks that look at a word of
-// every record. False when there is no current record, no such field, or
-// it holds no text; GetValue then tells what there is.
-bool StoredWordView(const WordTable& table, const char* field, std::string_view& word);
 
 // A new pair, its words in the program's text form.
 struct NewWordPair {

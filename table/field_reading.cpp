@@ -28,7 +28,7 @@ namespace {
 // The bytes of a field of the current record, in the record buffer, and
 // the field's index; -1 when there is no current record (status untouched)
 // or no such field.
-int FindFieldBytes(const WordTable& table, const std::string& name, std::string_view& bytes) {
+int FindFieldBytes(const WordTable& table, std::string_view name, std::string_view& bytes) {
   bytes = {};
   if (table.CurrentRecord > table.RecordCount) return -1;
   const int index = FindField(table, name);
@@ -129,6 +129,15 @@ std::string GetText(const WordTable& table, const std::string& name) {
   std::string_view bytes;
   FindFieldBytes(table, name, bytes);
   return std::string(bytes);
+}
+
+bool GetTextView(const WordTable& table, std::string_view name, std::string_view& text) {
+  std::string_view s;
+  text = {};
+  const int index = FindFieldBytes(table, name, s);
+  if (index < 0 || s.empty() || table.Fields[index].FieldType != 'C') return false;
+  text = WithoutTrailingBlanks(s);
+  return true;
 }
 
 void GetValue(const WordTable& table, const std::string& name, FieldValue& value) {

@@ -152,6 +152,12 @@ int FindField(const WordTable& table, std::string_view name);
 std::string GetText(const WordTable& table, const std::string& name);
 // Converts a field of the current record by its type into `value`.
 void GetValue(const WordTable& table, const std::string& name, FieldValue& value);
+// The text GetValue gives a character field, as a view into the current
+// record instead of a copy, for the walks that look at a word of every
+// record; TableStatus as GetValue leaves it. False, with `text` empty, when
+// there is no such field or current record, or the field is of another
+// kind or empty: GetValue then tells what there is.
+bool GetTextView(const WordTable& table, std::string_view name, std::string_view& text);
 
 // Writes a text into a field of the current record, straight into the file.
 void PutText(WordTable& table, const std::string& name, const std::string& text);

@@ -268,28 +268,4 @@ TEST_F(WordPairsTest, WalkOverAnEmptyTableVisitsNothing) {
   EXPECT_TRUE(EndOfTable);
 }
 
-// A word looked at where it lies is what GetValue gives a character field:
-// without its trailing blanks, its inner and leading ones kept, empty for
-// a field of blanks; a level field, an unknown one and no current record
-// are left to GetValue.
-TEST_F(WordPairsTest, WordViewIsWhatGetValueGivesAWordField) {
-  OpenPairs({{"  la hundo ", "der  Hund", "1", "1"}, {"", "Katze", "2", "2"}});
-  for (int32_t record = 1; record <= 2; ++record) {
-    GoToRecord(table_, record);
-    for (const char* field : {kEsperantoField, kGermanField}) {
-      SCOPED_TRACE(std::string(field) + " of record " + std::to_string(record));
-      FieldValue value{"", 0.0, false};
-      GetValue(table_, field, value);
-      std::string_view word;
-      ASSERT_TRUE(StoredWordView(table_, field, word));
-      EXPECT_EQ(word, value.Text);
-    }
-  }
-  std::string_view word;
-  EXPECT_FALSE(StoredWordView(table_, kLevelFieldDE, word));
-  EXPECT_FALSE(StoredWordView(table_, "F9", word));
-  table_.CurrentRecord = table_.RecordCount + 1;  // past the last record, as a walk leaves it
-  EXPECT_FALSE(StoredWordView(table_, kEsperantoField, word));
-}
-
 }  // namespace

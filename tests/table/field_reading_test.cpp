@@ -154,4 +154,28 @@ TEST_F(TableTest, FieldOfLengthZeroLeavesTheValueAlone) {
   EXPECT_EQ(value.Number, 4);
 }
 
+// A text looked at where it lies is what GetValue gives a character field:
+// without its trailing blanks, its inner and leading ones kept, empty for
+// a field of blanks; a numeric field, an unknown one and no current record
+// are left to GetValue.
+TEST_F(TableTest, TextViewIsWhatGetValueGivesACharacterField) {
+  OpenPairs({{"  la hundo ", "der  Hund", "1", "1"}, {"", "Katze", "2", "2"}});
+  for (int32_t record = 1; record <= 2; ++record) {
+    GoToRecord(table_, record);
+    for (const char* field : {"F1", "F2"}) {
+      SCOPED_TRACE(std::string(field) + " of record " + std::to_string(record));
+      FieldValue value{"", 0.0, false};
+      GetValue(table_, field, value);
+      std::string_view word;
+      ASSERT_TRUE(GetTextView(table_, field, word));
+      EXPECT_EQ(word, value.Text);
+    }
+  }
+  std::string_view word;
+  EXPECT_FALSE(GetTextView(table_, "F12", word));
+  EXPECT_FALSE(GetTextView(table_, "F9", word));
+  table_.CurrentRecord = table_.RecordCount + 1;  // past the last record, as a walk leaves it
+  EXPECT_FALSE(GetTextView(table_, "F1", word));
+}
+
 }  // namespace

@@ -116,14 +116,6 @@ void ReadImportFields(std::span<const std::string_view> fields, char delimiter, 
   if (!problem.empty()) pair = Rejected(problem);
 }
 
-ImportedPair ReadImportFields(std::span<const std::string_view> fields, char delimiter, const WordWidths& widths,
-                              int start_level, bool blank_words) {
-  ProgramText converted{true, "", ""};
-  ImportedPair pair;
-  ReadImportFields(fields, delimiter, widths, start_level, blank_words, converted, pair);
-  return pair;
-}
-
 std::string_view WithoutByteOrderMark(std::string_view line) {
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   if (line.substr(0, kByteOrderMark.size()) == kByteOrderMark) line.remove_prefix(kByteOrderMark.size());

@@ -39,10 +39,8 @@ struct ImportedPair {
 // German, F12, F21 (the level columns may be missing). `blank_words` lets a
 // word be empty, as a table's own export holds a pair stored blank;
 // `delimiter` names the separator in the message for a line of one field.
-ImportedPair ReadImportFields(std::span<const std::string_view> fields, char delimiter, const WordWidths& widths,
-                              int start_level, bool blank_words);
-// The same into `pair`, converting the words through `converted`: both keep
-// their buffers from line to line, for a caller that reads thousands.
+// The pair goes into `pair`, the words converted through `converted`: both
+// keep their buffers from line to line, for a caller that reads thousands.
 void ReadImportFields(std::span<const std::string_view> fields, char delimiter, const WordWidths& widths,
                       int start_level, bool blank_words, ProgramText& converted, ImportedPair& pair);
 

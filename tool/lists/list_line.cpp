@@ -96,14 +96,9 @@ void ReadListLine(std::string_view line, const ListDialect& dialect, const WordR
 }
 
 ListLine ReadListLine(std::string_view line, const ListDialect& dialect, const WordRules& rules,
-                      const WordWidths& widths, int start_level, ListLineScratch& scratch) {
+                      const WordWidths& widths, int start_level) {
+  ListLineScratch scratch;
   ListLine read;
   ReadListLine(line, dialect, rules, widths, start_level, scratch, read);
   return read;
-}
-
-ListLine ReadListLine(std::string_view line, const ListDialect& dialect, const WordRules& rules,
-                      const WordWidths& widths, int start_level) {
-  ListLineScratch scratch;
-  return ReadListLine(line, dialect, rules, widths, start_level, scratch);
 }

@@ -35,9 +35,7 @@ struct ListLineScratch {
   ProgramText Converted{true, "", ""};  // a word in the program's form
 };
 
-ListLine ReadListLine(std::string_view line, const ListDialect& dialect, const WordRules& rules,
-                      const WordWidths& widths, int start_level, ListLineScratch& scratch);
-// The same into `read`, whose words keep their buffers from line to line.
+// The line goes into `read`, whose words keep their buffers from line to line.
 void ReadListLine(std::string_view line, const ListDialect& dialect, const WordRules& rules, const WordWidths& widths,
                   int start_level, ListLineScratch& scratch, ListLine& read);
 // The same for a single line.
