@@ -243,7 +243,9 @@ std::vector<bool> PairsInTable(const WordTable& table, const CheckedList& list) 
   const size_t records = size_t(table.RecordCount);
   const size_t parts = PartsFor(records, kLeastRecordsPerPart);
   std::vector<std::vector<bool>> found(parts, std::vector<bool>(list.Pairs.size(), false));
-  RunParts(parts, [&](size_t part) { MarkHeldInRecords(table, index, NthPart(1, records + 1, parts, part), walk, found[part]); });
+  RunParts(parts, [&](size_t part) {
+    MarkHeldInRecords(table, index, NthPart(1, records + 1, parts, part), walk, found[part]);
+  });
   for (const std::vector<bool>& part : found) {
     for (size_t i = 0; i < held.size(); ++i) held[i] = held[i] || part[i];
   }

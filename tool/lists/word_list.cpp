@@ -136,7 +136,8 @@ void CheckLines(const ListLines& list, const ListDialect& dialect, const ListOpt
   checked.Words.reserve(checked.Words.size() + TextBytesOf(list, {first, end}));
   std::vector<CheckedList> later(parts - 1);
   RunParts(parts, [&](size_t part) {
-    CheckLineRange(list, dialect, options, widths, NthPart(first, end, parts, part), part == 0 ? checked : later[part - 1]);
+    CheckedList& into = part == 0 ? checked : later[part - 1];
+    CheckLineRange(list, dialect, options, widths, NthPart(first, end, parts, part), into);
   });
   for (CheckedList& part : later) JoinPart(part, checked);
 }

@@ -1,9 +1,5 @@
 #include "tool/reports/journal_reading.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +11,7 @@
 #include "text/text_conversion.h"
 #include "journal/journal_file.h"
 #include "tool/standard_output.h"
+#include "tool/tables/leftover_files.h"
 
 namespace {
 
@@ -23,14 +20,9 @@ namespace {
 // is damaged and not split into its fields.
 constexpr size_t kLongestJournalLine = 2 * 4096 + 1024;
 
-std::string DirectoryOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
-}
-
 // The table a journal line names, as a path from here.
 std::string TablePathOfEntry(const std::string& table, const std::string& journal_path) {
-  return !table.empty() && table[0] == '/' ? table : DirectoryOf(journal_path) + table;
+  return !table.empty() && table[0] == '/' ? table : DirectoryPrefixOf(journal_path) + table;
 }
 
 // A journal's line as it is read: its text, unless it is longer than any
@@ -138,7 +130,9 @@ bool ForEachRunOf(const std::string& journal_path, const std::string& table_path
     NoteLine(damaged, line, run);
     if (!run) return;
     auto place = on_table.find(entry.Table);
-    if (place == on_table.end()) place = on_table.emplace(entry.Table, IsRunOnTable(entry, journal_path, table_path)).first;
+    if (place == on_table.end()) {
+      place = on_table.emplace(entry.Table, IsRunOnTable(entry, journal_path, table_path)).first;
+    }
     if (place->second) visit(entry);
   });
 }

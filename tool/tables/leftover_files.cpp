@@ -11,18 +11,13 @@
 
 #include "seam/file_ops.h"
 
-namespace {
-
-// The directory part of `path` with its slash ("" for none), and the name.
-std::string PrefixOf(const std::string& path) {
+std::string DirectoryPrefixOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
-}  // namespace
-
 std::string DirectoryOf(const std::string& path) {
-  const std::string prefix = PrefixOf(path);
+  const std::string prefix = DirectoryPrefixOf(path);
   if (prefix.empty()) return ".";
   return prefix.size() == 1 ? "/" : prefix.substr(0, prefix.size() - 1);
 }
@@ -30,7 +25,7 @@ std::string DirectoryOf(const std::string& path) {
 namespace {
 
 // The beginning of the name of every new file of a rewrite of `path`.
-std::string NewFileStem(const std::string& path) { return "." + path.substr(PrefixOf(path).size()) + ".new-"; }
+std::string NewFileStem(const std::string& path) { return "." + path.substr(DirectoryPrefixOf(path).size()) + ".new-"; }
 
 // Whether `text` is a decimal number that a process number or an attempt can be.
 bool IsNumber(const std::string& text) {
@@ -59,7 +54,7 @@ std::string FileBehind(const std::string& path) {
 }
 
 std::string NewFileName(const std::string& path, pid_t process, int n) {
-  return PrefixOf(path) + NewFileStem(path) + std::to_string(process) + "-" + std::to_string(n);
+  return DirectoryPrefixOf(path) + NewFileStem(path) + std::to_string(process) + "-" + std::to_string(n);
 }
 
 int CreateNewFileBeside(const std::string& path, mode_t mode, std::string& fresh) {
@@ -82,7 +77,7 @@ std::vector<LeftoverFile> LeftoverFiles(const std::string& named_path) {
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) {
     const pid_t process = ProcessOfNewFile(name, NewFileStem(path));
-    if (process > 0) left.push_back({PrefixOf(path) + name, process, ProcessHasEnded(process)});
+    if (process > 0) left.push_back({DirectoryPrefixOf(path) + name, process, ProcessHasEnded(process)});
   }
   return left;
 }

@@ -21,6 +21,9 @@ std::string FileBehind(const std::string& path);
 
 // The directory that `path` lies in: "." for a bare name.
 std::string DirectoryOf(const std::string& path);
+// The directory part of `path` with its slash, "" for a bare name: what a
+// name relative to that directory is joined to.
+std::string DirectoryPrefixOf(const std::string& path);
 
 // The name of the `n`-th new file that process `process` tries beside the
 // table file `path`.
