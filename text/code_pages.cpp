@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 
 #include "text/code_page_437.h"
 #include "text/text_conversion.h"
@@ -94,6 +95,10 @@ std::string NoPlaceIn(CodePage page, char32_t character) {
   return DescribeCharacter(character) + " has no place in " + CodePageName(page) + ", the table's code page";
 }
 
+StoredText NotStored(std::string problem, std::string refused = "") {
+  return {false, "", std::move(problem), std::move(refused)};
+}
+
 bool IsControlCharacter(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
 
 // The character that the program's form at the front of `program` stands
@@ -150,17 +155,17 @@ std::string StoredAsUtf8(CodePage page, std::string_view stored, bool circumflex
 
 StoredText Utf8AsStored(CodePage page, std::string_view utf8) {
   StoredText result;
-  if (page == CodePage::kUnknown) return {false, "", "the table's code page is not known"};
+  if (page == CodePage::kUnknown) return NotStored("the table's code page is not known");
   if (page == CodePage::kCodePage437) {
     const ProgramText text = ToProgramText(utf8);
-    return {text.Fits, text.Bytes, text.Problem};
+    return {text.Fits, text.Bytes, text.Problem, ""};
   }
   while (!utf8.empty()) {
     const Utf8Char c = DecodeUtf8(utf8);
     if (c.CodePoint == kNoCharacter && c.Length == 1) {
       char problem[64];
       std::snprintf(problem, sizeof problem, "not valid UTF-8 (byte 0x%02X)", static_cast<uint8_t>(utf8[0]));
-      return {false, "", problem};
+      return NotStored(problem);
     }
     utf8.remove_prefix(static_cast<size_t>(c.Length));
     char32_t letter = c.CodePoint;
@@ -171,8 +176,12 @@ StoredText Utf8AsStored(CodePage page, std::string_view utf8) {
         utf8.remove_prefix(static_cast<size_t>(mark.Length));
       }
     }
-    if (IsControlCharacter(letter)) return {false, "", DescribeCharacter(letter) + " cannot be stored in a word"};
-    if (!AppendInPage(result.Bytes, page, letter)) return {false, "", NoPlaceIn(page, letter)};
+    if (IsControlCharacter(letter)) return NotStored(DescribeCharacter(letter) + " cannot be stored in a word");
+    if (!AppendInPage(result.Bytes, page, letter)) {
+      std::string refused;
+      AppendUtf8(refused, letter);
+      return NotStored(NoPlaceIn(page, letter), refused);
+    }
   }
   return result;
 }
@@ -208,8 +217,8 @@ std::string StoredAsProgramForm(CodePage page, std::string_view stored) {
 }
 
 StoredText ProgramFormAsStored(CodePage page, std::string_view program) {
-  if (page == CodePage::kUnknown) return {false, "", "the table's code page is not known"};
-  if (page == CodePage::kCodePage437) return {true, std::string(program), ""};
+  if (page == CodePage::kUnknown) return NotStored("the table's code page is not known");
+  if (page == CodePage::kCodePage437) return {true, std::string(program), "", ""};
   StoredText result;
   while (!program.empty()) {
     const auto byte = static_cast<uint8_t>(program[0]);
@@ -219,8 +228,11 @@ StoredText ProgramFormAsStored(CodePage page, std::string_view program) {
       continue;
     }
     const Utf8Char next = NextProgramCharacter(program);
-    program.remove_prefix(static_cast<size_t>(next.Length));
-    if (!AppendInPage(result.Bytes, page, next.CodePoint)) return {false, "", NoPlaceIn(page, next.CodePoint)};
+    const std::string_view letter = program.substr(0, static_cast<size_t>(next.Length));
+    program.remove_prefix(letter.size());
+    if (!AppendInPage(result.Bytes, page, next.CodePoint)) {
+      return NotStored(NoPlaceIn(page, next.CodePoint), std::string(letter));
+    }
   }
   return result;
 }

@@ -44,6 +44,7 @@ struct StoredText {
   bool Fits = true;     // false when a character has no place in the page
   std::string Bytes;    // the stored bytes, when Fits
   std::string Problem;  // what stood in the way, for a message, when not Fits
+  std::string Refused;  // the given bytes of the character that has no place, when not Fits
 };
 // A letter followed by a combining mark counts as the composed letter, as
 // in the program's form. Control characters and malformed UTF-8 never fit.
