@@ -76,6 +76,19 @@ def test_new_adds_dbf_and_refuses_to_overwrite(tmp_path):
     assert file_state(tmp_path / "vortoj.dbf") == before
 
 
+@pytest.mark.parametrize("width, pairs, said", [
+    ("1", "", ["words up to 1 character", "a word table of 0 records"]),
+    ("2", "a,b\n", ["words up to 2 characters", "a word table of 1 record;"]),
+    ("30", "a,b\nc,d\n", ["words up to 30 characters", "a word table of 2 records"]),
+])
+def test_new_and_check_count_in_words_that_agree(tmp_path, width, pairs, said):
+    _, created, _ = run_tool("new", "vortoj", "--width", width, cwd=tmp_path)
+    if pairs:
+        assert run_tool("import", "vortoj.dbf", "-", stdin=pairs.encode(), cwd=tmp_path)[0] == 0
+    _, checked, _ = run_tool("check", "vortoj.dbf", cwd=tmp_path)
+    assert said[0] + "\n" in created and said[1] in checked, (created, checked)
+
+
 def test_new_where_no_file_can_be_made(tmp_path):
     code, _, err = run_tool("new", tmp_path / "nenie" / "vortoj.dbf")
     assert code == FILE_ERROR

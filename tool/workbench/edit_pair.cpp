@@ -120,7 +120,7 @@ int RunEdit(const std::vector<std::string>& arguments) {
   int k = 0;
   if (!ReadWholeNumber(parsed.Operands[1], 1, image.RecordCount, k)) {
     problem = "\"" + parsed.Operands[1] + "\" is no record of the table (it has " +
-              std::to_string(image.RecordCount) + " records)";
+              CountOf(image.RecordCount, "record") + ")";
   } else if (CollectChanges(parsed, table, changes, problem) && changes.empty()) {
     problem = "give at least one of --eo, --de, --level-de and --level-ed";
   }
