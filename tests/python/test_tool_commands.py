@@ -189,6 +189,24 @@ def test_export_of_a_table_shorter_than_its_count(table):
     assert "counts 3 records, but the file holds only 2" in err
 
 
+@pytest.mark.parametrize("counted, shown", [(0, "counts 0 records, but the file holds 2 whole records"),
+                                            (1, "counts 1 record, but the file holds 2 whole records")])
+def test_export_refuses_a_table_that_counts_too_few_records(table, counted, shown):
+    # A backup that leaves out the records beyond the count would lose them.
+    run_tool("import", table, "-", stdin=b"unu,eins\ndu,zwei\n")
+    data = bytearray(open(table, "rb").read())
+    data[4:8] = counted.to_bytes(4, "little")
+    table.write_bytes(bytes(data))
+    before = file_state(table)
+    code, out, err = run_tool("export", table)
+    assert (code, out) == (FILE_ERROR, "")
+    assert shown in err and f'nelvas-table repair "{table}"' in err and "nothing was written" in err
+    assert file_state(table) == before
+    assert run_tool("repair", table)[0] == 0
+    code, out, _ = run_tool("export", table)
+    assert code == 0 and out.splitlines()[1:] == ["unu,eins,1,1", "du,zwei,1,1"]
+
+
 def test_check_verdicts(table, tmp_path):
     code, out, _ = run_tool("check", table)
     assert code == 0 and "nothing is wrong" in out
