@@ -59,9 +59,9 @@ bool WriteStandardOutput(const std::string& text) {
   return false;
 }
 
-void ShowRecordOfAChange(const std::string& text) {
+void ShowRecordOfAChange(const std::string& text, const std::string& what) {
   if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) return;
-  ReportOutputFailure("the change is made; what it removed follows here");
+  ReportOutputFailure("the change is made; " + what + " follows here");
   std::fwrite(text.data(), 1, text.size(), stderr);
 }
 

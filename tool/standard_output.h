@@ -29,9 +29,12 @@ void ReportOutputFailure(const std::string& consequence = "");
 bool WriteStandardOutput(const std::string& text);
 
 // Writes `text`, the one record of a change that was made (the pairs a
-// delete removed), to standard output. Should that fail, it is not lost:
-// the failure is reported and `text` follows it on standard error.
-void ShowRecordOfAChange(const std::string& text);
+// delete removed, the pair an edit changed, what an import stored), to
+// standard output. Should that fail, it is not lost: the failure is
+// reported, saying that the change is made and that `what` ("what it
+// removed") follows, and `text` follows it on standard error; a script
+// that repeats a command it takes for failed then knows better.
+void ShowRecordOfAChange(const std::string& text, const std::string& what = "what it removed");
 
 // Whether ReportOutputFailure was called.
 bool OutputFailureReported();

@@ -155,16 +155,31 @@ def test_repair_changes_nothing_when_the_old_header_cannot_be_shown(tmp_path, da
     assert path.read_bytes() == bytes(data)
 
 
-@pytest.mark.parametrize("arguments, removed", [
-    (["delete", "vortoj.dbf", "1"], "removed\t1\thundo\tHund\t3\t1\n"),
-    (["dedupe", "vortoj.dbf"], "removed\t3\thundo\tHund\t2\t2\nkept\t1\thundo\tHund\t3\t2\n"),
+# What each change prints, which follows on standard error when standard
+# output fails: a script that saw exit 3 and no output must not take the
+# change for undone and repeat it (store the pairs twice).
+@pytest.mark.parametrize("arguments, what, shown", [
+    (["delete", "vortoj.dbf", "1"], "what it removed", "removed\t1\thundo\tHund\t3\t1\n"),
+    (["dedupe", "vortoj.dbf"], "what it removed", "removed\t3\thundo\tHund\t2\t2\nkept\t1\thundo\tHund\t3\t2\n"),
+    (["edit", "vortoj.dbf", "2", "--de", "Kater"], "the pair before and after it",
+     "before\t2\tkato\tKatze\t1\t2\nafter\t2\tkato\tKater\t1\t2\n"),
+    (["import", "vortoj.dbf", "list.csv"], "what it stored", "vortoj.dbf: 1 pair stored, 0 lines not stored\n"),
 ])
-def test_what_a_change_removed_is_not_lost_with_its_output(table, arguments, removed):
-    with open("/dev/full", "wb") as output:
-        code, errors = run_with_output(arguments, output, table.parent)
+@pytest.mark.parametrize("how", ["full disk", "closed"])
+def test_what_a_change_did_is_not_lost_with_its_output(table, arguments, what, shown, how):
+    before = table.read_bytes()
+    if how == "full disk":
+        with open("/dev/full", "wb") as output:
+            code, errors = run_with_output(arguments, output, table.parent)
+    else:
+        result = subprocess.run([os.path.abspath(TOOL), *arguments], capture_output=True, cwd=table.parent,
+                                timeout=20, preexec_fn=lambda: os.close(1), stdin=subprocess.DEVNULL)
+        code, errors = result.returncode, result.stderr.decode("utf-8")
     assert code == 3
-    assert "the change is made; what it removed follows here" in errors, errors
-    assert removed in errors and "removed, 2 left" in errors, errors
+    assert f"cannot write to standard output: the change is made; {what} follows here\n" in errors, errors
+    assert errors.count("cannot write to standard output") == 1, errors
+    assert shown in errors, errors
+    assert table.read_bytes() != before
 
 
 # What may stand at the journal's name instead of a journal, made in `folder`

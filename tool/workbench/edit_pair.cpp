@@ -8,6 +8,7 @@
 #include "tool/tables/code_page_driver.h"
 #include "tool/tables/table_access.h"
 #include "tool/tables/word_table_defaults.h"
+#include "tool/standard_output.h"
 #include "tool/tool_commands.h"
 #include "tool/workbench/pair_text.h"
 
@@ -100,9 +101,10 @@ void ApplyChanges(WordTable& table, const std::vector<FieldChange>& changes) {
   PutRecordFields(table, ChangedRecord(table, changes));
 }
 
-void PrintPair(const char* when, TableImage& image, const std::vector<uint8_t>& record, int32_t k) {
+// The pair of record `k` as `record` holds it, in a line after `when`.
+std::string ShownPair(const char* when, TableImage& image, const std::vector<uint8_t>& record, int32_t k) {
   image.Fields.RecordBuffer = record;
-  std::fputs((std::string(when) + "\t" + PairLine(image, k)).c_str(), stdout);
+  return std::string(when) + "\t" + PairLine(image, k);
 }
 
 }  // namespace
@@ -148,14 +150,17 @@ int RunEdit(const std::vector<std::string>& arguments) {
     CloseTable(table);
     return kExitFileError;
   }
-  PrintPair("before", image, table.RecordBuffer, k);
+  const std::string before = ShownPair("before", image, table.RecordBuffer, k);
   ApplyChanges(table, changes);
   const std::vector<uint8_t> after = table.RecordBuffer;  // as written, when every write went well
   CloseTable(table);
   if (WriteFailure != 0) {
+    std::fputs(before.c_str(), stdout);
     ReportError("the change to " + image.Path + " may not have reached the file: " + DescribeTableStatus(WriteFailure));
     return kExitFileError;
   }
-  PrintPair("after", image, after, k);
+  // The pair before and after is the one record of the edit: a script that
+  // saw no output would otherwise edit again.
+  ShowRecordOfAChange(before + ShownPair("after", image, after, k), "the pair before and after it");
   return kExitSuccess;
 }
