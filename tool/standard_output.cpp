@@ -37,16 +37,6 @@ void ReserveStandardStreams() {
   }
 }
 
-bool FinishStandardOutput(int& error) {
-  error = 0;
-  const bool failed_before = std::ferror(stdout) != 0;
-  if (std::fflush(stdout) != 0) error = errno;
-  // close() reports what a network file system kept back until then.
-  const bool closed = std::fclose(stdout) == 0;
-  if (!closed && error == 0) error = errno;
-  return !failed_before && error == 0 && closed;
-}
-
 void ReportOutputFailure(const std::string& consequence) {
   if (output_failure_reported) return;
   output_failure_reported = true;

@@ -9,16 +9,16 @@
 
 #include <string>
 
+#include "seam/standard_output_guard.h"
+
 // Opens /dev/null on each of the descriptors 0, 1 and 2 that the caller
 // left closed, before anything else is opened: a table opened later must
 // never become standard output. Standard output is opened for reading
 // only, so that every write to it fails and is reported.
 void ReserveStandardStreams();
 
-// Brings standard output to its end (flush and close). False when a write
-// to it failed now or before; `error` is then the operating system's code
-// when one is known, else 0.
-bool FinishStandardOutput(int& error);
+// Brings standard output to its end: FinishStandardOutput, shared with the
+// trainer, in seam/standard_output_guard.h.
 
 // Reports that standard output could not be written, with what followed
 // from it when given ("nothing was repaired"); main then reports it no
