@@ -71,6 +71,16 @@ bool StandardOutputIsFile(const std::string& path) {
 
 int RefuseOutputOnto(const std::string& path, const char* what) {
   if (!StandardOutputIsFile(path)) return 0;
+  struct stat output {};
+  if (FileOps.Stat(STDOUT_FILENO, &output) == 0 && S_ISREG(output.st_mode) && output.st_size == 0) {
+    // `export t.dbf > t.dbf`: the shell emptied the file before the tool
+    // ran, so "nothing was done" alone would hide that it is lost.
+    ReportError("standard output is " + std::string(what) + " " + path + " itself, and the shell emptied it (> " +
+                path + " empties the file) before nelvas-table started: it is now 0 bytes long, and nothing in " +
+                "nelvas-table can bring its bytes back. Restore it from git (git checkout -- " + path +
+                ") or from a copy, and send the output elsewhere");
+    return kExitFileError;
+  }
   ReportError("standard output is " + std::string(what) + " " + path +
               " itself: nothing was done; send the output elsewhere");
   return kExitFileError;

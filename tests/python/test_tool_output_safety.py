@@ -85,6 +85,24 @@ def test_history_and_due_write_nothing_onto_the_journal(table, arguments, openin
     assert journal.read_bytes() == before
 
 
+@pytest.mark.parametrize("arguments, emptied, what", [
+    (["export", "vortoj.dbf"], "vortoj.dbf", "the table"), (["find", "vortoj.dbf", "hund"], "vortoj.dbf", "the table"),
+    (["stats", "vortoj.dbf"], "vortoj.dbf", "the table"), (["pairs", "vortoj.dbf"], "vortoj.dbf", "the table"),
+    (["history", "vortoj.dbf"], JOURNAL, "the journal"),
+])
+def test_output_onto_its_own_file_emptied_by_the_shell_says_what_happened(table, arguments, emptied, what):
+    # `export vortoj.dbf > vortoj.dbf`: the shell empties the file before
+    # the tool starts; "nothing was done" would hide that it is gone.
+    with open(table.parent / emptied, "wb") as output:
+        code, errors = run_with_output(arguments, output, table.parent)
+    assert code == 3, errors
+    assert f"standard output is {what} {emptied} itself, and the shell emptied it" in errors, errors
+    assert "nothing in nelvas-table can bring its bytes back" in errors, errors
+    assert f"Restore it from git (git checkout -- {emptied}) or from a copy" in errors, errors
+    assert "nothing was done" not in errors, errors
+    assert (table.parent / emptied).read_bytes() == b""
+
+
 # Every output of both programs, the help and the version among them, onto
 # a file the shell opened without emptying it: the table, the journal, the
 # progress file, any file. Nothing is written over its bytes.
