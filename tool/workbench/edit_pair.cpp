@@ -19,8 +19,9 @@ constexpr const char* kEditHelp =
     "Changes the pair in record RECORD (from 1, as find shows it) of the word\n"
     "table FILE: its Esperanto word, its German word (both UTF-8), its level\n"
     "German to Esperanto (D->E) or its level Esperanto to German (E->D), 0 to 9.\n"
-    "A word too long for its field is refused with the reason, never cut; so is\n"
-    "any word for a table whose header byte 29 names another code page than 437.\n"
+    "A word too long for its field is refused with the reason, never cut; so are\n"
+    "an empty word, and any word for a table whose header byte 29 names another\n"
+    "code page than 437.\n"
     "Prints the pair before and after. Refused while a trainer or another\n"
     "nelvas-table has the table open.\n";
 
@@ -35,9 +36,15 @@ struct FieldChange {
 bool WordChange(const ParsedArguments& parsed, const char* option, const char* field, const WordTable& table,
                 std::vector<FieldChange>& changes, std::string& problem) {
   if (!HasOption(parsed, option)) return true;
-  const ProgramText text = ToProgramText(OptionValue(parsed, option));
+  const std::string& word = OptionValue(parsed, option);
+  const ProgramText text = ToProgramText(word);
   const int index = FindField(table, field);
-  if (!text.Fits) {
+  if (word.find_first_not_of(' ') == std::string::npos) {
+    // As import refuses it: the table pads words with blanks, so an empty
+    // word leaves a pair that shows nothing on the trainer's screens.
+    problem = std::string("--") + option + ": the " + (option == std::string("eo") ? "Esperanto" : "German") +
+              " word is empty; a pair needs both its words (delete removes a pair)";
+  } else if (!text.Fits) {
     problem = std::string("--") + option + ": the word cannot be stored in the table: " + text.Problem;
   } else if (FirstControlByte(text.Bytes) >= 0) {
     problem = std::string("--") + option + ": the word holds a character that stands for the control byte " +
