@@ -12,7 +12,7 @@
 packages="cmake g++ make"
 [ "$1" = programs ] || packages="$packages googletest libgtest-dev python3
 python3-pytest python3-pyte python3-dbf python3-dbfread python3-pyshp shapelib r-base-core r-cran-foreign
-man-db clang libclang-rt-14-dev tmux lintian git espeak-ng aspell aspell-eo aspell-de sox chromium"
+man-db groff mandoc clang libclang-rt-14-dev tmux lintian git espeak-ng aspell aspell-eo aspell-de sox chromium"
 [ "$1" = bench ] && packages="$packages pgdbf wesperanto wngerman time"
 retry_seconds=${NELVAS_LOCK_RETRY_SECONDS:-5}
 wait_seconds=${NELVAS_LOCK_WAIT_SECONDS:-1800}
