@@ -32,6 +32,17 @@ CASES = [
     ("flash_card_columns.txt", [], 0, [HUND], ""),
     ("header_empty_columns.csv", [], 0, [HUND], ""),
     ("words_that_are_names.csv", [], 0, [pair(b"germana", b"deutsch"), HUND], ""),
+    # A column of a name import does not know is skipped and named; the
+    # header line is never a pair, whatever --columns says.
+    ("header_unknown_column.csv", [], 0, [HUND, PFERD],
+     "{}: the header line names a column that import does not know, not imported: \"Beispiel\" (column 3)\n"),
+    ("header_unknown_column.csv", ["--columns", "eo,de,-"], 0, [HUND, PFERD],
+     "{}: the header line names a column that import does not know, not imported: \"Beispiel\" (column 3)\n"),
+    ("header_unknown_column.csv", ["--columns", "de,eo"], 0,
+     [pair(b"der Hund", b"hundo"), pair(b"das Pferd", b"^cevalo")],
+     "{}: the header line names the columns eo,de,-, --columns says de,eo; the columns were read as --columns "
+     "says\n"
+     "{}: the header line names a column that import does not know, not imported: \"Beispiel\" (column 3)\n"),
     # --columns decides; a header that names the columns otherwise is reported.
     ("deutsch_esperanto.csv", ["--columns", "de,eo"], 0, [HUND, PFERD], ""),
     ("deutsch_esperanto.csv", ["--columns", "eo,de"], 0,

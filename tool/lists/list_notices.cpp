@@ -38,6 +38,16 @@ std::string LostLettersNotice(int words) {
          (words == 1 ? "is" : "are") + " stored as written; save the list again as UTF-8 where it was written";
 }
 
+// The header line's columns of names that import does not know: "Beispiel" (column 3), ...
+std::string UnknownColumnsNotice(const std::vector<UnknownColumn>& unknown) {
+  std::string names;
+  for (const UnknownColumn& column : unknown) {
+    names += (names.empty() ? "\"" : ", \"") + column.Name + "\" (column " + std::to_string(column.Column) + ")";
+  }
+  return "the header line names " + std::string(unknown.size() == 1 ? "a column" : "columns") +
+         " that import does not know, not imported: " + names;
+}
+
 // "--encoding cp1252 or --encoding cp437".
 std::string EncodingOptions(const std::vector<ListEncoding>& encodings) {
   std::string options;
@@ -97,6 +107,9 @@ void ReportListNotices(const CheckedList& checked, const std::string& list_name,
   const std::string name = PrintableUtf8(list_name);
   if (!checked.ColumnsDisagreement.empty()) {
     reports << name << ": " << PrintableUtf8(checked.ColumnsDisagreement) << '\n';
+  }
+  if (!checked.UnknownColumns.empty()) {
+    reports << name << ": " << PrintableUtf8(UnknownColumnsNotice(checked.UnknownColumns)) << '\n';
   }
   if (checked.OtherColumnLines > 0 && !checked.ColumnsChosen) {
     reports << name << ": " << OtherColumnsNotice(checked.OtherColumnLines) << '\n';

@@ -208,6 +208,7 @@ CheckedList CheckLinesRead(ListLines& lines, const ListOptions& options, const W
   }
   checked.ColumnsChosen = dialect.ColumnsChosen;
   checked.ColumnsDisagreement = dialect.ColumnsDisagreement;
+  checked.UnknownColumns = dialect.UnknownColumns;
   if (!dialect.Problem.empty()) {
     checked.ListProblem = dialect.Problem;
     return checked;

@@ -62,6 +62,7 @@ struct CheckedList {
   int OtherColumnLines = 0;             // lines with text in columns that are not imported
   bool ColumnsChosen = false;           // --columns said which column is what
   std::string ColumnsDisagreement;      // how the list names its columns otherwise than --columns; empty when not
+  std::vector<UnknownColumn> UnknownColumns;  // columns the header line names with unknown names, not imported
   int XSystemWords = 0;                 // Esperanto words with x-system pairs left as written
   int HSystemWords = 0;                 // Esperanto words with h-system pairs (ch, au, ...), as written
   int LostLetterWords = 0;              // Esperanto words with a "?" where a letter was lost, as written
