@@ -43,6 +43,8 @@ CASES = [
      "{}: the header line names the columns eo,de,-, --columns says de,eo; the columns were read as --columns "
      "says\n"
      "{}: the header line names a column that import does not know, not imported: \"Beispiel\" (column 3)\n"),
+    # In a tab-separated list a quote inside a word is a character.
+    ("tab_words_with_quotes.tsv", [], 0, [pair(b"saluton", b'hallo, "Freund"'), HUND], ""),
     # --columns decides; a header that names the columns otherwise is reported.
     ("deutsch_esperanto.csv", ["--columns", "de,eo"], 0, [HUND, PFERD], ""),
     ("deutsch_esperanto.csv", ["--columns", "eo,de"], 0,

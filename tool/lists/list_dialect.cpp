@@ -103,6 +103,17 @@ struct SeparatorVote {
   size_t Fields = 0;        // that number of fields, once known
 };
 
+// Whether the quote at `at` stands where a field starts: at the line's
+// start or after a candidate separator, blanks between.
+bool StartsField(std::string_view line, size_t at) {
+  while (at > 0 && line[at - 1] == ' ') --at;
+  if (at == 0) return true;
+  for (const char c : kCandidates) {
+    if (line[at - 1] == c) return true;
+  }
+  return false;
+}
+
 // Counts the candidates in one line, outside quotes.
 void Vote(std::string_view line, std::vector<SeparatorVote>& votes) {
   size_t counts[std::size(kCandidates)] = {};
@@ -115,9 +126,12 @@ void Vote(std::string_view line, std::vector<SeparatorVote>& votes) {
     for (const char c : kCandidates) counted[static_cast<unsigned char>(c)] = true;
     return counted;
   }();
-  for (const char c : line) {
+  for (size_t at = 0; at < line.size(); ++at) {
+    const char c = line[at];
     if (!kCounted[static_cast<unsigned char>(c)]) continue;
-    if (c == '"') quoted = !quoted;
+    // A quote opens a field only where one starts; inside a word (a TSV's
+    // "<span style="...">") it is a character.
+    if (c == '"' && (quoted || StartsField(line, at))) quoted = !quoted;
     if (quoted) continue;
     for (size_t i = 0; i < std::size(kCandidates); ++i) {
       if (c != kCandidates[i]) continue;
