@@ -45,6 +45,10 @@ CASES = [
      "{}: the header line names a column that import does not know, not imported: \"Beispiel\" (column 3)\n"),
     # In a tab-separated list a quote inside a word is a character.
     ("tab_words_with_quotes.tsv", [], 0, [pair(b"saluton", b'hallo, "Freund"'), HUND], ""),
+    # A flash-card list's sound references and comments are no part of its words.
+    ("flash_cards_with_sounds.txt", [], 0, [HUND, pair(b"kato", b"die Katze")],
+     "{}: 3 sound references or comments ([sound:...], <!-- ... -->) dropped from the words, which hold only "
+     "their text\n"),
     # --columns decides; a header that names the columns otherwise is reported.
     ("deutsch_esperanto.csv", ["--columns", "de,eo"], 0, [HUND, PFERD], ""),
     ("deutsch_esperanto.csv", ["--columns", "eo,de"], 0,

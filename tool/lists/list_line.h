@@ -23,6 +23,7 @@ struct ListLine {
   ImportedPair Pair;          // the pair, an empty line or the reason for refusing the line
   bool Deleted = false;       // the deletion column holds "*"
   bool OtherColumns = false;  // a column that is not imported holds text
+  int DroppedFromHtml = 0;    // sound references and comments dropped from the words of an HTML list
   LetterSpellings Spellings;  // the ways of writing the letters that the stored Esperanto word shows as written
 };
 

@@ -114,6 +114,11 @@ void ReportListNotices(const CheckedList& checked, const std::string& list_name,
   if (checked.OtherColumnLines > 0 && !checked.ColumnsChosen) {
     reports << name << ": " << OtherColumnsNotice(checked.OtherColumnLines) << '\n';
   }
+  if (checked.DroppedFromHtml > 0) {
+    const int dropped = checked.DroppedFromHtml;
+    reports << name << ": " << dropped << (dropped == 1 ? " sound reference or comment" : " sound references or comments")
+            << " ([sound:...], <!-- ... -->) dropped from the words, which hold only their text\n";
+  }
   if (checked.Latin1ControlLines > 0) reports << name << ": " << Latin1ControlsNotice(checked) << '\n';
   if (checked.Utf8ReadOtherwise) {
     reports << name << ": the list is valid UTF-8, whose letters beyond ASCII --encoding "

@@ -97,6 +97,7 @@ void CheckLineRange(const ListLines& list, const ListDialect& dialect, const Lis
       checked.Refusals.push_back({number, read.Pair.Problem});
     } else if (read.Pair.Verdict == ImportVerdict::kPair) {
       AddListedPair(read, number, checked);
+      checked.DroppedFromHtml += read.DroppedFromHtml;
     }
   }
 }
@@ -111,6 +112,7 @@ void JoinPart(CheckedList& part, CheckedList& checked) {
   checked.Words += part.Words;
   for (LineRefusal& refusal : part.Refusals) checked.Refusals.push_back(std::move(refusal));
   checked.OtherColumnLines += part.OtherColumnLines;
+  checked.DroppedFromHtml += part.DroppedFromHtml;
   checked.XSystemWords += part.XSystemWords;
   checked.HSystemWords += part.HSystemWords;
   checked.LostLetterWords += part.LostLetterWords;

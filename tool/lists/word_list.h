@@ -60,6 +60,7 @@ struct CheckedList {
   bool Utf8ReadOtherwise = false;       // a list of UTF-8 letters beyond ASCII read in another encoding
   std::string ListProblem;              // a statement of the list that cannot be followed; then Pairs stays empty
   int OtherColumnLines = 0;             // lines with text in columns that are not imported
+  int DroppedFromHtml = 0;              // sound references and comments dropped from the words of stored pairs
   bool ColumnsChosen = false;           // --columns said which column is what
   std::string ColumnsDisagreement;      // how the list names its columns otherwise than --columns; empty when not
   std::vector<UnknownColumn> UnknownColumns;  // columns the header line names with unknown names, not imported
