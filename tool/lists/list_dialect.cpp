@@ -308,6 +308,7 @@ void DecideColumns(const Statements& said, const std::vector<ColumnRole>& header
     dialect.Columns = said.FlashCards ? named : NamedColumns(named);
   } else {
     dialect.Columns = said.FlashCards ? FlashCardColumns(said.OtherColumns) : PlainColumns(false);
+    dialect.ColumnsByPlace = !said.FlashCards;
   }
 }
 

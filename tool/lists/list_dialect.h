@@ -56,6 +56,7 @@ struct ListDialect {
   bool OwnExport = false;           // the header line is the one export writes
   std::vector<ColumnRole> Columns;  // the role of column 1, 2, ...; columns beyond them are ignored
   bool ColumnsChosen = false;       // whether --columns gave the roles
+  bool ColumnsByPlace = false;      // no name and no --columns said which column is what: Esperanto first
   std::string ColumnsDisagreement;  // how the list's names of the columns differ from --columns; empty when they agree
   std::vector<UnknownColumn> UnknownColumns;  // named by the header line, unknown to import, and not imported
   std::string Problem;              // a statement of the list that cannot be followed; empty when none

@@ -77,6 +77,8 @@ void ReadListLine(std::string_view line, const ListDialect& dialect, const WordR
     }
   }
   read.Spellings = FindLetterSpellings(fields[kEsperantoPlace]);
+  read.Languages = dialect.ColumnsByPlace ? FindPairLanguages(fields[kEsperantoPlace], fields[kGermanPlace])
+                                          : PairLanguages{};
   if (rules.XSystem) {
     if (read.Spellings.XSystem) {
       Change(fields[kEsperantoPlace], FromXSystem(fields[kEsperantoPlace]), scratch.Changed[kEsperantoPlace]);

@@ -48,6 +48,24 @@ std::string UnknownColumnsNotice(const std::vector<UnknownColumn>& unknown) {
          " that import does not know, not imported: " + names;
 }
 
+// Why the columns of a list without names seem reversed, and the options
+// that read it either way.
+std::string ReversedColumnsRefusal(const ListLanguages& languages) {
+  std::string why;
+  if (languages.EsperantoLooksGerman > 0) {
+    why = CountOf(int(languages.EsperantoLooksGerman), "word") + " of the first column, the Esperanto one, " +
+          (languages.EsperantoLooksGerman == 1 ? "has" : "have") + " a German article or letter (der, die, das, "
+          "\u00E4, \u00F6, \u00FC, \u00DF)";
+  }
+  if (languages.GermanHoldsEsperanto > 0) {
+    why += (why.empty() ? "" : ", and ") + CountOf(int(languages.GermanHoldsEsperanto), "word") +
+           " of the second column, the German one, " + (languages.GermanHoldsEsperanto == 1 ? "has" : "have") +
+           " Esperanto letters (\u0109, \u011D, \u0125, \u0135, \u015D, \u016D)";
+  }
+  return "the columns seem to stand the other way round: " + why +
+         "; --columns de,eo reads the German word first, --columns eo,de stores the list as it stands";
+}
+
 // "--encoding cp1252 or --encoding cp437".
 std::string EncodingOptions(const std::vector<ListEncoding>& encodings) {
   std::string options;
@@ -100,6 +118,7 @@ std::string RefusalOfList(const CheckedList& checked, const std::string& list_na
            EncodingAdvice(checked);
   }
   if (!checked.ListProblem.empty()) return list_name + ": " + checked.ListProblem + "; --separator names another";
+  if (checked.ColumnsReversed) return list_name + ": " + ReversedColumnsRefusal(checked.Languages);
   return "";
 }
 

@@ -26,6 +26,7 @@ struct ListOptions {
   DialectChoices Dialect;                       // --separator and --columns
   WordRules Words;                              // --x-system
   bool KeepDuplicates = false;                  // --keep-duplicates: store pairs the table holds already
+  bool AsWritten = false;                       // --as-written: store a list that seems written otherwise
 };
 
 // A pair of the list, ready to store; its words, in the table's form and
@@ -68,6 +69,8 @@ struct CheckedList {
   int HSystemWords = 0;                 // Esperanto words with h-system pairs (ch, au, ...), as written
   int LostLetterWords = 0;              // Esperanto words with a "?" where a letter was lost, as written
   int LetterWords = 0;                  // Esperanto words with one of the letters ĉ ĝ ĥ ĵ ŝ ŭ itself
+  ListLanguages Languages;              // what the stored pairs' words show of their language
+  bool ColumnsReversed = false;         // the columns seem to stand the other way round, and no option said so
   bool ReadFailed = false;              // the list could not be read to its end
 };
 
