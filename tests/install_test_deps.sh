@@ -9,7 +9,7 @@
 # upgrade, a second build installing at the same time), it waits for the
 # lock, checking every NELVAS_LOCK_RETRY_SECONDS seconds (default 5), for
 # at most NELVAS_LOCK_WAIT_SECONDS (default 1800).
-packages="cmake g++ make"
+packages="cmake g++ make zlib1g-dev libexpat1-dev libsqlite3-dev libzstd-dev"
 [ "$1" = programs ] || packages="$packages googletest libgtest-dev python3
 python3-pytest python3-pyte python3-dbf python3-dbfread python3-pyshp shapelib r-base-core r-cran-foreign
 man-db clang libclang-rt-14-dev tmux lintian git espeak-ng aspell aspell-eo aspell-de sox chromium"

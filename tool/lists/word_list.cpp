@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "tool/lists/foreign_list.h"
 #include "tool/lists/list_lines.h"
 #include "tool/lists/utf16_text.h"
 #include "tool/work_in_parts.h"
@@ -247,6 +248,10 @@ CheckedList CheckWordList(int list, const ListOptions& options, const WordWidths
   Refill(reader);
   if (const Utf16Order order = Utf16MarkOf(reader.Chunk); order != Utf16Order::kNone) {
     return CheckUtf16WordList(reader, order, options, widths);
+  }
+  // The one place where the kind of list is decided: by its first bytes.
+  if (const FileKind kind = FileKindOf(reader.Chunk); kind != FileKind::kText) {
+    return CheckForeignList(reader, kind, options, widths);
   }
   CheckedList checked;
   ListLines lines;

@@ -67,6 +67,8 @@ struct CheckedList {
   int LostLetterWords = 0;              // Esperanto words with a "?" where a letter was lost, as written
   int LetterWords = 0;                  // Esperanto words with one of the letters ĉ ĝ ĥ ĵ ŝ ŭ itself
   bool ReadFailed = false;              // the list could not be read to its end
+  std::string KindRefusal;              // why another program's file is refused whole; then Pairs stays empty
+  std::vector<std::string> KindNotices; // what of another program's file was passed over, one notice each
 };
 
 // The words of a pair of `list`.
