@@ -3,6 +3,10 @@
 #include <string>
 #include <string_view>
 
+#include "tool/formats/kvtml_document.h"
+#include "tool/lists/foreign_rows.h"
+#include "tool/lists/kvtml_list.h"
+
 namespace {
 
 // Reads the whole list, from its first chunk on, into `bytes`; false when
@@ -35,23 +39,36 @@ std::string RefusalOfArchive(std::string_view bytes) {
 std::string RefusalOfKind(std::string_view bytes, FileKind kind) {
   switch (kind) {
     case FileKind::kZip: return RefusalOfArchive(bytes);
-    case FileKind::kKvtml: return "the file is a KVTML vocabulary, which import does not read yet";
     case FileKind::kOtherXml:
       return "the file is XML of another kind than a KVTML vocabulary; import reads word lists, KVTML "
              "vocabularies, spreadsheets (.ods, .xlsx) and Anki packages (.apkg)";
     case FileKind::kSqlite:
       return "the file is an SQLite database; an Anki collection is imported in its package (.apkg), as Anki "
              "exports it";
+    case FileKind::kKvtml:
     case FileKind::kText: break;
   }
   return "";
 }
 
+// The rows of the file, whose kind is known; Refusal says why there are none.
+ForeignRows RowsOfFile(std::string_view bytes, FileKind kind, const ListOptions& options) {
+  ForeignRows rows;
+  if (kind == FileKind::kKvtml) {
+    const KvtmlDocument document = ReadKvtmlDocument(bytes);
+    if (!document.Problem.empty()) {
+      rows.Refusal = "the KVTML vocabulary cannot be read: " + document.Problem;
+      return rows;
+    }
+    return RowsOfKvtml(document, options);
+  }
+  rows.Refusal = RefusalOfKind(bytes, kind);
+  return rows;
+}
+
 }  // namespace
 
 CheckedList CheckForeignList(ListReader& list, FileKind kind, const ListOptions& options, const WordWidths& widths) {
-  (void)options;
-  (void)widths;
   CheckedList checked;
   std::string bytes;
   bool too_large = false;
@@ -64,6 +81,14 @@ CheckedList CheckForeignList(ListReader& list, FileKind kind, const ListOptions&
                           " MB, more than import reads of another program's file";
     return checked;
   }
-  checked.KindRefusal = RefusalOfKind(bytes, kind);
+  ForeignRows rows = RowsOfFile(bytes, kind, options);
+  bytes.clear();
+  bytes.shrink_to_fit();
+  if (!rows.Refusal.empty()) {
+    checked.KindRefusal = rows.Refusal;
+    return checked;
+  }
+  checked = CheckWordListText(rows.Text, rows.Options, widths);
+  checked.KindNotices = std::move(rows.Notices);
   return checked;
 }

@@ -243,6 +243,14 @@ CheckedList CheckUtf16WordList(ListReader& list, Utf16Order order, ListOptions o
 
 }  // namespace
 
+CheckedList CheckWordListText(const std::string& text, const ListOptions& options, const WordWidths& widths) {
+  ListLines lines;
+  SplitLines(text, lines);
+  ListOptions utf8 = options;
+  utf8.Encoding = ListEncoding::kUtf8;
+  return CheckLinesRead(lines, utf8, widths, CheckedList{});
+}
+
 CheckedList CheckWordList(int list, const ListOptions& options, const WordWidths& widths) {
   ListReader reader{list, {}};
   Refill(reader);

@@ -83,4 +83,8 @@ inline std::string_view GermanOf(const CheckedList& list, const ListedPair& pair
 // the file services, and judges its lines.
 CheckedList CheckWordList(int list, const ListOptions& options, const WordWidths& widths);
 
+// Judges the lines of `text`, UTF-8 made from another program's file, as
+// CheckWordList judges a list's.
+CheckedList CheckWordListText(const std::string& text, const ListOptions& options, const WordWidths& widths);
+
 #endif  // NELVAS_TOOL_LISTS_WORD_LIST_H_
