@@ -51,14 +51,15 @@ LAYER_ORDER = "seam, text <- files <- table, journal, console, speech <- pairs, 
 # The rooms of tool/ and the rooms each may use besides the top of tool/.
 TOOL_ROOMS = {
     "tables": set(),
-    "lists": {"tables"},
+    "formats": set(),
+    "lists": {"tables", "formats"},
     "workbench": {"tables"},
     "reports": {"tables"},
     "language": {"tables"},
     # git's merge and diff drivers show pairs as the workbench writes them.
     "sync": {"tables", "workbench"},
 }
-ROOM_ORDER = "tables <- lists, workbench, reports, language; workbench <- sync; each using the command line at the top of tool/"
+ROOM_ORDER = "tables <- lists, workbench, reports, language; formats <- lists; workbench <- sync; each using the command line at the top of tool/"
 # What only the trainer links: no symbol of these may be in nelvas-table.
 TRAINER_LIBRARIES = ["console", "shell", "drills", "maintenance", "trainer"]
 # The trainer's run state, named so that a failure says what it found.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "tool/lists/foreign_list.h"
 #include "tool/lists/list_lines.h"
 #include "tool/lists/utf16_text.h"
 #include "tool/work_in_parts.h"
@@ -248,11 +249,23 @@ CheckedList CheckUtf16WordList(ListReader& list, Utf16Order order, ListOptions o
 
 }  // namespace
 
+CheckedList CheckWordListText(const std::string& text, const ListOptions& options, const WordWidths& widths) {
+  ListLines lines;
+  SplitLines(text, lines);
+  ListOptions utf8 = options;
+  utf8.Encoding = ListEncoding::kUtf8;
+  return CheckLinesRead(lines, utf8, widths, CheckedList{});
+}
+
 CheckedList CheckWordList(int list, const ListOptions& options, const WordWidths& widths) {
   ListReader reader{list, {}};
   Refill(reader);
   if (const Utf16Order order = Utf16MarkOf(reader.Chunk); order != Utf16Order::kNone) {
     return CheckUtf16WordList(reader, order, options, widths);
+  }
+  // The one place where the kind of list is decided: by its first bytes.
+  if (const FileKind kind = FileKindOf(reader.Chunk); kind != FileKind::kText) {
+    return CheckForeignList(reader, kind, options, widths);
   }
   CheckedList checked;
   ListLines lines;

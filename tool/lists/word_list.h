@@ -72,6 +72,8 @@ struct CheckedList {
   ListLanguages Languages;              // what the stored pairs' words show of their language
   bool ColumnsReversed = false;         // the columns seem to stand the other way round, and no option said so
   bool ReadFailed = false;              // the list could not be read to its end
+  std::string KindRefusal;              // why another program's file is refused whole; then Pairs stays empty
+  std::vector<std::string> KindNotices; // what of another program's file was passed over, one notice each
 };
 
 // The words of a pair of `list`.
@@ -85,5 +87,9 @@ inline std::string_view GermanOf(const CheckedList& list, const ListedPair& pair
 // Reads the open list file `list` from where it stands to its end, through
 // the file services, and judges its lines.
 CheckedList CheckWordList(int list, const ListOptions& options, const WordWidths& widths);
+
+// Judges the lines of `text`, UTF-8 made from another program's file, as
+// CheckWordList judges a list's.
+CheckedList CheckWordListText(const std::string& text, const ListOptions& options, const WordWidths& widths);
 
 #endif  // NELVAS_TOOL_LISTS_WORD_LIST_H_
