@@ -34,6 +34,8 @@ const FoundCase kFoundCases[] = {
      {"la hundoo", "ĉevallo", "sxipo kaj katoo"}, "# hundoo 4\n# ĉevallo 11\n# sxipo 19\n# katoo 29\n\n", true,
      "hundoo;ĉevallo;sxipo|katoo;"},
     {"suggestions, given or not, change nothing", {"la hundoo"}, "& hundoo 2 4: hundo, hundoj\n\n", true, "hundoo;"},
+    {"a word guessed from its parts is unknown", {"needifina"}, "? needifina 0 1: ne+edifi+na\n\n", true,
+     "needifina;"},
     {"known words and roots, outside terse mode, are passed over", {"la hundo"}, "*\n+ hunda\n-\n\n", true, ";"},
     {"a tab or line end in a text counts as one character", {"a\tb\nhundoo", "katoo"}, "# hundoo 5\n# katoo 12\n\n",
      true, "hundoo;katoo;"},
