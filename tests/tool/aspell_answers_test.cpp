@@ -58,13 +58,14 @@ TEST(AspellAnswersTest, ManyTextsShareALineAndEachLineHasItsAnswer) {
   texts[kTextsPerLine] = "katoo";       // the first of the second
   const std::string lines = LinesFinding(texts.data(), texts.size());
   EXPECT_EQ(lines.rfind("\thundoo\n^katoo\n"), lines.size() - 15);
-  const std::string answers = std::string(kBanner) + "# hundoo " + std::to_string(1 + 5 * (kTextsPerLine - 1)) +
-                              "\n\n# katoo 1\n\n";
+  std::string answers = kBanner;
+  answers += "# hundoo " + std::to_string(1 + 5 * (kTextsPerLine - 1)) + "\n\n# katoo 1\n\n";
   std::vector<std::vector<std::string>> unknown(texts.size());
   EXPECT_TRUE(ReadFoundWords(answers, texts.data(), texts.size(), unknown.data()));
   EXPECT_EQ(unknown[kTextsPerLine - 1], std::vector<std::string>{"hundoo"});
   EXPECT_EQ(unknown[kTextsPerLine], std::vector<std::string>{"katoo"});
-  EXPECT_FALSE(ReadFoundWords(std::string(kBanner) + "\n", texts.data(), texts.size(), unknown.data()))
+  const std::string first_line_only = std::string(kBanner) += "\n";
+  EXPECT_FALSE(ReadFoundWords(first_line_only, texts.data(), texts.size(), unknown.data()))
       << "the second line has no answer";
 }
 
