@@ -282,8 +282,8 @@ int RunCheck(const std::vector<std::string>& arguments) {
   const bool trainer_refuses = !WhyTrainerRefuses(table).empty();
   CloseReadOnlyTable(table);
   if (!HasProblemBeyondNotes(problems)) {
-    std::printf("%s: a word table of %d records; nothing is wrong\n", PrintableUtf8(table.Path).c_str(),
-                static_cast<int>(table.Layout.RecordCount));
+    std::printf("%s: a word table of %s; nothing is wrong\n", PrintableUtf8(table.Path).c_str(),
+                CountOf(static_cast<int>(table.Layout.RecordCount), "record").c_str());
     for (const TableProblem& note : problems) std::printf("  note: %s\n", note.Text.c_str());
     return kExitSuccess;
   }

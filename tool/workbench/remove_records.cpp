@@ -62,8 +62,7 @@ bool ReadRecordNumbers(const std::vector<std::string>& operands, int32_t record_
   for (size_t i = 1; i < operands.size(); ++i) {
     int k = 0;
     if (!ReadWholeNumber(operands[i], 1, record_count, k)) {
-      problem = "\"" + operands[i] + "\" is no record of the table (it has " + std::to_string(record_count) +
-                " records)";
+      problem = "\"" + operands[i] + "\" is no record of the table (it has " + CountOf(record_count, "record") + ")";
       return false;
     }
     keep[size_t(k - 1)] = false;
