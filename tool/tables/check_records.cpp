@@ -68,6 +68,7 @@ struct RecordFindings {
   size_t DeletedTotal = 0, Utf8Total = 0;    // how many records each warning is about
   WordFieldIndices Fields{-1, -1, -1, -1};   // the descriptors, found once for the walk
   bool BeyondAscii = false;                  // some word holds a byte of 0x80 or above
+  CodePage Page = CodePage::kCodePage437;    // the code page the words were judged to be in
 };
 
 bool HoldsByteBeyondAscii(std::string_view bytes) {
@@ -144,7 +145,9 @@ void AddRecordProblems(RecordFindings& found, std::vector<TableProblem>& problem
                             " marked deleted (flag \"*\"), " + RecordList(found.Deleted, found.DeletedTotal) +
                             ": the trainer drills them like the others, other programs hide them"});
   }
-  if (found.Utf8Total > 0) {
+  // In a table of UTF-8 they are its letters; in one of code page 437 the
+  // trainer shows them as two or three other letters each.
+  if (found.Utf8Total > 0 && found.Page == CodePage::kCodePage437) {
     problems.push_back({ProblemKind::kWarning,
                         "the words of " + RecordList(found.Utf8, found.Utf8Total) +
                             " hold UTF-8 bytes: the trainer shows them as other letters (the table takes code page 437)"});
@@ -170,12 +173,14 @@ std::string HexByte(int byte) {
 void FindAllRecordProblems(ReadOnlyTable& table, int most_reported, std::vector<TableProblem>& problems) {
   RecordFindings found;
   found.MostReported = most_reported;
+  found.Page = table.WordCodePage;
   if (!WalkRecords(table, found, problems)) return;
   AddRecordProblems(found, problems);
   AddControlProblems(found, problems);
   // A table that names no code page serves the trainer and the tool, but
   // readers that go by the byte take its letters for ASCII and fail.
-  if (table.Layout.Header[kLanguageDriverAt] == 0 && found.BeyondAscii) {
+  // The marking applies only where the words were found to be code page 437.
+  if (table.Layout.Header[kLanguageDriverAt] == 0 && found.BeyondAscii && found.Page == CodePage::kCodePage437) {
     problems.push_back({ProblemKind::kNote,
                         "header byte 29 (the language driver) names no code page, so dbfread, python3-dbf and "
                         "in2csv fail on its letters beyond ASCII unless told cp437; \"nelvas-table repair "
