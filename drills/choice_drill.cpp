@@ -7,6 +7,7 @@
 #include "drills/drills.h"
 #include "pairs/word_pairs.h"
 #include "shell/prompts.h"
+#include "shell/review_notes.h"
 #include "shell/random.h"
 #include "shell/shell_state.h"
 #include "shell/speaking.h"
@@ -134,4 +135,7 @@ bool AskOneWord(const DrillStart& start, DrillList& list) {
 
 }  // namespace
 
-void RunChoiceDrill(char direction_key) { RunDrill(direction_key, false, AskOneWord); }
+void RunChoiceDrill(char direction_key) {
+  ReviewNotes.Drill = kChoiceDrill;
+  RunDrill(direction_key, false, AskOneWord);
+}

@@ -7,6 +7,7 @@
 #include "drills/drills.h"
 #include "pairs/word_pairs.h"
 #include "shell/prompts.h"
+#include "shell/review_notes.h"
 #include "shell/shell_state.h"
 
 namespace {
@@ -33,4 +34,7 @@ bool AskOneWord(const DrillStart& start, DrillList& list) {
 
 }  // namespace
 
-void RunNormalDrill(char direction_key) { RunDrill(direction_key, true, AskOneWord); }
+void RunNormalDrill(char direction_key) {
+  ReviewNotes.Drill = kNormalDrill;
+  RunDrill(direction_key, true, AskOneWord);
+}

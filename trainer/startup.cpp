@@ -8,6 +8,7 @@
 #include "table/table_code_page.h"
 #include "shell/prompts.h"
 #include "shell/random.h"
+#include "shell/review_notes.h"
 #include "shell/shell_state.h"
 #include "text/text_conversion.h"
 #include "trainer/greeting.h"
@@ -100,6 +101,11 @@ int ShutDown(const std::string& name, int64_t start, std::string& problem) {
     AddProblem(problem, std::string("the run was not noted in the journal ") + Quoted(kJournalFileName) + ": " +
                             journal_problem);
   }
+  if (ReviewNotes.Missed != 0) {
+    AddProblem(problem, std::to_string(ReviewNotes.Missed) + (ReviewNotes.Missed == 1 ? " answer was" : " answers were") +
+                            " not noted in the review log " + Quoted(ReviewNotes.Path) + ": " + ReviewNotes.Problem);
+  }
+  ReviewNotes = ReviewNoting{};
   return failure == 0 ? 0 : 1;
 }
 
@@ -120,6 +126,8 @@ int RunSession(const std::vector<std::string>& arguments, std::string& problem) 
   if (!ObtainTableName(arguments, name)) return 0;
   if (!OpenTheTable(name, problem)) return 1;
   const int64_t start = SecondsNow();
+  ReviewNotes = ReviewNoting{};
+  ReviewNotes.Table = TableFileName(name);
   ReadProgressFile();
   ShowGreeting();
   if (!InputEnded()) MainMenu();
