@@ -12,7 +12,8 @@
 packages="cmake g++ make"
 [ "$1" = programs ] || packages="$packages googletest libgtest-dev python3
 python3-pytest python3-pyte python3-dbf python3-dbfread python3-pyshp shapelib r-base-core r-cran-foreign
-man-db clang libclang-rt-14-dev tmux lintian git espeak-ng aspell aspell-eo aspell-de sox chromium"
+man-db clang libclang-rt-14-dev tmux lintian git espeak-ng aspell aspell-eo aspell-de sox chromium
+nodejs npm"
 [ "$1" = bench ] && packages="$packages pgdbf wesperanto wngerman time"
 retry_seconds=${NELVAS_LOCK_RETRY_SECONDS:-5}
 wait_seconds=${NELVAS_LOCK_WAIT_SECONDS:-1800}
@@ -52,6 +53,8 @@ apt_get_waiting() {
 
 missing=""
 for p in $packages; do
+  # npm comes with some builds of nodejs (NodeSource's) and is its own Debian package elsewhere.
+  [ "$p" = npm ] && command -v npm >/dev/null 2>&1 && continue
   is_installed "$p" || missing="$missing $p"
 done
 [ -z "$missing" ] && exit 0
