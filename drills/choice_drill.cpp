@@ -55,7 +55,7 @@ void FillSlots(int direction, int asked, const std::string& answer, ChoiceSlots&
     const int record = DrawOtherRecord(highest, asked);
     if (record == 0) continue;
     GoToRecord(TheTable, record);
-    slots.Texts[slot] = GetText(TheTable, AnswerWordField(direction));
+    slots.Texts[slot] = GetWord(TheTable, AnswerWordField(direction));
   }
   slots.Correct = static_cast<int>(RandomBelow(kSlots)) + 1;
   GoToRecord(TheTable, asked);  // StepLevel writes into the asked record
@@ -109,8 +109,8 @@ bool AskOneWord(const DrillStart& start, DrillList& list) {
   WriteDrillHeader(kHeaderRow, start.Level, list.Count, "");
   const int asked = TakeRandomWord(list);
   GoToRecord(TheTable, asked);
-  const std::string german = GetText(TheTable, kGermanField);
-  const std::string esperanto = GetText(TheTable, kEsperantoField);
+  const std::string german = GetWord(TheTable, kGermanField);
+  const std::string esperanto = GetWord(TheTable, kEsperantoField);
   WriteQuestion(start.Direction, german, esperanto);
   ChoiceSlots slots;
   const bool esperanto_asked = start.Direction == kDirectionGermanToEsperanto;

@@ -19,8 +19,8 @@ bool AskOneWord(const DrillStart& start, DrillList& list) {
   ResetScreen();
   WriteDrillHeader(kHeaderRow, start.Level, list.Count, "  #=Finu");
   GoToRecord(TheTable, TakeRandomWord(list));
-  const std::string german = GetText(TheTable, kGermanField);
-  const std::string esperanto = GetText(TheTable, kEsperantoField);
+  const std::string german = GetWord(TheTable, kGermanField);
+  const std::string esperanto = GetWord(TheTable, kEsperantoField);
   WriteQuestion(start.Direction, german, esperanto);
   WriteText("?:");
   const std::string answer = ReadLine();

@@ -5,6 +5,7 @@
 #include "pairs/word_pairs.h"
 #include "pairs/word_table_check.h"
 #include "seam/clock.h"
+#include "table/table_code_page.h"
 #include "shell/prompts.h"
 #include "shell/random.h"
 #include "shell/review_notes.h"
@@ -57,6 +58,10 @@ bool OpenTheTable(const std::string& name, std::string& problem) {
   } else if (why = WhyTableNotServed(TheTable, file); !why.empty()) {
     problem = "cannot open the table " + file + ": " + why;
   } else {
+    // Its words are shown, judged and added in the code page they are in;
+    // one that cannot be read stays code page 437, as the storage reads it.
+    CodePageJudgement judged;
+    JudgeTableCodePage(TheTable, TableFileName(name), judged);
     return true;
   }
   if (TheTable.TableFile >= 0) CloseTable(TheTable);

@@ -1,7 +1,7 @@
 #include "tool/reports/log_choice.h"
 
+#include "files/leftover_files.h"
 #include "tool/standard_output.h"
-#include "tool/tables/leftover_files.h"
 
 std::vector<std::string> LogCandidates(const std::string& named, const char* file_name, const std::string& table_path) {
   if (!named.empty()) return {named};

@@ -3,13 +3,13 @@
 #include <map>
 #include <string_view>
 
+#include "files/leftover_files.h"
 #include "reviews/review_log.h"
 #include "seam/clock.h"
 #include "text/text_conversion.h"
 #include "tool/reports/journal_reading.h"
 #include "tool/reports/log_choice.h"
 #include "tool/standard_output.h"
-#include "tool/tables/leftover_files.h"
 #include "tool/tool_commands.h"
 
 namespace {
