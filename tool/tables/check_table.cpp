@@ -4,14 +4,14 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "files/leftover_files.h"
 #include "pairs/word_table_check.h"
 #include "table/record_count.h"
 #include "text/text_conversion.h"
 #include "tool/command_line.h"
-#include "tool/tables/code_page_driver.h"
-#include "tool/tables/leftover_files.h"
-#include "tool/tables/word_table_defaults.h"
 #include "tool/standard_output.h"
+#include "tool/tables/code_page_driver.h"
+#include "tool/tables/word_table_defaults.h"
 #include "tool/tool_commands.h"
 
 namespace {
