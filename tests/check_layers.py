@@ -5,12 +5,12 @@ symbol of the trainer inside the table tool's program.
 
 The layers, each a folder and a library, lowest first:
 
-    seam, text <- table, journal, console, speech <- pairs <- shell <- drills, maintenance <- trainer
+    seam, text <- table, journal, console, speech <- pairs <- merge <- shell <- drills, maintenance <- trainer
 
 A folder uses its own headers and those of the layers it stands on (USES,
 and what those stand on in turn); layers of one floor never use each other.
 The table tool (tool/) stands beside the trainer: it uses seam/, text/,
-table/, journal/, pairs/ and speech/, nothing of the trainer. Inside it the
+table/, journal/, pairs/, merge/ and speech/, nothing of the trainer. Inside it the
 rooms tables/ <- lists/, workbench/, reports/, language/, and workbench/ <-
 sync/, use the command line at the top of tool/ and never climb to each
 other. Tests may use everything.
@@ -37,13 +37,14 @@ USES = {
     "console": {"seam", "text"},
     "speech": {"text"},
     "pairs": {"table", "text"},
-    "shell": {"pairs", "journal", "console", "speech"},
+    "merge": {"pairs", "table"},
+    "shell": {"merge", "pairs", "journal", "console", "speech"},
     "drills": {"shell"},
     "maintenance": {"shell"},
     "trainer": {"drills", "maintenance"},
-    "tool": {"seam", "text", "table", "journal", "pairs", "speech"},
+    "tool": {"seam", "text", "table", "journal", "pairs", "merge", "speech"},
 }
-LAYER_ORDER = "seam, text <- table, journal, console, speech <- pairs <- shell <- drills, maintenance <- trainer"
+LAYER_ORDER = "seam, text <- table, journal, console, speech <- pairs <- merge <- shell <- drills, maintenance <- trainer"
 # The rooms of tool/ and the rooms each may use besides the top of tool/.
 TOOL_ROOMS = {
     "tables": set(),
