@@ -5,6 +5,7 @@
 #include "pairs/word_pairs.h"
 #include "shell/run_levels.h"
 #include "shell/shell_state.h"
+#include "shell/table_replacement.h"
 
 namespace {
 
@@ -20,6 +21,9 @@ void StepLevel(int direction, int old_level, bool right) {
   if (old_level < 0 || old_level >= kLevels) return;
   CountVerdict(direction, right);
   const int new_level = LevelAfter(old_level, right);
+  // A table replaced under the run takes the verdict into the new table.
+  const UnwrittenChange verdict{TheTable.CurrentRecord, direction, new_level};
+  if (CarryOverReplacedTable(&verdict)) return;
   if (new_level == old_level) return;
   MoveToLevel(direction, old_level, new_level);
 }

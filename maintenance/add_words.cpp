@@ -8,6 +8,7 @@
 #include "shell/prompts.h"
 #include "shell/run_levels.h"
 #include "shell/shell_state.h"
+#include "shell/table_replacement.h"
 
 namespace {
 
@@ -61,6 +62,9 @@ Decision AskDecision() {
 // warning on the menus' last row tells the learner that changes are lost.
 void StorePair(const std::string& esperanto, const std::string& german) {
   const NewWordPair pair{esperanto, german, 1, 1};
+  // A table replaced under the run takes the pair into the new table.
+  const UnwrittenChange added{0, 0, 0, &pair};
+  if (CarryOverReplacedTable(&added)) return;
   if (StoreWordPair(TheTable, pair) != StoreOutcome::kTableFull) CountNewPair(pair);
 }
 
@@ -112,7 +116,7 @@ bool EnterOnePair() {
   switch (AskDecision()) {
     case Decision::kStore:
       StorePair(esperanto, german);
-      return !AddingRefused();
+      return !AddingRefused() && !TableWasReplaced();  // the main menu says what happened
     case Decision::kDrop:
       return true;
     default:

@@ -1,6 +1,8 @@
 // The rules by which two copies of one word table, changed apart from a
 // common ancestor, are joined pair by pair: what git's merge driver
-// (nelvas-table merge) decides before it writes anything.
+// (nelvas-table merge) decides before it writes anything, and the trainer
+// when its table is replaced under a running session
+// (shell/table_replacement.h).
 //
 // A pair is known by its words, not by its record number, because delete,
 // pack and dedupe move records while a drill on the other machine changes
