@@ -1,6 +1,7 @@
 #include "shell/open_run_table.h"
 
 #include "pairs/word_table_check.h"
+#include "table/table_code_page.h"
 #include "text/text_conversion.h"
 
 namespace {
@@ -23,7 +24,13 @@ bool OpenRunTable(WordTable& table, const std::string& name, std::string& why) {
   } else {
     why = WhyTableNotServed(table, Quoted(TableFileName(name)));
   }
-  if (why.empty()) return true;
+  if (why.empty()) {
+    // Its words are shown, judged and added in the code page they are in;
+    // one that cannot be read stays code page 437, as the storage reads it.
+    CodePageJudgement judged;
+    JudgeTableCodePage(table, TableFileName(name), judged);
+    return true;
+  }
   // Nothing was written: the closing leaves every byte as it was.
   if (table.TableFile >= 0) CloseTable(table);
   ReleaseRunTable(table);

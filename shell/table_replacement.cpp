@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "files/file_replace.h"
 #include "merge/merge_tables.h"
 #include "seam/clock.h"
 #include "seam/file_ops.h"
@@ -201,7 +202,9 @@ bool CarryInto(MergeTable& ours, MergeTable& theirs, WordTable& their_table, std
   const MergeOutcome outcome = MergePairs(AncestorPairs(), ours.Pairs, theirs.Pairs, LimitsOf(ours));
   std::vector<std::string> conflicts = ConflictWordsOf(outcome, ours, theirs);
   const MergedTable merged = MergedTableOf(ours, theirs, outcome.Pairs, TodaysDate());
-  const bool replaced = ReplaceTableBytes(RunFile.Path, their_table.TableFile, MergedTableBytes(merged), why);
+  // Holding the new file's lock: no other trainer or tool changes it meanwhile.
+  const bool replaced = ReplaceFile({RunFile.Path, their_table.TableFile, "table"}, MergedTableBytes(merged), why) !=
+                        ReplaceOutcome::kNotReplaced;
   CloseUnwritten(their_table);
   WordTable taken;
   if (!replaced || !OpenRunTable(taken, RunFile.Path, why)) return false;
@@ -222,8 +225,15 @@ void StopWatchingRunTable() {
   Watched = WatchedRunTable{};
 }
 
+bool RunTableReplaced() { return Watched.Watching && TheTable.TableFile >= 0 && !NameLeadsToRunFile(); }
+
 bool CarryOverReplacedTable(const UnwrittenChange* change) {
-  if (!Watched.Watching || TheTable.TableFile < 0 || NameLeadsToRunFile()) return false;
+  if (!RunTableReplaced()) return false;
+  CarryIntoReplacedTable(change);
+  return true;
+}
+
+void CarryIntoReplacedTable(const UnwrittenChange* change) {
   WordTable their_table;
   std::string why;
   MergeTable ours, theirs;
@@ -235,7 +245,6 @@ bool CarryOverReplacedTable(const UnwrittenChange* change) {
   } else if (!CarryInto(ours, theirs, their_table, why)) {
     GoOnBeside(change, why);
   }
-  return true;
 }
 
 bool TableWasReplaced() { return LatestReplacement.Outcome != ReplacementOutcome::kNone; }

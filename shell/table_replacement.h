@@ -81,6 +81,11 @@ void StopWatchingRunTable();
 // into the table the run now works on (the caller writes it no more), the
 // levels are counted again, and LatestReplacement says what happened.
 bool CarryOverReplacedTable(const UnwrittenChange* change = nullptr);
+// The two steps of CarryOverReplacedTable, for a caller that does more
+// between them: the one look (true when the name no longer leads to the
+// run's file), and the carrying of `change` into the table that replaced it.
+bool RunTableReplaced();
+void CarryIntoReplacedTable(const UnwrittenChange* change);
 
 // True from a replacement until the main menu has told it: the drills,
 // the drill menu and the adding of pairs end, back to the main menu.

@@ -7,6 +7,7 @@
 #include "shell/open_run_table.h"
 #include "shell/prompts.h"
 #include "shell/random.h"
+#include "shell/review_notes.h"
 #include "shell/shell_state.h"
 #include "shell/table_replacement.h"
 #include "text/text_conversion.h"
@@ -88,6 +89,11 @@ int ShutDown(const std::string& name, int64_t start, std::string& problem) {
     AddProblem(problem, std::string("the run was not noted in the journal ") + Quoted(kJournalFileName) + ": " +
                             journal_problem);
   }
+  if (ReviewNotes.Missed != 0) {
+    AddProblem(problem, std::to_string(ReviewNotes.Missed) + (ReviewNotes.Missed == 1 ? " answer was" : " answers were") +
+                            " not noted in the review log " + Quoted(ReviewNotes.Path) + ": " + ReviewNotes.Problem);
+  }
+  ReviewNotes = ReviewNoting{};
   return failure == 0 && beside.empty() ? 0 : 1;
 }
 
@@ -109,6 +115,8 @@ int RunSession(const std::vector<std::string>& arguments, std::string& problem) 
   if (!OpenTheTable(name, problem)) return 1;
   WatchRunTable(TableFileName(name));
   const int64_t start = SecondsNow();
+  ReviewNotes = ReviewNoting{};
+  ReviewNotes.Table = TableFileName(name);
   ReadProgressFile();
   ShowGreeting();
   if (!InputEnded()) MainMenu();

@@ -369,7 +369,13 @@ int ImportInto(const std::string& path, int list, const std::string& list_name,
   std::string summary = PrintableUtf8(path) + ": " + CountOf(tally.Stored, "pair") + " stored, " + CountOf(tally.Rejected, "line") +
                         " not stored";
   if (tally.Duplicates > 0) summary += ", " + CountOf(tally.Duplicates, "pair") + " already in the table skipped";
-  std::printf("%s\n", summary.c_str());
+  // What was stored is said also when standard output fails: a script
+  // that took the import for failed would store the pairs twice.
+  if (tally.Stored > 0) {
+    ShowRecordOfAChange(summary + "\n", "what it stored");
+  } else {
+    std::printf("%s\n", summary.c_str());
+  }
   if (!tally.Failure.empty()) {
     ReportError(path + ": " + tally.Failure + "; the table keeps the " + CountOf(tally.Stored, "pair") +
                 " stored before");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "tool/lists/foreign_list.h"
 #include "tool/lists/list_lines.h"
 #include "tool/lists/utf16_text.h"
 #include "tool/work_in_parts.h"
@@ -97,6 +98,8 @@ void CheckLineRange(const ListLines& list, const ListDialect& dialect, const Lis
       checked.Refusals.push_back({number, read.Pair.Problem});
     } else if (read.Pair.Verdict == ImportVerdict::kPair) {
       AddListedPair(read, number, checked);
+      CountPairLanguages(read.Languages, read.Spellings.Letters, checked.Languages);
+      checked.DroppedFromHtml += read.DroppedFromHtml;
     }
   }
 }
@@ -111,6 +114,8 @@ void JoinPart(CheckedList& part, CheckedList& checked) {
   checked.Words += part.Words;
   for (LineRefusal& refusal : part.Refusals) checked.Refusals.push_back(std::move(refusal));
   checked.OtherColumnLines += part.OtherColumnLines;
+  checked.DroppedFromHtml += part.DroppedFromHtml;
+  JoinListLanguages(part.Languages, checked.Languages);
   checked.XSystemWords += part.XSystemWords;
   checked.HSystemWords += part.HSystemWords;
   checked.LostLetterWords += part.LostLetterWords;
@@ -208,12 +213,14 @@ CheckedList CheckLinesRead(ListLines& lines, const ListOptions& options, const W
   }
   checked.ColumnsChosen = dialect.ColumnsChosen;
   checked.ColumnsDisagreement = dialect.ColumnsDisagreement;
+  checked.UnknownColumns = dialect.UnknownColumns;
   if (!dialect.Problem.empty()) {
     checked.ListProblem = dialect.Problem;
     return checked;
   }
   CheckLines(lines, dialect, options, widths, checked);
   InListOrder(checked.Refusals);
+  checked.ColumnsReversed = dialect.ColumnsByPlace && !options.AsWritten && ColumnsSeemReversed(checked.Languages);
   return checked;
 }
 
@@ -242,11 +249,23 @@ CheckedList CheckUtf16WordList(ListReader& list, Utf16Order order, ListOptions o
 
 }  // namespace
 
+CheckedList CheckWordListText(const std::string& text, const ListOptions& options, const WordWidths& widths) {
+  ListLines lines;
+  SplitLines(text, lines);
+  ListOptions utf8 = options;
+  utf8.Encoding = ListEncoding::kUtf8;
+  return CheckLinesRead(lines, utf8, widths, CheckedList{});
+}
+
 CheckedList CheckWordList(int list, const ListOptions& options, const WordWidths& widths) {
   ListReader reader{list, {}};
   Refill(reader);
   if (const Utf16Order order = Utf16MarkOf(reader.Chunk); order != Utf16Order::kNone) {
     return CheckUtf16WordList(reader, order, options, widths);
+  }
+  // The one place where the kind of list is decided: by its first bytes.
+  if (const FileKind kind = FileKindOf(reader.Chunk); kind != FileKind::kText) {
+    return CheckForeignList(reader, kind, options, widths);
   }
   CheckedList checked;
   ListLines lines;
