@@ -11,6 +11,7 @@
 #include "seam/clock.h"
 #include "seam/file_ops.h"
 #include "shell/open_run_table.h"
+#include "shell/review_notes.h"
 #include "shell/run_levels.h"
 #include "shell/shell_state.h"
 #include "shell/table_writing.h"
@@ -170,6 +171,7 @@ void GoOnBeside(const UnwrittenChange* change, const std::string& why) {
   }
   GoOnIn(taken, written);
   RunFile.BesideReason = why;
+  if (!ReviewNotes.Table.empty()) ReviewNotes.Table = written;  // the later answers are in that table
   LatestReplacement = {ReplacementOutcome::kWrittenBeside, {}, why, written};
 }
 

@@ -24,6 +24,7 @@ BASE_PAIRS = [
     ("birdo", "der Vogel", 3, 3),
 ]
 JOURNAL = "nelvas-history.tsv"
+REVIEWS = "nelvas-reviews.tsv"
 NOTICE_CARRIED = "ATENTU: alia programo anstata\u00faigis la datenaron; ^ci tiu sesio estas en ^gi."
 
 
@@ -111,6 +112,13 @@ def assert_journal_agrees(machine, table_name, pairs):
     assert [int(n) for n in line[6:16]] == de and [int(n) for n in line[19:29]] == ed, line
 
 
+def assert_review_agrees(machine, pairs):
+    """The review log's last line is the session's answer, and the table holds its level."""
+    line = (machine.path / REVIEWS).read_text(encoding="utf-8").splitlines()[-1].split("\t")
+    assert line[2:8] == ["ĉevalo", "das Pferd", "D->E", "right", "normal", "1"] and line[8] == "2", line
+    assert [p[2] for p in pairs if p[1] == "das Pferd"] == [2]
+
+
 def screen_counts(term):
     """The statistics table's rows 4 to 13: level, D->E, E->D."""
     rows = [term.line(row).replace("*", " ").split() for row in range(4, 14)]
@@ -140,6 +148,7 @@ def test_fast_forward_pull_in_a_drill_carries_the_answer_into_the_new_table(tmp_
         assert term.wait_exit() == 0
     assert pairs_of(laptop.path / TABLE) == expected
     assert_journal_agrees(laptop, TABLE, expected)
+    assert_review_agrees(laptop, expected)
     code, status = laptop.git("status", "--porcelain")
     assert f" M {TABLE}" in status
 
@@ -158,6 +167,7 @@ def test_pull_that_removed_the_drilled_pair_names_the_conflict_and_keeps_ours(tm
                 stored("ĉevalo", "das Pferd", 2, 1), stored("birdo", "der Vogel", 3, 3)]
     assert pairs_of(laptop.path / TABLE) == expected
     assert_journal_agrees(laptop, TABLE, expected)
+    assert_review_agrees(laptop, expected)
 
 
 def test_table_removed_for_good_is_written_beside_and_named_at_the_end(tmp_path):
@@ -181,4 +191,5 @@ def test_table_removed_for_good_is_written_beside_and_named_at_the_end(tmp_path)
                 stored("ĉevalo", "das Pferd", 2, 1), stored("birdo", "der Vogel", 3, 3)]
     assert pairs_of(laptop.path / "vortoj-2.dbf") == expected
     assert_journal_agrees(laptop, "vortoj-2.dbf", expected)
+    assert_review_agrees(laptop, expected)
     assert 'written beside it as "vortoj-2.dbf"' in told
