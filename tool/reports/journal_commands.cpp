@@ -28,18 +28,12 @@ constexpr const char* kHistoryHelp =
     "Shows the progress on the word table FILE over time, from the session\n"
     "journal that the trainer keeps in its working directory (nelvas-history.tsv,\n"
     "or JOURNAL): per day the words on levels 1-3, 4-6 and 7-9 in each direction\n"
-    "at the end of the day's last run (the one that ended last, whatever the
-"
-    "lines' order), and the answers judged right and wrong, as a chart as wide
-"
-    "as the terminal (80 columns without one); below it, from the review log
-"
-    "(nelvas-reviews.tsv, or LOG), per week and direction the share of answers
-"
-    "that were right. Without JOURNAL or LOG the one in the working directory is
-"
-    "read, else the one beside FILE, and its name is told. With --svg the
-"
+    "at the end of the day's last run (the one that ended last, whatever the\n"
+    "lines' order), and the answers judged right and wrong, as a chart as wide\n"
+    "as the terminal (80 columns without one); below it, from the review log\n"
+    "(nelvas-reviews.tsv, or LOG), per week and direction the share of answers\n"
+    "that were right. Without JOURNAL or LOG the one in the working directory is\n"
+    "read, else the one beside FILE, and its name is told. With --svg the\n"
     "same goes as a picture (SVG) to OUT.svg, which a browser shows; it is written\n"
     "beside OUT.svg and renamed over it, and never over the table or the journal.\n"
     "A journal line that cannot be read is skipped with a notice. Only a regular\n"
