@@ -16,6 +16,13 @@ from tool_helpers import BUILD, file_state, program_form, records_of, run_tool
 FILE_ERROR = 3
 
 
+def bounded_run():
+    """Limits the run of the tool: a file made to harm is refused within 1 GB and 10 seconds."""
+    limit = 1 << 30
+    resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+    resource.setrlimit(resource.RLIMIT_CPU, (10, 10))
+
+
 @pytest.fixture
 def table(tmp_path):
     path = tmp_path / "vortoj.dbf"
@@ -213,12 +220,145 @@ def test_a_vocabulary_made_to_harm_is_refused_within_bounds(tmp_path, table, wha
     path = tmp_path / "vortoj.kvtml"
     path.write_bytes(data)
     before = file_state(table)
-    limit = 1 << 30
-
-    def bounded():
-        resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
-        resource.setrlimit(resource.RLIMIT_CPU, (10, 10))
-    code, out, err = run_tool("import", table, path, preexec_fn=bounded)
+    code, out, err = run_tool("import", table, path, preexec_fn=bounded_run)
     assert (code, out) == (FILE_ERROR, ""), what
     assert f"nothing imported: {path}: the KVTML vocabulary cannot be read: {reason}" in err, err
     assert file_state(table) == before
+
+
+# --- Spreadsheets: OpenDocument (.ods) and Office Open XML (.xlsx) --------
+
+SHEET_LISTS = {
+    # name: the CSV that LibreOffice turns into a sheet
+    "named": "Deutsch,Esperanto,Notiz\nder Hund,hundo,Tier\ndie Katze,kato,\n"
+             "zu lang " + "x" * 50 + ",longa,\nGl\u00fcck,\u0109evalo,\n",
+    "levels": "\u015dipo,Schiff,3,7\nsxipo,Schiff2,1,2\n,,,\nmano,Hand,,\n",
+}
+
+
+@pytest.fixture(scope="module")
+def sheets(tmp_path_factory):
+    """Each of SHEET_LISTS as a CSV and as the .ods and .xlsx LibreOffice writes of it."""
+    folder = tmp_path_factory.mktemp("sheets")
+    for name, text in SHEET_LISTS.items():
+        (folder / f"{name}.csv").write_text(text, encoding="utf-8")
+    csvs = [str(folder / f"{name}.csv") for name in SHEET_LISTS]
+    for kind in ("ods", "xlsx"):
+        result = subprocess.run(["soffice", "--headless", "--infilter=CSV:44,34,76", "--convert-to", kind,
+                                 "--outdir", str(folder), *csvs],
+                                capture_output=True, timeout=240, env=dict(os.environ, HOME=str(folder)))
+        assert result.returncode == 0, result.stderr
+    return folder
+
+
+@pytest.mark.parametrize("kind", ["ods", "xlsx"])
+@pytest.mark.parametrize("name", sorted(SHEET_LISTS))
+def test_a_sheet_comes_in_as_its_csv_does(tmp_path, sheets, kind, name):
+    tables = {}
+    reports = {}
+    for source in ("csv", kind):
+        table = tmp_path / f"{source}.dbf"
+        assert run_tool("new", table)[0] == 0
+        list_path = sheets / f"{name}.{source}"
+        code, out, err = run_tool("import", table, list_path)
+        tables[source] = (code, records_of(table))
+        reports[source] = (out.replace(str(table), "T"), err.replace(str(list_path), "L"))
+    assert tables[kind] == tables["csv"]
+    assert reports[kind] == reports["csv"]
+    assert tables[kind][1], "the sheet gave no pairs"
+
+
+def ods_bytes(content):
+    """An OpenDocument spreadsheet whose content.xml holds the sheets `content`."""
+    xml = ('<?xml version="1.0" encoding="UTF-8"?>\n<office:document-content '
+           'xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
+           'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" '
+           'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0">'
+           f"<office:body><office:spreadsheet>{content}</office:spreadsheet></office:body>"
+           "</office:document-content>")
+    return zip_bytes([("mimetype", b"application/vnd.oasis.opendocument.spreadsheet"),
+                      ("content.xml", xml.encode("utf-8"))])
+
+
+def xlsx_bytes(rows_xml, shared=""):
+    workbook = ('<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" '
+                'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets>'
+                '<sheet name="Vortoj" sheetId="1" r:id="rId7"/><sheet name="Alia" sheetId="2" r:id="rId8"/>'
+                "</sheets></workbook>")
+    relations = ('<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+                 '<Relationship Id="rId8" Type="worksheet" Target="worksheets/other.xml"/>'
+                 '<Relationship Id="rId7" Type="worksheet" Target="/xl/worksheets/words.xml"/></Relationships>')
+    sheet = ('<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">'
+             f"<sheetData>{rows_xml}</sheetData></worksheet>")
+    other = ('<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>'
+             '<row r="1"><c r="A1" t="inlineStr"><is><t>alia</t></is></c><c r="B1" t="inlineStr"><is><t>anders</t>'
+             "</is></c></row></sheetData></worksheet>")
+    members = [("xl/workbook.xml", workbook), ("xl/_rels/workbook.xml.rels", relations),
+               ("xl/worksheets/words.xml", sheet), ("xl/worksheets/other.xml", other)]
+    if shared:
+        members.append(("xl/sharedStrings.xml", '<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/'
+                        f'main">{shared}</sst>'))
+    return zip_bytes([(name, text.encode("utf-8")) for name, text in members])
+
+
+HAND_MADE_SHEETS = [
+    ("ods: repeated rows and cells, spaces, a comment, a second sheet", "v.ods", ods_bytes(
+        '<table:table table:name="Vortoj">'
+        '<table:table-row><table:table-cell><text:p>du<text:s text:c="2"/>vortoj</text:p>'
+        "<office:annotation><text:p>noto</text:p></office:annotation></table:table-cell>"
+        "<table:table-cell><text:p>zwei <text:span>W\u00f6rter</text:span></text:p></table:table-cell>"
+        '<table:table-cell table:number-columns-repeated="1000"/></table:table-row>'
+        '<table:table-row table:number-rows-repeated="2"><table:table-cell office:value-type="string">'
+        "<text:p>sama</text:p></table:table-cell><table:table-cell><text:p>gleich</text:p></table:table-cell>"
+        '<table:table-cell office:value-type="float" office:value="4"><text:p>4</text:p></table:table-cell>'
+        "</table:table-row>"
+        '<table:table-row table:number-rows-repeated="1048570"><table:table-cell table:number-columns-repeated='
+        '"1024"/></table:table-row></table:table>'
+        '<table:table table:name="Alia"><table:table-row><table:table-cell><text:p>alia</text:p>'
+        "</table:table-cell><table:table-cell><text:p>anders</text:p></table:table-cell></table:table-row>"
+        "</table:table>"),
+     [(b"du  vortoj", b"zwei W\x94rter", b"1", b"1"), (b"sama", b"gleich", b"4", b"1"),
+      (b"sama", b"gleich", b"4", b"1")], 0),
+    ("xlsx: shared strings with runs, inline strings, numbers, a second sheet", "v.xlsx", xlsx_bytes(
+        '<row r="1"><c r="A1" t="s"><v>1</v></c><c r="B1" t="s"><v>0</v></c></row>'
+        '<row r="3"><c r="B3" t="inlineStr"><is><t>Katze</t></is></c><c r="A3" t="inlineStr"><is><r><t>ka</t></r>'
+        '<r><t>to</t></r></is></c><c r="C3"><v>5</v></c><c r="D3" t="n"><v>2</v></c></row>',
+        "<si><t>Hund</t></si><si><r><t>hun</t></r><r><t>do</t></r><rPh><t>HUNDO</t></rPh></si>"),
+     [(b"hundo", b"Hund", b"1", b"1"), (b"kato", b"Katze", b"5", b"2")], 0),
+]
+
+
+@pytest.mark.parametrize("what,name,data,records,lines_not_stored", HAND_MADE_SHEETS,
+                         ids=[case[0] for case in HAND_MADE_SHEETS])
+def test_the_first_sheet_of_a_hand_made_file_is_read(tmp_path, table, what, name, data, records,
+                                                     lines_not_stored):
+    path = tmp_path / name
+    path.write_bytes(data)
+    code, out, err = run_tool("import", table, path)
+    assert records_of(table) == records, (what, err)
+    assert f"{len(records)} pairs stored, {lines_not_stored} line" in out, out
+
+
+def test_a_sheet_that_repeats_a_long_text_without_end_is_refused(tmp_path, table):
+    cell = "<table:table-cell table:number-columns-repeated=\"16384\"><text:p>" + "x" * 1000 + "</text:p>"
+    path = tmp_path / "vortoj.ods"
+    path.write_bytes(ods_bytes(f'<table:table><table:table-row table:number-rows-repeated="1048576">{cell}'
+                               "</table:table-cell></table:table-row></table:table>"))
+    before = file_state(table)
+    code, out, err = run_tool("import", table, path, preexec_fn=bounded_run)
+    assert (code, out) == (FILE_ERROR, "")
+    assert "the spreadsheet cannot be read: its first sheet holds more than 256 MB of text" in err
+    assert file_state(table) == before
+
+
+def test_a_zip_bomb_is_refused_without_inflating_it(tmp_path, table):
+    # content.xml says it is 2 KB but inflates to 200 MB of blanks.
+    data = bytearray(ods_bytes("<table:table/>" + " " * (200 << 20)))
+    for signature, at in ((b"PK\x01\x02", 24), (b"PK\x03\x04", 22)):
+        position = data.rfind(signature)
+        data[position + at:position + at + 4] = (2048).to_bytes(4, "little")
+    path = tmp_path / "vortoj.ods"
+    path.write_bytes(bytes(data))
+    code, out, err = run_tool("import", table, path, preexec_fn=bounded_run)
+    assert (code, out) == (FILE_ERROR, "")
+    assert "the member content.xml of the zip archive: it inflates to more bytes than the archive's directory says" in err
