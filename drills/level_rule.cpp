@@ -6,20 +6,11 @@
 #include "shell/run_levels.h"
 #include "shell/shell_state.h"
 
-namespace {
-
-int LevelAfter(int old_level, bool right) {
-  if (right) return old_level < kLevels - 1 ? old_level + 1 : old_level;
-  return old_level >= 2 ? old_level - 1 : old_level;
-}
-
-}  // namespace
-
 void StepLevel(int direction, int old_level, bool right) {
   if (direction != kDirectionGermanToEsperanto && direction != kDirectionEsperantoToGerman) return;
   if (old_level < 0 || old_level >= kLevels) return;
   CountVerdict(direction, right);
-  const int new_level = LevelAfter(old_level, right);
+  const int new_level = LevelAfterVerdict(old_level, right);
   if (new_level == old_level) return;
   MoveToLevel(direction, old_level, new_level);
 }

@@ -2,6 +2,7 @@
 its content and never by its name, and the files made to harm refused with
 their reason."""
 import glob
+import json
 import io
 import os
 import resource
@@ -362,3 +363,191 @@ def test_a_zip_bomb_is_refused_without_inflating_it(tmp_path, table):
     code, out, err = run_tool("import", table, path, preexec_fn=bounded_run)
     assert (code, out) == (FILE_ERROR, "")
     assert "the member content.xml of the zip archive: it inflates to more bytes than the archive's directory says" in err
+
+
+# --- Anki packages ---------------------------------------------------------
+
+NPM_MODULES = os.path.join(BUILD, "npm", "node_modules")
+BASIC = 1000           # the note type id of "Basic", Front and Back
+NAMED = 2000           # a note type whose fields say their languages, German first
+ONE_FIELD = 3000       # a note type of a single field
+THREE_FIELDS = 4000    # a note type of three fields
+NOTE_TYPES = {BASIC: ["Front", "Back"], NAMED: ["Deutsch", "Esperanto"], ONE_FIELD: ["Text"],
+              THREE_FIELDS: ["Bild", "Vorto", "Wort"]}
+DAY_MS = 86400 * 1000
+START_MS = 1700000000 * 1000
+
+
+def collection_bytes(tmp_path, notes, reviews=(), newer=False):
+    """An Anki collection: notes as (note type, fields); each note has the
+    cards of its note type's first two sides; reviews as (note number, card
+    ord, ease). Newer collections keep their note types' fields in a table,
+    older ones in the JSON of col.models."""
+    path = tmp_path / f"collection-{len(list(tmp_path.iterdir()))}.db"
+    db = sqlite3.connect(path)
+    db.executescript("""
+        create table col (id integer primary key, crt integer, mod integer, scm integer, ver integer, dty integer,
+                          usn integer, ls integer, conf text, models text, decks text, dconf text, tags text);
+        create table notes (id integer primary key, guid text, mid integer, mod integer, usn integer, tags text,
+                            flds text, sfld integer, csum integer, flags integer, data text);
+        create table cards (id integer primary key, nid integer, did integer, ord integer, mod integer, usn integer,
+                            type integer, queue integer, due integer, ivl integer, factor integer, reps integer,
+                            lapses integer, left integer, odue integer, odid integer, flags integer, data text);
+        create table revlog (id integer primary key, cid integer, usn integer, ease integer, ivl integer,
+                             lastIvl integer, factor integer, time integer, type integer);
+    """)
+    models = {str(mid): {"id": mid, "name": f"type {mid}", "flds": [{"name": n, "ord": k} for k, n in
+                                                                       enumerate(names)]}
+              for mid, names in NOTE_TYPES.items()}
+    db.execute("insert into col values (1, 0, 0, 0, 11, 0, 0, 0, '{}', ?, '{}', '{}', '{}')",
+               (json.dumps({} if newer else models),))
+    if newer:
+        db.execute("create table fields (ntid integer not null, ord integer not null, name text not null, "
+                   "config blob not null, primary key (ntid, ord))")
+        for mid, names in NOTE_TYPES.items():
+            for k, name in reversed(list(enumerate(names))):
+                db.execute("insert into fields values (?, ?, ?, x'')", (mid, k, name))
+    for n, (mid, fields) in enumerate(notes):
+        db.execute("insert into notes values (?, ?, ?, 0, 0, '', ?, 0, 0, 0, '')",
+                   (START_MS + n, f"g{n}", mid, "\x1f".join(fields)))
+        for ord_ in range(min(2, len(fields))):
+            db.execute("insert into cards values (?, ?, 1, ?, 0, 0, 2, 2, 0, 1, 2500, 0, 0, 0, 0, 0, 0, '')",
+                       (START_MS + 10 * n + ord_, START_MS + n, ord_))
+    for k, (n, ord_, ease) in enumerate(reviews):
+        db.execute("insert into revlog values (?, ?, 0, ?, 1, 0, 2500, 5000, 1)",
+                   (START_MS + DAY_MS * (k + 1), START_MS + 10 * n + ord_, ease))
+    db.commit()
+    db.close()
+    return path.read_bytes()
+
+
+def apkg_bytes(collection, layout="collection.anki2", stub=None):
+    """A package of `collection` as `layout`; collection.anki21b is zstd-compressed."""
+    members = [("media", b"{}")]
+    if layout == "collection.anki21b":
+        compressed = subprocess.run(["zstd", "-q", "-c"], input=collection, capture_output=True, check=True).stdout
+        members.append((layout, compressed))
+    else:
+        members.append((layout, collection))
+    if stub is not None:
+        members.append(("collection.anki2", stub))
+    return zip_bytes(members)
+
+
+def import_package(tmp_path, table, data, *options):
+    path = tmp_path / "vortoj.apkg"
+    path.write_bytes(data)
+    return run_tool("import", table, path, *options)
+
+
+def test_a_package_that_npms_anki_apkg_export_writes_comes_in_plain(tmp_path, table):
+    assert os.path.isdir(NPM_MODULES + "/anki-apkg-export"), "npm's anki-apkg-export is not installed in the build"
+    script = tmp_path / "write.js"
+    script.write_text(
+        "const fs = require('fs');\n"
+        f"const AnkiExport = require({json.dumps(os.path.abspath(NPM_MODULES))} + '/anki-apkg-export').default;\n"
+        "const apkg = new AnkiExport('vortoj');\n"
+        "apkg.addMedia('hundo.png', Buffer.from('png'));\n"
+        "apkg.addCard('hundo <img src=\"hundo.png\" />', 'der Hund');\n"
+        "apkg.addCard('<b>kato</b>', 'die Katze<br>der Kater', { tags: ['bestoj'] });\n"
+        "apkg.addCard('bier&nbsp;&amp;&nbsp;vino', 'Bier &amp; Wein');\n"
+        "apkg.save().then(zip => fs.writeFileSync(process.argv[2], zip, 'binary'));\n")
+    package = tmp_path / "npm.apkg"
+    subprocess.run(["node", str(script), str(package)], check=True, capture_output=True, timeout=60)
+    code, out, err = run_tool("import", table, package)
+    assert (code, err) == (0, "")
+    assert [r[:2] for r in records_of(table)] == [(b"hundo", b"der Hund"), (b"kato", b"die Katze; der Kater"),
+                                                  (b"bier & vino", b"Bier & Wein")]
+
+
+HISTORIES = [
+    # (what, notes, reviews as (note, card ord, ease), options, records)
+    ("Front and Back: card 1 asks German, card 2 Esperanto",
+     [(BASIC, ["hundo", "der Hund"])], [(0, 0, 3), (0, 0, 3), (0, 1, 1), (0, 0, 1), (0, 1, 2), (0, 0, 4)], (),
+     [(b"hundo", b"der Hund", b"2", b"3")]),
+    ("fields named German first: card 1 asks Esperanto",
+     [(NAMED, ["die Katze", "kato"])], [(0, 0, 3), (0, 0, 3), (0, 1, 1)], (),
+     [(b"kato", b"die Katze", b"3", b"1")]),
+    ("a rescheduling is no answer", [(BASIC, ["mano", "Hand"])], [(0, 0, 0), (0, 0, 0), (0, 1, 4)], (),
+     [(b"mano", b"Hand", b"2", b"1")]),
+    ("--columns picks the fields by their places", [(THREE_FIELDS, ["<img src=\"a.png\">", "arbo", "Baum"])],
+     [(0, 0, 3)], ("--columns", "-,eo,de"), [(b"arbo", b"Baum", b"1", b"2")]),
+    ("sounds and pictures are dropped, HTML made plain",
+     [(BASIC, ["[sound:domo.mp3]<div>domo</div>", "das Haus<img src=\"haus.jpg\">"])], [], (),
+     [(b"domo", b"das Haus", b"1", b"1")]),
+    ("a starting level for the directions never reviewed", [(BASIC, ["pano", "Brot"])], [(0, 1, 3)],
+     ("--level", "3"), [(b"pano", b"Brot", b"4", b"3")]),
+]
+
+
+@pytest.mark.parametrize("layout", ["collection.anki2", "collection.anki21", "collection.anki21b"])
+@pytest.mark.parametrize("what,notes,reviews,options,records", HISTORIES, ids=[case[0] for case in HISTORIES])
+def test_each_directions_level_is_the_level_rule_over_its_history(tmp_path, table, layout, what, notes, reviews,
+                                                                  options, records):
+    collection = collection_bytes(tmp_path, notes, reviews, newer=layout == "collection.anki21b")
+    stub = collection_bytes(tmp_path, [(BASIC, ["Please update to the latest Anki version", "x"])]) \
+        if layout != "collection.anki2" else None
+    code, _, err = import_package(tmp_path, table, apkg_bytes(collection, layout, stub), *options)
+    assert (code, err) == (0, ""), what
+    assert records_of(table) == records, what
+
+
+def test_notes_of_fewer_than_two_fields_are_passed_over_with_a_count(tmp_path, table):
+    notes = [(ONE_FIELD, ["sola"]), (BASIC, ["hundo", "Hund"]), (ONE_FIELD, ["alia"])]
+    code, out, err = import_package(tmp_path, table, apkg_bytes(collection_bytes(tmp_path, notes)))
+    assert code == 0
+    assert err == (f"{tmp_path / 'vortoj.apkg'}: 2 notes of note types with fewer than two fields "
+                   "(or fewer than --columns names) passed over\n")
+    assert [r[:2] for r in records_of(table)] == [(b"hundo", b"Hund")]
+
+
+def endless_collection(tmp_path):
+    """A collection whose notes are a view that never ends."""
+    path = tmp_path / "endless.db"
+    db = sqlite3.connect(path)
+    db.executescript("""
+        create table col (models text); insert into col values ('{}');
+        create view notes as with recursive n(i) as (select 1 union all select i + 1 from n)
+            select i as id, 1 as mid, 'a' || char(31) || 'b' as flds from n;
+        create table cards (id integer, nid integer, ord integer);
+        create table revlog (id integer, cid integer, ease integer);
+    """)
+    db.close()
+    return path.read_bytes()
+
+
+def damaged_zstd_package(tmp_path):
+    collection = collection_bytes(tmp_path, [(BASIC, ["a", "b"])] * 300)
+    data = bytearray(subprocess.run(["zstd", "-q", "-c"], input=collection, capture_output=True, check=True).stdout)
+    for k in range(40, 60):
+        data[k] ^= 0x5A
+    return zip_bytes([("collection.anki21b", bytes(data))])
+
+
+HOSTILE_PACKAGES = [
+    ("a collection that is no SQLite database", lambda t: apkg_bytes(b"hundo,Hund\n" * 100),
+     "the Anki package cannot be read: collection.anki2: it is no SQLite database"),
+    ("a collection cut short", lambda t: apkg_bytes(collection_bytes(t, [(BASIC, ["a", "b"])] * 300)[:8192]),
+     "the Anki package cannot be read: collection.anki2: SQLite cannot read it"),
+    ("a view that never ends", lambda t: apkg_bytes(endless_collection(t)),
+     "the Anki package cannot be read: collection.anki2: SQLite cannot read it"),
+    ("a zstd collection that decompresses beyond bounds", lambda t: apkg_bytes(bytes(600 << 20), "collection.anki21b"),
+     "collection.anki21b: it decompresses to more than 512 MB"),
+    ("a zstd collection that says it is too large", lambda t: zip_bytes([(
+        "collection.anki21b", b"\x28\xb5\x2f\xfd\xe0" + (600 << 20).to_bytes(8, "little") + b"\x01\x00\x00")]),
+     "collection.anki21b: it would decompress to 600 MB, more than the 512 MB read"),
+    ("a zstd collection that is damaged", lambda t: damaged_zstd_package(t), "collection.anki21b: its zstd"),
+    ("no zstd at all", lambda t: zip_bytes([("collection.anki21b", b"hundo" * 50)]),
+     "collection.anki21b: it is not zstd-compressed"),
+]
+
+
+@pytest.mark.parametrize("what,make,reason", HOSTILE_PACKAGES, ids=[case[0] for case in HOSTILE_PACKAGES])
+def test_a_package_made_to_harm_is_refused_within_bounds(tmp_path, table, what, make, reason):
+    path = tmp_path / "vortoj.apkg"
+    path.write_bytes(make(tmp_path))
+    before = file_state(table)
+    code, out, err = run_tool("import", table, path, preexec_fn=bounded_run)
+    assert (code, out) == (FILE_ERROR, ""), what
+    assert reason in err, err
+    assert file_state(table) == before

@@ -3,9 +3,11 @@
 #include <string>
 #include <string_view>
 
+#include "tool/formats/anki_collection.h"
 #include "tool/formats/kvtml_document.h"
 #include "tool/formats/ods_sheet.h"
 #include "tool/formats/xlsx_sheet.h"
+#include "tool/lists/anki_list.h"
 #include "tool/lists/foreign_rows.h"
 #include "tool/lists/kvtml_list.h"
 
@@ -61,8 +63,12 @@ ForeignRows RowsOfArchive(std::string_view bytes, const ListOptions& options) {
                    "spreadsheets (.ods, .xlsx) and Anki packages (.apkg)";
     return rows;
   } else {
-    rows.Refusal = std::string("the file is ") + ArchiveKindName(kind) + ", which import does not read yet";
-    return rows;
+    const AnkiCollection collection = ReadAnkiPackage(bytes, directory);
+    if (!collection.Problem.empty()) {
+      rows.Refusal = "the Anki package cannot be read: " + collection.Problem;
+      return rows;
+    }
+    return RowsOfAnki(collection, options);
   }
   if (!grid.Problem.empty()) {
     rows.Refusal = "the spreadsheet cannot be read: " + grid.Problem;
