@@ -49,6 +49,7 @@ build: deps $(BUILD)/CMakeCache.txt
 	@[ -f $(BUILD)/tests/CTestTestfile.cmake ] || \
 	  { echo "the tests are not configured: see $(BUILD)/configure.log" >&2; exit 1; }
 	cmake --build $(BUILD) -j $(JOBS)
+	@sh tests/install_npm_deps.sh $(BUILD)
 
 # A build configured before the target `programs` existed is configured again.
 programs: program-deps $(BUILD)/CMakeCache.txt
@@ -88,6 +89,7 @@ $(SANITIZE_BUILD)/CMakeCache.txt:
 
 sanitize: deps $(SANITIZE_BUILD)/CMakeCache.txt
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	@sh tests/install_npm_deps.sh $(SANITIZE_BUILD)
 	@rm -rf $(SANITIZER_LOGS) && mkdir -p $(SANITIZER_LOGS)
 	@$(SANITIZER_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure --no-tests=error -j $(JOBS); status=$$?; \
 	if [ -n "$$(ls -A $(SANITIZER_LOGS))" ]; then \

@@ -17,11 +17,18 @@ from tool_helpers import BUILD, file_state, program_form, records_of, run_tool
 FILE_ERROR = 3
 
 
+SANITIZED = os.environ.get("NELVAS_SANITIZED") == "1"
+
+
 def bounded_run():
-    """Limits the run of the tool: a file made to harm is refused within 1 GB and 10 seconds."""
-    limit = 1 << 30
-    resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
-    resource.setrlimit(resource.RLIMIT_CPU, (10, 10))
+    """Limits the run of the tool: a file made to harm is refused within 1 GB and 10 seconds
+    (under the sanitizers, which reserve terabytes of address space and run many times slower,
+    within a minute)."""
+    if not SANITIZED:
+        limit = 1 << 30
+        resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+    seconds = 60 if SANITIZED else 10
+    resource.setrlimit(resource.RLIMIT_CPU, (seconds, seconds))
 
 
 @pytest.fixture

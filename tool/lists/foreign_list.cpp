@@ -93,8 +93,9 @@ std::string RefusalOfKind(FileKind kind) {
   return "";
 }
 
-// The rows of the file, whose kind is known; Refusal says why there are none.
-ForeignRows RowsOfFile(std::string_view bytes, FileKind kind, const ListOptions& options) {
+}  // namespace
+
+ForeignRows RowsOfForeignFile(std::string_view bytes, FileKind kind, const ListOptions& options) {
   ForeignRows rows;
   if (kind == FileKind::kKvtml) {
     const KvtmlDocument document = ReadKvtmlDocument(bytes);
@@ -109,8 +110,6 @@ ForeignRows RowsOfFile(std::string_view bytes, FileKind kind, const ListOptions&
   return rows;
 }
 
-}  // namespace
-
 CheckedList CheckForeignList(ListReader& list, FileKind kind, const ListOptions& options, const WordWidths& widths) {
   CheckedList checked;
   std::string bytes;
@@ -124,7 +123,7 @@ CheckedList CheckForeignList(ListReader& list, FileKind kind, const ListOptions&
                           " MB, more than import reads of another program's file";
     return checked;
   }
-  ForeignRows rows = RowsOfFile(bytes, kind, options);
+  ForeignRows rows = RowsOfForeignFile(bytes, kind, options);
   bytes.clear();
   bytes.shrink_to_fit();
   if (!rows.Refusal.empty()) {
