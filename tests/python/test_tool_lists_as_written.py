@@ -32,6 +32,37 @@ CASES = [
     ("flash_card_columns.txt", [], 0, [HUND], ""),
     ("header_empty_columns.csv", [], 0, [HUND], ""),
     ("words_that_are_names.csv", [], 0, [pair(b"germana", b"deutsch"), HUND], ""),
+    # A column of a name import does not know is skipped and named; the
+    # header line is never a pair, whatever --columns says.
+    ("header_unknown_column.csv", [], 0, [HUND, PFERD],
+     "{}: the header line names a column that import does not know, not imported: \"Beispiel\" (column 3)\n"),
+    ("header_unknown_column.csv", ["--columns", "eo,de,-"], 0, [HUND, PFERD],
+     "{}: the header line names a column that import does not know, not imported: \"Beispiel\" (column 3)\n"),
+    ("header_unknown_column.csv", ["--columns", "de,eo"], 0,
+     [pair(b"der Hund", b"hundo"), pair(b"das Pferd", b"^cevalo")],
+     "{}: the header line names the columns eo,de,-, --columns says de,eo; the columns were read as --columns "
+     "says\n"
+     "{}: the header line names a column that import does not know, not imported: \"Beispiel\" (column 3)\n"),
+    # In a tab-separated list a quote inside a word is a character.
+    ("tab_words_with_quotes.tsv", [], 0, [pair(b"saluton", b'hallo, "Freund"'), HUND], ""),
+    # A flash-card list's sound references and comments are no part of its words.
+    ("flash_cards_with_sounds.txt", [], 0, [HUND, pair(b"kato", b"die Katze")],
+     "{}: 3 sound references or comments ([sound:...], <!-- ... -->) dropped from the words, which hold only "
+     "their text\n"),
+    # A list without names that seems written German first stores nothing,
+    # and names the options that read it either way.
+    ("reversed_columns.tsv", [], FILE_ERROR, [],
+     "nelvas-table: nothing imported: {}: the columns seem to stand the other way round: 3 words of the first "
+     "column, the Esperanto one, have a German article or letter (der, die, das, ä, ö, ü, ß), and 1 word of the "
+     "second column, the German one, has Esperanto letters (ĉ, ĝ, ĥ, ĵ, ŝ, ŭ); --columns de,eo reads the German "
+     "word first, --columns eo,de stores the list as it stands\n"),
+    ("reversed_without_articles.csv", [], FILE_ERROR, [],
+     "nelvas-table: nothing imported: {}: the columns seem to stand the other way round: 2 words of the second "
+     "column, the German one, have Esperanto letters (ĉ, ĝ, ĥ, ĵ, ŝ, ŭ); --columns de,eo reads the German word "
+     "first, --columns eo,de stores the list as it stands\n"),
+    ("reversed_columns.tsv", ["--columns", "de,eo"], 0, [PFERD, HUND, pair(b"verda", b"gr\x81n")], ""),
+    ("reversed_columns.tsv", ["--columns", "eo,de"], 0,
+     [pair(b"das Pferd", b"^cevalo"), pair(b"der Hund", b"hundo"), pair(b"gr\x81n", b"verda")], ""),
     # --columns decides; a header that names the columns otherwise is reported.
     ("deutsch_esperanto.csv", ["--columns", "de,eo"], 0, [HUND, PFERD], ""),
     ("deutsch_esperanto.csv", ["--columns", "eo,de"], 0,

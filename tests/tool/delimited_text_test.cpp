@@ -39,6 +39,12 @@ const SplitCase kSplitCases[] = {
     {"quote not closed", "\"hundo,der Hund", ',', {}, "not closed"},
     {"text after closing quote", "\"hundo\"s,der Hund", ',', {}, "follows the closing quote of field 1"},
     {"quote inside unquoted field", "hundo,der \"Hund\"", ',', {}, "quote inside the unquoted field 2"},
+    {"tab: a quote inside a word is a character", "saluton\thallo, \"Freund\"", '\t',
+     {"saluton", "hallo, \"Freund\""}, ""},
+    {"tab: HTML attributes", "<span style=\"color:red\">hundo</span>\tder Hund", '\t',
+     {"<span style=\"color:red\">hundo</span>", "der Hund"}, ""},
+    {"tab: a field that starts with a quote is quoted", "\"hundo\tkato\"\tder Hund", '\t',
+     {"hundo\tkato", "der Hund"}, ""},
 };
 
 TEST(DelimitedTextTest, SplitsLinesAsSpreadsheetsWriteThem) {

@@ -149,11 +149,30 @@ TEST(ImportLineTest, RecognisesHeaderLines) {
       {"vorto,Wort", ',', false},                // the same
       {"eo,de,D->E,F12", ',', false},            // a level named twice
       {"D->E,E->D", ',', false},
+      {"Esperanto;Deutsch;Beispiel", ';', true},  // a column import does not know
+      {"Beispiel;Deutsch;Esperanto", ';', true},
+      {"esperanto,deutsch,1,1", ',', false},      // a pair and its levels
+      {"hundo;der Hund;Beispiel", ';', false},
   };
   for (const auto& [line, delimiter, header] : cases) {
     SCOPED_TRACE(line);
-    EXPECT_EQ(IsHeaderLine(line, delimiter), header);
+    std::vector<ColumnRole> roles;
+    std::vector<UnknownColumn> unknown;
+    EXPECT_EQ(ReadHeaderLine(line, delimiter, roles, unknown), header);
   }
+}
+
+TEST(ImportLineTest, NamesTheHeaderColumnsItDoesNotKnow) {
+  std::vector<ColumnRole> roles;
+  std::vector<UnknownColumn> unknown;
+  ASSERT_TRUE(ReadHeaderLine("Beispiel;Esperanto;Notiz;Deutsch", ';', roles, unknown));
+  EXPECT_EQ(roles, (std::vector<ColumnRole>{ColumnRole::kIgnored, ColumnRole::kEsperanto, ColumnRole::kIgnored,
+                                            ColumnRole::kGerman}));
+  ASSERT_EQ(unknown.size(), 2u);
+  EXPECT_EQ(unknown[0].Column, 1u);
+  EXPECT_EQ(unknown[0].Name, "Beispiel");
+  EXPECT_EQ(unknown[1].Column, 3u);
+  EXPECT_EQ(unknown[1].Name, "Notiz");
 }
 
 TEST(ImportLineTest, DropsTheByteOrderMarkOnly) {

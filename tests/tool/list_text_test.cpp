@@ -18,22 +18,31 @@ std::vector<std::string_view> ViewsOf(const std::vector<std::string>& lines) {
 }
 
 TEST(HtmlTextTest, ReducesFlashCardFieldsToOneLineOfText) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"der Hund", "der Hund"},
-      {"der Hund<br>die H\xC3\xBCndin", "der Hund; die H\xC3\xBCndin"},
-      {"der Hund<br/><br />die H\xC3\xBCndin<br>", "der Hund; die H\xC3\xBCndin"},
-      {"<div>Haus</div><div>Heim</div>", "Haus; Heim"},
-      {"<b>fett</b> und <span style=\"color: red\">rot</span>", "fett und rot"},
-      {"Bier&nbsp;&amp;&nbsp;Wein", "Bier & Wein"},
-      {"&lt;tag&gt; &quot;x&quot; &#39;y&#39; &#x0109;", "<tag> \"x\" 'y' \xC4\x89"},
-      {"Stra&szlig;e &auml;&Ouml;", "Stra\xC3\x9F" "e \xC3\xA4\xC3\x96"},
-      {"  viele   Blanks  ", "viele Blanks"},
-      {"a < b &unknown; c", "a < b &unknown; c"},
-      {"<div><br></div>", ""},
+  const std::tuple<const char*, const char*, int> cases[] = {
+      {"der Hund", "der Hund", 0},
+      {"der Hund<br>die H\xC3\xBCndin", "der Hund; die H\xC3\xBCndin", 0},
+      {"der Hund<br/><br />die H\xC3\xBCndin<br>", "der Hund; die H\xC3\xBCndin", 0},
+      {"<div>Haus</div><div>Heim</div>", "Haus; Heim", 0},
+      {"<b>fett</b> und <span style=\"color: red\">rot</span>", "fett und rot", 0},
+      {"Bier&nbsp;&amp;&nbsp;Wein", "Bier & Wein", 0},
+      {"&lt;tag&gt; &quot;x&quot; &#39;y&#39; &#x0109;", "<tag> \"x\" 'y' \xC4\x89", 0},
+      {"Stra&szlig;e &auml;&Ouml;", "Stra\xC3\x9F" "e \xC3\xA4\xC3\x96", 0},
+      {"  viele   Blanks  ", "viele Blanks", 0},
+      {"a < b &unknown; c", "a < b &unknown; c", 0},
+      {"<div><br></div>", "", 0},
+      // Sound references and comments are no part of a word, and are counted.
+      {"hundo [sound:hundo.mp3]", "hundo", 1},
+      {"[sound:a.mp3]der Hund<!-- aus dem Buch -->", "der Hund", 2},
+      {"<!-- <b>alt</b> -->kato", "kato", 1},
+      {"der [Hund]", "der [Hund]", 0},
+      {"a <!-- not closed", "a <!-- not closed", 0},
+      {"[sound:not closed", "[sound:not closed", 0},
   };
-  for (const auto& [html, text] : cases) {
+  for (const auto& [html, text, dropped] : cases) {
     SCOPED_TRACE(html);
-    EXPECT_EQ(PlainTextOfHtml(html), text);
+    int counted = 0;
+    EXPECT_EQ(PlainTextOfHtml(html, counted), text);
+    EXPECT_EQ(counted, dropped);
   }
 }
 

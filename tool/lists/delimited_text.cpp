@@ -75,7 +75,9 @@ void SplitDelimitedViews(std::string_view line, char delimiter, DelimitedViews& 
       }
     } else {
       at = ReadPlainField(line, at, delimiter, field);
-      if (field.find('"') != std::string_view::npos) {
+      // Tab-separated text has no quoting but for a field that starts with
+      // a quote: a quote inside a word ("hallo, \"Freund\"") is a character.
+      if (delimiter != '\t' && field.find('"') != std::string_view::npos) {
         split.Problem = "a quote inside the unquoted " + FieldNumber(index) +
                         "; enclose the field in quotes and double the quote";
         return;

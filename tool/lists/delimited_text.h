@@ -3,7 +3,8 @@
 // A field may be enclosed in double quotes, and must be when it holds the
 // delimiter or a quote; a quote inside a quoted field is doubled. Blanks
 // around an unquoted field, and around the quotes of a quoted one, are not
-// part of the field. A word never spans lines, so a quoted field that is not
+// part of the field. In tab-separated text a quote inside an unquoted field
+// is an ordinary character, as TSV writers leave it. A word never spans lines, so a quoted field that is not
 // closed on its line is malformed rather than continued on the next.
 #ifndef NELVAS_TOOL_LISTS_DELIMITED_TEXT_H_
 #define NELVAS_TOOL_LISTS_DELIMITED_TEXT_H_

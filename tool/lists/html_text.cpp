@@ -90,6 +90,20 @@ struct PlainWriter {
   }
 };
 
+constexpr std::string_view kCommentStart = "<!--", kCommentEnd = "-->";
+constexpr std::string_view kSoundStart = "[sound:";
+
+// The length of the comment or sound reference at `at`, to its end; 0 when
+// none starts there, or one does that never ends.
+size_t DroppedPartAt(std::string_view html, size_t at) {
+  const std::string_view rest = html.substr(at);
+  const bool comment = rest.starts_with(kCommentStart);
+  if (!comment && !rest.starts_with(kSoundStart)) return 0;
+  const std::string_view end = comment ? kCommentEnd : "]";
+  const size_t found = rest.find(end, comment ? kCommentStart.size() : kSoundStart.size());
+  return found == std::string_view::npos ? 0 : found + end.size();
+}
+
 }  // namespace
 
 bool LooksLikeHtml(std::string_view text) {
@@ -101,11 +115,18 @@ bool LooksLikeHtml(std::string_view text) {
   return false;
 }
 
-std::string PlainTextOfHtml(std::string_view html) {
+std::string PlainTextOfHtml(std::string_view html, int& dropped) {
   PlainWriter out;
   size_t at = 0;
   while (at < html.size()) {
     const char c = html[at];
+    if (c == '<' || c == '[') {
+      if (const size_t length = DroppedPartAt(html, at); length > 0) {
+        ++dropped;
+        at += length;
+        continue;
+      }
+    }
     if (c == '<') {
       const size_t end = html.find('>', at);
       const std::string name = TagName(html, at);

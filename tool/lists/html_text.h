@@ -18,6 +18,9 @@ bool LooksLikeHtml(std::string_view text);
 // The text with line-breaking tags (<br>, <div>, </div>, <p>, </p>, <li>)
 // turned into "; " between pieces of text, other tags dropped, entities
 // decoded (an unknown one stays as written), and runs of blanks made one.
-std::string PlainTextOfHtml(std::string_view html);
+// Comments (<!-- ... -->) and the sound references of flash cards
+// ("[sound:hundo.mp3]") are no part of a word: they go, and `dropped`
+// counts them.
+std::string PlainTextOfHtml(std::string_view html, int& dropped);
 
 #endif  // NELVAS_TOOL_LISTS_HTML_TEXT_H_

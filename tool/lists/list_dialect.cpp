@@ -103,6 +103,17 @@ struct SeparatorVote {
   size_t Fields = 0;        // that number of fields, once known
 };
 
+// Whether the quote at `at` stands where a field starts: at the line's
+// start or after a candidate separator, blanks between.
+bool StartsField(std::string_view line, size_t at) {
+  while (at > 0 && line[at - 1] == ' ') --at;
+  if (at == 0) return true;
+  for (const char c : kCandidates) {
+    if (line[at - 1] == c) return true;
+  }
+  return false;
+}
+
 // Counts the candidates in one line, outside quotes.
 void Vote(std::string_view line, std::vector<SeparatorVote>& votes) {
   size_t counts[std::size(kCandidates)] = {};
@@ -115,9 +126,12 @@ void Vote(std::string_view line, std::vector<SeparatorVote>& votes) {
     for (const char c : kCandidates) counted[static_cast<unsigned char>(c)] = true;
     return counted;
   }();
-  for (const char c : line) {
+  for (size_t at = 0; at < line.size(); ++at) {
+    const char c = line[at];
     if (!kCounted[static_cast<unsigned char>(c)]) continue;
-    if (c == '"') quoted = !quoted;
+    // A quote opens a field only where one starts; inside a word (a TSV's
+    // "<span style="...">") it is a character.
+    if (c == '"' && (quoted || StartsField(line, at))) quoted = !quoted;
     if (quoted) continue;
     for (size_t i = 0; i < std::size(kCandidates); ++i) {
       if (c != kCandidates[i]) continue;
@@ -174,12 +188,22 @@ char VoteSeparator(const std::vector<std::string_view>& lines, size_t from) {
   return best->Lines > 0 ? best->Separator : 0;
 }
 
+// What a header line names.
+struct HeaderNames {
+  std::vector<ColumnRole> Roles;         // one per field
+  std::vector<UnknownColumn> Unknown;    // the columns it names with names import does not know
+};
+
+bool ReadHeaderNames(std::string_view line, char separator, HeaderNames& names) {
+  return ReadHeaderLine(line, separator, names.Roles, names.Unknown);
+}
+
 // The separator under which `line` is a header line, given or tried, with
-// the roles it names; 0 when it is none.
-char HeaderSeparator(std::string_view line, char separator, std::vector<ColumnRole>& roles) {
-  if (separator != 0) return ReadHeaderLine(line, separator, roles) ? separator : 0;
+// what it names; 0 when it is none.
+char HeaderSeparator(std::string_view line, char separator, HeaderNames& names) {
+  if (separator != 0) return ReadHeaderNames(line, separator, names) ? separator : 0;
   for (const char c : kCandidates) {
-    if (ReadHeaderLine(line, c, roles)) return c;
+    if (ReadHeaderNames(line, c, names)) return c;
   }
   return 0;
 }
@@ -226,9 +250,13 @@ std::vector<ColumnRole> PlainColumns(bool own_export) {
 
 // The columns a header line names; the columns beyond it hold what they
 // hold in a list without names (the levels third and fourth), unless a
-// named column holds that already.
+// named column holds that already, or the line names a column that is not
+// imported: its columns are then no longer where a list without names has them.
 std::vector<ColumnRole> NamedColumns(const std::vector<ColumnRole>& named) {
   std::vector<ColumnRole> roles = named;
+  for (const ColumnRole role : named) {
+    if (role == ColumnRole::kIgnored) return roles;
+  }
   const std::vector<ColumnRole> plain = PlainColumns(false);
   for (size_t column = roles.size(); column < plain.size(); ++column) {
     bool taken = false;
@@ -280,6 +308,7 @@ void DecideColumns(const Statements& said, const std::vector<ColumnRole>& header
     dialect.Columns = said.FlashCards ? named : NamedColumns(named);
   } else {
     dialect.Columns = said.FlashCards ? FlashCardColumns(said.OtherColumns) : PlainColumns(false);
+    dialect.ColumnsByPlace = !said.FlashCards;
   }
 }
 
@@ -291,20 +320,27 @@ ListDialect DecideDialect(const std::vector<std::string_view>& lines, const Dial
   size_t at = ReadStatements(lines, 0, said);
   dialect.Problem = said.Problem;
   const char stated = choices.Separator != 0 ? choices.Separator : said.Separator;
-  std::vector<ColumnRole> header_roles;
-  const char header = at < lines.size() && !choices.Headerless ? HeaderSeparator(lines[at], stated, header_roles) : 0;
+  HeaderNames header_names;
+  const char header =
+      at < lines.size() && !choices.Headerless ? HeaderSeparator(lines[at], stated, header_names) : 0;
   const size_t first_pair = header != 0 ? at + 1 : at;
   char separator = stated != 0 ? stated : VoteSeparator(lines, first_pair);
   if (separator == 0) separator = header != 0 ? header : ',';
   // The names as the pairs' separator splits them, where it splits them into names.
-  if (header != 0 && separator != header) ReadHeaderLine(lines[at], separator, header_roles);
+  if (header != 0 && separator != header) ReadHeaderNames(lines[at], separator, header_names);
   dialect.Separator = separator;
   dialect.FirstPairLine = first_pair;
   dialect.OwnExport = header != 0 && IsOwnExportHeader(lines[at], separator);
   dialect.Html = choices.Html >= 0  ? choices.Html == 1
                  : said.Html >= 0 ? said.Html == 1
                                   : !dialect.OwnExport && AnyLineLooksLikeHtml(lines, first_pair);
-  DecideColumns(said, header_roles, choices, dialect);
+  DecideColumns(said, header_names.Roles, choices, dialect);
+  for (const UnknownColumn& unknown : header_names.Unknown) {
+    const size_t k = unknown.Column - 1;
+    if (k >= dialect.Columns.size() || dialect.Columns[k] == ColumnRole::kIgnored) {
+      dialect.UnknownColumns.push_back(unknown);
+    }
+  }
   return dialect;
 }
 

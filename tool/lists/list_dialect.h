@@ -37,6 +37,12 @@ enum class ColumnRole {
   kDeletion    // "*" for a deleted record, as export writes it
 };
 
+// A column that the header line names with a name import does not know.
+struct UnknownColumn {
+  size_t Column;     // its place, from 1
+  std::string Name;  // as the header line writes it
+};
+
 // What the command line decides instead of the list.
 struct DialectChoices {
   char Separator = 0;               // --separator; 0 lets the list decide
@@ -53,7 +59,9 @@ struct ListDialect {
   bool OwnExport = false;           // the header line is the one export writes
   std::vector<ColumnRole> Columns;  // the role of column 1, 2, ...; columns beyond them are ignored
   bool ColumnsChosen = false;       // whether --columns gave the roles
+  bool ColumnsByPlace = false;      // no name and no --columns said which column is what: Esperanto first
   std::string ColumnsDisagreement;  // how the list's names of the columns differ from --columns; empty when they agree
+  std::vector<UnknownColumn> UnknownColumns;  // named by the header line, unknown to import, and not imported
   std::string Problem;              // a statement of the list that cannot be followed; empty when none
 };
 

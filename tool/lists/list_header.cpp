@@ -94,6 +94,9 @@ bool NamesEachOnce(const std::vector<ColumnRole>& roles) {
   return esperanto == 1 && german == 1 && level_de <= 1 && level_ed <= 1;
 }
 
+// A field that a pair's line holds in a level column, never a name.
+bool IsLevelDigit(std::string_view field) { return field.size() == 1 && field[0] >= '0' && field[0] <= '9'; }
+
 }  // namespace
 
 bool ReadColumnName(std::string_view name, ColumnRole& role) {
@@ -107,21 +110,24 @@ bool ReadColumnName(std::string_view name, ColumnRole& role) {
   return false;
 }
 
-bool ReadHeaderLine(std::string_view line, char delimiter, std::vector<ColumnRole>& roles) {
+bool ReadHeaderLine(std::string_view line, char delimiter, std::vector<ColumnRole>& roles,
+                    std::vector<UnknownColumn>& unknown) {
   std::vector<ColumnRole> read;
+  std::vector<UnknownColumn> others;
   for (const std::string& field : NameFields(line, delimiter)) {
     ColumnRole role = ColumnRole::kIgnored;
-    if (!ReadColumnName(field, role)) return false;
+    if (!ReadColumnName(field, role)) {
+      // A level where a name should be makes a line of a pair and its levels.
+      // So does a column without a name between named ones.
+      if (IsLevelDigit(field) || field.empty()) return false;
+      others.push_back({read.size() + 1, field});
+    }
     read.push_back(role);
   }
   if (!NamesEachOnce(read)) return false;
   roles = std::move(read);
+  unknown = std::move(others);
   return true;
-}
-
-bool IsHeaderLine(std::string_view line, char delimiter) {
-  std::vector<ColumnRole> roles;
-  return ReadHeaderLine(line, delimiter, roles);
 }
 
 bool ReadStatedColumns(std::string_view names, char delimiter, std::vector<ColumnRole>& roles) {

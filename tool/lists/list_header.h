@@ -26,14 +26,15 @@
 // The role a column name gives; false for a name that names none.
 bool ReadColumnName(std::string_view name, ColumnRole& role);
 
-// Reads a line of names: true when every field names a column and the
-// Esperanto and the German column are named once each, the levels at most
-// once; `roles` then holds one role per field. Empty fields at the end of the
-// line (a spreadsheet's column left blank) are no fields. A line of words is
-// no header, even where a word is also a name ("Esperanto,das Esperanto",
-// "germana,deutsch").
-bool ReadHeaderLine(std::string_view line, char delimiter, std::vector<ColumnRole>& roles);
-bool IsHeaderLine(std::string_view line, char delimiter);
+// Reads a line of names: true when the Esperanto and the German column are
+// named once each, the levels at most once, and no field is a level digit;
+// `roles` then holds one role per field, and `unknown` the columns whose
+// names import does not know ("Beispiel"), which are not imported. Empty
+// fields at the end of the line (a spreadsheet's column left blank) are no
+// fields. A line of words is no header, even where a word is also a name
+// ("Esperanto,das Esperanto", "germana,deutsch").
+bool ReadHeaderLine(std::string_view line, char delimiter, std::vector<ColumnRole>& roles,
+                    std::vector<UnknownColumn>& unknown);
 
 // Reads the names of a "#columns:" statement, which names the columns for
 // sure: a name it does not know is a column not imported. False, leaving

@@ -58,6 +58,7 @@ void ReadListLine(std::string_view line, const ListDialect& dialect, const WordR
                   int start_level, ListLineScratch& scratch, ListLine& read) {
   read.Deleted = false;
   read.OtherColumns = false;
+  read.DroppedFromHtml = 0;
   read.Spellings = LetterSpellings{};
   SplitDelimitedViews(line, dialect.Separator, scratch.Split);
   if (!scratch.Split.Problem.empty()) {
@@ -72,10 +73,12 @@ void ReadListLine(std::string_view line, const ListDialect& dialect, const WordR
   }
   if (dialect.Html) {
     for (size_t i = 0; i < placed.Count && i <= kGermanPlace; ++i) {
-      Change(fields[i], PlainTextOfHtml(fields[i]), scratch.Changed[i]);
+      Change(fields[i], PlainTextOfHtml(fields[i], read.DroppedFromHtml), scratch.Changed[i]);
     }
   }
   read.Spellings = FindLetterSpellings(fields[kEsperantoPlace]);
+  read.Languages = dialect.ColumnsByPlace ? FindPairLanguages(fields[kEsperantoPlace], fields[kGermanPlace])
+                                          : PairLanguages{};
   if (rules.XSystem) {
     if (read.Spellings.XSystem) {
       Change(fields[kEsperantoPlace], FromXSystem(fields[kEsperantoPlace]), scratch.Changed[kEsperantoPlace]);

@@ -12,6 +12,7 @@
 #include "tool/lists/import_line.h"
 #include "tool/lists/letter_spellings.h"
 #include "tool/lists/list_dialect.h"
+#include "tool/lists/word_languages.h"
 
 // How the import treats the words beyond the list's own dialect.
 struct WordRules {
@@ -23,7 +24,9 @@ struct ListLine {
   ImportedPair Pair;          // the pair, an empty line or the reason for refusing the line
   bool Deleted = false;       // the deletion column holds "*"
   bool OtherColumns = false;  // a column that is not imported holds text
+  int DroppedFromHtml = 0;    // sound references and comments dropped from the words of an HTML list
   LetterSpellings Spellings;  // the ways of writing the letters that the stored Esperanto word shows as written
+  PairLanguages Languages;    // what the words show of their language, where no name placed the columns
 };
 
 // What reading a line needs beside the line, kept from line to line by a

@@ -38,6 +38,34 @@ std::string LostLettersNotice(int words) {
          (words == 1 ? "is" : "are") + " stored as written; save the list again as UTF-8 where it was written";
 }
 
+// The header line's columns of names that import does not know: "Beispiel" (column 3), ...
+std::string UnknownColumnsNotice(const std::vector<UnknownColumn>& unknown) {
+  std::string names;
+  for (const UnknownColumn& column : unknown) {
+    names += (names.empty() ? "\"" : ", \"") + column.Name + "\" (column " + std::to_string(column.Column) + ")";
+  }
+  return "the header line names " + std::string(unknown.size() == 1 ? "a column" : "columns") +
+         " that import does not know, not imported: " + names;
+}
+
+// Why the columns of a list without names seem reversed, and the options
+// that read it either way.
+std::string ReversedColumnsRefusal(const ListLanguages& languages) {
+  std::string why;
+  if (languages.EsperantoLooksGerman > 0) {
+    why = CountOf(int(languages.EsperantoLooksGerman), "word") + " of the first column, the Esperanto one, " +
+          (languages.EsperantoLooksGerman == 1 ? "has" : "have") + " a German article or letter (der, die, das, "
+          "\u00E4, \u00F6, \u00FC, \u00DF)";
+  }
+  if (languages.GermanHoldsEsperanto > 0) {
+    why += (why.empty() ? "" : ", and ") + CountOf(int(languages.GermanHoldsEsperanto), "word") +
+           " of the second column, the German one, " + (languages.GermanHoldsEsperanto == 1 ? "has" : "have") +
+           " Esperanto letters (\u0109, \u011D, \u0125, \u0135, \u015D, \u016D)";
+  }
+  return "the columns seem to stand the other way round: " + why +
+         "; --columns de,eo reads the German word first, --columns eo,de stores the list as it stands";
+}
+
 // "--encoding cp1252 or --encoding cp437".
 std::string EncodingOptions(const std::vector<ListEncoding>& encodings) {
   std::string options;
@@ -91,6 +119,7 @@ std::string RefusalOfList(const CheckedList& checked, const std::string& list_na
            EncodingAdvice(checked);
   }
   if (!checked.ListProblem.empty()) return list_name + ": " + checked.ListProblem + "; --separator names another";
+  if (checked.ColumnsReversed) return list_name + ": " + ReversedColumnsRefusal(checked.Languages);
   return "";
 }
 
@@ -100,8 +129,16 @@ void ReportListNotices(const CheckedList& checked, const std::string& list_name,
   if (!checked.ColumnsDisagreement.empty()) {
     reports << name << ": " << PrintableUtf8(checked.ColumnsDisagreement) << '\n';
   }
+  if (!checked.UnknownColumns.empty()) {
+    reports << name << ": " << PrintableUtf8(UnknownColumnsNotice(checked.UnknownColumns)) << '\n';
+  }
   if (checked.OtherColumnLines > 0 && !checked.ColumnsChosen) {
     reports << name << ": " << OtherColumnsNotice(checked.OtherColumnLines) << '\n';
+  }
+  if (checked.DroppedFromHtml > 0) {
+    const int dropped = checked.DroppedFromHtml;
+    reports << name << ": " << dropped << (dropped == 1 ? " sound reference or comment" : " sound references or comments")
+            << " ([sound:...], <!-- ... -->) dropped from the words, which hold only their text\n";
   }
   if (checked.Latin1ControlLines > 0) reports << name << ": " << Latin1ControlsNotice(checked) << '\n';
   if (checked.Utf8ReadOtherwise) {

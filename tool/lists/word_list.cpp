@@ -98,6 +98,8 @@ void CheckLineRange(const ListLines& list, const ListDialect& dialect, const Lis
       checked.Refusals.push_back({number, read.Pair.Problem});
     } else if (read.Pair.Verdict == ImportVerdict::kPair) {
       AddListedPair(read, number, checked);
+      CountPairLanguages(read.Languages, read.Spellings.Letters, checked.Languages);
+      checked.DroppedFromHtml += read.DroppedFromHtml;
     }
   }
 }
@@ -112,6 +114,8 @@ void JoinPart(CheckedList& part, CheckedList& checked) {
   checked.Words += part.Words;
   for (LineRefusal& refusal : part.Refusals) checked.Refusals.push_back(std::move(refusal));
   checked.OtherColumnLines += part.OtherColumnLines;
+  checked.DroppedFromHtml += part.DroppedFromHtml;
+  JoinListLanguages(part.Languages, checked.Languages);
   checked.XSystemWords += part.XSystemWords;
   checked.HSystemWords += part.HSystemWords;
   checked.LostLetterWords += part.LostLetterWords;
@@ -209,12 +213,14 @@ CheckedList CheckLinesRead(ListLines& lines, const ListOptions& options, const W
   }
   checked.ColumnsChosen = dialect.ColumnsChosen;
   checked.ColumnsDisagreement = dialect.ColumnsDisagreement;
+  checked.UnknownColumns = dialect.UnknownColumns;
   if (!dialect.Problem.empty()) {
     checked.ListProblem = dialect.Problem;
     return checked;
   }
   CheckLines(lines, dialect, options, widths, checked);
   InListOrder(checked.Refusals);
+  checked.ColumnsReversed = dialect.ColumnsByPlace && !options.AsWritten && ColumnsSeemReversed(checked.Languages);
   return checked;
 }
 

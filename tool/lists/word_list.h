@@ -26,6 +26,7 @@ struct ListOptions {
   DialectChoices Dialect;                       // --separator and --columns
   WordRules Words;                              // --x-system
   bool KeepDuplicates = false;                  // --keep-duplicates: store pairs the table holds already
+  bool AsWritten = false;                       // --as-written: store a list that seems written otherwise
 };
 
 // A pair of the list, ready to store; its words, in the table's form and
@@ -60,12 +61,16 @@ struct CheckedList {
   bool Utf8ReadOtherwise = false;       // a list of UTF-8 letters beyond ASCII read in another encoding
   std::string ListProblem;              // a statement of the list that cannot be followed; then Pairs stays empty
   int OtherColumnLines = 0;             // lines with text in columns that are not imported
+  int DroppedFromHtml = 0;              // sound references and comments dropped from the words of stored pairs
   bool ColumnsChosen = false;           // --columns said which column is what
   std::string ColumnsDisagreement;      // how the list names its columns otherwise than --columns; empty when not
+  std::vector<UnknownColumn> UnknownColumns;  // columns the header line names with unknown names, not imported
   int XSystemWords = 0;                 // Esperanto words with x-system pairs left as written
   int HSystemWords = 0;                 // Esperanto words with h-system pairs (ch, au, ...), as written
   int LostLetterWords = 0;              // Esperanto words with a "?" where a letter was lost, as written
   int LetterWords = 0;                  // Esperanto words with one of the letters ĉ ĝ ĥ ĵ ŝ ŭ itself
+  ListLanguages Languages;              // what the stored pairs' words show of their language
+  bool ColumnsReversed = false;         // the columns seem to stand the other way round, and no option said so
   bool ReadFailed = false;              // the list could not be read to its end
   std::string KindRefusal;              // why another program's file is refused whole; then Pairs stays empty
   std::vector<std::string> KindNotices; // what of another program's file was passed over, one notice each

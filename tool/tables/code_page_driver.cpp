@@ -8,9 +8,6 @@
 
 namespace {
 
-// 0 names no code page, as in tables made before the byte was set.
-constexpr uint8_t kCodePage437Drivers[] = {0x01, 0x09, 0x0B, 0x0D, 0x0F, 0x11, 0x15, 0x18, 0x19, 0x1B};
-
 struct NamedDriver {
   uint8_t Byte;      // header byte 29
   const char* Name;  // the code page it names
@@ -23,13 +20,6 @@ constexpr NamedDriver kOtherDrivers[] = {
 
 }  // namespace
 
-bool IsCodePage437Driver(uint8_t driver) {
-  for (const uint8_t ours : kCodePage437Drivers) {
-    if (driver == ours) return true;
-  }
-  return false;
-}
-
 std::string ForeignCodePage(uint8_t driver) {
   if (driver == 0 || IsCodePage437Driver(driver)) return "";
   for (const NamedDriver& named : kOtherDrivers) {
@@ -38,21 +28,11 @@ std::string ForeignCodePage(uint8_t driver) {
   return "another code page";
 }
 
-void RefuseForeignCodePage(const std::string& refusal, const std::string& path, uint8_t driver) {
-  ReportError(refusal + ": header byte 29 (the language driver) is " + HexByte(driver) +
-              ", which names " + ForeignCodePage(driver) +
-              "; its words are stored in that code page, and words written in the trainer's code page 437 "
-              "would leave two encodings in one table");
-  const std::string shown = PrintableUtf8(path);
-  std::fprintf(stderr,
-               "Export its words with the program that wrote it, start a table with \"nelvas-table new\" and "
-               "import them there;\nor, when its words are plain ASCII, \"nelvas-table repair --mark-cp437 %s\" "
-               "marks it as code page 437.\n",
-               shown.c_str());
-}
-
-bool IsCodePage437WordByte(uint8_t byte) {
-  return byte < 0x80 || byte <= 0xA5 || byte == 0xE1;
+int RefuseUnknownCodePage(const std::string& refusal, const std::string& path, const CodePageJudgement& judged) {
+  ReportError(refusal + ": the code page of its words is " + DescribeCodePageJudgement(judged) +
+              "; words written into it would not read alike with the others");
+  std::fprintf(stderr, "\"nelvas-table check %s\" tells more.\n", PrintableUtf8(path).c_str());
+  return kExitFileError;
 }
 
 int FirstForeignWordByte(std::string_view text) {

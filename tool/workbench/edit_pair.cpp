@@ -3,11 +3,13 @@
 #include <cstdio>
 
 #include "table/record_blocks.h"
+#include "text/code_pages.h"
 #include "text/text_conversion.h"
 #include "tool/command_line.h"
 #include "tool/tables/code_page_driver.h"
 #include "tool/tables/table_access.h"
 #include "tool/tables/word_table_defaults.h"
+#include "tool/standard_output.h"
 #include "tool/tool_commands.h"
 #include "tool/workbench/pair_text.h"
 
@@ -18,8 +20,10 @@ constexpr const char* kEditHelp =
     "Changes the pair in record RECORD (from 1, as find shows it) of the word\n"
     "table FILE: its Esperanto word, its German word (both UTF-8), its level\n"
     "German to Esperanto (D->E) or its level Esperanto to German (E->D), 0 to 9.\n"
-    "A word too long for its field is refused with the reason, never cut; so is\n"
-    "any word for a table whose header byte 29 names another code page than 437.\n"
+    "Words are written in the table's code page (what check names); a word too\n"
+    "long for its field, or with a letter the code page cannot hold, is refused\n"
+    "with the reason, never cut; so are an empty word, and any word for a table\n"
+    "whose code page is not known.\n"
     "Prints the pair before and after. Refused while a trainer or another\n"
     "nelvas-table has the table open.\n";
 
@@ -34,16 +38,25 @@ struct FieldChange {
 bool WordChange(const ParsedArguments& parsed, const char* option, const char* field, const WordTable& table,
                 std::vector<FieldChange>& changes, std::string& problem) {
   if (!HasOption(parsed, option)) return true;
-  const ProgramText text = ToProgramText(OptionValue(parsed, option));
+  const std::string& word = OptionValue(parsed, option);
+  // In the table's code page; a table whose page is not known is refused before.
+  const CodePage page = TakesNewWords(table.WordCodePage) ? table.WordCodePage : CodePage::kCodePage437;
+  const StoredText text = Utf8AsStored(page, word);
   const int index = FindField(table, field);
-  if (!text.Fits) {
+  if (word.find_first_not_of(' ') == std::string::npos) {
+    // As import refuses it: the table pads words with blanks, so an empty
+    // word leaves a pair that shows nothing on the trainer's screens.
+    problem = std::string("--") + option + ": the " + (option == std::string("eo") ? "Esperanto" : "German") +
+              " word is empty; a pair needs both its words (delete removes a pair)";
+  } else if (!text.Fits) {
     problem = std::string("--") + option + ": the word cannot be stored in the table: " + text.Problem;
   } else if (FirstControlByte(text.Bytes) >= 0) {
     problem = std::string("--") + option + ": the word holds a character that stands for the control byte " +
               std::to_string(FirstControlByte(text.Bytes)) + ", which the trainer cannot show";
   } else if (text.Bytes.size() > table.Fields[index].Length) {
     problem = std::string("--") + option + ": the word takes " + std::to_string(text.Bytes.size()) +
-              " characters in the table, but field " + field + " holds " +
+              (page == CodePage::kCodePage437 ? " characters" : std::string(" bytes in ") + CodePageName(page)) +
+              " in the table, but field " + field + " holds " +
               std::to_string(table.Fields[index].Length);
   } else {
     changes.push_back({field, text.Bytes, false});
@@ -100,9 +113,10 @@ void ApplyChanges(WordTable& table, const std::vector<FieldChange>& changes) {
   PutRecordFields(table, ChangedRecord(table, changes));
 }
 
-void PrintPair(const char* when, TableImage& image, const std::vector<uint8_t>& record, int32_t k) {
+// The pair of record `k` as `record` holds it, in a line after `when`.
+std::string ShownPair(const char* when, TableImage& image, const std::vector<uint8_t>& record, int32_t k) {
   image.Fields.RecordBuffer = record;
-  std::fputs((std::string(when) + "\t" + PairLine(image, k)).c_str(), stdout);
+  return std::string(when) + "\t" + PairLine(image, k);
 }
 
 }  // namespace
@@ -120,7 +134,7 @@ int RunEdit(const std::vector<std::string>& arguments) {
   int k = 0;
   if (!ReadWholeNumber(parsed.Operands[1], 1, image.RecordCount, k)) {
     problem = "\"" + parsed.Operands[1] + "\" is no record of the table (it has " +
-              std::to_string(image.RecordCount) + " records)";
+              CountOf(image.RecordCount, "record") + ")";
   } else if (CollectChanges(parsed, table, changes, problem) && changes.empty()) {
     problem = "give at least one of --eo, --de, --level-de and --level-ed";
   }
@@ -129,11 +143,9 @@ int RunEdit(const std::vector<std::string>& arguments) {
     return ReportUsageError("edit", problem);
   }
   // Levels are digits, alike in every code page; words are not.
-  if (const uint8_t driver = static_cast<uint8_t>(image.Header[kLanguageDriverAt]);
-      WritesWords(changes) && !ForeignCodePage(driver).empty()) {
+  if (WritesWords(changes) && !TakesNewWords(table.WordCodePage)) {
     CloseTable(table);
-    RefuseForeignCodePage("cannot edit " + image.Path, image.Path, driver);
-    return kExitFileError;
+    return RefuseUnknownCodePage("cannot edit " + image.Path, image.Path, image.CodePage);
   }
   // The record is read whole, flag to last field (a table without the
   // end-of-file marker holds no byte after its last record): the fields
@@ -148,14 +160,17 @@ int RunEdit(const std::vector<std::string>& arguments) {
     CloseTable(table);
     return kExitFileError;
   }
-  PrintPair("before", image, table.RecordBuffer, k);
+  const std::string before = ShownPair("before", image, table.RecordBuffer, k);
   ApplyChanges(table, changes);
   const std::vector<uint8_t> after = table.RecordBuffer;  // as written, when every write went well
   CloseTable(table);
   if (WriteFailure != 0) {
+    std::fputs(before.c_str(), stdout);
     ReportError("the change to " + image.Path + " may not have reached the file: " + DescribeTableStatus(WriteFailure));
     return kExitFileError;
   }
-  PrintPair("after", image, after, k);
+  // The pair before and after is the one record of the edit: a script that
+  // saw no output would otherwise edit again.
+  ShowRecordOfAChange(before + ShownPair("after", image, after, k), "the pair before and after it");
   return kExitSuccess;
 }

@@ -1,0 +1,308 @@
+#include "merge/merge_tables.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <utility>
+
+#include "pairs/word_pairs.h"
+#include "table/header_fields.h"
+#include "table/table_layout.h"
+
+namespace {
+
+constexpr const char* kPartFields[kPairParts - 1] = {kEsperantoField, kGermanField, kLevelFieldDE, kLevelFieldED};
+
+// The start and length of `field` in a record of `layout`, its flag byte
+// counted; false when the layout lacks the field.
+bool FieldSpan(const WordTable& layout, const char* field, size_t& start, size_t& length) {
+  const int index = FindField(layout, field);
+  if (index < 0) return false;
+  start = FieldOffsetInRecord(layout.Fields[index]);
+  length = layout.Fields[index].Length;
+  return start + length <= layout.RecordLength;
+}
+
+// The levels of a table, by the bytes of their field. A level field holds
+// one of a few byte patterns ("1" to "9", a blank), so each pattern is read
+// once by the trainer's own level reading and looked up after that: the
+// merge reads three full tables, and loading each record for its levels
+// would cost as much as the rest of the merge.
+struct LevelReading {
+  const char* Field;                             // F12 or F21
+  size_t Start = 0, Length = 0;                  // its place in a record's window (after the flag)
+  bool Present = false;                          // whether the table has the field
+  int OfByte[256] = {};                          // a field of one byte: the level of each byte, kUnknown until met
+  std::map<std::string, int, std::less<>> Known = {};  // a wider field: the level of each pattern met so far
+};
+
+constexpr int kUnknown = -2;
+
+// Where a word lies in a record's window: a character field, read as
+// StoredWordAt reads it.
+struct WordSpan {
+  size_t Start = 0, Length = 0;
+  bool Present = false;  // whether the table has it as a character field
+};
+
+// How the records of one table are read as pairs.
+struct PairReading {
+  WordSpan Esperanto, German;
+  LevelReading LevelDE{kLevelFieldDE}, LevelED{kLevelFieldED};
+};
+
+// The place of `field` in a record's window, the bytes after the flag;
+// false when the layout lacks the field.
+bool WindowSpan(const WordTable& layout, const char* field, size_t& start, size_t& length) {
+  if (!FieldSpan(layout, field, start, length)) return false;
+  start -= 1;  // FieldSpan counts the flag
+  return true;
+}
+
+PairReading ReadingOf(const WordTable& layout) {
+  PairReading reading;
+  for (LevelReading* level : {&reading.LevelDE, &reading.LevelED}) {
+    level->Present = WindowSpan(layout, level->Field, level->Start, level->Length);
+    std::fill(std::begin(level->OfByte), std::end(level->OfByte), kUnknown);
+  }
+  for (auto [field, span] : {std::pair{kEsperantoField, &reading.Esperanto}, std::pair{kGermanField, &reading.German}}) {
+    const int index = FindField(layout, field);
+    span->Present = index >= 0 && layout.Fields[index].FieldType == 'C' && WindowSpan(layout, field, span->Start, span->Length);
+  }
+  return reading;
+}
+
+// The level in the window's field; `read_level(field)`, the trainer's
+// reading of the record's level, tells it once for each pattern.
+template <typename ReadLevel>
+int LevelIn(std::string_view window, LevelReading& reading, ReadLevel&& read_level) {
+  if (!reading.Present) return -1;  // else the field lies within the window
+  if (reading.Length == 1) {
+    int& level = reading.OfByte[static_cast<uint8_t>(window[reading.Start])];
+    if (level == kUnknown) level = read_level(reading.Field);
+    return level;
+  }
+  const std::string_view bytes(window.data() + reading.Start, reading.Length);
+  if (const auto known = reading.Known.find(bytes); known != reading.Known.end()) return known->second;
+  return reading.Known.emplace(std::string(bytes), read_level(reading.Field)).first->second;
+}
+
+std::string_view WordIn(std::string_view window, const WordSpan& span) {
+  // A span present lies within the window.
+  return span.Present ? WithoutFillingBlanks(std::string_view(window.data() + span.Start, span.Length))
+                      : std::string_view();
+}
+
+// The pair of a record: its flag and its window, the bytes after the flag.
+template <typename ReadLevel>
+PairState PairIn(uint8_t flag, std::string_view window, PairReading& reading, ReadLevel&& read_level) {
+  const int level_de = LevelIn(window, reading.LevelDE, read_level);
+  const int level_ed = LevelIn(window, reading.LevelED, read_level);
+  return PairStateOf(WordIn(window, reading.Esperanto), WordIn(window, reading.German), level_de, level_ed,
+                     flag == kDeletedFlag);
+}
+
+// `word` copied to the end of `words`, whose room never runs out (see
+// KeepMergePairsOfBlock), as a view there.
+std::string_view KeptWord(std::string& words, std::string_view word) {
+  const size_t start = words.size();
+  words.append(word);
+  return std::string_view(words).substr(start, word.size());
+}
+
+// Whether their field holds a value in the same bytes as ours would.
+bool SameField(const WordTable& ours, const WordTable& theirs, const char* field) {
+  const int our_index = FindField(ours, field);
+  const int their_index = FindField(theirs, field);
+  return our_index >= 0 && their_index >= 0 && ours.Fields[our_index].FieldType == theirs.Fields[their_index].FieldType &&
+         ours.Fields[our_index].Length == theirs.Fields[their_index].Length &&
+         ours.Fields[our_index].Decimals == theirs.Fields[their_index].Decimals;
+}
+
+// The bytes of a part of their pair as our field `field` of `length` holds it.
+std::string WrittenAnew(const MergeTable& ours, const PairState& pair, int part, size_t length) {
+  std::string bytes;
+  if (part == kPartEsperanto || part == kPartGerman) {
+    bytes = part == kPartEsperanto ? EsperantoOf(pair) : GermanOf(pair);  // fits: the rules saw to it
+  } else if (const int level = part == kPartLevelDE ? pair.LevelDE : pair.LevelED; level >= 0) {
+    bytes = StoredLevelText(ours.Layout, kPartFields[part], level);
+  }
+  bytes.resize(length, ' ');
+  return bytes;
+}
+
+// How their parts go into our records, found once for the merge rather
+// than by field name for every part taken: per word and level part, the
+// place of our field (flag counted), and whether their field is like ours,
+// so that its bytes are copied as they stand.
+struct PartPlace {
+  bool InOurs = false;           // our layout has the field
+  size_t Start = 0, Length = 0;  // our field
+  bool AsItStands = false;       // their field is like ours
+  size_t TheirStart = 0;         // their field, when it is
+};
+
+struct TheirPartsInOurs {
+  const MergeTable& Ours;
+  const MergeTable& Theirs;
+  PartPlace Places[kPairParts - 1];
+};
+
+TheirPartsInOurs PlacesOfParts(const MergeTable& ours, const MergeTable& theirs) {
+  TheirPartsInOurs into{ours, theirs, {}};
+  for (int part = 0; part < kPairParts - 1; ++part) {
+    PartPlace& place = into.Places[part];
+    const char* field = kPartFields[part];
+    place.InOurs = FieldSpan(ours.Layout, field, place.Start, place.Length);
+    size_t their_length = 0;
+    place.AsItStands = SameField(ours.Layout, theirs.Layout, field) &&
+                       FieldSpan(theirs.Layout, field, place.TheirStart, their_length);
+  }
+  return into;
+}
+
+// Puts part `part` of their record `t` into `record`, RecordLength bytes
+// in our layout.
+void PutTheirPart(const TheirPartsInOurs& into, int32_t t, int part, uint8_t* record) {
+  const std::string_view their_record = BlockRecordBytes(into.Theirs.Records, t + 1);
+  if (part == kPartFlag) {
+    record[0] = static_cast<uint8_t>(their_record[0]);
+    return;
+  }
+  const PartPlace& place = into.Places[part];
+  if (!place.InOurs) return;
+  if (place.AsItStands) {
+    std::memcpy(record + place.Start, their_record.data() + place.TheirStart, place.Length);
+  } else {
+    std::memcpy(record + place.Start, WrittenAnew(into.Ours, into.Theirs.Pairs[size_t(t)], part, place.Length).data(),
+                place.Length);
+  }
+}
+
+void PutTheirParts(const TheirPartsInOurs& into, const MergedPair& merged, uint8_t* record) {
+  for (int part = 0; part < kPairParts; ++part) {
+    if (merged.From[part] == Side::kTheirs) PutTheirPart(into, merged.TheirsIndex, part, record);
+  }
+}
+
+// Whether a record of theirs can be taken whole: the same fields in the same places.
+bool SameLayout(const MergeTable& ours, const MergeTable& theirs) {
+  return ours.Layout.RecordLength == theirs.Layout.RecordLength && ours.Header.size() == theirs.Header.size() &&
+         std::memcmp(ours.Header.data() + kHeaderSize, theirs.Header.data() + kHeaderSize,
+                     ours.Header.size() - kHeaderSize) == 0;
+}
+
+// Appends the record of a pair only theirs has, in our layout.
+void AppendTheirRecord(const TheirPartsInOurs& into, bool same_layout, const MergedPair& merged,
+                       RecordBytesBuffer& records) {
+  const std::string_view their_record = BlockRecordBytes(into.Theirs.Records, merged.TheirsIndex + 1);
+  if (same_layout) {
+    records.insert(records.end(), their_record.begin(), their_record.end());
+    return;
+  }
+  const size_t length = into.Ours.Layout.RecordLength;
+  records.resize(records.size() + length, kBlank);
+  PutTheirParts(into, merged, records.data() + records.size() - length);
+}
+
+// Our pairs' records, built in the place of our records so that a full
+// table is not copied once more: each of ours that stays moves up to its
+// place in the merged table, which never lies after it, so no record is
+// overwritten before it has moved. Returns how many pairs they are: the
+// pairs only theirs has follow them.
+size_t PlaceOurRecords(MergeTable& ours, const TheirPartsInOurs& into, const std::vector<MergedPair>& pairs) {
+  uint8_t* records = ours.Records.Bytes.data();
+  const size_t length = ours.Layout.RecordLength;
+  size_t placed = 0;
+  for (; placed < pairs.size() && pairs[placed].OursIndex >= 0; ++placed) {
+    uint8_t* record = records + placed * length;
+    const uint8_t* ours_record = records + size_t(pairs[placed].OursIndex) * length;
+    if (ours_record != record) std::memmove(record, ours_record, length);  // up to the first pair that left, all stay put
+    PutTheirParts(into, pairs[placed], record);
+  }
+  return placed;
+}
+
+// The records of the pairs from `first` on, which only theirs has.
+RecordBytesBuffer TheirRecords(const TheirPartsInOurs& into, const std::vector<MergedPair>& pairs, size_t first) {
+  RecordBytesBuffer records;
+  records.reserve((pairs.size() - first) * into.Ours.Layout.RecordLength);
+  const bool same_layout = SameLayout(into.Ours, into.Theirs);
+  for (size_t i = first; i < pairs.size(); ++i) AppendTheirRecord(into, same_layout, pairs[i], records);
+  return records;
+}
+
+std::string_view AsRun(const uint8_t* bytes, size_t count) { return {reinterpret_cast<const char*>(bytes), count}; }
+
+}  // namespace
+
+WordTable LayoutOf(const WordTable& table) {
+  WordTable layout = table;
+  layout.TableFile = -1;
+  layout.CurrentRecord = 0;
+  layout.Modified = false;
+  layout.RecordBuffer.assign(size_t{table.RecordLength} + 1, kBlank);
+  return layout;
+}
+
+void ReadMergePairs(MergeTable& table) {
+  PairReading reading = ReadingOf(table.Layout);
+  const RecordBlock& records = table.Records;
+  // The levels are read in the layout's record window, which holds any record of the table.
+  table.Layout.RecordCount = std::max(table.Layout.RecordCount, records.First + records.Count - 1);
+  table.Pairs.reserve(size_t(records.Count));
+  for (int32_t k = records.First; k < records.First + records.Count; ++k) {
+    const std::string_view record = BlockRecordBytes(records, k);
+    table.Pairs.push_back(PairIn(static_cast<uint8_t>(record[0]), record.substr(1), reading, [&](const char* field) {
+      LoadBlockRecord(table.Layout, records, k);
+      return ReadLevelOf(table.Layout, field);
+    }));
+  }
+}
+
+void KeepMergePairsOfBlock(MergeTable& base, WordTable& handle, const RecordBlock& block, int32_t records) {
+  PairReading reading = ReadingOf(handle);
+  if (base.Pairs.empty()) {
+    // Room for the longest words of every record: no word moves once kept.
+    base.Words.reserve(size_t(std::max(records, 0)) * (reading.Esperanto.Length + reading.German.Length));
+    base.Pairs.reserve(size_t(std::max(records, 0)));
+  }
+  for (int32_t k = block.First; k < block.First + block.Count; ++k) {
+    const std::string_view record = BlockRecordBytes(block, k);
+    const PairState pair = PairIn(static_cast<uint8_t>(record[0]), record.substr(1), reading, [&](const char* field) {
+      LoadBlockRecord(handle, block, k);
+      return ReadLevelOf(handle, field);
+    });
+    base.Pairs.push_back(PairStateOf(KeptWord(base.Words, EsperantoOf(pair)), KeptWord(base.Words, GermanOf(pair)),
+                                     pair.LevelDE, pair.LevelED, pair.Deleted));
+  }
+}
+
+MergeLimits LimitsOf(const MergeTable& ours) {
+  size_t start = 0, esperanto = 0, german = 0;
+  FieldSpan(ours.Layout, kEsperantoField, start, esperanto);
+  FieldSpan(ours.Layout, kGermanField, start, german);
+  return {esperanto, german, kMaxWordRecords};
+}
+
+MergedTable MergedTableOf(MergeTable& ours, const MergeTable& theirs, const std::vector<MergedPair>& pairs,
+                          const CalendarDate& date) {
+  MergedTable merged;
+  const TheirPartsInOurs into = PlacesOfParts(ours, theirs);
+  const size_t placed = PlaceOurRecords(ours, into, pairs);
+  ours.Pairs.clear();  // their words were in the records that moved
+  merged.Added = TheirRecords(into, pairs, placed);
+  merged.Header = HeaderAnew(ours.Header, static_cast<int32_t>(pairs.size()), date);
+  merged.Runs = {AsRun(ours.Records.Bytes.data(), placed * ours.Layout.RecordLength),
+                 AsRun(merged.Added.data(), merged.Added.size())};
+  return merged;
+}
+
+std::vector<std::string_view> MergedTableBytes(const MergedTable& merged) {
+  static const char marker = static_cast<char>(kEndOfFileMarker);
+  std::vector<std::string_view> pieces{merged.Header};
+  pieces.insert(pieces.end(), merged.Runs.begin(), merged.Runs.end());
+  pieces.emplace_back(&marker, 1);
+  return pieces;
+}
