@@ -13,6 +13,7 @@ import zipfile
 import pytest
 
 from tool_helpers import BUILD, file_state, program_form, records_of, run_tool
+from word_tables import word_table_bytes
 
 FILE_ERROR = 3
 
@@ -558,3 +559,58 @@ def test_a_package_made_to_harm_is_refused_within_bounds(tmp_path, table, what, 
     assert (code, out) == (FILE_ERROR, ""), what
     assert reason in err, err
     assert file_state(table) == before
+
+
+# --- KVTML out ---------------------------------------------------------------
+
+EXPORTED_PAIRS = [
+    # (Esperanto as stored, German, F12, F21)
+    ("^sipo", "Schiff", 0, 9), ("a\u00fato & bus<o>", "Auto & \"Bus\"", 3, 7), ("Eúropo", "Europa", 8, 1),
+    ("#1", "eins", 5, 5), ("  spaco", "Gr\u00fc\u00dfe", 1, 2), ("hundo", "Hund", 9, 0),
+]
+
+
+def test_export_kvtml_is_read_by_debians_reader_and_comes_back_byte_for_byte(tmp_path):
+    table = tmp_path / "vortoj.dbf"
+    table.write_bytes(word_table_bytes(EXPORTED_PAIRS, width=30))
+    code, out, err = run_tool("export", table, "--kvtml")
+    assert (code, err) == (0, "")
+    vocabulary = tmp_path / "vortoj.kvtml"
+    vocabulary.write_text(out, encoding="utf-8")
+    identifiers, entries = probe_kvtml(vocabulary)
+    assert identifiers == [("Esperanto", "eo"), ("Deutsch", "de")]
+    letters = {"^s": "\u015d", "\u00fa": "\u016d"}
+
+    def shown(word):
+        for stored, letter in letters.items():
+            word = word.replace(stored, letter)
+        return word.strip()
+    assert [(e[0][0], e[0][1], e[1][0], e[1][1]) for e in entries] == [
+        (shown(eo), str(min(f12, 7)), de.strip(), str(min(f21, 7))) for eo, de, f12, f21 in EXPORTED_PAIRS]
+    copy = tmp_path / "kopio.dbf"
+    assert run_tool("new", copy, "--width", "30")[0] == 0
+    code, report, err = run_tool("import", copy, vocabulary)
+    assert (code, err) == (0, ""), err
+    assert f"{len(EXPORTED_PAIRS)} pairs stored, 0 lines not stored" in report
+    assert records_of(copy) == records_of(table)
+
+
+def test_export_kvtml_of_the_sample_table_round_trips(tmp_path):
+    sample = os.path.join(BUILD, "examples", "vortaro.dbf")
+    code, out, err = run_tool("export", sample, "--kvtml")
+    assert code == 0
+    vocabulary = tmp_path / "vortaro.kvtml"
+    vocabulary.write_text(out, encoding="utf-8")
+    assert len(probe_kvtml(vocabulary)[1]) == len(records_of(sample))
+    copy = tmp_path / "kopio.dbf"
+    assert run_tool("new", copy)[0] == 0
+    assert run_tool("import", copy, vocabulary)[0] == 0
+    assert records_of(copy) == records_of(sample)
+
+
+def test_export_kvtml_refuses_the_options_of_lists(tmp_path):
+    table = tmp_path / "vortoj.dbf"
+    table.write_bytes(word_table_bytes(EXPORTED_PAIRS[:1]))
+    code, out, err = run_tool("export", table, "--kvtml", "--tsv")
+    assert (code, out) == (2, "")
+    assert "--kvtml writes a vocabulary" in err
