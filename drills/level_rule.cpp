@@ -6,6 +6,7 @@
 #include "shell/review_notes.h"
 #include "shell/run_levels.h"
 #include "shell/shell_state.h"
+#include "shell/table_replacement.h"
 
 namespace {
 
@@ -21,6 +22,14 @@ void StepLevel(int direction, int old_level, bool right) {
   if (old_level < 0 || old_level >= kLevels) return;
   CountVerdict(direction, right);
   const int new_level = LevelAfter(old_level, right);
+  const UnwrittenChange verdict{TheTable.CurrentRecord, direction, new_level};
+  if (RunTableReplaced()) {
+    // A table replaced under the run takes the verdict into the new table;
+    // the line is noted first, while the record asked is still the current one.
+    NoteReview(direction, old_level, new_level, right);
+    CarryIntoReplacedTable(&verdict);
+    return;
+  }
   if (new_level != old_level) MoveToLevel(direction, old_level, new_level);
   // After the level's write: a run killed between the two keeps the level
   // and loses the line, never the reverse.

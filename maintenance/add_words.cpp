@@ -8,6 +8,7 @@
 #include "shell/prompts.h"
 #include "shell/run_levels.h"
 #include "shell/shell_state.h"
+#include "shell/table_replacement.h"
 #include "table/record_blocks.h"
 #include "text/code_pages.h"
 
@@ -63,6 +64,9 @@ Decision AskDecision() {
 // warning on the menus' last row tells the learner that changes are lost.
 // Its words come as the table stores them (StoredPair).
 void StorePair(const NewWordPair& pair) {
+  // A table replaced under the run takes the pair into the new table.
+  const UnwrittenChange added{0, 0, 0, &pair};
+  if (CarryOverReplacedTable(&added)) return;
   if (StoreWordPair(TheTable, pair) != StoreOutcome::kTableFull) CountNewPair(pair);
 }
 
@@ -182,7 +186,7 @@ bool EnterOnePair() {
   switch (AskDecision()) {
     case Decision::kStore:
       StorePair(stored);
-      return !AddingRefused();
+      return !AddingRefused() && !TableWasReplaced();  // the main menu says what happened
     case Decision::kDrop:
       return true;
     default:

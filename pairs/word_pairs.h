@@ -131,6 +131,9 @@ StoreOutcome StoreWordPair(WordTable& table, const NewWordPair& pair);
 // 80 characters; cut at 255. A stored word thus fills any field of up to 81
 // characters with blanks, whatever the storage puts behind a short text.
 std::string PaddedWord(std::string word);
+// A stored word without the blanks that fill its field (as GetValue reads
+// a character field), as a view into it.
+std::string_view WithoutFillingBlanks(std::string_view text);
 // `level` as the level field `field` of `table` holds a new pair's level:
 // the digit right-aligned, with blanks before it in a field wider than one
 // character, since a number followed by blanks would read back as 0.

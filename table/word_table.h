@@ -191,9 +191,10 @@ void AppendRecord(WordTable& table);
 // Appends `count` records given whole (deletion flag and field bytes,
 // RecordLength bytes each) for the table tool, which is not bound to one
 // record at a time: one write of them all with the end-of-file marker
-// behind, but for their first byte, then one write of the header's count,
-// then the first byte over the old marker. Only the records that reached
-// the file whole, and whose count and first byte reached it, are counted;
+// behind, but for their first byte, then the first byte over the old
+// marker, then one write of the header's count (the reason for the order
+// is in field_writing.cpp). Only the records that reached the file whole,
+// and whose first byte and count reached it, are counted;
 // the marker then stands behind the last of them. Returns how many were
 // appended; TableStatus tells why fewer. Leaves no current record.
 int32_t AppendRecordBlock(WordTable& table, const uint8_t* records, int32_t count);

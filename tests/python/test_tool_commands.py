@@ -230,6 +230,7 @@ def test_check_verdicts(table, tmp_path):
     code, out, _ = run_tool("check", table)
     assert code == 0
     assert out.splitlines() == [f"{table}: a word table of 0 records; nothing is wrong",
+                                "  code page: code page 437, as header byte 29 (the language driver, 0x01) names it",
                                 "  note: the end-of-file marker 0x1A is missing after the last record"
                                 " (it is optional; an import writes it)"]
 
