@@ -194,3 +194,45 @@ TEST_F(ToolFaultTest, CheckOfAMissingFileIsAFileError) {
 }
 
 }  // namespace
+
+namespace {
+
+// Fails the one positioned read that takes `count` bytes from `position`:
+// the block read of import's look for the pairs the table holds already.
+size_t failing_count = 0;
+off_t failing_position = 0;
+ssize_t ReadFailingOneBlock(int file, void* buffer, size_t count, off_t position) {
+  if (count == failing_count && position == failing_position) {
+    errno = EIO;
+    return -1;
+  }
+  return kPosixFileOps.ReadAt(file, buffer, count, position);
+}
+
+}  // namespace
+
+// A read that fails while import looks for the pairs the table holds
+// already refuses the import: taking the unread records for empty would
+// store every pair of the list a second time.
+TEST_F(ToolFaultTest, FailedReadWhileLookingForHeldPairsStoresNothing) {
+  std::vector<WordPair> pairs;
+  std::string list;
+  for (int n = 1; n <= 100; ++n) {
+    pairs.push_back({"vorto" + std::to_string(n), "Wort" + std::to_string(n), "1", "1"});
+    list += "vorto" + std::to_string(n) + ",Wort" + std::to_string(n) + "\n";
+  }
+  const std::string bytes = WordTableBytes(pairs);
+  WriteFileBytes(path_, bytes);
+  WriteFileBytes(directory_ + "/list.csv", list);
+  failing_count = 100 * 83;
+  failing_position = 161;
+  FileOps.ReadAt = ReadFailingOneBlock;
+  const Outcome outcome = RunSubcommand(RunImport, {path_, directory_ + "/list.csv"});
+  FileOps = kPosixFileOps;
+  EXPECT_EQ(outcome.ExitCode, kExitFileError);
+  EXPECT_NE(outcome.Err.find("nothing imported: record 1 of the table cannot be read to find the pairs it holds "
+                             "already"),
+            std::string::npos)
+      << outcome.Err;
+  EXPECT_EQ(ReadFileBytes(path_), bytes);
+}

@@ -148,7 +148,7 @@ bool WriteRecords(ReadOnlyTable& table, const ExportStyle& style, std::string& f
     if (!written) return;
     AppendRecordLine(record, fields, flag, style, word, out);
     if (out.size() >= kWriteBytes) write_out();
-  });
+  }) == 0;
   write_out();
   if (!written) {
     ReportOutputFailure();

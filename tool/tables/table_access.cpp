@@ -95,10 +95,10 @@ int WalkTableBlocksForLooking(const std::string& name, const char* subcommand, s
   WordTable handle;
   OpenReadingHandle(table, handle);
   int32_t failed = 0;
-  const bool read = ForEachRecordBlock(handle, table.Layout.RecordCount, failed, [&](const RecordBlock& block) { visit(handle, block); });
-  const int16_t status = TableStatus;
+  const int16_t status =
+      ForEachRecordBlock(handle, table.Layout.RecordCount, failed, [&](const RecordBlock& block) { visit(handle, block); });
   CloseReadOnlyTable(table);
-  if (!read) {
+  if (status != 0) {
     ReportError("cannot read " + path + ": " + ReadFailure(status));
     return kExitFileError;
   }

@@ -149,11 +149,11 @@ int RunEdit(const std::vector<std::string>& arguments) {
   // not changed are written back as they were read, never after a read
   // that failed.
   RecordBlock record;
-  ReadRecordBlock(table, k, 1, record);
-  if (TableStatus == 0) LoadBlockRecord(table, record, k);
-  if (TableStatus != 0) {
+  int16_t status = ReadRecordBlock(table, k, 1, record);
+  if (status == 0) status = LoadBlockRecord(table, record, k);
+  if (status != 0) {
     ReportError("cannot edit " + image.Path + ": record " + std::to_string(k) + " cannot be read: " +
-                DescribeTableStatus(TableStatus));
+                DescribeTableStatus(status));
     CloseTable(table);
     return kExitFileError;
   }
