@@ -136,14 +136,23 @@ bool NameStillLeadsToLockedFile(const std::string& path, const FileReplacement& 
 // After the rename the new file is in place; a directory that cannot be
 // synced is told, since the rename may not outlast a power cut.
 ReplaceOutcome SyncDirectory(const std::string& path, std::string& failure) {
-  const int directory = FileOps.Open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  const bool synced = directory >= 0 && FileOps.Sync(directory) == 0;
-  if (!synced) failure = Reason("its directory could not be synced");
-  if (directory >= 0) FileOps.Close(directory);
-  return synced ? ReplaceOutcome::kReplaced : ReplaceOutcome::kReplacedNotDurable;
+  if (const int error = SyncDirectoryOf(path); error != 0) {
+    errno = error;
+    failure = Reason("its directory could not be synced");
+    return ReplaceOutcome::kReplacedNotDurable;
+  }
+  return ReplaceOutcome::kReplaced;
 }
 
 }  // namespace
+
+int SyncDirectoryOf(const std::string& path) {
+  const int directory = FileOps.Open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directory < 0) return errno;
+  const int error = FileOps.Sync(directory) == 0 ? 0 : errno;
+  FileOps.Close(directory);
+  return error;
+}
 
 bool NameLeadsToFile(const char* path, int file, int& error) {
   struct stat named {}, open {};

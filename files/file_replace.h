@@ -52,6 +52,10 @@ struct FileReplacement {
 ReplaceOutcome ReplaceFile(const FileReplacement& replacement, const std::vector<std::string_view>& pieces,
                            std::string& failure);
 
+// Syncs the directory that `path` lies in, so that a name just made or
+// renamed there lasts: 0, or the errno of the step that failed.
+int SyncDirectoryOf(const std::string& path);
+
 // Whether the name `path` leads to the open `file`: the same device and
 // inode, and the file still has a name. False with `error` 0 when it does
 // not (also when the name is gone), false with the errno of a status call

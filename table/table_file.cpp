@@ -115,6 +115,17 @@ void OpenTableOnFile(WordTable& table, int file, const FoundLayout& layout) {
   TableStatus = status;
 }
 
+int16_t SyncTable(WordTable& table) {
+  if (table.TableFile < 0) return kFileNotOpen;
+  if (table.Modified) {
+    if (const int16_t status = RewriteHeader(table); status != 0) return status;
+  }
+  if (FileOps.Sync(table.TableFile) != 0) return StatusOfErrno();
+  // What CloseTable would write is on the disk already.
+  table.Modified = false;
+  return 0;
+}
+
 void CloseTable(WordTable& table) {
   ReleaseBuffer(table);
   if (table.TableFile < 0) {

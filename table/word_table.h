@@ -162,6 +162,11 @@ void OpenTable(WordTable& table, const std::string& name);
 // record count when the table was written to, closes the file and releases
 // the record buffer.
 void CloseTable(WordTable& table);
+// For the table tool, whose exit promises what reached the disk: brings the
+// header's date and count up to date as CloseTable does, then the file's
+// bytes to the disk (fsync). Returns 0, or the failed step's status (a
+// failed header write is noted in WriteFailure too); the table stays open.
+int16_t SyncTable(WordTable& table);
 
 // Makes record k current and loads its window; -1 when k is outside 1..RecordCount.
 void GoToRecord(WordTable& table, int32_t k);

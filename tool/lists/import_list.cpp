@@ -69,7 +69,8 @@ constexpr const char* kImportHelp =
     "                     before a cell is taken off\n"
     "A table whose header byte 29 names another code page than 437 takes no words.\n"
     "Exit code 0 when every line was stored, 1 when some were not, 2 for a wrong\n"
-    "command line, 3 when a file cannot be used.\n";
+    "command line, 3 when a file cannot be used, 4 when the pairs were stored but\n"
+    "could not be brought to the disk.\n";
 
 constexpr int kDefaultStartLevel = 1;
 
@@ -386,6 +387,8 @@ int ImportInto(const std::string& path, int list, const std::string& list_name,
   }
   ImportTally tally;
   ImportWordList(list, list_name, table, options, std::cerr, tally);
+  // What was stored reaches the disk before the exit says so.
+  const int16_t synced = tally.Stored > 0 ? SyncTable(table) : 0;
   CloseTable(table);  // brings the header's record count and date up to date
   if (!tally.ListRefusal.empty()) {
     ReportError("nothing imported: " + tally.ListRefusal);
@@ -407,6 +410,7 @@ int ImportInto(const std::string& path, int list, const std::string& list_name,
                 " stored before");
     return kExitFileError;
   }
+  if (const int not_durable = ReportIfNotDurable(path, synced)) return not_durable;
   return tally.Rejected > 0 ? kExitIncomplete : kExitSuccess;
 }
 

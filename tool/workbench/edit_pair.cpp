@@ -160,6 +160,7 @@ int RunEdit(const std::vector<std::string>& arguments) {
   const std::string before = ShownPair("before", image, table.RecordBuffer, k);
   ApplyChanges(table, changes);
   const std::vector<uint8_t> after = table.RecordBuffer;  // as written, when every write went well
+  const int16_t synced = WriteFailure == 0 ? SyncTable(table) : 0;
   CloseTable(table);
   if (WriteFailure != 0) {
     std::fputs(before.c_str(), stdout);
@@ -169,5 +170,5 @@ int RunEdit(const std::vector<std::string>& arguments) {
   // The pair before and after is the one record of the edit: a script that
   // saw no output would otherwise edit again.
   ShowRecordOfAChange(before + ShownPair("after", image, after, k), "the pair before and after it");
-  return kExitSuccess;
+  return ReportIfNotDurable(image.Path, synced);
 }
