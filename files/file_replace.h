@@ -37,9 +37,7 @@ struct FileReplacement {
   // The old file, open and locked by the caller, or -1 for a file that
   // nobody locks (a picture, the progress file). With a locked file, the
   // name must still lead to it just before the rename, since a program
-  // that takes no lock may have replaced or removed it meanwhile; and
-  // this process's own leftovers are removed too, since the lock says
-  // that no replacement of ours writes one now.
+  // that takes no lock may have replaced or removed it meanwhile.
   int LockedFile = -1;
   const char* What = "file";  // what the file is in a failure's words: "table", "file"
 };

@@ -165,7 +165,7 @@ TEST_F(ToolFaultTest, FailedSvgWriteInHistoryIsReported) {
   } cases[] = {
       {"create fails", {.error = ENOSPC, .fail_kind = FileCall::kCreate, .fail_call = 1}, "No space left on device"},
       {"write fails", {.error = ENOSPC, .fail_kind = FileCall::kWriteAt, .fail_call = 1}, "No space left on device"},
-      {"close fails", {.error = EIO, .fail_kind = FileCall::kClose, .fail_call = 2}, "Input/output error"},
+      {"sync fails", {.error = EIO, .fail_kind = FileCall::kSync, .fail_call = 1}, "Input/output error"},
   };
   // The picture goes to a fresh file beside it, renamed over it: a failure
   // leaves the old picture whole and nothing beside it.

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <vector>
 
+#include "files/leftover_files.h"
 #include "pairs/word_pairs.h"
 #include "table/read_only_table.h"
 #include "table/record_blocks.h"
@@ -374,6 +375,7 @@ int ImportInto(const std::string& path, int list, const std::string& list_name,
   }
   FoundLayout layout;
   if (!CheckTableForImport(file.Descriptor, size, path, layout)) return kExitFileError;
+  RemoveLeftoverFiles(path);  // what killed rewrites of the table left
   WordTable table;
   OpenTableOnFile(table, file.Release(), layout);
   // A table without the optional end-of-file marker ends one byte before the

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "files/leftover_files.h"
 #include "pairs/word_pairs.h"
 #include "pairs/word_table_check.h"
 #include "table/read_only_table.h"
@@ -121,6 +122,9 @@ int OpenForChange(const std::string& name, const char* verb, WordTable& table, T
     if (table.TableFile >= 0) CloseTable(table);
     return kExitFileError;
   }
+  // Whatever the change turns out to be (pack and dedupe may find none),
+  // what killed rewrites of this table left goes now.
+  RemoveLeftoverFiles(image.Path);
   image.Fields = table;
   std::string failure = WhyNoWordTable(table, image.Path);
   const auto header_length = static_cast<uint16_t>(table.DataStart - 1);
