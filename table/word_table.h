@@ -53,6 +53,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "table/table_layout.h"
@@ -152,9 +153,13 @@ extern constinit thread_local const char* TableRefusal;
 // learner that a change did not reach the disk.
 extern constinit thread_local int16_t WriteFailure;
 
-// The file that OpenTable opens for `name`: ".dbf" appended when the name
-// holds no "." at all (a point in a directory part counts).
+// The file that OpenTable opens for `name`: ".dbf" appended when the last
+// component of the path holds no "." (a point in a directory part, as in
+// "./vortoj" or "x.y/vortoj", does not count).
 std::string TableFileName(const std::string& name);
+// The last component of the path `name`: what follows its last "/", the
+// whole name when it holds none.
+std::string_view LastPathComponent(std::string_view name);
 // Opens the existing file `name` (".dbf" added when the name holds no ".")
 // for reading and writing and loads record 1.
 void OpenTable(WordTable& table, const std::string& name);

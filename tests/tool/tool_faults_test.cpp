@@ -93,7 +93,8 @@ TEST_F(ToolFaultTest, FailedCreateOrWriteInNewLeavesNoTable) {
 
 TEST_F(ToolFaultTest, FailedReadInCheckIsReportedAndChangesNothing) {
   const struct {
-    int failing_read;   // 1 header, 2 descriptors, 3 the byte after the records, 4 record 1
+    int failing_read;   // 1 header, 2 descriptors, 3 the byte after the records, 4 the words for their
+                        // code page, 5 record 1
     int exit_code;
     const char* told;   // part of standard error, or of check's report on standard output
     bool reported;      // whether check's report tells it
@@ -101,7 +102,8 @@ TEST_F(ToolFaultTest, FailedReadInCheckIsReportedAndChangesNothing) {
       {1, kExitFileError, "nelvas-table: cannot read %s: Input/output error\n", false},
       {2, kExitFileError, "nelvas-table: cannot read %s: Input/output error\n", false},
       {3, kExitFileError, "  the byte after the last record cannot be read\n", true},
-      {4, kExitFileError, "  record 1 cannot be read\n", true},
+      {4, kExitFileError, "  the words of its records cannot be read\n", true},
+      {5, kExitFileError, "  record 1 cannot be read\n", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.failing_read);
@@ -197,12 +199,14 @@ TEST_F(ToolFaultTest, CheckOfAMissingFileIsAFileError) {
 
 namespace {
 
-// Fails the one positioned read that takes `count` bytes from `position`:
-// the block read of import's look for the pairs the table holds already.
+// Fails the positioned reads that take `count` bytes from `position` after
+// the first (the look at the words' code page reads them first): the block
+// read of import's look for the pairs the table holds already.
 size_t failing_count = 0;
 off_t failing_position = 0;
+int matching_reads = 0;
 ssize_t ReadFailingOneBlock(int file, void* buffer, size_t count, off_t position) {
-  if (count == failing_count && position == failing_position) {
+  if (count == failing_count && position == failing_position && ++matching_reads > 1) {
     errno = EIO;
     return -1;
   }
@@ -226,6 +230,7 @@ TEST_F(ToolFaultTest, FailedReadWhileLookingForHeldPairsStoresNothing) {
   WriteFileBytes(directory_ + "/list.csv", list);
   failing_count = 100 * 83;
   failing_position = 161;
+  matching_reads = 0;
   FileOps.ReadAt = ReadFailingOneBlock;
   const Outcome outcome = RunSubcommand(RunImport, {path_, directory_ + "/list.csv"});
   FileOps = kPosixFileOps;

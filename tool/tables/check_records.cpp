@@ -71,6 +71,7 @@ struct RecordFindings {
   uint8_t FirstStrangeFlag = 0;              // the flag of the first of them
   WordFieldIndices Fields{-1, -1, -1, -1};   // the descriptors, found once for the walk
   bool BeyondAscii = false;                  // some word holds a byte of 0x80 or above
+  CodePage Page = CodePage::kCodePage437;    // the code page the words were judged to be in
 };
 
 bool HoldsByteBeyondAscii(std::string_view bytes) {
@@ -162,7 +163,9 @@ void AddRecordProblems(RecordFindings& found, std::vector<TableProblem>& problem
                             " as kept, other readers read the table otherwise (dbfread ends it at a 0x1A, "
                             "python3-dbf refuses it); repair sets such flags to blank"});
   }
-  if (found.Utf8Total > 0) {
+  // In a table of UTF-8 they are its letters; in one of code page 437 the
+  // trainer shows them as two or three other letters each.
+  if (found.Utf8Total > 0 && found.Page == CodePage::kCodePage437) {
     problems.push_back({ProblemKind::kWarning,
                         "the words of " + RecordList(found.Utf8, found.Utf8Total) +
                             " hold UTF-8 bytes: the trainer shows them as other letters (the table takes code page 437)"});
@@ -188,12 +191,14 @@ std::string HexByte(int byte) {
 void FindAllRecordProblems(ReadOnlyTable& table, int most_reported, std::vector<TableProblem>& problems) {
   RecordFindings found;
   found.MostReported = most_reported;
+  found.Page = table.WordCodePage;
   if (!WalkRecords(table, found, problems)) return;
   AddRecordProblems(found, problems);
   AddControlProblems(found, problems);
   // A table that names no code page serves the trainer and the tool, but
   // readers that go by the byte take its letters for ASCII and fail.
-  if (table.Layout.Header[kLanguageDriverAt] == 0 && found.BeyondAscii) {
+  // The marking applies only where the words were found to be code page 437.
+  if (table.Layout.Header[kLanguageDriverAt] == 0 && found.BeyondAscii && found.Page == CodePage::kCodePage437) {
     problems.push_back({ProblemKind::kNote,
                         "header byte 29 (the language driver) names no code page, so dbfread, python3-dbf and "
                         "in2csv fail on its letters beyond ASCII unless told cp437; \"nelvas-table repair "
