@@ -5,6 +5,7 @@
 
 #include "pairs/word_pairs.h"
 #include "speech/word_text.h"
+#include "text/code_pages.h"
 #include "tool/command_line.h"
 #include "tool/language/aspell_pipe.h"
 #include "tool/tables/table_access.h"
@@ -40,7 +41,9 @@ struct LanguageCheck {
 void CollectEntries(TableImage& image, LanguageCheck& check) {
   for (int32_t k = 1; k <= image.RecordCount; ++k) {
     LoadImageRecord(image, k);
-    std::string text = check.ForDictionary(StoredWord(image, check.Field));
+    // In the program's form first, whatever the table's code page.
+    const std::string word = StoredAsProgramForm(image.Fields.WordCodePage, StoredWord(image, check.Field));
+    std::string text = check.ForDictionary(word);
     if (!text.empty()) check.Entries.push_back(SpellingEntry{k, std::move(text)});
   }
 }
