@@ -69,7 +69,7 @@ void StorePair(const NewWordPair& pair) {
 // field list, so that TableStatus stays as the last storage call left it.
 int FieldWidth(const char* name) {
   for (int i = 0; i < TheTable.FieldCount; ++i) {
-    if (TheTable.Fields[i].Name == name) return TheTable.Fields[i].Length;
+    if (SameFieldName(TheTable.Fields[i].Name, name)) return TheTable.Fields[i].Length;
   }
   return 0;
 }

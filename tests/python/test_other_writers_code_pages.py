@@ -146,16 +146,20 @@ def add_pair_in_the_trainer(directory, esperanto, german):
         term.wait_for(MAIN_MENU_END)
         assert term.line(25) == ""
         term.send("7")
-        term.wait_for("Aldonu novan vorton (")
+        term.wait_for(lambda t: t.line(1).startswith("Aldonu novan vorton (") and t.line(4) == "(E) =")
+        number = int(term.line(1).split("(")[1].split(")")[0])
         term.send(esperanto + "\r")
-        term.wait_for("(D) = ")
+        term.wait_for(lambda t: t.line(5) == "(D) =")
         term.send(german + "\r")
-        term.wait_for("Korekte ?  (Jes/No/Finu) :")
+        term.wait_for(lambda t: t.line(13) == "Korekte ?  (Jes/No/Finu) :")
         assert term.line(10) == "(D) = " + german
+        # Keys typed ahead are discarded: each waits for its prompt.
         term.send("j")
-        term.wait_for(lambda t: t.line(1).startswith("Aldonu novan vorton ("))
-        term.send("\r\r")
-        term.wait_for("Korekte ?  (Jes/No/Finu) :")
+        term.wait_for(lambda t: t.line(1).startswith(f"Aldonu novan vorton ({number + 1})") and t.line(4) == "(E) =")
+        term.send("\r")
+        term.wait_for(lambda t: t.line(5) == "(D) =")
+        term.send("\r")
+        term.wait_for(lambda t: t.line(13) == "Korekte ?  (Jes/No/Finu) :")
         term.send("f")
         term.wait_for(MAIN_MENU_END)
         term.send("8")
@@ -221,3 +225,24 @@ def test_a_letter_the_writers_code_page_cannot_hold_is_refused(tmp_path, write, 
     assert code == 1, out + err
     assert '"ĉ" (U+0109) has no place in Windows-1252, the table\'s code page' in err
     assert path.read_bytes() == before
+
+
+def test_lower_case_field_names_are_the_word_fields_and_stay_as_they_are(tmp_path):
+    """ogr2ogr and R keep the names of a list's header line as they are, f1 to f21."""
+    if shutil.which("ogr2ogr") is None:
+        pytest.skip("GDAL's ogr2ogr (gdal-bin) is not installed")
+    source = tmp_path / "vortoj.csv"
+    source.write_bytes(csv_of(PAIRS).replace(b"F1,F2,F12,F21", b"f1,f2,f12,f21"))
+    (tmp_path / "vortoj.csvt").write_text('"String(40)","String(40)","Integer(1)","Integer(1)"\n')
+    path = tmp_path / "vortoj.dbf"
+    subprocess.run(["ogr2ogr", "-f", "ESRI Shapefile", str(path), str(source)], check=True, capture_output=True)
+    names = lambda: [field.name for field in dbfread.DBF(str(path)).fields]
+    assert names() == ["f1", "f2", "f12", "f21"]
+    code, out, err = run_tool("check", path)
+    assert (code, err) == (0, ""), out + err
+    code, out, err = run_tool("import", path, "-", stdin="piedo,der Fuß,1,1\n".encode())
+    assert (code, err) == (0, ""), out + err
+    add_pair_in_the_trainer(tmp_path, "kapo", "die Köpfe")
+    assert names() == ["f1", "f2", "f12", "f21"]
+    assert [(r["f1"], r["f2"]) for r in dbfread.DBF(str(path), encoding="cp1252")][3:] == [
+        ("piedo", "der Fuß"), ("kapo", "die Köpfe")]

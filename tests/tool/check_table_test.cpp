@@ -59,6 +59,10 @@ TEST(CheckTableTest, SoundTablesHaveNoProblems) {
   const std::vector<TableProblem> problems = ProblemsOf(bytes);
   ASSERT_EQ(problems.size(), 1u) << AllTexts(problems);
   EXPECT_NE(problems[0].Text.find("--mark-cp437"), std::string::npos) << problems[0].Text;
+  // Field names in lower case, as ogr2ogr and R keep them from a list's header, are the same names.
+  std::string lower = WordTableBytes(kPairs);
+  for (const size_t at : {32u, 64u, 96u, 128u}) lower[at] = 'f';
+  EXPECT_EQ(AllTexts(ProblemsOf(lower)), "");
   // Further fields, another order and wider level fields are all fine.
   const std::vector<FieldSpec> fields = {
       {"NOTO", 'C', 10, 0}, {"F21", 'N', 3, 0}, {"F2", 'C', 20, 0}, {"F1", 'C', 20, 0}, {"F12", 'N', 4, 1}};
@@ -91,7 +95,6 @@ const DamageCase kDamageCases[] = {
      "F2 is of type \"N\", not \"C\""},
     {"F21 of type C", [](std::string& b) { b[128 + 11] = 'C'; }, ProblemKind::kUnreadable,
      "F21 is of type \"C\", not \"N\""},
-    {"F12 in lower case", [](std::string& b) { b[96] = 'f'; }, ProblemKind::kUnreadable, "there is no field F12"},
     {"record count beyond the file", [](std::string& b) { SetUInt32(b, 4, 3); }, ProblemKind::kDamaged,
      "counts 3 records, but the file holds only 2"},
     {"end marker missing", [](std::string& b) { b.pop_back(); }, ProblemKind::kNote,
