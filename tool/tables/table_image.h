@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "seam/clock.h"
+#include "table/header_fields.h"  // HeaderAnew
 #include "table/record_blocks.h"
 #include "table/table_layout.h"  // kDeletedFlag
 #include "table/word_table.h"
@@ -71,10 +72,6 @@ struct RewrittenTable {
   std::string Header;                  // header and descriptors, counting its records and dated
   std::vector<std::string_view> Runs;  // its records in order, in runs of records next to each other
 };
-
-// The header `header` of a table written anew: it counts `count` records
-// and carries `date` as its last change.
-std::string HeaderAnew(std::string header, int32_t count, const CalendarDate& date);
 
 // The table of the image's header and fields holding the records whose
 // `keep` entry (index k - 1) is true, in their order, dated `date`. Its

@@ -16,7 +16,8 @@
 namespace {
 
 constexpr const char* kEditHelp =
-    "Usage: nelvas-table edit FILE RECORD [--eo WORD] [--de WORD] [--level-de N] [--level-ed N]\n"
+    "Usage: nelvas-table edit FILE RECORD [--eo WORD] [--de WORD]\n"
+    "         [--level-de N] [--level-ed N]\n"
     "Changes the pair in record RECORD (from 1, as find shows it) of the word\n"
     "table FILE: its Esperanto word, its German word (both UTF-8), its level\n"
     "German to Esperanto (D->E) or its level Esperanto to German (E->D), 0 to 9.\n"
