@@ -24,9 +24,10 @@ void Add(std::vector<TableProblem>& problems, ProblemKind kind, std::string text
 // Header length, field count and terminator; false when the descriptors
 // cannot be trusted at all.
 bool CheckHeader(const ReadOnlyTable& table, std::vector<TableProblem>& problems) {
-  if (table.Layout.Version != kDbase3Version && table.Layout.Version != kDbase3MemoVersion) {
+  if (!IsServedVersion(table.Layout.Version)) {
     Add(problems, ProblemKind::kDamaged,
-        "the version byte is " + HexByte(table.Layout.Version) + ", not dBASE III's 0x03");
+        "the version byte is " + HexByte(table.Layout.Version) + ", not dBASE III's 0x03 (nor 0x83 with a memo "
+        "file, nor Visual FoxPro's 0x30)");
   }
   if (table.Layout.HeaderLength < kHeaderSize + 1) {
     Add(problems, ProblemKind::kUnreadable,
