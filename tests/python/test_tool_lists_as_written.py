@@ -2,10 +2,12 @@
 tests/tool/lists/, imported by the real program: the pairs each leaves in
 the table, what the import says about it, and its exit code."""
 import os
+import subprocess
+import zipfile
 
 import pytest
 
-from tool_helpers import SOURCE, file_state, records_of, run_tool
+from tool_helpers import SOURCE, TOOL, file_state, records_of, run_tool
 
 LISTS = os.path.join(SOURCE, "tests", "tool", "lists")
 INCOMPLETE, FILE_ERROR = 1, 3
@@ -81,9 +83,16 @@ CASES = [
      "nelvas-table: nothing imported: 1 line of {} is not valid UTF-16; save the list again, as UTF-8 or as "
      "UTF-16 (\"Unicode\")\n"),
     ("utf16_without_mark.csv", [], FILE_ERROR, [],
-     "{}:2: not valid UTF-8 (byte 0xE4 in column 28); not stored\n"
-     "nelvas-table: nothing imported: 1 line of {} is not valid UTF-8; the list holds NUL bytes, as UTF-16 "
-     "without its byte-order mark does: save it as UTF-8, or as UTF-16 (\"Unicode\") with the mark\n"),
+     "nelvas-table: nothing imported: {}: the list is UTF-16 (little-endian) without its byte-order mark, as its "
+     "zero bytes show; save it again as UTF-8, or as UTF-16 (\"Unicode\") with the mark\n"),
+    ("utf32_big_endian.tsv", [], FILE_ERROR, [],
+     "nelvas-table: nothing imported: {}: the list is UTF-32 (big-endian), four bytes a character, as its zero "
+     "bytes show; save it again as UTF-8\n"),
+    # Lines that end in a carriage return alone, as old Macs wrote them.
+    ("carriage_returns.csv", [], 0, [HUND, PFERD], ""),
+    # Letters decomposed, as macOS saves them: no h-system in "aŭ".
+    ("decomposed_letters.csv", [], 0,
+     [PFERD, pair(b"a\xa3", b"oder"), pair(b"flughaveno", b"der Flughafen"), HUND], ""),
     ("windows_ansi.csv", [], FILE_ERROR, [],
      "{}:1: not valid UTF-8 (byte 0xE4 in column 14); not stored\n"
      "{}:2: not valid UTF-8 (byte 0x84 in column 7); not stored\n"
@@ -189,3 +198,39 @@ def test_standard_input_is_judged_by_its_first_bytes_too(tmp_path, name, options
         code, _, err = run_tool("import", table, "-", *options, stdin=listing.read())
     assert (code, err) == (0, "")
     assert records_of(table) == records
+
+
+@pytest.mark.parametrize("suffix", [".xlsx", ".ods", ".apkg"])
+def test_a_zip_archive_is_named_as_one(tmp_path, suffix):
+    # Spreadsheets and flash-card decks are zip archives, whatever is inside.
+    table = tmp_path / "vortoj.dbf"
+    assert run_tool("new", table)[0] == 0
+    archive = tmp_path / f"vortoj{suffix}"
+    with zipfile.ZipFile(archive, "w", zipfile.ZIP_DEFLATED) as packed:
+        packed.writestr("content.xml", "<table><row>hundo</row><row>der Hund</row></table>" * 20)
+    before = file_state(table)
+    code, out, err = run_tool("import", table, archive)
+    assert (code, out) == (FILE_ERROR, "")
+    assert err == (f"nelvas-table: nothing imported: {archive}: the file is a zip archive, as .xlsx and .ods "
+                   "spreadsheets and .apkg flash-card decks are, not a list of lines; save it from its program as "
+                   "CSV (UTF-8) or as tab-separated text\n")
+    assert file_state(table) == before
+
+
+def test_standard_input_that_is_the_table_or_closed_stores_nothing(tmp_path):
+    table = tmp_path / "vortoj.dbf"
+    assert run_tool("new", table)[0] == 0
+    assert run_tool("import", table, "-", stdin="hundo,der Hund\n".encode())[0] == 0
+    before = file_state(table)
+    with open(table, "rb") as itself:
+        result = subprocess.run([os.path.abspath(TOOL), "import", str(table), "-"], stdin=itself,
+                                capture_output=True, timeout=60)
+    assert (result.returncode, result.stdout) == (FILE_ERROR, b"")
+    assert result.stderr == b"nelvas-table: nothing imported: standard input is the table itself\n"
+    # A closed standard input is no empty list: exit 3, not "0 pairs stored".
+    closed = subprocess.run(["sh", "-c", '"$0" import "$1" - <&-', os.path.abspath(TOOL), str(table)],
+                            capture_output=True, timeout=60)
+    assert (closed.returncode, closed.stdout) == (FILE_ERROR, b"")
+    assert closed.stderr == (b"nelvas-table: nothing imported: standard input is closed; give the LIST as a file, "
+                             b"or send it in\n")
+    assert file_state(table) == before

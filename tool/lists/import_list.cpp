@@ -379,7 +379,11 @@ int ImportInto(const std::string& path, int list, const std::string& list_name,
 }
 
 // Why the open list `file` cannot serve, or empty when it can.
-std::string ProblemOfList(int file, const std::string& list_name, const std::string& table_path) {
+std::string ProblemOfList(int file, bool from_input, const std::string& list_name, const std::string& table_path) {
+  // A closed standard input reads as empty: no list at all is no list of no pairs.
+  if (from_input && StandardInputWasClosed()) {
+    return "nothing imported: standard input is closed; give the LIST as a file, or send it in";
+  }
   struct stat list_status {};
   if (FileOps.Stat(file, &list_status) != 0) return "";  // reading it tells why
   if (S_ISDIR(list_status.st_mode)) return "cannot read " + list_name + ": " + DescribeError(EISDIR);
@@ -388,7 +392,8 @@ std::string ProblemOfList(int file, const std::string& list_name, const std::str
   struct stat table_status {};
   if (FileOps.StatPath(table_path.c_str(), &table_status) == 0 && list_status.st_ino == table_status.st_ino &&
       list_status.st_dev == table_status.st_dev) {
-    return "nothing imported: the LIST " + list_name + " is the table itself";
+    return "nothing imported: " + (from_input ? std::string("standard input") : "the LIST " + list_name) +
+           " is the table itself";
   }
   return "";
 }
@@ -467,12 +472,11 @@ int RunImport(const std::vector<std::string>& arguments) {
     ReportError("cannot read " + list_name + ": " + DescribeError(errno));
     return kExitFileError;
   }
-  if (!from_input) {
-    if (const std::string problem = ProblemOfList(list_file.Descriptor, list_name, path); !problem.empty()) {
-      ReportError(problem);
-      return kExitFileError;
-    }
+  const int list = from_input ? STDIN_FILENO : list_file.Descriptor;
+  const std::string shown_name = from_input ? "standard input" : list_name;
+  if (const std::string problem = ProblemOfList(list, from_input, list_name, path); !problem.empty()) {
+    ReportError(problem);
+    return kExitFileError;
   }
-  return ImportInto(path, from_input ? STDIN_FILENO : list_file.Descriptor, from_input ? "standard input" : list_name,
-                    options);
+  return ImportInto(path, list, shown_name, options);
 }

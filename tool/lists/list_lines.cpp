@@ -184,6 +184,7 @@ void ReadAllLines(ListReader& list, bool& failed, ListLines& lines) {
   lines.Text.append(list.Chunk, list.At);  // the chunk read before, to look for a UTF-16 mark
   size_t from = 0;
   do {
+    if (list.CarriageReturnEnds) std::replace(lines.Text.begin() + from, lines.Text.end(), '\r', '\n');
     TakeChunk(read, from);
     from = lines.Text.size();
   } while (ReadChunkOnto(list, lines.Text));

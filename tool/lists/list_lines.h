@@ -21,6 +21,7 @@ struct ListReader {
   size_t At = 0;      // the first byte of Chunk not yet taken
   int Error = 0;      // the errno of a read that failed, which ends the list
   bool Ended = false;  // the file has no more bytes, or a read failed
+  bool CarriageReturnEnds = false;  // each carriage return ends a line, as in a list of an old Mac
 };
 
 // Takes the next chunk into the reader; false at the end of the list.

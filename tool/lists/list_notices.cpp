@@ -87,8 +87,9 @@ bool Holds(const std::vector<ListEncoding>& encodings, ListEncoding wanted) {
 std::string EncodingAdvice(const CheckedList& checked) {
   if (checked.Utf16) return "save the list again, as UTF-8 or as UTF-16 (\"Unicode\")";
   if (checked.Readers.empty()) {
-    return "the list holds NUL bytes, as UTF-16 without its byte-order mark does: save it as UTF-8, or as "
-           "UTF-16 (\"Unicode\") with the mark";
+    // UTF-16 without its mark and UTF-32 are told apart before (list_kind.h).
+    return "the list holds NUL bytes, which no list of words holds: it is no text, or text in an encoding that "
+           "import does not read; save it as UTF-8";
   }
   if (Holds(checked.Readers, ListEncoding::kUtf8)) return "the list is valid UTF-8, which is read without --encoding";
   const std::string options = EncodingOptions(checked.Readers);
@@ -112,6 +113,7 @@ std::string Latin1ControlsNotice(const CheckedList& checked) {
 }  // namespace
 
 std::string RefusalOfList(const CheckedList& checked, const std::string& list_name) {
+  if (!checked.FileRefusal.empty()) return list_name + ": " + checked.FileRefusal;
   if (checked.UndecodableLines > 0) {
     return CountOf(checked.UndecodableLines, "line") + " of " + list_name +
            (checked.UndecodableLines == 1 ? " is" : " are") + " not valid " + checked.EncodingRead + "; " +

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "tool/lists/list_kind.h"
 #include "tool/lists/list_lines.h"
 #include "tool/lists/utf16_text.h"
 #include "tool/work_in_parts.h"
@@ -229,13 +230,16 @@ CheckedList CheckLinesRead(ListLines& lines, const ListOptions& options, const W
 CheckedList CheckUtf16WordList(ListReader& list, Utf16Order order, ListOptions options, const WordWidths& widths) {
   std::string bytes = list.Chunk.substr(list.At + 2);
   while (Refill(list)) bytes += list.Chunk;
-  const Utf16Transcript transcript = TranscodeUtf16(bytes, order);
+  Utf16Transcript transcript = TranscodeUtf16(bytes, order);
   CheckedList checked;
   if (transcript.FaultLine != 0) {
     checked.Refusals.push_back({transcript.FaultLine, transcript.Fault});
     checked.UndecodableLines = 1;
   } else {
     options.Encoding = ListEncoding::kUtf8;
+    if (EndsLinesInCarriageReturns(transcript.Utf8)) {
+      std::replace(transcript.Utf8.begin(), transcript.Utf8.end(), '\r', '\n');
+    }
     ListLines lines;
     SplitLines(transcript.Utf8, lines);
     checked = CheckLinesRead(lines, options, widths, CheckedList{});
@@ -251,9 +255,20 @@ CheckedList CheckUtf16WordList(ListReader& list, Utf16Order order, ListOptions o
 CheckedList CheckWordList(int list, const ListOptions& options, const WordWidths& widths) {
   ListReader reader{list, {}};
   Refill(reader);
-  if (const Utf16Order order = Utf16MarkOf(reader.Chunk); order != Utf16Order::kNone) {
-    return CheckUtf16WordList(reader, order, options, widths);
+  const ListFileJudgement judgement = JudgeListFile(reader.Chunk);
+  switch (judgement.Kind) {
+    case ListFileKind::kUtf16LittleEndian: return CheckUtf16WordList(reader, Utf16Order::kLittleEndian, options, widths);
+    case ListFileKind::kUtf16BigEndian: return CheckUtf16WordList(reader, Utf16Order::kBigEndian, options, widths);
+    case ListFileKind::kLines: break;
+    case ListFileKind::kUtf16WithoutMark:
+    case ListFileKind::kUtf32:
+    case ListFileKind::kZipArchive: {
+      CheckedList refused;
+      refused.FileRefusal = RefusalOfListFile(judgement);
+      return refused;
+    }
   }
+  reader.CarriageReturnEnds = judgement.CarriageReturnEnds;
   CheckedList checked;
   ListLines lines;
   ReadAllLines(reader, checked.ReadFailed, lines);

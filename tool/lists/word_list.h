@@ -60,6 +60,7 @@ struct CheckedList {
   int Latin1ControlLines = 0;           // read as Latin-1: lines with bytes from 0x80 to 0x9F
   bool Utf8ReadOtherwise = false;       // a list of UTF-8 letters beyond ASCII read in another encoding
   std::string ListProblem;              // a statement of the list that cannot be followed; then Pairs stays empty
+  std::string FileRefusal;              // why the file is no list import reads (a zip archive, UTF-32); then it is not read
   int OtherColumnLines = 0;             // lines with text in columns that are not imported
   int DroppedFromHtml = 0;              // sound references and comments dropped from the words of stored pairs
   bool ColumnsChosen = false;           // --columns said which column is what
