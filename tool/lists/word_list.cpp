@@ -221,6 +221,7 @@ CheckedList CheckLinesRead(ListLines& lines, const ListOptions& options, const W
   CheckLines(lines, dialect, options, widths, checked);
   InListOrder(checked.Refusals);
   checked.ColumnsReversed = dialect.ColumnsByPlace && !options.AsWritten && ColumnsSeemReversed(checked.Languages);
+  checked.WrittenOtherwise = !options.AsWritten && (checked.XSystemWords > 0 || checked.LostLetterWords > 0);
   return checked;
 }
 
