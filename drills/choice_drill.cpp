@@ -7,6 +7,7 @@
 #include "drills/drills.h"
 #include "pairs/word_pairs.h"
 #include "shell/prompts.h"
+#include "shell/review_notes.h"
 #include "shell/random.h"
 #include "shell/shell_state.h"
 #include "shell/speaking.h"
@@ -54,7 +55,7 @@ void FillSlots(int direction, int asked, const std::string& answer, ChoiceSlots&
     const int record = DrawOtherRecord(highest, asked);
     if (record == 0) continue;
     GoToRecord(TheTable, record);
-    slots.Texts[slot] = GetText(TheTable, AnswerWordField(direction));
+    slots.Texts[slot] = GetWord(TheTable, AnswerWordField(direction));
   }
   slots.Correct = static_cast<int>(RandomBelow(kSlots)) + 1;
   GoToRecord(TheTable, asked);  // StepLevel writes into the asked record
@@ -108,8 +109,8 @@ bool AskOneWord(const DrillStart& start, DrillList& list) {
   WriteDrillHeader(kHeaderRow, start.Level, list.Count, "");
   const int asked = TakeRandomWord(list);
   GoToRecord(TheTable, asked);
-  const std::string german = GetText(TheTable, kGermanField);
-  const std::string esperanto = GetText(TheTable, kEsperantoField);
+  const std::string german = GetWord(TheTable, kGermanField);
+  const std::string esperanto = GetWord(TheTable, kEsperantoField);
   WriteQuestion(start.Direction, german, esperanto);
   ChoiceSlots slots;
   const bool esperanto_asked = start.Direction == kDirectionGermanToEsperanto;
@@ -134,4 +135,7 @@ bool AskOneWord(const DrillStart& start, DrillList& list) {
 
 }  // namespace
 
-void RunChoiceDrill(char direction_key) { RunDrill(direction_key, false, AskOneWord); }
+void RunChoiceDrill(char direction_key) {
+  ReviewNotes.Drill = kChoiceDrill;
+  RunDrill(direction_key, false, AskOneWord);
+}

@@ -3,6 +3,7 @@
 // level 0 stays there.
 #include "drills/drills.h"
 #include "pairs/word_pairs.h"
+#include "shell/review_notes.h"
 #include "shell/run_levels.h"
 #include "shell/shell_state.h"
 
@@ -20,6 +21,8 @@ void StepLevel(int direction, int old_level, bool right) {
   if (old_level < 0 || old_level >= kLevels) return;
   CountVerdict(direction, right);
   const int new_level = LevelAfter(old_level, right);
-  if (new_level == old_level) return;
-  MoveToLevel(direction, old_level, new_level);
+  if (new_level != old_level) MoveToLevel(direction, old_level, new_level);
+  // After the level's write: a run killed between the two keeps the level
+  // and loses the line, never the reverse.
+  NoteReview(direction, old_level, new_level, right);
 }

@@ -7,6 +7,7 @@
 #include "drills/drills.h"
 #include "pairs/word_pairs.h"
 #include "shell/prompts.h"
+#include "shell/review_notes.h"
 #include "shell/shell_state.h"
 
 namespace {
@@ -18,8 +19,8 @@ bool AskOneWord(const DrillStart& start, DrillList& list) {
   ResetScreen();
   WriteDrillHeader(kHeaderRow, start.Level, list.Count, "  #=Finu");
   GoToRecord(TheTable, TakeRandomWord(list));
-  const std::string german = GetText(TheTable, kGermanField);
-  const std::string esperanto = GetText(TheTable, kEsperantoField);
+  const std::string german = GetWord(TheTable, kGermanField);
+  const std::string esperanto = GetWord(TheTable, kEsperantoField);
   WriteQuestion(start.Direction, german, esperanto);
   WriteText("?:");
   const std::string answer = ReadLine();
@@ -33,4 +34,7 @@ bool AskOneWord(const DrillStart& start, DrillList& list) {
 
 }  // namespace
 
-void RunNormalDrill(char direction_key) { RunDrill(direction_key, true, AskOneWord); }
+void RunNormalDrill(char direction_key) {
+  ReviewNotes.Drill = kNormalDrill;
+  RunDrill(direction_key, true, AskOneWord);
+}

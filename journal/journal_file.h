@@ -27,4 +27,10 @@ int OpenJournalForReading(const std::string& path, std::string& why_not);
 // there. Returns the descriptor, or -1 with `why_not` saying why in words.
 int OpenJournalForAppending(const std::string& path, std::string& why_not);
 
+// The same for another log of the working directory kept by the same rules
+// (the review log, reviews/review_file.h): refused when larger than
+// `largest` bytes.
+int OpenLogForReading(const std::string& path, uint64_t largest, std::string& why_not);
+int OpenLogForAppending(const std::string& path, uint64_t largest, std::string& why_not);
+
 #endif  // NELVAS_JOURNAL_JOURNAL_FILE_H_

@@ -8,6 +8,7 @@
 #include "shell/prompts.h"
 #include "shell/run_levels.h"
 #include "shell/shell_state.h"
+#include "text/code_pages.h"
 
 namespace {
 
@@ -59,8 +60,8 @@ Decision AskDecision() {
 // A new pair starts on level 1 in both directions. A pair whose write
 // failed is counted all the same, as the levels of a failed step are: the
 // warning on the menus' last row tells the learner that changes are lost.
-void StorePair(const std::string& esperanto, const std::string& german) {
-  const NewWordPair pair{esperanto, german, 1, 1};
+// Its words come as the table stores them (StoredPair).
+void StorePair(const NewWordPair& pair) {
   if (StoreWordPair(TheTable, pair) != StoreOutcome::kTableFull) CountNewPair(pair);
 }
 
@@ -73,11 +74,20 @@ int FieldWidth(const char* name) {
   return 0;
 }
 
-// What PutText keeps of `word` in a field of `width` characters: the word
-// is cut when its characters before the trailing blanks do not fit.
+// What the record keeps of `word` (as the table stores it) in a field of
+// `width` bytes: the word is cut when its characters before the trailing
+// blanks do not fit.
 bool CutByField(const std::string& word, int width) {
   const size_t end = word.find_last_not_of(' ');
   return end != std::string::npos && static_cast<int>(end) + 1 > width;
+}
+
+// The characters kept of `word` cut to `width` bytes, as the screen counts
+// them: the width itself in code page 437, where a byte is a character.
+int CharactersKept(const std::string& word, int width) {
+  const size_t kept = WholeLettersWithin(TheTable.WordCodePage, word, static_cast<size_t>(width));
+  if (TheTable.WordCodePage == CodePage::kCodePage437) return width;
+  return static_cast<int>(StoredAsProgramForm(TheTable.WordCodePage, word.substr(0, kept)).size());
 }
 
 // Row 25 tells, before the pair is confirmed, which word the field will cut
@@ -88,13 +98,32 @@ void WarnOfCutWords(const std::string& esperanto, const std::string& german) {
   const int german_width = FieldWidth(kGermanField);
   const bool esperanto_cut = esperanto_width > 0 && CutByField(esperanto, esperanto_width);
   const bool german_cut = german_width > 0 && CutByField(german, german_width);
+  const int esperanto_kept = esperanto_cut ? CharactersKept(esperanto, esperanto_width) : 0;
+  const int german_kept = german_cut ? CharactersKept(german, german_width) : 0;
   if (esperanto_cut && german_cut) {
-    ShowWarningRow("ATENTU: la vortoj (E) kaj (D) estos tran^citaj al " + std::to_string(esperanto_width) +
-                   " kaj " + std::to_string(german_width) + " signoj.");
+    ShowWarningRow("ATENTU: la vortoj (E) kaj (D) estos tran^citaj al " + std::to_string(esperanto_kept) +
+                   " kaj " + std::to_string(german_kept) + " signoj.");
   } else if (esperanto_cut || german_cut) {
     ShowWarningRow(std::string("ATENTU: la vorto ") + (esperanto_cut ? "(E)" : "(D)") + " estos tran^cita al " +
-                   std::to_string(esperanto_cut ? esperanto_width : german_width) + " signoj.");
+                   std::to_string(esperanto_cut ? esperanto_kept : german_kept) + " signoj.");
   }
+}
+
+// The pair as the table stores it, in its code page. False, with the
+// reason on row 25 and a key awaited, when a letter has no place there: the
+// pair is then not stored as other letters.
+bool StoredPair(const std::string& esperanto, const std::string& german, NewWordPair& stored) {
+  const StoredText stored_esperanto = ProgramFormAsStored(TheTable.WordCodePage, esperanto);
+  const StoredText stored_german = ProgramFormAsStored(TheTable.WordCodePage, german);
+  if (stored_esperanto.Fits && stored_german.Fits) {
+    stored = NewWordPair{stored_esperanto.Bytes, stored_german.Bytes, 1, 1};
+    return true;
+  }
+  const StoredText& refused = stored_esperanto.Fits ? stored_german : stored_esperanto;
+  ShowWarningRow(std::string("ATENTU: ") + CodePageName(TheTable.WordCodePage) + " ne havas la literon " +
+                 refused.Refused + "; la paro ne estos konservita.");
+  WaitForKey();
+  return false;
 }
 
 // One pass: enter, show, decide. False when the learner is done, and after
@@ -108,10 +137,12 @@ bool EnterOnePair() {
   const std::string german = ReadLine();
   if (InputEnded()) return false;
   ShowPairAgain(esperanto, german);
-  WarnOfCutWords(esperanto, german);
+  NewWordPair stored;
+  if (!StoredPair(esperanto, german, stored)) return !InputEnded();
+  WarnOfCutWords(stored.Esperanto, stored.German);
   switch (AskDecision()) {
     case Decision::kStore:
-      StorePair(esperanto, german);
+      StorePair(stored);
       return !AddingRefused();
     case Decision::kDrop:
       return true;
@@ -122,11 +153,16 @@ bool EnterOnePair() {
 
 }  // namespace
 
-bool AddingRefused() { return WordTableFull(TheTable); }
+bool AddingRefused() { return WordTableFull(TheTable) || !TakesNewWords(TheTable.WordCodePage); }
 
 std::string TableFullWarning() {
+  if (!TakesNewWords(TheTable.WordCodePage)) return UnknownCodePageWarning();
   return "ATENTU: la datenaro jam havas " + std::to_string(kMaxWordRecords) +
          " vortparojn; nenio plu estos aldonita.";
+}
+
+std::string UnknownCodePageWarning() {
+  return "ATENTU: nekonata kodpa^go de la vortoj; nenio aldonebla (nelvas-table check).";
 }
 
 void AddWords() {

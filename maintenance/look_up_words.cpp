@@ -55,6 +55,10 @@ bool RecordMatches(const char* field, const std::string& term, FieldValue& value
     value.Text.clear();  // a field that is not text leaves it as it was
     GetValue(TheTable, field, value);
     word = value.Text;
+  } else if (TheTable.WordCodePage != CodePage::kCodePage437) {
+    // The typed part is in the program's form; so must the word be.
+    StoredAsProgramForm(TheTable.WordCodePage, word, value.Text);
+    word = value.Text;
   }
   FoldCaseInto(word, folded);
   return folded.find(term) != std::string::npos;
@@ -74,7 +78,7 @@ bool SearchTable(char direction_key, const std::string& typed) {
   ForEachRecord(TheTable, [&](int32_t) {
     if (!RecordMatches(field, term, value, folded)) return true;
     ShowPairLines(direction);
-    if (SpeakingOn) page_words.push_back(GetText(TheTable, kEsperantoField));
+    if (SpeakingOn) page_words.push_back(GetWord(TheTable, kEsperantoField));
     if (++shown < kPairsPerPage) return true;
     shown = 0;
     left = !TurnPage(direction_key, typed, page_words);

@@ -15,8 +15,13 @@ void AddWords();
 // key 7 stays on the main menu and says so (TableFullWarning) instead of
 // taking pairs that would not be stored.
 bool AddingRefused();
-// The row-25 warning of a full table.
+// The row-25 warning of a table that takes no pairs: a full one, or one
+// whose code page is not known.
 std::string TableFullWarning();
+// The row-25 notice of a table whose code page is not known: its words are
+// drilled, but no pair is added, since it would be written in a code page
+// that the table's other words are not in.
+std::string UnknownCodePageWarning();
 void LookUpWords(char direction_key);
 
 #endif  // NELVAS_MAINTENANCE_MAINTENANCE_H_

@@ -7,8 +7,8 @@
 #include "shell/shell_state.h"
 
 void ShowPairLines(int direction) {
-  const std::string asked = GetText(TheTable, AskedWordField(direction));
-  const std::string answer = GetText(TheTable, AnswerWordField(direction));
+  const std::string asked = GetWord(TheTable, AskedWordField(direction));
+  const std::string answer = GetWord(TheTable, AnswerWordField(direction));
   SetTextColour(kBlack);
   SetBackgroundColour(kLightGrey);
   WriteText(asked);

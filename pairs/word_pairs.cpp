@@ -11,6 +11,7 @@
 #include "table/header_fields.h"
 #include "table/table_io.h"
 #include "table/table_layout.h"
+#include "text/code_pages.h"
 
 namespace {
 
@@ -105,6 +106,10 @@ std::string StoredLevelText(const WordTable& table, const char* field, int level
   return std::string(width > 1 ? width - 1 : 0, ' ') + std::to_string(level);
 }
 
+std::string GetWord(const WordTable& table, const char* field) {
+  return StoredAsProgramForm(table.WordCodePage, GetText(table, field));
+}
+
 StoreOutcome StoreWordPair(WordTable& table, const NewWordPair& pair) {
   if (WordTableFull(table)) return StoreOutcome::kTableFull;
   const std::string record = WordPairRecord(table, pair);
@@ -157,7 +162,8 @@ void AppendWordPairRecord(const WordTable& table, const int (&indices)[std::size
     if (i < 2) {
       // PaddedWord cuts a word to the longest text; the field cuts it further.
       const std::string& word = i == 0 ? pair.Esperanto : pair.German;
-      PutIntoRecord(field, descriptor.Length, std::string_view(word).substr(0, kMaxText));
+      const std::string_view text = std::string_view(word).substr(0, kMaxText);
+      PutIntoRecord(field, descriptor.Length, text.substr(0, WholeLettersWithin(table.WordCodePage, text, descriptor.Length)));
     } else if (level >= 0 && level <= 9 && descriptor.Length > 0) {
       // One digit, right-aligned: what StoredLevelText gives for a level.
       std::fill(field, field + descriptor.Length - 1, static_cast<char>(kBlank));

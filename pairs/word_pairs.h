@@ -62,7 +62,14 @@ FieldValue LevelFieldValue(int level);
 int FirstControlByte(std::string_view word);
 
 
-// A new pair, its words in the program's text form.
+// The word in the field `field` of `table`'s current record in the
+// program's text form: GetText's bytes, padding and all, read from the
+// table's code page (the same bytes in code page 437). What the trainer
+// shows, judges and looks up.
+std::string GetWord(const WordTable& table, const char* field);
+
+// A new pair, its words as the table stores them: in the table's code
+// page (WordCodePage), which is the program's text form in code page 437.
 struct NewWordPair {
   std::string Esperanto;  // for F1, not padded
   std::string German;     // for F2, not padded
@@ -88,7 +95,8 @@ inline bool WordTableFull(const WordTable& table, int32_t pending = 0) {
 // The record of a new pair in `table` (RecordLength bytes, deletion flag
 // first): blanks, the words padded (PaddedWord), each level as its digit
 // right-aligned in its field (StoredLevelText), each text cut to its
-// field; "*" as flag when the pair is deleted. A field the table lacks is
+// field, a word before a whole letter (WholeLettersWithin: never "^" alone
+// for "^c", never half a UTF-8 letter); "*" as flag when the pair is deleted. A field the table lacks is
 // left blank. These are the bytes that StoreWordPair writes.
 std::string WordPairRecord(const WordTable& table, const NewWordPair& pair);
 

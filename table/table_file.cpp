@@ -28,6 +28,7 @@ void ClearHandle(WordTable& table) {
   table.RecordLength = 0;
   ReleaseBuffer(table);
   table.Modified = false;
+  table.WordCodePage = CodePage::kCodePage437;
 }
 
 

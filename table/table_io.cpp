@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "files/file_replace.h"
 #include "table/table_internal.h"
 #include "table/table_lock.h"
 #include "table/word_table.h"
@@ -80,11 +81,11 @@ constexpr int kLockAttempts = 20;
 }  // namespace
 
 int16_t CheckNameLeadsToFile(const char* path, int file) {
-  struct stat named {}, locked {};
-  if (FileOps.Stat(file, &locked) != 0) return StatusOfErrno();
-  if (FileOps.StatPath(path, &named) != 0) return errno == ENOENT ? kTableRemoved : StatusOfErrno();
-  const bool same = named.st_dev == locked.st_dev && named.st_ino == locked.st_ino && locked.st_nlink > 0;
-  return same ? 0 : kTableRemoved;
+  int error = 0;
+  if (NameLeadsToFile(path, file, error)) return 0;
+  if (error == 0) return kTableRemoved;
+  errno = error;
+  return StatusOfErrno();
 }
 
 int OpenTableFile(const char* path, uint64_t& size, int16_t& status) {

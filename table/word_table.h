@@ -53,6 +53,8 @@
 #include <string>
 #include <vector>
 
+#include "text/code_pages.h"
+
 constexpr int kMaxFields = 50;        // the field list's room
 constexpr int kMaxFieldName = 10;     // names are cut to this many characters
 constexpr int kMaxText = 255;         // longest text of the system
@@ -103,6 +105,11 @@ struct WordTable {
   uint16_t RecordLength;                // L from the header
   std::vector<uint8_t> RecordBuffer;    // RecordLength + 1 bytes while open: the record window and one byte more
   bool Modified;                        // set by every write; makes CloseTable rewrite the header
+  // The code page that the words are stored in, as JudgeTableCodePage
+  // (table/table_code_page.h) found it; code page 437 until it is judged.
+  // The storage reads and writes bytes as they are: the callers that read
+  // and write words convert by it (text/code_pages.h).
+  CodePage WordCodePage = CodePage::kCodePage437;
 };
 
 // A value read or written by type. The field's type decides which member is

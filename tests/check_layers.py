@@ -5,12 +5,14 @@ symbol of the trainer inside the table tool's program.
 
 The layers, each a folder and a library, lowest first:
 
-    seam, text <- table, journal, console, speech <- pairs <- shell <- drills, maintenance <- trainer
+    seam, text <- files <- table, journal, console, speech <- pairs, reviews <- shell <- drills, maintenance <- trainer
+
+(files/, the crash-safe replacement of a whole file, stands on seam/ alone.)
 
 A folder uses its own headers and those of the layers it stands on (USES,
 and what those stand on in turn); layers of one floor never use each other.
 The table tool (tool/) stands beside the trainer: it uses seam/, text/,
-table/, journal/, pairs/ and speech/, nothing of the trainer. Inside it the
+files/, table/, journal/, reviews/, pairs/ and speech/, nothing of the trainer. Inside it the
 rooms tables/ <- lists/, workbench/, reports/, language/, and workbench/ <-
 sync/, use the command line at the top of tool/ and never climb to each
 other. Tests may use everything.
@@ -32,29 +34,32 @@ import sys
 USES = {
     "seam": set(),
     "text": set(),
-    "table": {"seam", "text"},
+    "files": {"seam"},
+    "table": {"seam", "text", "files"},
     "journal": {"seam", "text"},
+    "reviews": {"journal"},
     "console": {"seam", "text"},
     "speech": {"text"},
     "pairs": {"table", "text"},
-    "shell": {"pairs", "journal", "console", "speech"},
+    "shell": {"pairs", "journal", "reviews", "console", "speech"},
     "drills": {"shell"},
     "maintenance": {"shell"},
     "trainer": {"drills", "maintenance"},
-    "tool": {"seam", "text", "table", "journal", "pairs", "speech"},
+    "tool": {"seam", "text", "files", "table", "journal", "reviews", "pairs", "speech"},
 }
-LAYER_ORDER = "seam, text <- table, journal, console, speech <- pairs <- shell <- drills, maintenance <- trainer"
+LAYER_ORDER = "seam, text <- files <- table, journal, console, speech <- pairs, reviews <- shell <- drills, maintenance <- trainer"
 # The rooms of tool/ and the rooms each may use besides the top of tool/.
 TOOL_ROOMS = {
     "tables": set(),
-    "lists": {"tables"},
+    "formats": set(),
+    "lists": {"tables", "formats"},
     "workbench": {"tables"},
     "reports": {"tables"},
     "language": {"tables"},
-    # git's merge and diff drivers write the merged table through the workbench's rewrite.
+    # git's merge and diff drivers show pairs as the workbench writes them.
     "sync": {"tables", "workbench"},
 }
-ROOM_ORDER = "tables <- lists, workbench, reports, language; workbench <- sync; each using the command line at the top of tool/"
+ROOM_ORDER = "tables <- lists, workbench, reports, language; formats <- lists; workbench <- sync; each using the command line at the top of tool/"
 # What only the trainer links: no symbol of these may be in nelvas-table.
 TRAINER_LIBRARIES = ["console", "shell", "drills", "maintenance", "trainer"]
 # The trainer's run state, named so that a failure says what it found.

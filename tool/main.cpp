@@ -90,6 +90,10 @@ int RunSubcommand(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   ReserveStandardStreams();
+  if (const std::string why = WhyStandardOutputIsGuarded(); !why.empty()) {
+    ReportError(why);
+    return kExitFileError;
+  }
   const int code = RunSubcommand(argc, argv);
   int error = 0;
   if (FinishStandardOutput(error)) return code;

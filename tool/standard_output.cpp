@@ -39,16 +39,6 @@ void ReserveStandardStreams() {
   }
 }
 
-bool FinishStandardOutput(int& error) {
-  error = 0;
-  const bool failed_before = std::ferror(stdout) != 0;
-  if (std::fflush(stdout) != 0) error = errno;
-  // close() reports what a network file system kept back until then.
-  const bool closed = std::fclose(stdout) == 0;
-  if (!closed && error == 0) error = errno;
-  return !failed_before && error == 0 && closed;
-}
-
 void ReportOutputFailure(const std::string& consequence) {
   if (output_failure_reported) return;
   output_failure_reported = true;
@@ -61,9 +51,9 @@ bool WriteStandardOutput(const std::string& text) {
   return false;
 }
 
-void ShowRecordOfAChange(const std::string& text) {
+void ShowRecordOfAChange(const std::string& text, const std::string& what) {
   if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) return;
-  ReportOutputFailure("the change is made; what it removed follows here");
+  ReportOutputFailure("the change is made; " + what + " follows here");
   std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
@@ -85,6 +75,16 @@ bool StandardOutputIsFile(const std::string& path) {
 
 int RefuseOutputOnto(const std::string& path, const char* what) {
   if (!StandardOutputIsFile(path)) return 0;
+  struct stat output {};
+  if (FileOps.Stat(STDOUT_FILENO, &output) == 0 && S_ISREG(output.st_mode) && output.st_size == 0) {
+    // `export t.dbf > t.dbf`: the shell emptied the file before the tool
+    // ran, so "nothing was done" alone would hide that it is lost.
+    ReportError("standard output is " + std::string(what) + " " + path + " itself, and the shell emptied it (> " +
+                path + " empties the file) before nelvas-table started: it is now 0 bytes long, and nothing in " +
+                "nelvas-table can bring its bytes back. Restore it from git (git checkout -- " + path +
+                ") or from a copy, and send the output elsewhere");
+    return kExitFileError;
+  }
   ReportError("standard output is " + std::string(what) + " " + path +
               " itself: nothing was done; send the output elsewhere");
   return kExitFileError;

@@ -9,16 +9,16 @@
 
 #include <string>
 
+#include "seam/standard_output_guard.h"
+
 // Opens /dev/null on each of the descriptors 0, 1 and 2 that the caller
 // left closed, before anything else is opened: a table opened later must
 // never become standard output. Standard output is opened for reading
 // only, so that every write to it fails and is reported.
 void ReserveStandardStreams();
 
-// Brings standard output to its end (flush and close). False when a write
-// to it failed now or before; `error` is then the operating system's code
-// when one is known, else 0.
-bool FinishStandardOutput(int& error);
+// Brings standard output to its end: FinishStandardOutput, shared with the
+// trainer, in seam/standard_output_guard.h.
 
 // Reports that standard output could not be written, with what followed
 // from it when given ("nothing was repaired"); main then reports it no
@@ -29,9 +29,12 @@ void ReportOutputFailure(const std::string& consequence = "");
 bool WriteStandardOutput(const std::string& text);
 
 // Writes `text`, the one record of a change that was made (the pairs a
-// delete removed), to standard output. Should that fail, it is not lost:
-// the failure is reported and `text` follows it on standard error.
-void ShowRecordOfAChange(const std::string& text);
+// delete removed, the pair an edit changed, what an import stored), to
+// standard output. Should that fail, it is not lost: the failure is
+// reported, saying that the change is made and that `what` ("what it
+// removed") follows, and `text` follows it on standard error; a script
+// that repeats a command it takes for failed then knows better.
+void ShowRecordOfAChange(const std::string& text, const std::string& what = "what it removed");
 
 // Whether ReportOutputFailure was called.
 bool OutputFailureReported();

@@ -83,6 +83,9 @@ void DrawDrillMenu() {
 void MainMenu() {
   BeepOn = 1;
   menu_notice.clear();
+  // A table whose code page is not known is drilled, but says at once why
+  // key 7 takes nothing.
+  if (!TakesNewWords(TheTable.WordCodePage)) menu_notice = UnknownCodePageWarning();
   for (;;) {
     DrawMainMenu();
     uint8_t key = 0;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "files/file_replace.h"
 #include "shell/shell_state.h"
 #include "table/table_io.h"
 
@@ -56,39 +57,6 @@ bool ReadWholeFile(const std::string& path, std::string& text) {
   return true;
 }
 
-constexpr int kFreshNameAttempts = 100;
-
-// Saves of this process so far: a second save (a second session in one
-// process) takes a name of its own too.
-unsigned saves_made = 0;
-
-// A new file beside `path` that only this save can have made,
-// "<path>.new-<pid>-<n>": several trainers ending at once in one directory
-// each write their own and never remove another's. O_EXCL refuses a name
-// that is taken, which is then passed over and never touched: it may be
-// another run's file, or a link to the table. `fresh` is its name.
-int CreateFreshFile(const std::string& path, std::string& fresh) {
-  for (int attempt = 0; attempt < kFreshNameAttempts; ++attempt) {
-    fresh = path + ".new-" + std::to_string(getpid()) + "-" + std::to_string(saves_made++);
-    const int file = FileOps.Create(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                                    0666);
-    if (file >= 0 || errno != EEXIST) return file;
-  }
-  return -1;
-}
-
-// The text in a fresh file beside `path`, whole and on the disk; false
-// (with nothing left beside `path`) when it could not be written.
-bool WriteFreshFile(const std::string& path, const std::string& text, std::string& fresh) {
-  OwnedFile file(CreateFreshFile(path, fresh));
-  if (file.Descriptor < 0) return false;
-  const bool written = WriteWholeAt(file.Descriptor, text.data(), text.size(), 0) == 0 &&
-                       FileOps.Sync(file.Descriptor) == 0;
-  if (file.Reset() == 0 && written) return true;
-  FileOps.Unlink(fresh.c_str());
-  return false;
-}
-
 }  // namespace
 
 std::string ProgressBaseName(const std::string& table_name) {
@@ -123,10 +91,10 @@ bool WriteProgressFile(const std::string& table_name, const std::string& path) {
                               LastLevel[kDirectionEsperantoToGerman]};
   const std::string text = FormatProgressText(table_name, levels);
   // A run cut short (power loss, a killed process) must never leave a
-  // half-written progress file: the new text replaces the old in one rename.
-  std::string fresh;
-  if (!WriteFreshFile(path, text, fresh)) return false;
-  if (FileOps.Rename(fresh.c_str(), path.c_str()) == 0) return true;
-  FileOps.Unlink(fresh.c_str());  // ours: created above
-  return false;
+  // half-written progress file: the new text replaces the old in one
+  // rename. A directory that could not be synced afterwards still holds
+  // the new file; the levels are a convenience, and not worth a warning
+  // that the table's own sync does not give.
+  std::string failure;
+  return ReplaceFile({path, -1, "progress file"}, {text}, failure) != ReplaceOutcome::kNotReplaced;
 }

@@ -5,8 +5,10 @@
 #include "pairs/word_pairs.h"
 #include "pairs/word_table_check.h"
 #include "seam/clock.h"
+#include "table/table_code_page.h"
 #include "shell/prompts.h"
 #include "shell/random.h"
+#include "shell/review_notes.h"
 #include "shell/shell_state.h"
 #include "text/text_conversion.h"
 #include "trainer/greeting.h"
@@ -56,6 +58,10 @@ bool OpenTheTable(const std::string& name, std::string& problem) {
   } else if (why = WhyTableNotServed(TheTable, file); !why.empty()) {
     problem = "cannot open the table " + file + ": " + why;
   } else {
+    // Its words are shown, judged and added in the code page they are in;
+    // one that cannot be read stays code page 437, as the storage reads it.
+    CodePageJudgement judged;
+    JudgeTableCodePage(TheTable, TableFileName(name), judged);
     return true;
   }
   if (TheTable.TableFile >= 0) CloseTable(TheTable);
@@ -95,6 +101,11 @@ int ShutDown(const std::string& name, int64_t start, std::string& problem) {
     AddProblem(problem, std::string("the run was not noted in the journal ") + Quoted(kJournalFileName) + ": " +
                             journal_problem);
   }
+  if (ReviewNotes.Missed != 0) {
+    AddProblem(problem, std::to_string(ReviewNotes.Missed) + (ReviewNotes.Missed == 1 ? " answer was" : " answers were") +
+                            " not noted in the review log " + Quoted(ReviewNotes.Path) + ": " + ReviewNotes.Problem);
+  }
+  ReviewNotes = ReviewNoting{};
   return failure == 0 ? 0 : 1;
 }
 
@@ -115,6 +126,8 @@ int RunSession(const std::vector<std::string>& arguments, std::string& problem) 
   if (!ObtainTableName(arguments, name)) return 0;
   if (!OpenTheTable(name, problem)) return 1;
   const int64_t start = SecondsNow();
+  ReviewNotes = ReviewNoting{};
+  ReviewNotes.Table = TableFileName(name);
   ReadProgressFile();
   ShowGreeting();
   if (!InputEnded()) MainMenu();

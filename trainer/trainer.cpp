@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "console/screen.h"
+#include "seam/standard_output_guard.h"
 #include "trainer/command_line.h"
 #include "trainer/startup.h"
 #include "console/terminal.h"
@@ -40,18 +42,31 @@ void TellProblem(const std::string& problem) {
   }
 }
 
+// Writes `text` (the help, the version) to standard output and brings it
+// there; the exit code: 0, or 1 after the reason went to standard error.
+int PrintAndFinish(const std::string& text) {
+  std::fputs(text.c_str(), stdout);
+  int error = 0;
+  if (FinishStandardOutput(error)) return 0;
+  std::fprintf(stderr, "nelvas: cannot write to standard output%s%s\n", error != 0 ? ": " : "",
+               error != 0 ? std::strerror(error) : "");
+  return 1;
+}
+
 }  // namespace
 
 int RunTrainer(int argc, char** argv) {
+  // Before anything is printed: what the tool guards, the trainer guards alike.
+  if (const std::string why = WhyStandardOutputIsGuarded(); !why.empty()) {
+    TellProblem(why);
+    return 1;
+  }
   const TrainerCommandLine line = ParseTrainerCommandLine({argv + 1, argv + argc});
   switch (line.Request) {
     case TrainerRequest::kHelp:
-      std::fputs(kUsageLine, stdout);
-      std::fputs(kUsageBody, stdout);
-      return 0;
+      return PrintAndFinish(std::string(kUsageLine) + kUsageBody);
     case TrainerRequest::kVersion:
-      std::puts("nelvas " NELVAS_VERSION);
-      return 0;
+      return PrintAndFinish("nelvas " NELVAS_VERSION "\n");
     case TrainerRequest::kUsageError:
       // Before the terminal is taken: a wrong command line never opens a table.
       std::fprintf(stderr, "nelvas: %s\n", line.Problem.c_str());

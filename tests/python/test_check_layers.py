@@ -27,15 +27,17 @@ CASES = [
     ("console/screen.cpp", '#include <string>\n\n#include "shell/prompts.h"\n', False,
      'console/screen.cpp:3: #include "shell/prompts.h" runs against the layers '
      "(a layer uses only itself and the layers below it: "
-     "seam, text <- table, journal, console, speech <- pairs <- shell <- drills, maintenance <- trainer)"),
+     "seam, text <- files <- table, journal, console, speech <- pairs, reviews <- shell <- drills, maintenance <- trainer)"),
     ("console/screen.cpp", '#include "table/word_table.h"\n', False, '"table/word_table.h" runs against'),
     ("pairs/word_pairs.cpp", '#include "console/screen.h"\n', False, '"console/screen.h" runs against'),
     ("text/code_page_437.cpp", '#include "seam/file_ops.h"\n', False, '"seam/file_ops.h" runs against'),
     ("seam/file_ops.cpp", '#include "table/table_io.h"\n', False, '"table/table_io.h" runs against'),
+    ("files/file_replace.cpp", '#include "table/word_table.h"\n', False, '"table/word_table.h" runs against'),
+    ("trainer/progress_file.cpp", '#include "files/file_replace.h"\n', True, ""),
     ("drills/normal_drill.cpp", '#include "maintenance/stored_words.h"\n', False, "runs against the layers"),
     ("tool/main.cpp", '#include "console/screen.h"\n', False,
-     'tool/main.cpp:1: #include "console/screen.h" runs against the layers (tool/ uses only journal/, '
-     "pairs/, seam/, speech/, table/, text/, nothing of the trainer)"),
+     'tool/main.cpp:1: #include "console/screen.h" runs against the layers (tool/ uses only files/, journal/, '
+     "pairs/, reviews/, seam/, speech/, table/, text/, nothing of the trainer)"),
     ("tool/lists/word_list.cpp", '#include "shell/shell_state.h"\n', False, '"shell/shell_state.h" runs against'),
     ("tool/lists/word_list.cpp", '#include "tool/workbench/pair_text.h"\n', False,
      "(rooms of tool/: tables <- lists, workbench, reports, language"),

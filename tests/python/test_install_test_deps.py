@@ -8,7 +8,7 @@ import subprocess
 import pytest
 
 SCRIPT = os.path.join(os.environ.get("NELVAS_SOURCE", "."), "tests", "install_test_deps.sh")
-PROGRAM_PACKAGES = ["cmake", "g++", "make"]
+PROGRAM_PACKAGES = ["cmake", "g++", "make", "zlib1g-dev", "libexpat1-dev", "libsqlite3-dev", "libzstd-dev"]
 
 FAKE_DPKG_QUERY = """#!/bin/sh
 # dpkg-query -W -f=FORMAT PACKAGE: the status written in $FAKE/status/PACKAGE
@@ -59,7 +59,8 @@ def test_installed_packages_need_no_package_manager(fake, status):
 
 
 def test_as_root_the_missing_ones_are_installed(fake):
-    statuses = {"cmake": "install ok installed", "make": "deinstall ok config-files"}
+    statuses = {p: "install ok installed" for p in PROGRAM_PACKAGES}
+    statuses.update({"g++": "not-installed", "make": "deinstall ok config-files"})
     code, output, calls = run_script(fake, statuses, "programs")
     assert code == 0 and "installing: g++ make" in output
     assert [call.split()[-1] for call in calls] == ["update", "make"]
@@ -71,19 +72,19 @@ def test_a_held_lock_is_waited_for(fake):
     code, output, calls = run_script(fake, {}, "programs")
     assert code == 0
     assert output.count("waiting for the package manager: another program holds its lock") == 1
-    assert len(calls) == 5 and calls[-1].endswith("install -y cmake g++ make")
+    assert len(calls) == 5 and calls[-1].endswith("install -y " + " ".join(PROGRAM_PACKAGES))
 
 
 def test_a_failed_install_says_so(fake):
     (fake / "broken").write_text("")
     code, output, _ = run_script(fake, {}, "programs")
     assert code == 1
-    assert "E: Unable to locate package" in output and "could not install: cmake g++ make" in output
+    assert "E: Unable to locate package" in output and "could not install: " + " ".join(PROGRAM_PACKAGES) in output
     assert "waiting" not in output
 
 
 def test_without_root_it_names_what_to_install(fake):
     code, output, calls = run_script(fake, {}, uid=1000)
     assert code == 1 and calls == []
-    assert "The tests need these Debian packages: cmake g++ make googletest" in output
-    assert "sudo apt-get install cmake g++ make googletest" in output and " tmux" in output
+    assert "The tests need these Debian packages: " + " ".join(PROGRAM_PACKAGES) + " googletest" in output
+    assert "sudo apt-get install " + " ".join(PROGRAM_PACKAGES) + " googletest" in output and " tmux" in output

@@ -42,7 +42,7 @@ def test_a_fifo_as_progress_file_holds_neither_start_nor_end(tmp_path, name):
         assert "nelvas:" not in told(term)
     progress = tmp_path / "nelvas.log"
     assert progress.is_file() and progress.read_bytes() == b"vortoj=0\r\nvortoj=0\r\n"
-    assert not list(tmp_path.glob("nelvas.log.new-*")), "no fresh file of the run left"
+    assert not list(tmp_path.glob("*nelvas.log.new-*")), "no fresh file of the run left"
     assert table.is_file()
 
 

@@ -76,6 +76,19 @@ def test_new_adds_dbf_and_refuses_to_overwrite(tmp_path):
     assert file_state(tmp_path / "vortoj.dbf") == before
 
 
+@pytest.mark.parametrize("width, pairs, said", [
+    ("1", "", ["words up to 1 character", "a word table of 0 records"]),
+    ("2", "a,b\n", ["words up to 2 characters", "a word table of 1 record;"]),
+    ("30", "a,b\nc,d\n", ["words up to 30 characters", "a word table of 2 records"]),
+])
+def test_new_and_check_count_in_words_that_agree(tmp_path, width, pairs, said):
+    _, created, _ = run_tool("new", "vortoj", "--width", width, cwd=tmp_path)
+    if pairs:
+        assert run_tool("import", "vortoj.dbf", "-", stdin=pairs.encode(), cwd=tmp_path)[0] == 0
+    _, checked, _ = run_tool("check", "vortoj.dbf", cwd=tmp_path)
+    assert said[0] + "\n" in created and said[1] in checked, (created, checked)
+
+
 def test_new_where_no_file_can_be_made(tmp_path):
     code, _, err = run_tool("new", tmp_path / "nenie" / "vortoj.dbf")
     assert code == FILE_ERROR
@@ -174,6 +187,24 @@ def test_export_of_a_table_shorter_than_its_count(table):
     assert code == INCOMPLETE
     assert out.splitlines()[1:] == ["unu,eins,1,1", "du,zwei,1,1"]
     assert "counts 3 records, but the file holds only 2" in err
+
+
+@pytest.mark.parametrize("counted, shown", [(0, "counts 0 records, but the file holds 2 whole records"),
+                                            (1, "counts 1 record, but the file holds 2 whole records")])
+def test_export_refuses_a_table_that_counts_too_few_records(table, counted, shown):
+    # A backup that leaves out the records beyond the count would lose them.
+    run_tool("import", table, "-", stdin=b"unu,eins\ndu,zwei\n")
+    data = bytearray(open(table, "rb").read())
+    data[4:8] = counted.to_bytes(4, "little")
+    table.write_bytes(bytes(data))
+    before = file_state(table)
+    code, out, err = run_tool("export", table)
+    assert (code, out) == (FILE_ERROR, "")
+    assert shown in err and f'nelvas-table repair "{table}"' in err and "nothing was written" in err
+    assert file_state(table) == before
+    assert run_tool("repair", table)[0] == 0
+    code, out, _ = run_tool("export", table)
+    assert code == 0 and out.splitlines()[1:] == ["unu,eins,1,1", "du,zwei,1,1"]
 
 
 def test_check_verdicts(table, tmp_path):

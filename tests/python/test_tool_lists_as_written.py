@@ -3,7 +3,6 @@ tests/tool/lists/, imported by the real program: the pairs each leaves in
 the table, what the import says about it, and its exit code."""
 import os
 import subprocess
-import zipfile
 
 import pytest
 
@@ -214,22 +213,6 @@ def test_standard_input_is_judged_by_its_first_bytes_too(tmp_path, name, options
     assert (code, err) == (0, "")
     assert records_of(table) == records
 
-
-@pytest.mark.parametrize("suffix", [".xlsx", ".ods", ".apkg"])
-def test_a_zip_archive_is_named_as_one(tmp_path, suffix):
-    # Spreadsheets and flash-card decks are zip archives, whatever is inside.
-    table = tmp_path / "vortoj.dbf"
-    assert run_tool("new", table)[0] == 0
-    archive = tmp_path / f"vortoj{suffix}"
-    with zipfile.ZipFile(archive, "w", zipfile.ZIP_DEFLATED) as packed:
-        packed.writestr("content.xml", "<table><row>hundo</row><row>der Hund</row></table>" * 20)
-    before = file_state(table)
-    code, out, err = run_tool("import", table, archive)
-    assert (code, out) == (FILE_ERROR, "")
-    assert err == (f"nelvas-table: nothing imported: {archive}: the file is a zip archive, as .xlsx and .ods "
-                   "spreadsheets and .apkg flash-card decks are, not a list of lines; save it from its program as "
-                   "CSV (UTF-8) or as tab-separated text\n")
-    assert file_state(table) == before
 
 
 def test_standard_input_that_is_the_table_or_closed_stores_nothing(tmp_path):

@@ -11,7 +11,7 @@ import subprocess
 
 import pytest
 
-from fault_helpers import reach_main_menu, start_trainer, told, write_table
+from fault_helpers import NELVAS, reach_main_menu, start_trainer, told, write_table
 from pty_terminal import PtyTerminal
 from tool_helpers import TOOL, file_state, run_tool
 from word_tables import word_table_bytes
@@ -55,24 +55,93 @@ EVERY_COMMAND = [
 IDS = [" ".join(c[:1] + c[2:]) for c in EVERY_COMMAND]
 
 
+# How the shell opens standard output onto a file that holds bytes, and
+# what the refusal says: 1<> would write over them, whatever the file;
+# >> adds at its end, which only the table or journal read refuses.
+OPENINGS = {"1<>": ("r+b", "opened without emptying it (as 1<> opens it)"), ">>": ("ab", "")}
+
+
+@pytest.mark.parametrize("opening", OPENINGS)
 @pytest.mark.parametrize("arguments", EVERY_COMMAND, ids=IDS)
-def test_no_command_writes_its_output_onto_the_table(table, arguments):
+def test_no_command_writes_its_output_onto_the_table(table, arguments, opening):
     before = table.read_bytes()
-    with open(table, "r+b") as output:  # as the shell's 1<> vortoj.dbf opens it
+    mode, said = OPENINGS[opening]
+    with open(table, mode) as output:
         code, errors = run_with_output(arguments, output, table.parent)
     assert code == 3, errors
-    assert "standard output is the table " in errors
+    assert (said or "standard output is the table ") in errors, errors
     assert table.read_bytes() == before
 
 
+@pytest.mark.parametrize("opening", OPENINGS)
 @pytest.mark.parametrize("arguments", [["history", "vortoj.dbf"], ["due", "vortoj.dbf"]])
-def test_history_and_due_write_nothing_onto_the_journal(table, arguments):
+def test_history_and_due_write_nothing_onto_the_journal(table, arguments, opening):
     journal = table.parent / JOURNAL
     before = journal.read_bytes()
-    with open(journal, "r+b") as output:
+    mode, said = OPENINGS[opening]
+    with open(journal, mode) as output:
         code, errors = run_with_output(arguments, output, table.parent)
-    assert code == 3 and "standard output is the journal " in errors
+    assert code == 3 and (said or "standard output is the journal ") in errors, errors
     assert journal.read_bytes() == before
+
+
+@pytest.mark.parametrize("arguments, emptied, what", [
+    (["export", "vortoj.dbf"], "vortoj.dbf", "the table"), (["find", "vortoj.dbf", "hund"], "vortoj.dbf", "the table"),
+    (["stats", "vortoj.dbf"], "vortoj.dbf", "the table"), (["pairs", "vortoj.dbf"], "vortoj.dbf", "the table"),
+    (["history", "vortoj.dbf"], JOURNAL, "the journal"),
+])
+def test_output_onto_its_own_file_emptied_by_the_shell_says_what_happened(table, arguments, emptied, what):
+    # `export vortoj.dbf > vortoj.dbf`: the shell empties the file before
+    # the tool starts; "nothing was done" would hide that it is gone.
+    with open(table.parent / emptied, "wb") as output:
+        code, errors = run_with_output(arguments, output, table.parent)
+    assert code == 3, errors
+    assert f"standard output is {what} {emptied} itself, and the shell emptied it" in errors, errors
+    assert "nothing in nelvas-table can bring its bytes back" in errors, errors
+    assert f"Restore it from git (git checkout -- {emptied}) or from a copy" in errors, errors
+    assert "nothing was done" not in errors, errors
+    assert (table.parent / emptied).read_bytes() == b""
+
+
+# Every output of both programs, the help and the version among them, onto
+# a file the shell opened without emptying it: the table, the journal, the
+# progress file, any file. Nothing is written over its bytes.
+GUARDED_RUNS = [[TOOL, *c] for c in EVERY_COMMAND + [["new", "neue"], ["--help"], ["export", "--help"],
+                                                      ["--version"], ["nosubcommand"]]] + \
+               [[NELVAS, "--help"], [NELVAS, "--version"], [NELVAS, "vortoj.dbf"], [NELVAS, "--nooption"]]
+
+
+@pytest.mark.parametrize("target", ["vortoj.dbf", JOURNAL, "nelvas.log", "notes.txt"])
+@pytest.mark.parametrize("command", GUARDED_RUNS, ids=[" ".join([os.path.basename(c[0])] + c[1:2]) for c in GUARDED_RUNS])
+def test_no_output_of_either_program_overwrites_a_file_in_place(table, command, target):
+    (table.parent / "nelvas.log").write_bytes(b"vortoj\t1\t2\n")
+    (table.parent / "notes.txt").write_bytes(b"mia noto\n")
+    path = table.parent / target
+    before = {p.name: p.read_bytes() for p in table.parent.iterdir()}
+    with open(path, "r+b") as output:  # as the shell's 1<> opens it
+        result = subprocess.run([os.path.abspath(command[0]), *command[1:]], stdout=output, stderr=subprocess.PIPE,
+                                cwd=table.parent, timeout=20, stdin=subprocess.DEVNULL)
+    errors = result.stderr.decode("utf-8")
+    assert result.returncode == (3 if command[0] == TOOL else 1), errors
+    assert f"standard output is the file {os.path.realpath(path)}, opened without emptying it" in errors, errors
+    assert f"overwrite the {len(before[target])} bytes it holds, be it the table" in errors, errors
+    assert "nothing was done" in errors, errors
+    assert {p.name: p.read_bytes() for p in table.parent.iterdir()} == before
+
+
+@pytest.mark.parametrize("arguments, shown", [(["--help"], "Usage: nelvas"), (["--version"], "nelvas ")])
+def test_the_trainer_s_help_and_version_reach_their_file_or_fail(tmp_path, arguments, shown):
+    # A file of its own, emptied or added to, takes them; a full disk is exit 1.
+    (tmp_path / "out.txt").write_text("before\n")
+    for mode in ("wb", "ab"):
+        with open(tmp_path / "out.txt", mode) as output:
+            result = subprocess.run([NELVAS, *arguments], stdout=output, stderr=subprocess.PIPE, timeout=20)
+        assert (result.returncode, result.stderr) == (0, b"")
+    assert (tmp_path / "out.txt").read_text().startswith(shown) and (tmp_path / "out.txt").read_text().count(shown) == 2
+    with open("/dev/full", "wb") as output:
+        result = subprocess.run([NELVAS, *arguments], stdout=output, stderr=subprocess.PIPE, timeout=20)
+    assert result.returncode == 1
+    assert result.stderr.decode() == "nelvas: cannot write to standard output: No space left on device\n"
 
 
 @pytest.mark.parametrize("target", ["vortoj.dbf", "./vortoj.dbf", "link.svg", "alias.dbf", JOURNAL])
@@ -155,16 +224,31 @@ def test_repair_changes_nothing_when_the_old_header_cannot_be_shown(tmp_path, da
     assert path.read_bytes() == bytes(data)
 
 
-@pytest.mark.parametrize("arguments, removed", [
-    (["delete", "vortoj.dbf", "1"], "removed\t1\thundo\tHund\t3\t1\n"),
-    (["dedupe", "vortoj.dbf"], "removed\t3\thundo\tHund\t2\t2\nkept\t1\thundo\tHund\t3\t2\n"),
+# What each change prints, which follows on standard error when standard
+# output fails: a script that saw exit 3 and no output must not take the
+# change for undone and repeat it (store the pairs twice).
+@pytest.mark.parametrize("arguments, what, shown", [
+    (["delete", "vortoj.dbf", "1"], "what it removed", "removed\t1\thundo\tHund\t3\t1\n"),
+    (["dedupe", "vortoj.dbf"], "what it removed", "removed\t3\thundo\tHund\t2\t2\nkept\t1\thundo\tHund\t3\t2\n"),
+    (["edit", "vortoj.dbf", "2", "--de", "Kater"], "the pair before and after it",
+     "before\t2\tkato\tKatze\t1\t2\nafter\t2\tkato\tKater\t1\t2\n"),
+    (["import", "vortoj.dbf", "list.csv"], "what it stored", "vortoj.dbf: 1 pair stored, 0 lines not stored\n"),
 ])
-def test_what_a_change_removed_is_not_lost_with_its_output(table, arguments, removed):
-    with open("/dev/full", "wb") as output:
-        code, errors = run_with_output(arguments, output, table.parent)
+@pytest.mark.parametrize("how", ["full disk", "closed"])
+def test_what_a_change_did_is_not_lost_with_its_output(table, arguments, what, shown, how):
+    before = table.read_bytes()
+    if how == "full disk":
+        with open("/dev/full", "wb") as output:
+            code, errors = run_with_output(arguments, output, table.parent)
+    else:
+        result = subprocess.run([os.path.abspath(TOOL), *arguments], capture_output=True, cwd=table.parent,
+                                timeout=20, preexec_fn=lambda: os.close(1), stdin=subprocess.DEVNULL)
+        code, errors = result.returncode, result.stderr.decode("utf-8")
     assert code == 3
-    assert "the change is made; what it removed follows here" in errors, errors
-    assert removed in errors and "removed, 2 left" in errors, errors
+    assert f"cannot write to standard output: the change is made; {what} follows here\n" in errors, errors
+    assert errors.count("cannot write to standard output") == 1, errors
+    assert shown in errors, errors
+    assert table.read_bytes() != before
 
 
 # What may stand at the journal's name instead of a journal, made in `folder`

@@ -193,6 +193,10 @@ def test_edit_changes_one_pair_in_place(tmp_path, name, arguments, k, after):
     (["--de", "a♪b"], "stands for the control byte 13"),
     (["--level-de", "10"], "a level from 0 to 9"),
     ([], "give at least one"),
+    # An empty word, as import refuses it: a pair that shows nothing.
+    (["--eo", ""], "--eo: the Esperanto word is empty"),
+    (["--de", "   "], "--de: the German word is empty"),
+    (["--eo", "hundo", "--de", ""], "--de: the German word is empty"),
 ])
 def test_edit_refuses_what_does_not_fit_and_changes_nothing(tmp_path, arguments, reason):
     table = tmp_path / "vortoj.dbf"

@@ -41,9 +41,9 @@ const KindCase kCases[] = {
      false, false},
     {"UTF-32 BE without a mark", Wide("hundo\n", 4, true), ListFileKind::kUtf32, true, false},
     {"UTF-32 LE without a mark", Wide("hundo\n", 4, false), ListFileKind::kUtf32, false, false},
-    {"zip archive (.xlsx, .ods, .apkg)", std::string("PK\3\4\x14\0\0\0\x08\0", 10), ListFileKind::kZipArchive,
+    {"zip archive (.xlsx, .ods, .apkg)", std::string("PK\3\4\x14\0\0\0\x08\0", 10), ListFileKind::kOtherFormat,
      false, false},
-    {"empty zip archive", std::string("PK\5\6\0\0\0\0", 8), ListFileKind::kZipArchive, false, false},
+    {"KVTML", "<?xml version=\"1.0\"?>\n<kvtml version=\"2.0\">", ListFileKind::kOtherFormat, false, false},
     {"a stray NUL in a text list", std::string("hundo,der Hund\0\nkato,die Katze\n", 31), ListFileKind::kLines,
      false, false},
     {"PK as a word", "PKW,das Auto\n", ListFileKind::kLines, false, false},
@@ -58,17 +58,17 @@ TEST(ListKindTest, TellsWhatAFileIsByItsFirstBytes) {
       EXPECT_EQ(judgement.BigEndian, c.BigEndian);
     }
     EXPECT_EQ(judgement.CarriageReturnEnds, c.CarriageReturnEnds);
-    const bool refused = c.Kind == ListFileKind::kUtf16WithoutMark || c.Kind == ListFileKind::kUtf32 ||
-                         c.Kind == ListFileKind::kZipArchive;
+    const bool refused = c.Kind == ListFileKind::kUtf16WithoutMark || c.Kind == ListFileKind::kUtf32;
     EXPECT_EQ(RefusalOfListFile(judgement).empty(), !refused);
   }
 }
 
 TEST(ListKindTest, RefusalsSayWhatTheFileIs) {
-  EXPECT_NE(RefusalOfListFile({ListFileKind::kUtf16WithoutMark, true, false}).find("UTF-16 (big-endian) without"),
+  EXPECT_NE(RefusalOfListFile({ListFileKind::kUtf16WithoutMark, FileKind::kText, true, false})
+                .find("UTF-16 (big-endian) without"),
             std::string::npos);
-  EXPECT_NE(RefusalOfListFile({ListFileKind::kUtf32, false, false}).find("UTF-32 (little-endian)"), std::string::npos);
-  EXPECT_NE(RefusalOfListFile({ListFileKind::kZipArchive, false, false}).find("zip archive"), std::string::npos);
+  EXPECT_NE(RefusalOfListFile({ListFileKind::kUtf32, FileKind::kText, false, false}).find("UTF-32 (little-endian)"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -12,13 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "files/leftover_files.h"
 #include "seam/file_ops.h"
 #include "table/table_layout.h"
 #include "table/word_table.h"
 #include "tests/support/subcommand_run.h"
 #include "tests/support/table_files.h"
-#include "tool/tables/leftover_files.h"
-#include "tool/workbench/table_rewrite.h"
 #include "tool/tool_commands.h"
 
 namespace {
@@ -257,17 +256,4 @@ TEST_F(TableRewriteTest, NewFilesOfKilledRewritesGoWithTheNextRewrite) {
   ASSERT_EQ(RunSubcommand(RunDelete, {path_, "1"}).ExitCode, kExitSuccess);
   EXPECT_EQ(FilesHere(), (std::vector<std::string>{std::filesystem::path(other_table).filename(),
                                                     ".vortoj.dbf.new-1-3", "vortoj.dbf"}));
-}
-
-TEST(LeftoverFilesTest, OnlyNamesOfTheTablesOwnNewFilesCount) {
-  const std::string directory = ScratchDirectory();
-  const std::string path = directory + "/vortoj.dbf";
-  for (const char* name : {".vortoj.dbf.new-12-0", ".vortoj.dbf.new-12-", ".vortoj.dbf.new--0", ".vortoj.dbf.new-x-0",
-                           ".vortoj.dbf.new-12-0-1", "vortoj.dbf.new-12-0", ".vortoj.dbf.old-12-0",
-                           ".vortoj.dbf.new-99999999999-0"}) {
-    WriteFileBytes(directory + "/" + name, "x");
-  }
-  const std::vector<LeftoverFile> found = LeftoverFiles(path);
-  ASSERT_EQ(found.size(), 1u);
-  EXPECT_EQ(found[0].Path.substr(found[0].Path.rfind('/') + 1), ".vortoj.dbf.new-12-0");
 }

@@ -16,7 +16,6 @@
 #include "tool/reports/history_days.h"
 #include "tool/reports/level_bars.h"
 #include "tool/tool_commands.h"
-#include "tool/workbench/table_rewrite.h"
 
 namespace {
 

@@ -217,7 +217,7 @@ TEST(ProgressFileTest, AFreshFileIsNeverAnOldNameWrittenThrough) {
   WriteFileBytes(other, "a table's bytes");
   // A name of the fresh file taken already, leading to another file: a
   // hard link and a symbolic link, at each name this save would try first.
-  const std::string taken = path + ".new-" + std::to_string(getpid()) + "-";
+  const std::string taken = dir + "/.nelvas.log.new-" + std::to_string(getpid()) + "-";
   for (bool hard : {true, false}) {
     SCOPED_TRACE(hard ? "hard link" : "symbolic link");
     for (int n = 0; n < 200; ++n) {

@@ -1,12 +1,14 @@
 #include "trainer/session_journal.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <vector>
 
 #include "seam/file_ops.h"
 #include "shell/shell_state.h"
@@ -104,5 +106,36 @@ TEST_F(SessionJournalTest, WhatIsNoJournalOfItsOwnIsLeftAloneWithTheReason) {
     EXPECT_FALSE(AppendJournalLine(EntryFor("vortoj.dbf"), path_, &why_not));
     EXPECT_NE(why_not.find(c.Reason), std::string::npos) << why_not;
     EXPECT_EQ(ReadFileBytes(victim), "a table's bytes\x1A");
+  }
+}
+
+TEST_F(SessionJournalTest, TrainersEndingTogetherWriteOneHeader) {
+  constexpr int kTrainers = 8;
+  const JournalEntry entry = EntryFor("vortoj.dbf");
+  for (int round = 0; round < 5; ++round) {
+    std::filesystem::remove_all(path_);
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    std::vector<pid_t> trainers;
+    for (int t = 0; t < kTrainers; ++t) {
+      const pid_t child = fork();
+      if (child == 0) {
+        char byte;
+        close(go[1]);
+        if (read(go[0], &byte, 1) < 0) _exit(2);
+        _exit(AppendJournalLine(entry, path_) ? 0 : 1);
+      }
+      trainers.push_back(child);
+    }
+    close(go[0]);
+    close(go[1]);  // every trainer ends at once
+    for (const pid_t child : trainers) {
+      int status = 0;
+      waitpid(child, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    std::string expected = JournalHeader() + "\n";
+    for (int t = 0; t < kTrainers; ++t) expected += FormatJournalLine(entry);
+    EXPECT_EQ(ReadFileBytes(path_), expected);
   }
 }

@@ -88,7 +88,7 @@ int RunSay(const std::vector<std::string>& arguments) {
   int k = 0;
   if (!ReadWholeNumber(parsed.Operands[1], 1, image.RecordCount, k)) {
     return ReportUsageError("say", "\"" + parsed.Operands[1] + "\" is no record of the table (it has " +
-                                       std::to_string(image.RecordCount) + " records)");
+                                       CountOf(image.RecordCount, "record") + ")");
   }
   LoadImageRecord(image, k);
   const std::string text = german ? GermanAsUtf8(StoredWord(image, kGermanField))

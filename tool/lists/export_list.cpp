@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "pairs/word_pairs.h"
 #include "table/record_blocks.h"
+#include "table/record_count.h"
 #include "text/code_page_437.h"
 #include "text/text_conversion.h"
 #include "tool/command_line.h"
@@ -161,6 +163,26 @@ bool WriteRecords(ReadOnlyTable& table, const ExportStyle& style, std::string& f
   return false;
 }
 
+// Why the records of `table` cannot all be written, when its header counts
+// fewer than the file holds (a writer that ended before it counted them):
+// the list would then lack the records beyond the count, and an export
+// taken as a backup would lose them for good. Empty when none is beyond.
+std::string WhyRecordsAreUncounted(const ReadOnlyTable& table) {
+  int32_t present = table.Layout.RecordCount;
+  if (CountRecordsPresent(table.File.Descriptor, table.Layout, present, kMaxWordRecords) != 0) {
+    return "the records after the counted ones cannot be read";
+  }
+  if (present <= table.Layout.RecordCount) return "";
+  const std::string shown = "\"" + table.Path + "\"";
+  if (present > kMaxWordRecords) {
+    return DescribeCountBeyond(table.Layout.RecordCount, kMaxWordRecords) + "; nelvas-table check " + shown +
+           " tells more";
+  }
+  return DescribeCountDisagreement(table.Layout.RecordCount, present) +
+         ", and a list of the counted ones would lose the others; nelvas-table repair " + shown +
+         " sets the count to the records the file holds";
+}
+
 }  // namespace
 
 int RunExport(const std::vector<std::string>& arguments) {
@@ -180,6 +202,11 @@ int RunExport(const std::vector<std::string>& arguments) {
   if (HasProblemOf(problems, ProblemKind::kUnreadable)) {
     CloseReadOnlyTable(table);
     return RefuseUnreadableTable(table.Path, "export", problems);
+  }
+  if (const std::string why = WhyRecordsAreUncounted(table); !why.empty()) {
+    CloseReadOnlyTable(table);
+    ReportError("cannot export " + table.Path + ": " + why + "; nothing was written");
+    return kExitFileError;
   }
   std::string failure;
   const bool written = WriteRecords(table, style, failure);

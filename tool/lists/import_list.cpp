@@ -49,9 +49,9 @@ constexpr const char* kImportHelp =
     "comma) is judged from the whole list unless a first line \"sep=;\" or a\n"
     "flash-card statement \"#separator:tab\" names it; flash-card fields in HTML\n"
     "become plain text, without sound references and comments. A list is UTF-8,\n"
-    "or UTF-16 by its byte-order mark; UTF-16 without it, UTF-32 and zip archives\n"
-    "(.xlsx, .ods, .apkg) are named and refused. A column that a header line names\n"
-    "with a name import does not know is not imported.\n"
+    "or UTF-16 by its byte-order mark; UTF-16 without it and UTF-32 are named and\n"
+    "refused. A column that a header line names with a name import does not know\n"
+    "is not imported.\n"
     "The Esperanto letters with circumflex are stored as \"^c\" and so on, \xC5\xAD as \"\xC3\xBA\".\n"
     "The whole list is read before anything is stored. A line that does not fit (a\n"
     "word too long for its field, a character that code page 437 cannot hold, a\n"
@@ -406,7 +406,13 @@ int ImportInto(const std::string& path, int list, const std::string& list_name,
   if (tally.Duplicates > 0) summary += ", " + CountOf(tally.Duplicates, "pair") + " already in the table skipped";
   // After the pairs a dry run shows, as a comment that import would skip.
   if (options.DryRun) summary = "# " + summary + "; --dry-run stored nothing";
-  std::printf("%s\n", summary.c_str());
+  // What was stored is said also when standard output fails: a script
+  // that took the import for failed would store the pairs twice.
+  if (tally.Stored > 0 && !options.DryRun) {
+    ShowRecordOfAChange(summary + "\n", "what it stored");
+  } else {
+    std::printf("%s\n", summary.c_str());
+  }
   if (!tally.Failure.empty()) {
     ReportError(path + ": " + tally.Failure + "; the table keeps the " + CountOf(tally.Stored, "pair") +
                 " stored before");

@@ -321,7 +321,8 @@ ListDialect DecideDialect(const std::vector<std::string_view>& lines, const Dial
   dialect.Problem = said.Problem;
   const char stated = choices.Separator != 0 ? choices.Separator : said.Separator;
   HeaderNames header_names;
-  const char header = at < lines.size() ? HeaderSeparator(lines[at], stated, header_names) : 0;
+  const char header =
+      at < lines.size() && !choices.Headerless ? HeaderSeparator(lines[at], stated, header_names) : 0;
   const size_t first_pair = header != 0 ? at + 1 : at;
   char separator = stated != 0 ? stated : VoteSeparator(lines, first_pair);
   if (separator == 0) separator = header != 0 ? header : ',';
@@ -330,7 +331,9 @@ ListDialect DecideDialect(const std::vector<std::string_view>& lines, const Dial
   dialect.Separator = separator;
   dialect.FirstPairLine = first_pair;
   dialect.OwnExport = header != 0 && IsOwnExportHeader(lines[at], separator);
-  dialect.Html = said.Html >= 0 ? said.Html == 1 : !dialect.OwnExport && AnyLineLooksLikeHtml(lines, first_pair);
+  dialect.Html = choices.Html >= 0  ? choices.Html == 1
+                 : said.Html >= 0 ? said.Html == 1
+                                  : !dialect.OwnExport && AnyLineLooksLikeHtml(lines, first_pair);
   DecideColumns(said, header_names.Roles, choices, dialect);
   for (const UnknownColumn& unknown : header_names.Unknown) {
     const size_t k = unknown.Column - 1;

@@ -47,6 +47,9 @@ struct UnknownColumn {
 struct DialectChoices {
   char Separator = 0;               // --separator; 0 lets the list decide
   std::vector<ColumnRole> Columns;  // --columns; empty lets the list decide
+  // What the kind of file decides, for another program's file made into lines:
+  int Html = -1;                    // 1 the fields are HTML, 0 they are not, -1 the list decides
+  bool Headerless = false;          // no line is a line of names, whatever it holds
 };
 
 struct ListDialect {

@@ -9,11 +9,6 @@ namespace {
 // The bytes looked at: enough lines of any list to show its zero bytes.
 constexpr size_t kJudgedBytes = 4096;
 
-bool IsZipSignature(std::string_view start) {
-  return start.size() >= 4 && start[0] == 'P' && start[1] == 'K' &&
-         ((start[2] == '\3' && start[3] == '\4') || (start[2] == '\5' && start[3] == '\6'));
-}
-
 // UTF-32 of characters up to U+FFFF, as every word is: in each four bytes
 // the two high ones are zero, and most characters have a low byte that is not.
 bool LooksUtf32(std::string_view start, bool big_endian) {
@@ -47,22 +42,23 @@ bool LooksUtf16(std::string_view start, bool big_endian) {
 ListFileJudgement JudgeListFile(std::string_view start) {
   start = start.substr(0, kJudgedBytes);
   ListFileJudgement judgement;
-  if (IsZipSignature(start)) {
-    judgement.Kind = ListFileKind::kZipArchive;
+  if (const FileKind format = FileKindOf(start); format != FileKind::kText) {
+    judgement.Kind = ListFileKind::kOtherFormat;
+    judgement.Format = format;
     return judgement;
   }
   // UTF-32's little-endian mark begins with UTF-16's: FF FE 00 00.
   for (const bool big_endian : {false, true}) {
-    if (LooksUtf32(start, big_endian)) return {ListFileKind::kUtf32, big_endian, false};
+    if (LooksUtf32(start, big_endian)) return {ListFileKind::kUtf32, FileKind::kText, big_endian, false};
   }
   switch (Utf16MarkOf(start)) {
-    case Utf16Order::kLittleEndian: return {ListFileKind::kUtf16LittleEndian, false, false};
-    case Utf16Order::kBigEndian: return {ListFileKind::kUtf16BigEndian, true, false};
+    case Utf16Order::kLittleEndian: return {ListFileKind::kUtf16LittleEndian, FileKind::kText, false, false};
+    case Utf16Order::kBigEndian: return {ListFileKind::kUtf16BigEndian, FileKind::kText, true, false};
     case Utf16Order::kNone: break;
   }
   if (start.find('\0') != std::string_view::npos) {
     for (const bool big_endian : {false, true}) {
-      if (LooksUtf16(start, big_endian)) return {ListFileKind::kUtf16WithoutMark, big_endian, false};
+      if (LooksUtf16(start, big_endian)) return {ListFileKind::kUtf16WithoutMark, FileKind::kText, big_endian, false};
     }
   }
   judgement.CarriageReturnEnds = EndsLinesInCarriageReturns(start);
@@ -82,12 +78,10 @@ std::string RefusalOfListFile(const ListFileJudgement& judgement) {
              "(\"Unicode\") with the mark";
     case ListFileKind::kUtf32:
       return "the list is UTF-32" + order + ", four bytes a character, as its zero bytes show; save it again as UTF-8";
-    case ListFileKind::kZipArchive:
-      return "the file is a zip archive, as .xlsx and .ods spreadsheets and .apkg flash-card decks are, not a list "
-             "of lines; save it from its program as CSV (UTF-8) or as tab-separated text";
     case ListFileKind::kLines:
     case ListFileKind::kUtf16LittleEndian:
     case ListFileKind::kUtf16BigEndian:
+    case ListFileKind::kOtherFormat:  // read by its own reader, which tells its own refusals
       break;
   }
   return "";

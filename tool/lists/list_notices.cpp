@@ -157,7 +157,7 @@ std::string ImportCommandWith(const ListOptions& options, const std::string& add
 }
 
 std::string RefusalOfList(const CheckedList& checked, const std::string& list_name, const ListOptions& options) {
-  if (!checked.FileRefusal.empty()) return list_name + ": " + checked.FileRefusal;
+  if (!checked.KindRefusal.empty()) return list_name + ": " + checked.KindRefusal;
   if (checked.UndecodableLines > 0) {
     return CountOf(checked.UndecodableLines, "line") + " of " + list_name +
            (checked.UndecodableLines == 1 ? " is" : " are") + " not valid " + checked.EncodingRead + "; " +
@@ -175,6 +175,7 @@ std::string RefusalOfList(const CheckedList& checked, const std::string& list_na
 void ReportListNotices(const CheckedList& checked, const std::string& list_name, const ListOptions& options,
                        std::ostream& reports) {
   const std::string name = PrintableUtf8(list_name);
+  for (const std::string& notice : checked.KindNotices) reports << name << ": " << PrintableUtf8(notice) << '\n';
   if (!checked.ColumnsDisagreement.empty()) {
     reports << name << ": " << PrintableUtf8(checked.ColumnsDisagreement) << '\n';
   }

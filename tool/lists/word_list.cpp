@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "tool/lists/list_kind.h"
+#include "tool/lists/foreign_list.h"
 #include "tool/lists/list_lines.h"
 #include "tool/lists/utf16_text.h"
 #include "tool/work_in_parts.h"
@@ -253,6 +254,14 @@ CheckedList CheckUtf16WordList(ListReader& list, Utf16Order order, ListOptions o
 
 }  // namespace
 
+CheckedList CheckWordListText(const std::string& text, const ListOptions& options, const WordWidths& widths) {
+  ListLines lines;
+  SplitLines(text, lines);
+  ListOptions utf8 = options;
+  utf8.Encoding = ListEncoding::kUtf8;
+  return CheckLinesRead(lines, utf8, widths, CheckedList{});
+}
+
 CheckedList CheckWordList(int list, const ListOptions& options, const WordWidths& widths) {
   ListReader reader{list, {}};
   Refill(reader);
@@ -260,12 +269,12 @@ CheckedList CheckWordList(int list, const ListOptions& options, const WordWidths
   switch (judgement.Kind) {
     case ListFileKind::kUtf16LittleEndian: return CheckUtf16WordList(reader, Utf16Order::kLittleEndian, options, widths);
     case ListFileKind::kUtf16BigEndian: return CheckUtf16WordList(reader, Utf16Order::kBigEndian, options, widths);
+    case ListFileKind::kOtherFormat: return CheckForeignList(reader, judgement.Format, options, widths);
     case ListFileKind::kLines: break;
     case ListFileKind::kUtf16WithoutMark:
-    case ListFileKind::kUtf32:
-    case ListFileKind::kZipArchive: {
+    case ListFileKind::kUtf32: {
       CheckedList refused;
-      refused.FileRefusal = RefusalOfListFile(judgement);
+      refused.KindRefusal = RefusalOfListFile(judgement);
       return refused;
     }
   }

@@ -65,7 +65,6 @@ struct CheckedList {
   int Latin1ControlLines = 0;           // read as Latin-1: lines with bytes from 0x80 to 0x9F
   bool Utf8ReadOtherwise = false;       // a list of UTF-8 letters beyond ASCII read in another encoding
   std::string ListProblem;              // a statement of the list that cannot be followed; then Pairs stays empty
-  std::string FileRefusal;              // why the file is no list import reads (a zip archive, UTF-32); then it is not read
   int OtherColumnLines = 0;             // lines with text in columns that are not imported
   int DroppedFromHtml = 0;              // sound references and comments dropped from the words of stored pairs
   bool ColumnsChosen = false;           // --columns said which column is what
@@ -79,6 +78,9 @@ struct CheckedList {
   bool ColumnsReversed = false;         // the columns seem to stand the other way round, and no option said so
   bool WrittenOtherwise = false;        // words in the x-system or with lost letters, and no --as-written
   bool ReadFailed = false;              // the list could not be read to its end
+  std::string KindRefusal;              // why the file is refused whole (UTF-32, another program's file that
+                                        // cannot be read); then Pairs stays empty
+  std::vector<std::string> KindNotices; // what of another program's file was passed over, one notice each
 };
 
 // The words of a pair of `list`.
@@ -92,5 +94,9 @@ inline std::string_view GermanOf(const CheckedList& list, const ListedPair& pair
 // Reads the open list file `list` from where it stands to its end, through
 // the file services, and judges its lines.
 CheckedList CheckWordList(int list, const ListOptions& options, const WordWidths& widths);
+
+// Judges the lines of `text`, UTF-8 made from another program's file, as
+// CheckWordList judges a list's.
+CheckedList CheckWordListText(const std::string& text, const ListOptions& options, const WordWidths& widths);
 
 #endif  // NELVAS_TOOL_LISTS_WORD_LIST_H_

@@ -1,19 +1,25 @@
 // Writing an output file of the table tool (history's SVG) whole or not at
-// all: the bytes go to a fresh file beside the target, reach the disk, and
-// are then renamed over it, so that an interrupted run leaves the old file
+// all, as every file is replaced (files/file_replace.h): the bytes go to a
+// fresh file beside the target, reach the disk, and are then renamed over
+// it, the directory synced, so that an interrupted run leaves the old file
 // or the new one and never writes into whatever the target name holds
-// (a table, a FIFO, a device). Every call goes through the file services'
-// seam (FileOps in seam/file_ops.h).
+// (a table, a FIFO, a device).
 #ifndef NELVAS_TOOL_REPORTS_FILE_BESIDE_H_
 #define NELVAS_TOOL_REPORTS_FILE_BESIDE_H_
 
 #include <string>
 
+// What became of an output file.
+enum class FileBesideOutcome {
+  kWritten,            // the new file is in place and its directory synced
+  kWrittenNotDurable,  // in place, but its directory could not be synced
+  kNotWritten,         // the old file, if any, is as it was; no fresh file is left
+};
+
 // Puts `bytes` at `path`. A `path` that is a symbolic link gets the file it
 // points to replaced, so that the link stays. Refused when `path` names
-// something other than a regular file. True when the new file is in
-// place; otherwise the old one is as it was, no fresh file is left, and
-// `failure` says what went wrong.
-bool WriteFileBeside(const std::string& path, const std::string& bytes, std::string& failure);
+// something other than a regular file. `failure` says what went wrong
+// unless the outcome is kWritten.
+FileBesideOutcome WriteFileBeside(const std::string& path, const std::string& bytes, std::string& failure);
 
 #endif  // NELVAS_TOOL_REPORTS_FILE_BESIDE_H_

@@ -7,6 +7,7 @@
 #include <functional>
 #include <utility>
 
+#include "files/leftover_files.h"
 #include "seam/clock.h"
 #include "seam/file_ops.h"
 #include "text/text_conversion.h"
@@ -15,9 +16,8 @@
 #include "tool/reports/file_beside.h"
 #include "tool/reports/history_chart.h"
 #include "tool/reports/journal_reading.h"
-#include "tool/tables/leftover_files.h"
-#include "tool/tables/table_access.h"
 #include "tool/standard_output.h"
+#include "tool/tables/table_access.h"
 #include "tool/tool_commands.h"
 
 namespace {
@@ -101,7 +101,15 @@ int WriteSvg(const ParsedArguments& parsed, const std::string& table_path, const
     }
   }
   std::string failure;
-  if (WriteFileBeside(out, svg, failure)) return kExitSuccess;
+  switch (WriteFileBeside(out, svg, failure)) {
+    case FileBesideOutcome::kWritten:
+      return kExitSuccess;
+    case FileBesideOutcome::kWrittenNotDurable:
+      ReportError(out + " is written, but a power cut soon may undo it: " + failure);
+      return kExitNotDurable;
+    case FileBesideOutcome::kNotWritten:
+      break;
+  }
   ReportError("cannot write " + out + ": " + failure);
   return kExitFileError;
 }

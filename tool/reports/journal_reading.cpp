@@ -7,11 +7,11 @@
 #include <map>
 #include <string_view>
 
+#include "files/leftover_files.h"
+#include "journal/journal_file.h"
 #include "table/table_io.h"
 #include "text/text_conversion.h"
-#include "journal/journal_file.h"
 #include "tool/standard_output.h"
-#include "tool/tables/leftover_files.h"
 
 namespace {
 

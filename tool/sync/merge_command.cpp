@@ -7,7 +7,7 @@
 #include "seam/clock.h"
 #include "seam/file_ops.h"
 #include "tool/command_line.h"
-#include "tool/workbench/remove_records.h"
+#include "tool/tables/table_writer.h"
 #include "tool/sync/conflict_report.h"
 #include "tool/sync/merge_tables.h"
 #include "tool/tool_commands.h"

@@ -42,7 +42,7 @@ int OpenOurTable(const std::string& name, WordTable& table, MergeTable& ours);
 // The limits our table sets on the merged pairs.
 MergeLimits LimitsOf(const MergeTable& ours);
 
-// The merged table, ready for WriteRewrittenTable.
+// The merged table, ready for WriteRewrittenTable (tool/tables/table_writer.h).
 struct MergedTable {
   RewrittenTable Table;     // its runs look into our image's records and into Added
   RecordBytesBuffer Added;  // the records of the pairs only theirs has, in our layout

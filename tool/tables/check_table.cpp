@@ -4,14 +4,14 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "files/leftover_files.h"
 #include "pairs/word_table_check.h"
 #include "table/record_count.h"
 #include "text/text_conversion.h"
 #include "tool/command_line.h"
-#include "tool/tables/code_page_driver.h"
-#include "tool/tables/leftover_files.h"
-#include "tool/tables/word_table_defaults.h"
 #include "tool/standard_output.h"
+#include "tool/tables/code_page_driver.h"
+#include "tool/tables/word_table_defaults.h"
 #include "tool/tool_commands.h"
 
 namespace {
@@ -282,8 +282,8 @@ int RunCheck(const std::vector<std::string>& arguments) {
   const bool trainer_refuses = !WhyTrainerRefuses(table).empty();
   CloseReadOnlyTable(table);
   if (!HasProblemBeyondNotes(problems)) {
-    std::printf("%s: a word table of %d records; nothing is wrong\n", PrintableUtf8(table.Path).c_str(),
-                static_cast<int>(table.Layout.RecordCount));
+    std::printf("%s: a word table of %s; nothing is wrong\n", PrintableUtf8(table.Path).c_str(),
+                CountOf(static_cast<int>(table.Layout.RecordCount), "record").c_str());
     for (const TableProblem& note : problems) std::printf("  note: %s\n", note.Text.c_str());
     return kExitSuccess;
   }

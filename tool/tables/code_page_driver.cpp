@@ -8,9 +8,6 @@
 
 namespace {
 
-// 0 names no code page, as in tables made before the byte was set.
-constexpr uint8_t kCodePage437Drivers[] = {0x01, 0x09, 0x0B, 0x0D, 0x0F, 0x11, 0x15, 0x18, 0x19, 0x1B};
-
 struct NamedDriver {
   uint8_t Byte;      // header byte 29
   const char* Name;  // the code page it names
@@ -22,13 +19,6 @@ constexpr NamedDriver kOtherDrivers[] = {
     {0xC8, "1250 (Windows Eastern European)"}, {0xC9, "1251 (Windows Cyrillic)"}};
 
 }  // namespace
-
-bool IsCodePage437Driver(uint8_t driver) {
-  for (const uint8_t ours : kCodePage437Drivers) {
-    if (driver == ours) return true;
-  }
-  return false;
-}
 
 std::string ForeignCodePage(uint8_t driver) {
   if (driver == 0 || IsCodePage437Driver(driver)) return "";
@@ -49,10 +39,6 @@ void RefuseForeignCodePage(const std::string& refusal, const std::string& path, 
                "import them there;\nor, when its words are plain ASCII, \"nelvas-table repair --mark-cp437 %s\" "
                "marks it as code page 437.\n",
                shown.c_str());
-}
-
-bool IsCodePage437WordByte(uint8_t byte) {
-  return byte < 0x80 || byte <= 0xA5 || byte == 0xE1;
 }
 
 int FirstForeignWordByte(std::string_view text) {

@@ -16,9 +16,8 @@
 #include <string>
 #include <string_view>
 
-// Whether `driver` names code page 437 (US, and the 437 drivers of several
-// countries).
-bool IsCodePage437Driver(uint8_t driver);
+#include "text/code_page_judgement.h"
+
 // The code page that `driver` names when it is neither 0 nor one of 437:
 // "code page 1252 (Windows ANSI)", or "another code page" for a driver not
 // known here. Empty for 0 and the drivers of 437.
@@ -30,14 +29,6 @@ std::string ForeignCodePage(uint8_t driver);
 // page), marking it as 437.
 void RefuseForeignCodePage(const std::string& refusal, const std::string& path, uint8_t driver);
 
-// Whether `byte` may stand in a word of code page 437 as the trainer and
-// the tool write them: any byte below 0x80 (which reads alike in every
-// code page), and the letters of 0x80 to 0xA5 (umlauts, accents, "ú" for
-// the Esperanto u with breve) and 0xE1 ("ß"). The box drawing and
-// mathematical signs above are no letters: a table that holds them was
-// written in another code page (0xFC is "ü" in Latin-1 and 1252, "ⁿ" in
-// 437) or in UTF-8.
-bool IsCodePage437WordByte(uint8_t byte);
 // The offset in `text` of its first byte that IsCodePage437WordByte
 // refuses; -1 when there is none.
 int FirstForeignWordByte(std::string_view text);

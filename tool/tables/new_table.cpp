@@ -53,6 +53,7 @@ int RunNew(const std::vector<std::string>& arguments) {
     ReportError("cannot create " + path + ": " + DescribeError(error));
     return kExitFileError;
   }
-  std::printf("created %s: an empty word table, words up to %d characters\n", PrintableUtf8(path).c_str(), width);
+  std::printf("created %s: an empty word table, words up to %s\n", PrintableUtf8(path).c_str(),
+              CountOf(width, "character").c_str());
   return kExitSuccess;
 }

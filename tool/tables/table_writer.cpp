@@ -4,9 +4,11 @@
 
 #include <cerrno>
 
+#include "files/file_replace.h"
 #include "seam/file_ops.h"
 #include "table/header_fields.h"
 #include "tool/tables/word_table_defaults.h"
+#include "tool/tool_commands.h"
 
 std::string EmptyWordTableBytes(int word_width, const CalendarDate& date) {
   const auto width = static_cast<uint8_t>(word_width);
@@ -24,4 +26,23 @@ int CreateTableFile(const std::string& path, const std::string& bytes) {
   // A table that could not be written whole is no table: it goes again.
   if (error != 0) FileOps.Unlink(path.c_str());
   return error;
+}
+
+int WriteRewrittenTable(WordTable& table, const std::string& path, const RewrittenTable& rewritten, const char* verb) {
+  std::string failure;
+  // The lock held on the old file: its name must still lead to it at the
+  // rename, and no rewrite of this process is writing a new file beside it.
+  const ReplaceOutcome outcome = ReplaceFile({path, table.TableFile, "table"}, PiecesOf(rewritten), failure);
+  CloseTable(table);  // nothing was written through it: the old file stays as it was
+  switch (outcome) {
+    case ReplaceOutcome::kReplaced:
+      return kExitSuccess;
+    case ReplaceOutcome::kReplacedNotDurable:
+      ReportError("the change to " + path + " is made, but a power cut soon may undo it: " + failure);
+      return kExitNotDurable;
+    case ReplaceOutcome::kNotReplaced:
+      break;
+  }
+  ReportError(std::string("cannot ") + verb + " " + path + ": " + failure);
+  return kExitFileError;
 }

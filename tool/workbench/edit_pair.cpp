@@ -8,6 +8,7 @@
 #include "tool/tables/code_page_driver.h"
 #include "tool/tables/table_access.h"
 #include "tool/tables/word_table_defaults.h"
+#include "tool/standard_output.h"
 #include "tool/tool_commands.h"
 #include "tool/workbench/pair_text.h"
 
@@ -18,8 +19,9 @@ constexpr const char* kEditHelp =
     "Changes the pair in record RECORD (from 1, as find shows it) of the word\n"
     "table FILE: its Esperanto word, its German word (both UTF-8), its level\n"
     "German to Esperanto (D->E) or its level Esperanto to German (E->D), 0 to 9.\n"
-    "A word too long for its field is refused with the reason, never cut; so is\n"
-    "any word for a table whose header byte 29 names another code page than 437.\n"
+    "A word too long for its field is refused with the reason, never cut; so are\n"
+    "an empty word, and any word for a table whose header byte 29 names another\n"
+    "code page than 437.\n"
     "Prints the pair before and after. Refused while a trainer or another\n"
     "nelvas-table has the table open.\n";
 
@@ -34,9 +36,15 @@ struct FieldChange {
 bool WordChange(const ParsedArguments& parsed, const char* option, const char* field, const WordTable& table,
                 std::vector<FieldChange>& changes, std::string& problem) {
   if (!HasOption(parsed, option)) return true;
-  const ProgramText text = ToProgramText(OptionValue(parsed, option));
+  const std::string& word = OptionValue(parsed, option);
+  const ProgramText text = ToProgramText(word);
   const int index = FindField(table, field);
-  if (!text.Fits) {
+  if (word.find_first_not_of(' ') == std::string::npos) {
+    // As import refuses it: the table pads words with blanks, so an empty
+    // word leaves a pair that shows nothing on the trainer's screens.
+    problem = std::string("--") + option + ": the " + (option == std::string("eo") ? "Esperanto" : "German") +
+              " word is empty; a pair needs both its words (delete removes a pair)";
+  } else if (!text.Fits) {
     problem = std::string("--") + option + ": the word cannot be stored in the table: " + text.Problem;
   } else if (FirstControlByte(text.Bytes) >= 0) {
     problem = std::string("--") + option + ": the word holds a character that stands for the control byte " +
@@ -100,9 +108,10 @@ void ApplyChanges(WordTable& table, const std::vector<FieldChange>& changes) {
   PutRecordFields(table, ChangedRecord(table, changes));
 }
 
-void PrintPair(const char* when, TableImage& image, const std::vector<uint8_t>& record, int32_t k) {
+// The pair of record `k` as `record` holds it, in a line after `when`.
+std::string ShownPair(const char* when, TableImage& image, const std::vector<uint8_t>& record, int32_t k) {
   image.Fields.RecordBuffer = record;
-  std::fputs((std::string(when) + "\t" + PairLine(image, k)).c_str(), stdout);
+  return std::string(when) + "\t" + PairLine(image, k);
 }
 
 }  // namespace
@@ -120,7 +129,7 @@ int RunEdit(const std::vector<std::string>& arguments) {
   int k = 0;
   if (!ReadWholeNumber(parsed.Operands[1], 1, image.RecordCount, k)) {
     problem = "\"" + parsed.Operands[1] + "\" is no record of the table (it has " +
-              std::to_string(image.RecordCount) + " records)";
+              CountOf(image.RecordCount, "record") + ")";
   } else if (CollectChanges(parsed, table, changes, problem) && changes.empty()) {
     problem = "give at least one of --eo, --de, --level-de and --level-ed";
   }
@@ -148,14 +157,17 @@ int RunEdit(const std::vector<std::string>& arguments) {
     CloseTable(table);
     return kExitFileError;
   }
-  PrintPair("before", image, table.RecordBuffer, k);
+  const std::string before = ShownPair("before", image, table.RecordBuffer, k);
   ApplyChanges(table, changes);
   const std::vector<uint8_t> after = table.RecordBuffer;  // as written, when every write went well
   CloseTable(table);
   if (WriteFailure != 0) {
+    std::fputs(before.c_str(), stdout);
     ReportError("the change to " + image.Path + " may not have reached the file: " + DescribeTableStatus(WriteFailure));
     return kExitFileError;
   }
-  PrintPair("after", image, after, k);
+  // The pair before and after is the one record of the edit: a script that
+  // saw no output would otherwise edit again.
+  ShowRecordOfAChange(before + ShownPair("after", image, after, k), "the pair before and after it");
   return kExitSuccess;
 }

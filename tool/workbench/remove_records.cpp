@@ -12,7 +12,7 @@
 #include "tool/tables/table_access.h"
 #include "tool/tool_commands.h"
 #include "tool/workbench/pair_text.h"
-#include "tool/workbench/table_rewrite.h"
+#include "tool/tables/table_writer.h"
 
 namespace {
 
@@ -62,8 +62,7 @@ bool ReadRecordNumbers(const std::vector<std::string>& operands, int32_t record_
   for (size_t i = 1; i < operands.size(); ++i) {
     int k = 0;
     if (!ReadWholeNumber(operands[i], 1, record_count, k)) {
-      problem = "\"" + operands[i] + "\" is no record of the table (it has " + std::to_string(record_count) +
-                " records)";
+      problem = "\"" + operands[i] + "\" is no record of the table (it has " + CountOf(record_count, "record") + ")";
       return false;
     }
     keep[size_t(k - 1)] = false;
@@ -72,23 +71,6 @@ bool ReadRecordNumbers(const std::vector<std::string>& operands, int32_t record_
 }
 
 }  // namespace
-
-int WriteRewrittenTable(WordTable& table, const std::string& path, const RewrittenTable& rewritten, const char* verb) {
-  std::string failure;
-  const ReplaceOutcome outcome = ReplaceTableFile(path, table.TableFile, PiecesOf(rewritten), failure);
-  CloseTable(table);  // nothing was written through it: the old file stays as it was
-  switch (outcome) {
-    case ReplaceOutcome::kReplaced:
-      return kExitSuccess;
-    case ReplaceOutcome::kReplacedNotDurable:
-      ReportError("the change to " + path + " is made, but a power cut soon may undo it: " + failure);
-      return kExitNotDurable;
-    case ReplaceOutcome::kNotReplaced:
-      break;
-  }
-  ReportError(std::string("cannot ") + verb + " " + path + ": " + failure);
-  return kExitFileError;
-}
 
 int WriteTableKeeping(WordTable& table, const TableImage& image, const std::vector<bool>& keep, const char* verb) {
   return WriteRewrittenTable(table, image.Path, TableKeeping(image, keep, TodaysDate()), verb);

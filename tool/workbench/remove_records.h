@@ -9,13 +9,10 @@
 #include "tool/tables/table_image.h"
 
 // Replaces the table, locked as `table`, by one that keeps the records
-// whose `keep` entry is true, then closes `table`. Returns the exit code,
+// whose `keep` entry is true, then closes `table` (WriteRewrittenTable,
+// tool/tables/table_writer.h). Returns the exit code,
 // the reason on standard error when the table could not be replaced, or
 // (kExitNotDurable) when it was but its directory could not be synced.
 int WriteTableKeeping(WordTable& table, const TableImage& image, const std::vector<bool>& keep, const char* verb);
-
-// The same for a table built otherwise (a merge's): the locked `table`,
-// whose file is `path`, replaced by `rewritten`.
-int WriteRewrittenTable(WordTable& table, const std::string& path, const RewrittenTable& rewritten, const char* verb);
 
 #endif  // NELVAS_TOOL_WORKBENCH_REMOVE_RECORDS_H_

@@ -1,13 +1,15 @@
-// The new files that rewrites of a table create beside it, and those that
-// killed rewrites leave behind.
+// The new files that replacements of a file create beside it, and those
+// that killed replacements leave behind.
 //
-// delete, pack and dedupe write the new table whole to a hidden file in
-// the table's directory, ".<name>.new-<pid>-<n>", and rename it over the
-// table. A rewrite that is killed before the rename leaves that file, as
-// large as the table. The next rewrite removes those whose process has
-// ended; check names every one it sees.
-#ifndef NELVAS_TOOL_TABLES_LEFTOVER_FILES_H_
-#define NELVAS_TOOL_TABLES_LEFTOVER_FILES_H_
+// Every file the programs replace whole (a table rewritten by delete, pack,
+// dedupe or merge, history's picture, the trainer's progress file) is
+// first written to a hidden file in its directory, ".<name>.new-<pid>-<n>",
+// and renamed over it (files/file_replace.h). A writer killed before the
+// rename leaves that file, as large as what it wrote. The next replacement
+// of the same file removes those whose process has ended; check names
+// every one it sees beside a table.
+#ifndef NELVAS_FILES_LEFTOVER_FILES_H_
+#define NELVAS_FILES_LEFTOVER_FILES_H_
 
 #include <sys/types.h>
 
@@ -35,14 +37,20 @@ std::string NewFileName(const std::string& path, pid_t process, int n);
 // is the name created or last tried.
 int CreateNewFileBeside(const std::string& path, mode_t mode, std::string& fresh);
 
-// A new file of a rewrite found beside a table.
+// A new file of a replacement found beside the file it replaces.
 struct LeftoverFile {
   std::string Path;   // its path, in the directory of the table file
   pid_t Process;      // the process that created it, from its name
   bool ProcessEnded;  // whether that process has ended: nobody writes the file any more
 };
-// The new files of rewrites of the table file `path` (FileBehind)
+// The new files of replacements of the file `path` (FileBehind)
 // that lie beside it, by name; none when the directory cannot be read.
 std::vector<LeftoverFile> LeftoverFiles(const std::string& path);
 
-#endif  // NELVAS_TOOL_TABLES_LEFTOVER_FILES_H_
+// Removes the new files beside `path` whose process has ended, and with
+// `own_too` this process's own: a caller that holds the file's lock knows
+// that no replacement of its own is writing one. Another running process's
+// file is left alone.
+void RemoveLeftoverFiles(const std::string& path, bool own_too);
+
+#endif  // NELVAS_FILES_LEFTOVER_FILES_H_

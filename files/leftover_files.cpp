@@ -1,4 +1,4 @@
-#include "tool/tables/leftover_files.h"
+#include "files/leftover_files.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -24,7 +24,7 @@ std::string DirectoryOf(const std::string& path) {
 
 namespace {
 
-// The beginning of the name of every new file of a rewrite of `path`.
+// The beginning of the name of every new file of a replacement of `path`.
 std::string NewFileStem(const std::string& path) { return "." + path.substr(DirectoryPrefixOf(path).size()) + ".new-"; }
 
 // Whether `text` is a decimal number that a process number or an attempt can be.
@@ -58,7 +58,7 @@ std::string NewFileName(const std::string& path, pid_t process, int n) {
 }
 
 int CreateNewFileBeside(const std::string& path, mode_t mode, std::string& fresh) {
-  // A name is taken only by a file of this process's earlier rewrite or
+  // A name is taken only by a file of this process's earlier replacement or
   // output; a hundred of them means something else is wrong.
   constexpr int kNameAttempts = 100;
   for (int n = 0; n < kNameAttempts; ++n) {
@@ -80,4 +80,10 @@ std::vector<LeftoverFile> LeftoverFiles(const std::string& named_path) {
     if (process > 0) left.push_back({DirectoryPrefixOf(path) + name, process, ProcessHasEnded(process)});
   }
   return left;
+}
+
+void RemoveLeftoverFiles(const std::string& path, bool own_too) {
+  for (const LeftoverFile& left : LeftoverFiles(path)) {
+    if (left.ProcessEnded || (own_too && left.Process == getpid())) FileOps.Unlink(left.Path.c_str());
+  }
 }

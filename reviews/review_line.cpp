@@ -1,0 +1,153 @@
+// The review log's line format: writing a line and splitting it again.
+#include "reviews/review_line.h"
+
+#include <array>
+
+#include "journal/journal_line.h"
+#include "text/text_conversion.h"
+
+namespace {
+
+constexpr size_t kReviewFields = 9;
+
+// The fields of a line, at their places.
+using FieldViews = std::array<std::string_view, kReviewFields>;
+
+// Splits `line` at its tabs; false unless it has exactly nine fields.
+bool SplitTabs(std::string_view line, FieldViews& fields) {
+  size_t start = 0;
+  for (size_t k = 0; k < kReviewFields; ++k) {
+    const size_t tab = line.find('\t', start);
+    const bool last = k + 1 == kReviewFields;
+    if ((tab == std::string_view::npos) != last) return false;  // too few fields, or too many
+    fields[k] = line.substr(start, last ? std::string_view::npos : tab - start);
+    start = tab + 1;
+  }
+  return true;
+}
+
+bool ReadLevel(std::string_view text, int& level) {
+  if (text.size() != 1 || text[0] < '0' || text[0] > '9') return false;
+  level = text[0] - '0';
+  return true;
+}
+
+bool ReadDirection(std::string_view text, int& direction) {
+  if (text == "D->E") direction = 1;
+  else if (text == "E->D") direction = 2;
+  else return false;
+  return true;
+}
+
+bool ReadVerdict(std::string_view text, bool& right) {
+  if (text != "right" && text != "wrong") return false;
+  right = text == "right";
+  return true;
+}
+
+// A drill is a word of small letters: the trainer's own and "import", and
+// whatever a later trainer adds, which is read as a review all the same.
+bool IsDrillWord(std::string_view text) {
+  if (text.empty() || text.size() > 16) return false;
+  for (const char c : text) {
+    if (c < 'a' || c > 'z') return false;
+  }
+  return true;
+}
+
+// A time stamp as the journal writes it: a valid date, then the time.
+bool ReadTime(std::string_view text, int64_t& day) {
+  return text.size() >= 19 && text[10] == 'T' && JournalDay(text, day);
+}
+
+}  // namespace
+
+const std::string& ReviewHeader() {
+  static const std::string header = "time\ttable\tesperanto\tgerman\tdirection\tverdict\tdrill\tlevel_before\tlevel_after";
+  return header;
+}
+
+bool IsReviewHeader(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line == ReviewHeader();
+}
+
+namespace {
+
+// The bytes without the blanks that fill a field.
+std::string_view WithoutTrailingBlanks(std::string_view text) {
+  const size_t end = text.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+}
+
+}  // namespace
+
+void AppendLoggedEsperanto(std::string& out, std::string_view stored) {
+  AppendFromProgramText(out, WithoutTrailingBlanks(stored));
+}
+
+void AppendLoggedGerman(std::string& out, std::string_view stored) { out += GlyphsOfBytes(WithoutTrailingBlanks(stored)); }
+
+const char* DirectionLabel(int direction) { return direction == 1 ? "D->E" : "E->D"; }
+
+void AppendEscapedReviewText(std::string& out, std::string_view text) {
+  for (const char c : text) {
+    if (c == '\\') out += "\\\\";
+    else if (c == '\t') out += "\\t";
+    else if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else out += c;
+  }
+}
+
+bool UnescapeReviewText(std::string_view escaped, std::string& text) {
+  text.clear();
+  for (size_t i = 0; i < escaped.size(); ++i) {
+    if (escaped[i] != '\\') {
+      text += escaped[i];
+      continue;
+    }
+    if (++i == escaped.size()) return false;
+    const char c = escaped[i];
+    if (c == '\\') text += '\\';
+    else if (c == 't') text += '\t';
+    else if (c == 'n') text += '\n';
+    else if (c == 'r') text += '\r';
+    else return false;
+  }
+  return true;
+}
+
+std::string FormatReviewLine(const ReviewEntry& entry) {
+  std::string line = entry.Time;
+  for (const std::string* text : {&entry.Table, &entry.Esperanto, &entry.German}) {
+    line += '\t';
+    AppendEscapedReviewText(line, *text);
+  }
+  line += '\t';
+  line += DirectionLabel(entry.Direction);
+  line += entry.Right ? "\tright\t" : "\twrong\t";
+  line += entry.Drill;
+  line += '\t';
+  line += static_cast<char>('0' + entry.LevelBefore);
+  line += '\t';
+  line += static_cast<char>('0' + entry.LevelAfter);
+  line += '\n';
+  return line;
+}
+
+bool ParseReviewLine(std::string_view line, ReviewFields& fields) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // a log edited elsewhere
+  FieldViews views;
+  if (!SplitTabs(line, views)) return false;
+  if (!ReadTime(views[0], fields.Day)) return false;
+  if (!ReadDirection(views[4], fields.Direction) || !ReadVerdict(views[5], fields.Right)) return false;
+  if (!IsDrillWord(views[6])) return false;
+  if (!ReadLevel(views[7], fields.LevelBefore) || !ReadLevel(views[8], fields.LevelAfter)) return false;
+  fields.Time = views[0];
+  fields.Table = views[1];
+  fields.Esperanto = views[2];
+  fields.German = views[3];
+  fields.Drill = views[6];
+  return true;
+}

@@ -1,0 +1,180 @@
+// The one replacement of a whole file, as each writer uses it: a table's
+// rewrite, history's picture and the trainer's progress file all sync the
+// new file and then the directory after the rename, keep the old file's
+// permissions, and take away what killed writers of the same file left.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "files/file_replace.h"
+#include "files/leftover_files.h"
+#include "seam/file_ops.h"
+#include "shell/shell_state.h"
+#include "tests/support/table_files.h"
+#include "tool/reports/file_beside.h"
+#include "trainer/progress_file.h"
+
+namespace {
+
+// A writer of the programs: puts new bytes at `path`, true when they are in
+// place. What it writes is its own; the test looks only at the file system.
+struct Writer {
+  const char* Name;                        // which writer
+  bool (*Write)(const std::string& path);  // writes the file anew at `path`
+};
+
+bool RewriteTable(const std::string& path) {
+  const int locked = FileOps.Open(path.c_str(), O_RDWR | O_CLOEXEC);
+  std::string failure;
+  const ReplaceOutcome outcome = ReplaceFile({path, locked, "table"}, {"new ", "table"}, failure);
+  FileOps.Close(locked);
+  return outcome == ReplaceOutcome::kReplaced;
+}
+
+bool WritePicture(const std::string& path) {
+  std::string failure;
+  return WriteFileBeside(path, "<svg/>", failure) == FileBesideOutcome::kWritten;
+}
+
+bool SaveProgress(const std::string& path) {
+  LastLevel[1] = 1;
+  LastLevel[2] = 2;
+  return WriteProgressFile("X", path);
+}
+
+const Writer kWriters[] = {
+    {"table rewrite", RewriteTable},
+    {"history picture", WritePicture},
+    {"progress file", SaveProgress},
+};
+
+// What a replacement did, in the order it did it: "sync file", "rename",
+// "sync directory".
+std::vector<std::string> steps;
+
+int SyncNoted(int file) {
+  struct stat status {};
+  kPosixFileOps.Stat(file, &status);
+  steps.push_back(S_ISDIR(status.st_mode) ? "sync directory" : "sync file");
+  return kPosixFileOps.Sync(file);
+}
+
+int RenameNoted(const char* from, const char* to) {
+  steps.push_back("rename");
+  return kPosixFileOps.Rename(from, to);
+}
+
+int SyncOfDirectoryFails(int file) {
+  struct stat status {};
+  kPosixFileOps.Stat(file, &status);
+  if (!S_ISDIR(status.st_mode)) return kPosixFileOps.Sync(file);
+  errno = EIO;
+  return -1;
+}
+
+pid_t EndedProcess() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return child;
+}
+
+std::vector<std::string> NamesIn(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class FileReplaceTest : public ::testing::Test {
+ protected:
+  void SetUp() override { FileOps = kPosixFileOps; }
+  void TearDown() override { FileOps = kPosixFileOps; }
+};
+
+}  // namespace
+
+TEST_F(FileReplaceTest, EveryWriterSyncsTheFileThenRenamesThenSyncsTheDirectory) {
+  for (const Writer& writer : kWriters) {
+    SCOPED_TRACE(writer.Name);
+    const std::string path = ScratchDirectory() + "/kept";
+    WriteFileBytes(path, "old bytes");
+    steps.clear();
+    FileOps.Sync = SyncNoted;
+    FileOps.Rename = RenameNoted;
+    EXPECT_TRUE(writer.Write(path));
+    FileOps = kPosixFileOps;
+    EXPECT_EQ(steps, (std::vector<std::string>{"sync file", "rename", "sync directory"}));
+    EXPECT_NE(ReadFileBytes(path), "old bytes");
+  }
+}
+
+TEST_F(FileReplaceTest, EveryWriterKeepsTheOldFilesPermissions) {
+  for (const Writer& writer : kWriters) {
+    SCOPED_TRACE(writer.Name);
+    const std::string path = ScratchDirectory() + "/kept";
+    WriteFileBytes(path, "old bytes");
+    ASSERT_EQ(chmod(path.c_str(), 0604), 0);
+    EXPECT_TRUE(writer.Write(path));
+    struct stat status {};
+    ASSERT_EQ(stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0604u);
+  }
+}
+
+TEST_F(FileReplaceTest, EveryWriterRemovesWhatEndedWritersLeftAndNoRunningOnes) {
+  for (const Writer& writer : kWriters) {
+    SCOPED_TRACE(writer.Name);
+    const std::string directory = ScratchDirectory();
+    const std::string path = directory + "/kept";
+    WriteFileBytes(path, "old bytes");
+    const std::string ended = ".kept.new-" + std::to_string(EndedProcess()) + "-0";
+    const std::string running = ".kept.new-1-0";  // init runs for as long as we do
+    WriteFileBytes(directory + "/" + ended, "half");
+    WriteFileBytes(directory + "/" + running, "half");
+    EXPECT_TRUE(writer.Write(path));
+    EXPECT_EQ(NamesIn(directory), (std::vector<std::string>{running, "kept"}));
+  }
+}
+
+TEST_F(FileReplaceTest, ADirectoryThatCannotBeSyncedIsToldWithTheNewFileInPlace) {
+  const std::string path = ScratchDirectory() + "/picture.svg";
+  FileOps.Sync = SyncOfDirectoryFails;
+  std::string failure;
+  EXPECT_EQ(WriteFileBeside(path, "<svg/>", failure), FileBesideOutcome::kWrittenNotDurable);
+  EXPECT_EQ(ReadFileBytes(path), "<svg/>");
+  EXPECT_NE(failure.find("its directory could not be synced"), std::string::npos) << failure;
+}
+
+TEST_F(FileReplaceTest, ANewFileGetsWhatTheUmaskGives) {
+  const std::string path = ScratchDirectory() + "/new.svg";
+  const mode_t before = umask(027);
+  std::string failure;
+  EXPECT_EQ(ReplaceFile({path, -1, "file"}, {"x"}, failure), ReplaceOutcome::kReplaced);
+  umask(before);
+  struct stat status {};
+  ASSERT_EQ(stat(path.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+}
+
+TEST(LeftoverFilesTest, OnlyNamesOfTheFilesOwnNewFilesCount) {
+  const std::string directory = ScratchDirectory();
+  const std::string path = directory + "/vortoj.dbf";
+  for (const char* name : {".vortoj.dbf.new-12-0", ".vortoj.dbf.new-12-", ".vortoj.dbf.new--0", ".vortoj.dbf.new-x-0",
+                           ".vortoj.dbf.new-12-0-1", "vortoj.dbf.new-12-0", ".vortoj.dbf.old-12-0",
+                           ".vortoj.dbf.new-99999999999-0"}) {
+    WriteFileBytes(directory + "/" + name, "x");
+  }
+  const std::vector<LeftoverFile> found = LeftoverFiles(path);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].Path.substr(found[0].Path.rfind('/') + 1), ".vortoj.dbf.new-12-0");
+}
