@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "text/utf8.h"
 #include "tool/lists/list_kind.h"
 #include "tool/lists/foreign_list.h"
 #include "tool/lists/list_lines.h"
@@ -18,7 +19,7 @@ namespace {
 // between them could.
 bool AllLinesUtf8(const ListLines& lines) {
   for (const std::string_view line : lines.Lines) {
-    if (!line.empty() && (static_cast<unsigned char>(line[0]) & 0xC0) == 0x80) return false;
+    if (!line.empty() && IsUtf8Continuation(static_cast<unsigned char>(line[0]))) return false;
   }
   return Utf8LineProblem(lines.Text).empty();
 }
