@@ -20,7 +20,7 @@ bool ReadWholeFile(ListReader& list, std::string& bytes, bool& too_large) {
     }
     bytes += list.Chunk;
   }
-  return list.Error == 0;
+  return list.Reading.Error == 0;
 }
 
 std::string RefusalOfArchive(std::string_view bytes) {

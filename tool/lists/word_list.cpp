@@ -249,7 +249,7 @@ CheckedList CheckUtf16WordList(ListReader& list, Utf16Order order, ListOptions o
   }
   checked.EncodingRead = "UTF-16";
   checked.Utf16 = true;
-  checked.ReadFailed = checked.ReadFailed || list.Error != 0;
+  checked.ReadFailed = checked.ReadFailed || list.Reading.Error != 0;
   return checked;
 }
 
@@ -264,7 +264,7 @@ CheckedList CheckWordListText(const std::string& text, const ListOptions& option
 }
 
 CheckedList CheckWordList(int list, const ListOptions& options, const WordWidths& widths) {
-  ListReader reader{list, {}};
+  ListReader reader = ListReaderOf(list);
   Refill(reader);
   const ListFileJudgement judgement = JudgeListFile(reader.Chunk);
   switch (judgement.Kind) {
