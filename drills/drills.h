@@ -21,7 +21,9 @@ struct DrillList {
 // the learner has judged, nothing is applied.
 void JudgeAnswer(const std::string& correct, const std::string& given, int direction, int old_level);
 // Moves the current record one level up (right) or down in `direction`,
-// keeping LevelCounts in step; writes nothing when the level stays.
+// keeping LevelCounts in step; writes nothing when the level stays. A
+// table replaced under the run takes the verdict instead
+// (shell/table_replacement.h), and the drill then ends.
 void StepLevel(int direction, int old_level, bool right);
 // Collects, in record order, the records on `level` in `direction`, in one
 // walk from record 1 that stops once it has found as many as LevelCounts

@@ -8,6 +8,8 @@
 #include "shell/prompts.h"
 #include "shell/run_levels.h"
 #include "shell/shell_state.h"
+#include "shell/table_replacement.h"
+#include "table/record_blocks.h"
 #include "text/code_pages.h"
 
 namespace {
@@ -62,6 +64,9 @@ Decision AskDecision() {
 // warning on the menus' last row tells the learner that changes are lost.
 // Its words come as the table stores them (StoredPair).
 void StorePair(const NewWordPair& pair) {
+  // A table replaced under the run takes the pair into the new table.
+  const UnwrittenChange added{0, 0, 0, &pair};
+  if (CarryOverReplacedTable(&added)) return;
   if (StoreWordPair(TheTable, pair) != StoreOutcome::kTableFull) CountNewPair(pair);
 }
 
@@ -109,6 +114,44 @@ void WarnOfCutWords(const std::string& esperanto, const std::string& german) {
   }
 }
 
+// The number of the first record whose words are those `pair` would be
+// stored with (as the record keeps them, cut to its fields), flagged
+// deleted or not, as the trainer reads every record; 0 when there is none.
+// A table whose records cannot be read is taken to hold none: the pair is
+// then stored as the learner decides, and TableStatus is left as it was.
+int32_t RecordHoldingPair(const NewWordPair& pair) {
+  const int esperanto = FindField(TheTable, kEsperantoField), german = FindField(TheTable, kGermanField);
+  if (esperanto < 0 || german < 0) return 0;
+  const std::string record = WordPairRecord(TheTable, pair);
+  const auto field_of = [](std::string_view bytes, const FieldDescriptor& field) {
+    return bytes.substr(1 + field.Offset, field.Length);
+  };
+  const FieldDescriptor &f1 = TheTable.Fields[esperanto], &f2 = TheTable.Fields[german];
+  const std::string_view new_esperanto = field_of(record, f1), new_german = field_of(record, f2);
+  const int16_t status = TableStatus;
+  int32_t found = 0, failed = 0;
+  ForEachRecordBlock(TheTable, TheTable.RecordCount, failed, [&](const RecordBlock& block) {
+    for (int32_t k = block.First; found == 0 && k < block.First + block.Count; ++k) {
+      const std::string_view bytes = BlockRecordBytes(block, k);
+      if (bytes.size() == record.size() && field_of(bytes, f1) == new_esperanto && field_of(bytes, f2) == new_german) {
+        found = k;
+      }
+    }
+  });
+  TableStatus = status;
+  return found;
+}
+
+// Row 25 tells, before the pair is confirmed, that the table holds it
+// already, as it tells of a word cut: a pair typed twice would otherwise
+// be drilled twice. True when it told.
+bool WarnOfPairInTable(const NewWordPair& pair) {
+  const int32_t k = RecordHoldingPair(pair);
+  if (k == 0) return false;
+  ShowWarningRow("ATENTU: la datenaro jam havas ^ci tiun vortparon (n-ro " + std::to_string(k) + ").");
+  return true;
+}
+
 // The pair as the table stores it, in its code page. False, with the
 // reason on row 25 and a key awaited, when a letter has no place there: the
 // pair is then not stored as other letters.
@@ -139,11 +182,11 @@ bool EnterOnePair() {
   ShowPairAgain(esperanto, german);
   NewWordPair stored;
   if (!StoredPair(esperanto, german, stored)) return !InputEnded();
-  WarnOfCutWords(stored.Esperanto, stored.German);
+  if (!WarnOfPairInTable(stored)) WarnOfCutWords(stored.Esperanto, stored.German);
   switch (AskDecision()) {
     case Decision::kStore:
       StorePair(stored);
-      return !AddingRefused();
+      return !AddingRefused() && !TableWasReplaced();  // the main menu says what happened
     case Decision::kDrop:
       return true;
     default:

@@ -3,7 +3,9 @@
 #include <sys/types.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -98,6 +100,24 @@ std::string PaddedWord(std::string word) {
   } while (word.size() <= kPaddedBeyond);
   if (word.size() > kMaxText) word.resize(kMaxText);
   return word;
+}
+
+std::string_view WithoutFillingBlanks(std::string_view text) {
+  // Eight blanks at a time: a word fills a few bytes of its field, blanks the rest.
+  constexpr uint64_t kEightBlanks = 0x2020202020202020;
+  size_t length = text.size();
+  for (uint64_t eight = 0; length >= 8; length -= 8) {
+    std::memcpy(&eight, text.data() + length - 8, 8);
+    const uint64_t differs = eight ^ kEightBlanks;
+    if (differs == 0) continue;
+    if constexpr (std::endian::native == std::endian::little) {
+      // The last of the eight bytes is the highest: its blanks are the leading zero bytes of `differs`.
+      return text.substr(0, length - size_t(std::countl_zero(differs)) / 8);
+    }
+    break;
+  }
+  while (length > 0 && text[length - 1] == ' ') --length;
+  return text.substr(0, length);
 }
 
 std::string StoredLevelText(const WordTable& table, const char* field, int level) {
@@ -200,4 +220,9 @@ int32_t AppendWordPairs(WordTable& table, WordPairBlock& block) {
   block.Count = 0;
   block.FieldsFound = false;  // the next block may be for another table
   return appended;
+}
+
+int LevelAfterVerdict(int old_level, bool right) {
+  if (right) return old_level < kLevels - 1 ? old_level + 1 : old_level;
+  return old_level >= 2 ? old_level - 1 : old_level;
 }

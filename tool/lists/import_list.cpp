@@ -12,6 +12,7 @@
 
 #include "pairs/word_pairs.h"
 #include "table/read_only_table.h"
+#include "table/table_code_page.h"
 #include "table/record_blocks.h"
 #include "table/table_io.h"
 #include "table/word_table.h"
@@ -36,8 +37,8 @@ namespace {
 
 constexpr const char* kImportHelp =
     "Usage: nelvas-table import FILE LIST [--level N]\n"
-    "         [--separator S] [--encoding E] [--columns C] [--x-system] [--keep-duplicates]\n"
-    "         [--spreadsheet] [--as-written] [--dry-run]\n"
+    "         [--separator S] [--encoding E] [--columns C] [--x-system]\n"
+    "         [--keep-duplicates] [--spreadsheet] [--as-written] [--dry-run]\n"
     "Appends the word pairs of LIST, a CSV or TSV file (- reads standard input),\n"
     "to the word table FILE. Each line holds the Esperanto word, then the German\n"
     "word, and optionally the levels German to Esperanto and Esperanto to German,\n"
@@ -62,13 +63,17 @@ constexpr const char* kImportHelp =
     "skipped. A list whose words are in the x-system or hold \"?\" for lost letters,\n"
     "or whose columns seem to stand German first, stores nothing: the message\n"
     "names the options that store it right.\n"
-    "  --level N          the level of both directions for pairs without levels (default 1)\n"
-    "  --separator S      tab, comma, semicolon, pipe or colon, whatever the list says\n"
+    "  --level N          the level of both directions for pairs without levels\n"
+    "                     (default 1)\n"
+    "  --separator S      tab, comma, semicolon, pipe or colon, whatever the list\n"
+    "                     says\n"
     "  --encoding E       utf8 (the default), cp1252 (Windows), latin1 or cp437 (DOS)\n"
-    "  --columns C        which column is what, e.g. de,eo,-,F12: eo, de, F12, F21, or -\n"
-    "                     for a column not imported; it decides before a header line,\n"
-    "                     and a header that names the columns otherwise is reported\n"
-    "  --x-system         the Esperanto words are in the x-system: cx becomes \xC4\x89 and so on\n"
+    "  --columns C        which column is what, e.g. de,eo,-,F12: eo, de, F12, F21,\n"
+    "                     or - for a column not imported; it decides before a header\n"
+    "                     line, and a header that names the columns otherwise is\n"
+    "                     reported\n"
+    "  --x-system         the Esperanto words are in the x-system: cx becomes \xC4\x89\n"
+    "                     and so on\n"
     "  --keep-duplicates  store pairs that the table holds already\n"
     "  --spreadsheet      the list is an export --spreadsheet: the apostrophe it put\n"
     "                     before a cell is taken off\n"
@@ -344,7 +349,8 @@ std::string DescribeFailedOpening(const std::string& path, int16_t status) {
 // It is judged on the very file that the import then writes to, opened
 // once and locked: a file put in its place between a check and a second
 // opening would else be written unjudged.
-bool CheckTableForImport(int file, uint64_t size, const std::string& path, FoundLayout& layout) {
+bool CheckTableForImport(int file, uint64_t size, const std::string& path, FoundLayout& layout,
+                         CodePageJudgement& judged) {
   if (const int16_t status = ReadFoundLayout(file, size, layout); status != 0) {
     ReportError("cannot read " + path + ": " + DescribeTableStatus(status));
     return false;
@@ -356,9 +362,12 @@ bool CheckTableForImport(int file, uint64_t size, const std::string& path, Found
   const std::vector<TableProblem> problems = FindLayoutProblems(view);
   view.File.Release();
   if (!HasProblemBeyondWarnings(problems)) {
-    const uint8_t driver = layout.Header[kLanguageDriverAt];
-    if (ForeignCodePage(driver).empty()) return true;
-    RefuseForeignCodePage("nothing imported: " + path, path, driver);
+    if (const int16_t status = JudgeCodePageOfFile(file, layout, path, judged)) {
+      ReportError("cannot read the words of " + path + ": " + DescribeTableStatus(status));
+      return false;
+    }
+    if (TakesNewWords(judged.Page)) return true;
+    RefuseUnknownCodePage("nothing imported: " + path, path, judged);
     return false;
   }
   ReportError("nothing imported: " + path + " is not a sound word table:");
@@ -380,9 +389,11 @@ int ImportInto(const std::string& path, int list, const std::string& list_name,
     return kExitFileError;
   }
   FoundLayout layout;
-  if (!CheckTableForImport(file.Descriptor, size, path, layout)) return kExitFileError;
+  CodePageJudgement judged;
+  if (!CheckTableForImport(file.Descriptor, size, path, layout, judged)) return kExitFileError;
   WordTable table;
   OpenTableOnFile(table, file.Release(), layout);
+  table.WordCodePage = judged.Page;  // the words go in in the table's own code page
   // A table without the optional end-of-file marker ends one byte before the
   // window of its last record is full, so opening one whose only record is
   // that last one reads it short. The import reads no record: no refusal.
@@ -451,7 +462,7 @@ void ImportWordList(int list, const std::string& list_name, WordTable& table,
     tally.ListRefusal = "the table has no field " + std::string(esperanto < 0 ? kEsperantoField : kGermanField);
     return;
   }
-  const WordWidths widths{table.Fields[esperanto].Length, table.Fields[german].Length};
+  const WordWidths widths{table.Fields[esperanto].Length, table.Fields[german].Length, table.WordCodePage};
   const CheckedList checked = CheckWordList(list, options, widths);
   if (!checked.ReadFailed) tally.ListRefusal = RefusalOfList(checked, list_name, options);
   if (!checked.ReadFailed && tally.ListRefusal.empty()) ReportListNotices(checked, list_name, options, reports);

@@ -87,13 +87,6 @@ std::string_view StoredWordAt(const TableImage& image, int32_t k, int field_inde
 
 int StoredLevel(const TableImage& image, const char* field) { return ReadLevelOf(image.Fields, field); }
 
-std::string HeaderAnew(std::string header, int32_t count, const CalendarDate& date) {
-  auto* bytes = reinterpret_cast<uint8_t*>(header.data());
-  PutHeaderDate(bytes, date);
-  PutRecordCount(bytes, count);
-  return header;
-}
-
 namespace {
 
 // Records first .. first + count - 1 of the image, as they lie there.
