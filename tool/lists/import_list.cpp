@@ -39,7 +39,7 @@ namespace {
 constexpr const char* kImportHelp =
     "Usage: nelvas-table import FILE LIST [--level N]\n"
     "         [--separator S] [--encoding E] [--columns C] [--x-system]\n"
-    "         [--keep-duplicates] [--spreadsheet]\n"
+    "         [--keep-duplicates] [--spreadsheet] [--as-written] [--dry-run]\n"
     "Appends the word pairs of LIST, a CSV or TSV file (- reads standard input),\n"
     "to the word table FILE. Each line holds the Esperanto word, then the German\n"
     "word, and optionally the levels German to Esperanto and Esperanto to German,\n"
@@ -50,7 +50,10 @@ constexpr const char* kImportHelp =
     "lines beginning with \"#\" are skipped. The separator (tab, semicolon or\n"
     "comma) is judged from the whole list unless a first line \"sep=;\" or a\n"
     "flash-card statement \"#separator:tab\" names it; flash-card fields in HTML\n"
-    "become plain text. A list is UTF-8, or UTF-16 by its byte-order mark.\n"
+    "become plain text, without sound references and comments. A list is UTF-8,\n"
+    "or UTF-16 by its byte-order mark; UTF-16 without it and UTF-32 are named and\n"
+    "refused. A column that a header line names with a name import does not know\n"
+    "is not imported.\n"
     "The Esperanto letters with circumflex are stored as \"^c\" and so on, \xC5\xAD as \"\xC3\xBA\".\n"
     "The whole list is read before anything is stored. A line that does not fit (a\n"
     "word too long for its field, a character that code page 437 cannot hold, a\n"
@@ -58,7 +61,9 @@ constexpr const char* kImportHelp =
     "are stored. When a line is not valid in the list's encoding, nothing is stored,\n"
     "and the encodings that read the whole list are named.\n"
     "Pairs that the table holds already (the same Esperanto and German word) are\n"
-    "skipped.\n"
+    "skipped. A list whose words are in the x-system or hold \"?\" for lost letters,\n"
+    "or whose columns seem to stand German first, stores nothing: the message\n"
+    "names the options that store it right.\n"
     "  --level N          the level of both directions for pairs without levels\n"
     "                     (default 1)\n"
     "  --separator S      tab, comma, semicolon, pipe or colon, whatever the list\n"
@@ -73,6 +78,9 @@ constexpr const char* kImportHelp =
     "  --keep-duplicates  store pairs that the table holds already\n"
     "  --spreadsheet      the list is an export --spreadsheet: the apostrophe it put\n"
     "                     before a cell is taken off\n"
+    "  --as-written       store x-system words and lost letters as they are written\n"
+    "  --dry-run          show the pairs that would be stored, and every notice, as a\n"
+    "                     list that import reads; nothing is written to the table\n"
     "A table whose header byte 29 names another code page than 437 takes no words.\n"
     "Exit code 0 when every line was stored, 1 when some were not, 2 for a wrong\n"
     "command line, 3 when a file cannot be used, 4 when the pairs were stored but\n"
@@ -81,10 +89,26 @@ constexpr const char* kImportHelp =
 constexpr int kDefaultStartLevel = 1;
 
 // Writes the gathered pairs; false when not all of them reached the table.
-bool StoreBlock(WordTable& table, PairBlock& block, ImportTally& tally, int& first_missing_line) {
-  if (block.Lines.empty()) return true;
+// A dry run writes nothing: the block keeps growing, so that the table's
+// limit still counts every pair that would be stored.
+bool StoreBlock(WordTable& table, PairBlock& block, bool dry_run, ImportTally& tally, int& first_missing_line) {
+  if (block.Lines.empty() || dry_run) return true;
   tally.Stored += WritePairBlock(table, block, first_missing_line);
   return first_missing_line == 0;
+}
+
+// Appends the pair as export writes it, so that what a dry run shows can
+// be looked at, changed and imported: its words in UTF-8, its levels, and
+// "*" after a deleted one.
+void ShowPair(const CheckedList& checked, const ListedPair& pair, std::string& shown) {
+  AppendDelimitedField(shown, FromProgramText(EsperantoOf(checked, pair)), ',');
+  shown += ',';
+  AppendDelimitedField(shown, FromProgramText(GermanOf(checked, pair)), ',');
+  shown += ',';
+  shown += static_cast<char>('0' + pair.LevelDE);
+  shown += ',';
+  shown += static_cast<char>('0' + pair.LevelED);
+  shown += pair.Deleted ? ",*\n" : "\n";
 }
 
 // The pairs of a list, found by their words: a hash table of their numbers,
@@ -285,21 +309,26 @@ void ReportTableFull(int line, int pairs_left, const std::string& list_name, std
 }
 
 // Stores the checked pairs in list order, in blocks of whole records; a
-// failed write or a full table ends the storing.
-void StorePairs(const CheckedList& checked, bool keep_duplicates, WordTable& table,
+// failed write or a full table ends the storing. A dry run (--dry-run)
+// goes the same way to the block, writes nothing, and shows each pair on
+// standard output, the first line export's header and the last a comment.
+void StorePairs(const CheckedList& checked, const ListOptions& options, WordTable& table,
                 const std::string& list_name, std::ostream& reports, ImportTally& tally) {
   const std::vector<ListedPair>& pairs = checked.Pairs;
+  const bool dry_run = options.DryRun;
   // Only the pairs the table held before count: a list that holds a pair
   // twice, as an export of a table that does, keeps both. A table whose
   // records cannot all be read gets none of them: each would be stored
   // again when the records that hold it were not read.
   std::vector<bool> in_table(pairs.size(), false);
   int32_t failed = 0;
-  if (const int16_t status = keep_duplicates ? 0 : PairsInTable(table, checked, in_table, failed); status != 0) {
+  if (const int16_t status = options.KeepDuplicates ? 0 : PairsInTable(table, checked, in_table, failed);
+      status != 0) {
     tally.ListRefusal = "record " + std::to_string(failed) + " of the table cannot be read to find the pairs it " +
                         "holds already: " + DescribeTableStatus(status);
     return;
   }
+  std::string shown = dry_run ? "Esperanto,Deutsch,D->E,E->D\n" : "";
   PairBlock block;
   NewWordPair stored{};  // one for all pairs, its words' buffers kept
   int missing_line = 0;
@@ -318,14 +347,19 @@ void StorePairs(const CheckedList& checked, bool keep_duplicates, WordTable& tab
     stored.LevelED = listed.LevelED;
     stored.Deleted = listed.Deleted;
     if (!AddPairToBlock(table, stored, listed.Line, block)) {
-      if (StoreBlock(table, block, tally, missing_line)) {
+      if (StoreBlock(table, block, dry_run, tally, missing_line)) {
         ReportTableFull(listed.Line, static_cast<int>(pairs.size() - i), list_name, reports, tally);
       }
       break;
     }
-    if (block.Lines.size() >= kPairsPerBlock) StoreBlock(table, block, tally, missing_line);
+    if (dry_run) ShowPair(checked, listed, shown);
+    if (block.Lines.size() >= kPairsPerBlock) StoreBlock(table, block, dry_run, tally, missing_line);
   }
-  if (missing_line == 0) StoreBlock(table, block, tally, missing_line);
+  if (missing_line == 0) StoreBlock(table, block, dry_run, tally, missing_line);
+  if (dry_run) {
+    tally.Stored = static_cast<int>(block.Lines.size());
+    std::fwrite(shown.data(), 1, shown.size(), stdout);
+  }
   if (missing_line != 0) {
     tally.Failure = "writing line " + std::to_string(missing_line) + " failed: " + DescribeTableStatus(TableStatus);
   }
@@ -408,12 +442,15 @@ int ImportInto(const std::string& path, int list, const std::string& list_name,
     return kExitFileError;
   }
   if (tally.Failure.empty() && TableStatus != 0) tally.Failure = "closing failed: " + DescribeTableStatus(TableStatus);
-  std::string summary = PrintableUtf8(path) + ": " + CountOf(tally.Stored, "pair") + " stored, " + CountOf(tally.Rejected, "line") +
+  std::string summary = PrintableUtf8(path) + ": " + CountOf(tally.Stored, "pair") +
+                        (options.DryRun ? " would be stored, " : " stored, ") + CountOf(tally.Rejected, "line") +
                         " not stored";
   if (tally.Duplicates > 0) summary += ", " + CountOf(tally.Duplicates, "pair") + " already in the table skipped";
+  // After the pairs a dry run shows, as a comment that import would skip.
+  if (options.DryRun) summary = "# " + summary + "; --dry-run stored nothing";
   // What was stored is said also when standard output fails: a script
   // that took the import for failed would store the pairs twice.
-  if (tally.Stored > 0) {
+  if (tally.Stored > 0 && !options.DryRun) {
     ShowRecordOfAChange(summary + "\n", "what it stored");
   } else {
     std::printf("%s\n", summary.c_str());
@@ -428,7 +465,11 @@ int ImportInto(const std::string& path, int list, const std::string& list_name,
 }
 
 // Why the open list `file` cannot serve, or empty when it can.
-std::string ProblemOfList(int file, const std::string& list_name, const std::string& table_path) {
+std::string ProblemOfList(int file, bool from_input, const std::string& list_name, const std::string& table_path) {
+  // A closed standard input reads as empty: no list at all is no list of no pairs.
+  if (from_input && StandardInputWasClosed()) {
+    return "nothing imported: standard input is closed; give the LIST as a file, or send it in";
+  }
   struct stat list_status {};
   if (FileOps.Stat(file, &list_status) != 0) return "";  // reading it tells why
   if (S_ISDIR(list_status.st_mode)) return "cannot read " + list_name + ": " + DescribeError(EISDIR);
@@ -437,7 +478,8 @@ std::string ProblemOfList(int file, const std::string& list_name, const std::str
   struct stat table_status {};
   if (FileOps.StatPath(table_path.c_str(), &table_status) == 0 && list_status.st_ino == table_status.st_ino &&
       list_status.st_dev == table_status.st_dev) {
-    return "nothing imported: the LIST " + list_name + " is the table itself";
+    return "nothing imported: " + (from_input ? std::string("standard input") : "the LIST " + list_name) +
+           " is the table itself";
   }
   return "";
 }
@@ -454,8 +496,8 @@ void ImportWordList(int list, const std::string& list_name, WordTable& table,
   }
   const WordWidths widths{table.Fields[esperanto].Length, table.Fields[german].Length, table.WordCodePage};
   const CheckedList checked = CheckWordList(list, options, widths);
-  if (!checked.ReadFailed) tally.ListRefusal = RefusalOfList(checked, list_name);
-  if (!checked.ReadFailed && tally.ListRefusal.empty()) ReportListNotices(checked, list_name, reports);
+  if (!checked.ReadFailed) tally.ListRefusal = RefusalOfList(checked, list_name, options);
+  if (!checked.ReadFailed && tally.ListRefusal.empty()) ReportListNotices(checked, list_name, options, reports);
   for (const LineRefusal& refusal : checked.Refusals) {
     reports << PrintableUtf8(list_name) << ':' << refusal.Line << ": " << refusal.Problem << "; not stored\n";
   }
@@ -465,7 +507,7 @@ void ImportWordList(int list, const std::string& list_name, WordTable& table,
     return;
   }
   if (!tally.ListRefusal.empty()) return;
-  StorePairs(checked, options.KeepDuplicates, table, list_name, reports, tally);
+  StorePairs(checked, options, table, list_name, reports, tally);
 }
 
 
@@ -492,6 +534,10 @@ std::string ReadListOptions(const ParsedArguments& parsed, ListOptions& options)
   options.Words.XSystem = HasOption(parsed, "x-system");
   options.Words.SpreadsheetGuards = HasOption(parsed, "spreadsheet");
   options.KeepDuplicates = HasOption(parsed, "keep-duplicates");
+  options.AsWritten = HasOption(parsed, "as-written");
+  options.DryRun = HasOption(parsed, "dry-run");
+  options.Operands = parsed.Operands;
+  options.GivenOptions = parsed.Options;
   return "";
 }
 
@@ -500,7 +546,7 @@ std::string ReadListOptions(const ParsedArguments& parsed, ListOptions& options)
 int RunImport(const std::vector<std::string>& arguments) {
   const std::vector<KnownOption> known = {{"level", true},   {"separator", true}, {"encoding", true},
                                           {"columns", true}, {"x-system", false}, {"keep-duplicates", false},
-                                          {"spreadsheet", false}};
+                                          {"spreadsheet", false}, {"as-written", false}, {"dry-run", false}};
   const ParsedArguments parsed =
       ReadCommandLine(arguments, {"import", kImportHelp, known, 2, "give the table FILE and the word LIST"});
   if (parsed.Ended) return parsed.ExitCode;
@@ -516,12 +562,11 @@ int RunImport(const std::vector<std::string>& arguments) {
     ReportError("cannot read " + list_name + ": " + DescribeError(errno));
     return kExitFileError;
   }
-  if (!from_input) {
-    if (const std::string problem = ProblemOfList(list_file.Descriptor, list_name, path); !problem.empty()) {
-      ReportError(problem);
-      return kExitFileError;
-    }
+  const int list = from_input ? STDIN_FILENO : list_file.Descriptor;
+  const std::string shown_name = from_input ? "standard input" : list_name;
+  if (const std::string problem = ProblemOfList(list, from_input, list_name, path); !problem.empty()) {
+    ReportError(problem);
+    return kExitFileError;
   }
-  return ImportInto(path, from_input ? STDIN_FILENO : list_file.Descriptor, from_input ? "standard input" : list_name,
-                    options);
+  return ImportInto(path, list, shown_name, options);
 }
