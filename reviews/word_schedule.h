@@ -71,6 +71,8 @@ void StartSchedule(WordSchedule& schedule, const MemoryModel& model);
 // the blanks that fill their fields) and levels.
 void AddScheduledPair(WordSchedule& schedule, int32_t record, std::string_view stored_esperanto,
                       std::string_view stored_german, int level_de, int level_ed);
+// The first pair with the words of a review line, -1 when the table holds none.
+int32_t PairOfReview(const WordSchedule& schedule, const ReviewFields& review);
 // Applies one review line, read from the log of this table, to the pairs
 // with its words; false when the table holds no such pair.
 bool ApplyLoggedReview(WordSchedule& schedule, const ReviewFields& review);

@@ -20,15 +20,19 @@
 
 namespace {
 
-constexpr const char* kUsageLine = "Usage: nelvas [--speak] [TABLE]\n";
+constexpr const char* kUsageLine = "Usage: nelvas [--speak] [--due[=N]] [TABLE]\n";
 constexpr const char* kUsageBody =
     "Drills the Esperanto and German word pairs of the dBASE III table TABLE\n"
     "(\".dbf\" is added to a name without \".\"); without TABLE the name is asked\n"
-    "for. The levels drilled last are kept in nelvas.log in the working directory.\n"
+    "for. The levels drilled last are kept in nelvas.log in the working directory,\n"
+    "each run in nelvas-history.tsv and each answer in nelvas-reviews.tsv.\n"
     "A TABLE whose name begins with \"-\" is named after \"--\".\n"
     "\n"
     "  --speak     speak each Esperanto word that a drill or the look-up shows,\n"
     "              with espeak-ng's Esperanto voice (Debian package espeak-ng)\n"
+    "  --due[=N]   after the greeting, before the main menu, ask at most N\n"
+    "              (30) of the words due today, most overdue first, as the\n"
+    "              review log nelvas-reviews.tsv and the memory model tell\n"
     "  -h, --help  show this text and exit\n"
     "  --version   show the version and exit\n";
 
@@ -83,7 +87,7 @@ int RunTrainer(int argc, char** argv) {
     TellProblem(problem);
     return 1;
   }
-  const int exit_code = RunSession(line.Arguments, problem);
+  const int exit_code = RunSession(line.Arguments, problem, line.DueWords);
   SilenceVoice();
   CloseTerminal();
   if (!problem.empty()) TellProblem(problem);
