@@ -61,7 +61,7 @@ std::vector<uint8_t> ApplyTheLog(WordSchedule& schedule, int64_t today) {
 
 std::vector<DueQuestion> ChooseDueWords(int most, int64_t today) {
   WordSchedule schedule;
-  StartSchedule(schedule, DefaultMemoryModel());
+  StartSchedule(schedule, DefaultMemoryModel(), TheTable.WordCodePage);
   ScheduleTheTable(schedule);
   const std::vector<uint8_t> asked_today = ApplyTheLog(schedule, today);
   EstimateUnreviewedWords(schedule, DrillsOfTheTable(), today);

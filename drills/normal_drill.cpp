@@ -24,8 +24,8 @@ bool AskTypedAnswer(int direction, int level, int words_left, uint16_t record) {
   ResetScreen();
   WriteDrillHeader(kTypedHeaderRow, level, words_left, "  #=Finu");
   GoToRecord(TheTable, record);
-  const std::string german = GetText(TheTable, kGermanField);
-  const std::string esperanto = GetText(TheTable, kEsperantoField);
+  const std::string german = GetWord(TheTable, kGermanField);
+  const std::string esperanto = GetWord(TheTable, kEsperantoField);
   WriteQuestion(direction, german, esperanto);
   WriteText("?:");
   const std::string answer = ReadLine();

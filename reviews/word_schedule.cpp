@@ -39,20 +39,21 @@ int64_t DueDayOf(const ScheduledWord& word, int64_t day) {
 
 }  // namespace
 
-void StartSchedule(WordSchedule& schedule, const MemoryModel& model) {
+void StartSchedule(WordSchedule& schedule, const MemoryModel& model, CodePage page) {
   schedule = WordSchedule{};
   schedule.Model = model;
+  schedule.Page = page;
 }
 
 void AddScheduledPair(WordSchedule& schedule, int32_t record, std::string_view stored_esperanto,
                       std::string_view stored_german, int level_de, int level_ed) {
   ScheduledPair pair{record, "", {-1, -1, -1}};
   std::string word;
-  AppendLoggedEsperanto(word, stored_esperanto);
+  AppendLoggedEsperanto(word, schedule.Page, stored_esperanto);
   AppendEscapedReviewText(pair.Words, word);
   pair.Words += '\t';
   word.clear();
-  AppendLoggedGerman(word, stored_german);
+  AppendLoggedGerman(word, schedule.Page, stored_german);
   AppendEscapedReviewText(pair.Words, word);
   const auto level_or_none = [](int level) { return static_cast<int8_t>(level >= 0 && level <= 9 ? level : -1); };
   pair.Levels[1] = level_or_none(level_de);
