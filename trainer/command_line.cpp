@@ -11,6 +11,16 @@ TrainerCommandLine UsageError(const std::string& problem) {
 
 bool IsOption(const std::string& argument) { return argument.size() > 1 && argument[0] == '-'; }
 
+constexpr const char* kSpeakPrefix = "--speak=";
+
+// The languages of "--speak=LANG" into `line`; false for another LANG.
+bool TakeSpokenLanguages(const std::string& languages, TrainerCommandLine& line) {
+  line.Speak = true;
+  line.SpeakEsperanto = languages == "eo" || languages == "both";
+  line.SpeakGerman = languages == "de" || languages == "both";
+  return line.SpeakEsperanto || line.SpeakGerman;
+}
+
 }  // namespace
 
 TrainerCommandLine ParseTrainerCommandLine(const std::vector<std::string>& arguments) {
@@ -26,6 +36,12 @@ TrainerCommandLine ParseTrainerCommandLine(const std::vector<std::string>& argum
         line.Request = TrainerRequest::kVersion;
       } else if (argument == "--speak") {
         line.Speak = true;
+      } else if (argument.rfind(kSpeakPrefix, 0) == 0) {
+        if (!TakeSpokenLanguages(argument.substr(std::string(kSpeakPrefix).size()), line)) {
+          return UsageError("--speak takes eo, de or both: " + argument);
+        }
+      } else if (argument == "--cursor-follows") {
+        line.CursorFollows = true;
       } else {
         return UsageError("unknown option " + argument);
       }
