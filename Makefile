@@ -50,6 +50,7 @@ build: deps $(BUILD)/CMakeCache.txt
 	  { echo "the tests are not configured: see $(BUILD)/configure.log" >&2; exit 1; }
 	@sh tests/install_npm_tools.sh $(BUILD)
 	cmake --build $(BUILD) -j $(JOBS)
+	@sh tests/install_npm_deps.sh $(BUILD)
 
 # A build configured before the target `programs` existed is configured again.
 programs: program-deps $(BUILD)/CMakeCache.txt
@@ -90,6 +91,7 @@ $(SANITIZE_BUILD)/CMakeCache.txt:
 sanitize: deps $(SANITIZE_BUILD)/CMakeCache.txt
 	@sh tests/install_npm_tools.sh $(SANITIZE_BUILD)
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	@sh tests/install_npm_deps.sh $(SANITIZE_BUILD)
 	@rm -rf $(SANITIZER_LOGS) && mkdir -p $(SANITIZER_LOGS)
 	@$(SANITIZER_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure --no-tests=error -j $(JOBS); status=$$?; \
 	if [ -n "$$(ls -A $(SANITIZER_LOGS))" ]; then \

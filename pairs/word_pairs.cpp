@@ -221,3 +221,8 @@ int32_t AppendWordPairs(WordTable& table, WordPairBlock& block) {
   block.FieldsFound = false;  // the next block may be for another table
   return appended;
 }
+
+int LevelAfterVerdict(int old_level, bool right) {
+  if (right) return old_level < kLevels - 1 ? old_level + 1 : old_level;
+  return old_level >= 2 ? old_level - 1 : old_level;
+}

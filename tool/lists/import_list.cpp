@@ -10,6 +10,7 @@
 #include <iostream>
 #include <vector>
 
+#include "files/leftover_files.h"
 #include "pairs/word_pairs.h"
 #include "table/read_only_table.h"
 #include "table/table_code_page.h"
@@ -74,7 +75,8 @@ constexpr const char* kImportHelp =
     "                     before a cell is taken off\n"
     "A table whose header byte 29 names another code page than 437 takes no words.\n"
     "Exit code 0 when every line was stored, 1 when some were not, 2 for a wrong\n"
-    "command line, 3 when a file cannot be used.\n";
+    "command line, 3 when a file cannot be used, 4 when the pairs were stored but\n"
+    "could not be brought to the disk.\n";
 
 constexpr int kDefaultStartLevel = 1;
 
@@ -217,44 +219,62 @@ void MarkHeldInBlock(const ListedPairIndex& index, const RecordBlock& block, Tab
 }
 
 
+// What the walk of one part of the table found.
+struct PartFindings {
+  std::vector<bool> Held;  // per pair of the list: whether the part's records hold it
+  int16_t Status = 0;      // 0, or the status of the read that ended the walk
+  int32_t Failed = 0;      // the first record of the block that could not be read
+};
+
 // Marks the pairs of the list that records [range.First, range.End) hold,
-// from 1, reading their blocks quietly (see ReadRecordBlockQuietly). A read
-// that fails ends the walk of the range: the pairs of the blocks before are
-// known.
+// from 1 (ReadRecordBlock touches nothing but its block, so parts read side
+// by side). A read that fails ends the walk of the range with its status:
+// the pairs of the records after it are not known.
 void MarkHeldInRecords(const WordTable& table, const ListedPairIndex& index, PartRange range, TableWalk walk,
-                       std::vector<bool>& held) {
+                       PartFindings& found) {
   const auto per_block = static_cast<int32_t>(std::max<size_t>(1, kRecordBlockBytes / table.RecordLength));
   const auto last = static_cast<int32_t>(range.End) - 1;
   RecordBlock block;
   for (auto first = static_cast<int32_t>(range.First); first <= last; first += per_block) {
-    if (ReadRecordBlockQuietly(table, first, std::min(per_block, last - first + 1), block) != 0) return;
-    MarkHeldInBlock(index, block, walk, held);
+    found.Status = ReadRecordBlock(table, first, std::min(per_block, last - first + 1), block);
+    if (found.Status != 0) {
+      found.Failed = first;
+      return;
+    }
+    MarkHeldInBlock(index, block, walk, found.Held);
   }
 }
 
 // A part of the table to walk: fewer records would not pay for a thread.
 constexpr size_t kLeastRecordsPerPart = 8192;
 
-// Per pair of the list: whether `table` holds the same words already. The
-// table is read in blocks and its words looked at where they lie; a long
-// table is walked in parts side by side, each marking what it finds on its
-// own, and the marks are joined.
-std::vector<bool> PairsInTable(const WordTable& table, const CheckedList& list) {
-  std::vector<bool> held(list.Pairs.size(), false);
-  if (table.RecordCount <= 0 || list.Pairs.empty() || table.RecordLength == 0) return held;
+// Per pair of the list, into `held`: whether `table` holds the same words
+// already. The table is read in blocks and its words looked at where they
+// lie; a long table is walked in parts side by side, each marking what it
+// finds on its own, and the marks are joined. Returns 0, or the status of
+// a read that failed, with `failed` the first record it could not read:
+// `held` is then not to be trusted, since the pairs of that part's later
+// records are not known.
+int16_t PairsInTable(const WordTable& table, const CheckedList& list, std::vector<bool>& held, int32_t& failed) {
+  held.assign(list.Pairs.size(), false);
+  if (table.RecordCount <= 0 || list.Pairs.empty() || table.RecordLength == 0) return 0;
   const ListedPairIndex index = IndexListedPairs(list);
   const WordFieldIndices fields = FindWordFields(table);
   const TableWalk walk{FieldWithinRecord(table, fields.Esperanto), FieldWithinRecord(table, fields.German), {}, {}};
   const size_t records = size_t(table.RecordCount);
   const size_t parts = PartsFor(records, kLeastRecordsPerPart);
-  std::vector<std::vector<bool>> found(parts, std::vector<bool>(list.Pairs.size(), false));
+  std::vector<PartFindings> found(parts, PartFindings{std::vector<bool>(list.Pairs.size(), false)});
   RunParts(parts, [&](size_t part) {
     MarkHeldInRecords(table, index, NthPart(1, records + 1, parts, part), walk, found[part]);
   });
-  for (const std::vector<bool>& part : found) {
-    for (size_t i = 0; i < held.size(); ++i) held[i] = held[i] || part[i];
+  for (const PartFindings& part : found) {
+    if (part.Status != 0) {
+      failed = part.Failed;
+      return part.Status;
+    }
+    for (size_t i = 0; i < held.size(); ++i) held[i] = held[i] || part.Held[i];
   }
-  return held;
+  return 0;
 }
 
 void ReportTableFull(int line, int pairs_left, const std::string& list_name, std::ostream& reports,
@@ -270,8 +290,16 @@ void StorePairs(const CheckedList& checked, bool keep_duplicates, WordTable& tab
                 const std::string& list_name, std::ostream& reports, ImportTally& tally) {
   const std::vector<ListedPair>& pairs = checked.Pairs;
   // Only the pairs the table held before count: a list that holds a pair
-  // twice, as an export of a table that does, keeps both.
-  const std::vector<bool> in_table = keep_duplicates ? std::vector<bool>(pairs.size(), false) : PairsInTable(table, checked);
+  // twice, as an export of a table that does, keeps both. A table whose
+  // records cannot all be read gets none of them: each would be stored
+  // again when the records that hold it were not read.
+  std::vector<bool> in_table(pairs.size(), false);
+  int32_t failed = 0;
+  if (const int16_t status = keep_duplicates ? 0 : PairsInTable(table, checked, in_table, failed); status != 0) {
+    tally.ListRefusal = "record " + std::to_string(failed) + " of the table cannot be read to find the pairs it " +
+                        "holds already: " + DescribeTableStatus(status);
+    return;
+  }
   PairBlock block;
   NewWordPair stored{};  // one for all pairs, its words' buffers kept
   int missing_line = 0;
@@ -357,6 +385,7 @@ int ImportInto(const std::string& path, int list, const std::string& list_name,
   FoundLayout layout;
   CodePageJudgement judged;
   if (!CheckTableForImport(file.Descriptor, size, path, layout, judged)) return kExitFileError;
+  RemoveLeftoverFiles(path);  // what killed rewrites of the table left
   WordTable table;
   OpenTableOnFile(table, file.Release(), layout);
   table.WordCodePage = judged.Page;  // the words go in in the table's own code page
@@ -371,6 +400,8 @@ int ImportInto(const std::string& path, int list, const std::string& list_name,
   }
   ImportTally tally;
   ImportWordList(list, list_name, table, options, std::cerr, tally);
+  // What was stored reaches the disk before the exit says so.
+  const int16_t synced = tally.Stored > 0 ? SyncTable(table) : 0;
   CloseTable(table);  // brings the header's record count and date up to date
   if (!tally.ListRefusal.empty()) {
     ReportError("nothing imported: " + tally.ListRefusal);
@@ -392,6 +423,7 @@ int ImportInto(const std::string& path, int list, const std::string& list_name,
                 " stored before");
     return kExitFileError;
   }
+  if (const int not_durable = ReportIfNotDurable(path, synced)) return not_durable;
   return tally.Rejected > 0 ? kExitIncomplete : kExitSuccess;
 }
 
