@@ -22,6 +22,16 @@ bool ReadDueWords(const std::string& text, int& words) {
   return words >= 1 && words <= kMostDueWords;
 }
 
+constexpr const char* kSpeakPrefix = "--speak=";
+
+// The languages of "--speak=LANG" into `line`; false for another LANG.
+bool TakeSpokenLanguages(const std::string& languages, TrainerCommandLine& line) {
+  line.Speak = true;
+  line.SpeakEsperanto = languages == "eo" || languages == "both";
+  line.SpeakGerman = languages == "de" || languages == "both";
+  return line.SpeakEsperanto || line.SpeakGerman;
+}
+
 }  // namespace
 
 TrainerCommandLine ParseTrainerCommandLine(const std::vector<std::string>& arguments) {
@@ -43,6 +53,12 @@ TrainerCommandLine ParseTrainerCommandLine(const std::vector<std::string>& argum
         if (!ReadDueWords(argument.substr(6), line.DueWords)) {
           return UsageError("--due=N takes a number of words from 1 to " + std::to_string(kMostDueWords));
         }
+      } else if (argument.rfind(kSpeakPrefix, 0) == 0) {
+        if (!TakeSpokenLanguages(argument.substr(std::string(kSpeakPrefix).size()), line)) {
+          return UsageError("--speak takes eo, de or both: " + argument);
+        }
+      } else if (argument == "--cursor-follows") {
+        line.CursorFollows = true;
       } else {
         return UsageError("unknown option " + argument);
       }

@@ -107,3 +107,44 @@ def folder(tmp_path):
 def test_offers(folder, line, offered):
     assert complete(line, folder) == offered
 
+
+
+TRAINER_COMPLETION = os.path.join(os.path.abspath(SOURCE), "packaging", "nelvas.bash-completion")
+
+
+def complete_trainer(line, cwd):
+    words = shlex.split(line) + ([""] if line.endswith(" ") else [])
+    script = (f"source {shlex.quote(TRAINER_COMPLETION)}\n"
+              f"COMP_WORDS=({' '.join(shlex.quote(w) for w in words)})\n"
+              f"COMP_CWORD={len(words) - 1}\n"
+              "_nelvas\n"
+              "printf '%s\\n' \"${COMPREPLY[@]}\"\n")
+    result = subprocess.run(["bash", "--norc", "-c", script], capture_output=True, text=True,
+                            cwd=cwd, timeout=10)
+    assert result.returncode == 0 and result.stderr == "", result.stderr
+    return sorted(line for line in result.stdout.splitlines() if line)
+
+
+@pytest.mark.parametrize("line, offered", [
+    ("nelvas ", ["ALT.DBF", "lernado", "vortoj.dbf"]),
+    ("nelvas v", ["vortoj.dbf"]),
+    ("nelvas -", ["--", "--cursor-follows", "--help", "--speak", "--speak=both", "--speak=de", "--speak=eo",
+                  "--version"]),
+    ("nelvas --speak=", ["--speak=both", "--speak=de", "--speak=eo"]),
+    ("nelvas --c", ["--cursor-follows"]),
+    ("nelvas --speak=de --cursor-follows ", ["ALT.DBF", "lernado", "vortoj.dbf"]),
+    ("nelvas vortoj.dbf ", []),
+    ("nelvas -- ", ["ALT.DBF", "lernado", "vortoj.dbf"]),
+    ("nelvas -- -", []),
+])
+def test_the_trainer_s_completion_offers(folder, line, offered):
+    assert complete_trainer(line, folder) == offered
+
+
+def test_the_trainer_s_completion_knows_every_option_of_its_help():
+    import re
+    from pty_terminal import built_program
+    text = subprocess.run([built_program("nelvas"), "--help"], capture_output=True, text=True, timeout=10).stdout
+    options = set(re.findall(r"(--[a-z-]+)", text))
+    offered = set(complete_trainer("nelvas -", os.getcwd()))
+    assert options <= offered, options - offered

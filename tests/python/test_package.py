@@ -14,6 +14,7 @@ from tool_helpers import BUILD
 EXPECTED_FILES = [
     "./usr/bin/nelvas",
     "./usr/bin/nelvas-table",
+    "./usr/share/bash-completion/completions/nelvas",
     "./usr/share/bash-completion/completions/nelvas-table",
     "./usr/share/doc/nelvas/README.md",
     "./usr/share/doc/nelvas/changelog.gz",
