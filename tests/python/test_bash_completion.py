@@ -128,8 +128,8 @@ def complete_trainer(line, cwd):
 @pytest.mark.parametrize("line, offered", [
     ("nelvas ", ["ALT.DBF", "lernado", "vortoj.dbf"]),
     ("nelvas v", ["vortoj.dbf"]),
-    ("nelvas -", ["--", "--cursor-follows", "--help", "--speak", "--speak=both", "--speak=de", "--speak=eo",
-                  "--version"]),
+    ("nelvas -", ["--", "--cursor-follows", "--due", "--due=", "--help", "--speak", "--speak=both", "--speak=de",
+                  "--speak=eo", "--version"]),
     ("nelvas --speak=", ["--speak=both", "--speak=de", "--speak=eo"]),
     ("nelvas --c", ["--cursor-follows"]),
     ("nelvas --speak=de --cursor-follows ", ["ALT.DBF", "lernado", "vortoj.dbf"]),
