@@ -178,6 +178,13 @@ ReplaceOutcome ReplaceFile(const FileReplacement& replacement, const std::vector
     failure = Reason("cannot read the " + what + "'s owner and permissions");
     return ReplaceOutcome::kNotReplaced;
   }
+  // A rename gives the name a new file; a second name of the old one would
+  // go on holding the old bytes, a copy that silently stops following.
+  if (replacement.LockedFile >= 0 && old.st_nlink > 1) {
+    failure = "it has another name too (a hard link), which would keep the old " + what +
+              "; it was not changed (give it a file of its own, e.g. with cp, first)";
+    return ReplaceOutcome::kNotReplaced;
+  }
   RemoveLeftoverFiles(path);
   // Readable by nobody else until it has the old file's permissions; a
   // file that is new gets what the process's umask gives.

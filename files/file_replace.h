@@ -37,7 +37,9 @@ struct FileReplacement {
   // The old file, open and locked by the caller, or -1 for a file that
   // nobody locks (a picture, the progress file). With a locked file, the
   // name must still lead to it just before the rename, since a program
-  // that takes no lock may have replaced or removed it meanwhile.
+  // that takes no lock may have replaced or removed it meanwhile; and a
+  // locked file with a second name (a hard link) is refused, since the
+  // rename would leave that name with the old bytes.
   int LockedFile = -1;
   const char* What = "file";  // what the file is in a failure's words: "table", "file"
 };

@@ -9,7 +9,7 @@ import subprocess
 
 import pytest
 
-from fault_helpers import write_table
+from fault_helpers import HEADER_LENGTH, RECORD_LENGTH, write_table
 from tool_helpers import TOOL, run_tool
 
 LONG_AGO = (1_000_000_000, 1_000_000_000)
@@ -69,3 +69,20 @@ def test_leftovers_are_looked_for_by_name_in_a_full_directory(tmp_path, command)
                             capture_output=True, timeout=60)
     assert result.returncode == 0, result.stderr
     assert "getdents" not in trace.read_text(), "the directory was read"
+
+
+@pytest.mark.parametrize("command", [["delete", "1"], ["pack"], ["dedupe"]], ids=["delete", "pack", "dedupe"])
+def test_a_rewrite_refuses_a_table_with_a_second_name(tmp_path, command):
+    """A rename would give one name the new table and leave the other with
+    the old: the table is refused, as the journal is, and left alone."""
+    table = write_table(tmp_path, pairs=[("hundo", "Hund", "1", "1"), ("hundo", "Hund", "1", "1"),
+                                         ("kato", "Katze", "1", "1")])
+    data = bytearray(table.read_bytes())
+    data[HEADER_LENGTH + 2 * RECORD_LENGTH] = ord("*")  # something for pack to remove
+    table.write_bytes(bytes(data))
+    os.link(table, tmp_path / "t2.dbf")
+    code, out, err = run_tool(command[0], table, *command[1:])
+    assert code == 3, out
+    assert "it has another name too (a hard link)" in err, err
+    assert table.read_bytes() == bytes(data) == (tmp_path / "t2.dbf").read_bytes()
+    assert os.stat(table).st_nlink == 2
