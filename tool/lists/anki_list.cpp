@@ -59,11 +59,12 @@ struct NoteLine {
   int Levels[3] = {0, 0, 0};   // the level of direction 1 (F12) and 2 (F21)
 };
 
-// The direction a card asks: its note's first card asks for the side whose
-// field comes second, so that showing Esperanto asks German (E->D).
+// The direction a card asks: its note's first card shows the side whose
+// field comes first and asks for the other, so that a card showing the
+// Esperanto word asks E->D.
 int DirectionOfCard(const NoteLine& note, int ord) {
-  const bool asks_esperanto_side = (ord == 0) == note.EsperantoFirst;
-  return asks_esperanto_side ? kDirectionEsperantoToGerman : kDirectionGermanToEsperanto;
+  const bool shows_esperanto = (ord == 0) == note.EsperantoFirst;
+  return shows_esperanto ? kDirectionEsperantoToGerman : kDirectionGermanToEsperanto;
 }
 
 // Applies the level rule to each review of the collection, in its order,

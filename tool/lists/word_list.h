@@ -27,6 +27,8 @@ struct ListOptions {
   WordRules Words;                              // --x-system
   bool KeepDuplicates = false;                  // --keep-duplicates: store pairs the table holds already
   bool AsWritten = false;                       // --as-written: store a list that seems written otherwise
+  std::string ReviewLog;                        // where another trainer's history goes (--reviews); empty: nowhere
+  std::string ReviewTable;                      // the table's name as the review log names it
 };
 
 // A pair of the list, ready to store; its words, in the table's form and
@@ -46,6 +48,17 @@ struct ListedPair {
 struct LineRefusal {
   int Line;             // its line number, from 1
   std::string Problem;  // the reason, for "<list>:<line>: <reason>; not stored"
+};
+
+// A review of another trainer's history, to be written to the review log
+// once its pair is stored.
+struct ForeignReview {
+  int Line;          // the line of the pair it reviewed, from 1
+  int Direction;     // 1 D->E (F12), 2 E->D (F21)
+  bool Right;        // the verdict
+  int64_t Time;      // when, in seconds since the epoch
+  int LevelBefore;   // the level before it, by the level rule from the first review on
+  int LevelAfter;    // the level after it
 };
 
 struct CheckedList {
@@ -74,6 +87,7 @@ struct CheckedList {
   bool ReadFailed = false;              // the list could not be read to its end
   std::string KindRefusal;              // why another program's file is refused whole; then Pairs stays empty
   std::vector<std::string> KindNotices; // what of another program's file was passed over, one notice each
+  std::vector<ForeignReview> KindReviews;         // the history another trainer's file keeps, by line
 };
 
 // The words of a pair of `list`.
