@@ -4,7 +4,6 @@
 #include <array>
 
 #include "journal/journal_line.h"
-#include "text/text_conversion.h"
 
 namespace {
 
@@ -82,11 +81,13 @@ std::string_view WithoutTrailingBlanks(std::string_view text) {
 
 }  // namespace
 
-void AppendLoggedEsperanto(std::string& out, std::string_view stored) {
-  AppendFromProgramText(out, WithoutTrailingBlanks(stored));
+void AppendLoggedEsperanto(std::string& out, CodePage page, std::string_view stored) {
+  AppendStoredAsUtf8(out, page, WithoutTrailingBlanks(stored), true);
 }
 
-void AppendLoggedGerman(std::string& out, std::string_view stored) { out += GlyphsOfBytes(WithoutTrailingBlanks(stored)); }
+void AppendLoggedGerman(std::string& out, CodePage page, std::string_view stored) {
+  AppendStoredAsUtf8(out, page, WithoutTrailingBlanks(stored), false);
+}
 
 const char* DirectionLabel(int direction) { return direction == 1 ? "D->E" : "E->D"; }
 

@@ -32,6 +32,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/code_pages.h"
+
 constexpr const char* kReviewLogFileName = "nelvas-reviews.tsv";
 
 // The drill field's words. kImportedDrill marks a line that an import wrote
@@ -95,11 +97,12 @@ bool ParseReviewLine(std::string_view line, ReviewFields& fields);
 bool UnescapeReviewText(std::string_view escaped, std::string& text);
 // Appends `text` with its tab, LF, CR and "\" escaped.
 void AppendEscapedReviewText(std::string& out, std::string_view text);
-// The words of a pair as the log names them, from the bytes a table stores
-// (code page 437, the program's "^c" forms in the Esperanto word): without
-// the blanks that fill the field, in UTF-8, as export writes them.
-void AppendLoggedEsperanto(std::string& out, std::string_view stored);
-void AppendLoggedGerman(std::string& out, std::string_view stored);
+// The words of a pair as the log names them, from the bytes a table of
+// code page `page` stores (in code page 437 the program's "^c" forms in the
+// Esperanto word): without the blanks that fill the field, in UTF-8, as
+// export writes them.
+void AppendLoggedEsperanto(std::string& out, CodePage page, std::string_view stored);
+void AppendLoggedGerman(std::string& out, CodePage page, std::string_view stored);
 // "D->E" for direction 1, "E->D" for 2.
 const char* DirectionLabel(int direction);
 

@@ -66,6 +66,9 @@ bool ForEachReview(const std::string& path, const std::function<void(const Revie
     }
     if (empty_line != 0) CountDamaged(reading, empty_line);
     empty_line = 0;
+    if (!too_long && IsReviewHeader(text)) {
+      return true;  // a union merge of two logs each begun anew keeps both headers
+    }
     if (!too_long && ParseReviewLine(text, fields)) {
       ++reading.Reviews;
       visit(fields);

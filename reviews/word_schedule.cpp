@@ -39,20 +39,21 @@ int64_t DueDayOf(const ScheduledWord& word, int64_t day) {
 
 }  // namespace
 
-void StartSchedule(WordSchedule& schedule, const MemoryModel& model) {
+void StartSchedule(WordSchedule& schedule, const MemoryModel& model, CodePage page) {
   schedule = WordSchedule{};
   schedule.Model = model;
+  schedule.Page = page;
 }
 
 void AddScheduledPair(WordSchedule& schedule, int32_t record, std::string_view stored_esperanto,
                       std::string_view stored_german, int level_de, int level_ed) {
   ScheduledPair pair{record, "", {-1, -1, -1}};
   std::string word;
-  AppendLoggedEsperanto(word, stored_esperanto);
+  AppendLoggedEsperanto(word, schedule.Page, stored_esperanto);
   AppendEscapedReviewText(pair.Words, word);
   pair.Words += '\t';
   word.clear();
-  AppendLoggedGerman(word, stored_german);
+  AppendLoggedGerman(word, schedule.Page, stored_german);
   AppendEscapedReviewText(pair.Words, word);
   const auto level_or_none = [](int level) { return static_cast<int8_t>(level >= 0 && level <= 9 ? level : -1); };
   pair.Levels[1] = level_or_none(level_de);
@@ -70,14 +71,19 @@ void AddScheduledPair(WordSchedule& schedule, int32_t record, std::string_view s
   schedule.Words.push_back(ScheduledWord{WordMemory{}, MemorySource::kNew});
 }
 
-bool ApplyLoggedReview(WordSchedule& schedule, const ReviewFields& review) {
+int32_t PairOfReview(const WordSchedule& schedule, const ReviewFields& review) {
   // The two words stand side by side in the line, a tab between them, as
   // the pair's key holds them.
   const std::string_view words(review.Esperanto.data(),
                                size_t(review.German.data() + review.German.size() - review.Esperanto.data()));
   const auto place = schedule.FirstOfWords.find(words);
-  if (place == schedule.FirstOfWords.end()) return false;
-  for (int32_t pair = place->second; pair >= 0; pair = schedule.SameWords[pair]) {
+  return place == schedule.FirstOfWords.end() ? -1 : place->second;
+}
+
+bool ApplyLoggedReview(WordSchedule& schedule, const ReviewFields& review) {
+  const int32_t first = PairOfReview(schedule, review);
+  if (first < 0) return false;
+  for (int32_t pair = first; pair >= 0; pair = schedule.SameWords[pair]) {
     ApplyToWord(schedule.Model, schedule.Words[2 * size_t(pair) + review.Direction - 1], review);
   }
   return true;

@@ -59,18 +59,21 @@ struct WordsHash {
 // The pairs of a table and their words' memory.
 struct WordSchedule {
   MemoryModel Model;                  // the memory model and the desired retention
+  CodePage Page;                      // the code page of the table's words
   std::vector<ScheduledPair> Pairs;   // in record order
   std::vector<ScheduledWord> Words;   // two per pair: [2 * pair + direction - 1]
   std::vector<int32_t> SameWords;     // per pair, the next pair with the same words, -1 for none
   std::unordered_map<std::string, int32_t, WordsHash, std::equal_to<>> FirstOfWords;  // words -> first pair
 };
 
-// Starts a schedule for `model`.
-void StartSchedule(WordSchedule& schedule, const MemoryModel& model);
+// Starts a schedule for `model`, of a table whose words are in `page`.
+void StartSchedule(WordSchedule& schedule, const MemoryModel& model, CodePage page = CodePage::kCodePage437);
 // Adds the next pair of the table: its stored words (code page 437, with
 // the blanks that fill their fields) and levels.
 void AddScheduledPair(WordSchedule& schedule, int32_t record, std::string_view stored_esperanto,
                       std::string_view stored_german, int level_de, int level_ed);
+// The first pair with the words of a review line, -1 when the table holds none.
+int32_t PairOfReview(const WordSchedule& schedule, const ReviewFields& review);
 // Applies one review line, read from the log of this table, to the pairs
 // with its words; false when the table holds no such pair.
 bool ApplyLoggedReview(WordSchedule& schedule, const ReviewFields& review);

@@ -11,6 +11,17 @@ TrainerCommandLine UsageError(const std::string& problem) {
 
 bool IsOption(const std::string& argument) { return argument.size() > 1 && argument[0] == '-'; }
 
+// N of "--due=N": a whole number from 1 to kMostDueWords in decimal digits.
+bool ReadDueWords(const std::string& text, int& words) {
+  if (text.empty() || text.size() > 6) return false;
+  words = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    words = words * 10 + (c - '0');
+  }
+  return words >= 1 && words <= kMostDueWords;
+}
+
 }  // namespace
 
 TrainerCommandLine ParseTrainerCommandLine(const std::vector<std::string>& arguments) {
@@ -26,6 +37,12 @@ TrainerCommandLine ParseTrainerCommandLine(const std::vector<std::string>& argum
         line.Request = TrainerRequest::kVersion;
       } else if (argument == "--speak") {
         line.Speak = true;
+      } else if (argument == "--due") {
+        line.DueWords = kDefaultDueWords;
+      } else if (argument.rfind("--due=", 0) == 0) {
+        if (!ReadDueWords(argument.substr(6), line.DueWords)) {
+          return UsageError("--due=N takes a number of words from 1 to " + std::to_string(kMostDueWords));
+        }
       } else {
         return UsageError("unknown option " + argument);
       }

@@ -19,12 +19,18 @@ struct TrainerCommandLine {
   TrainerRequest Request = TrainerRequest::kRun;
   std::vector<std::string> Arguments;  // for kRun: empty (ask for the name) or the one name
   bool Speak = false;                  // --speak: the drills and the look-up speak the Esperanto words
+  int DueWords = 0;                    // --due[=N]: the words of the due drill before the main menu, 0 for none
   std::string Problem;                 // for kUsageError: what is wrong, for standard error
 };
 
-// Reads the arguments after the program's name. "--speak" may stand
-// anywhere before "--"; "--" ends the options, so a table whose name begins
-// with "-" can still be named: nelvas -- -x.dbf.
+// The words a due drill asks at most when --due gives no number.
+constexpr int kDefaultDueWords = 30;
+// The most that --due=N takes: every word of a full table in both directions.
+constexpr int kMostDueWords = 2 * 65535;
+
+// Reads the arguments after the program's name. "--speak" and "--due[=N]"
+// may stand anywhere before "--"; "--" ends the options, so a table whose
+// name begins with "-" can still be named: nelvas -- -x.dbf.
 TrainerCommandLine ParseTrainerCommandLine(const std::vector<std::string>& arguments);
 
 #endif  // NELVAS_TRAINER_COMMAND_LINE_H_

@@ -20,16 +20,20 @@
 
 namespace {
 
-constexpr const char* kUsageLine = "Usage: nelvas [--speak] [TABLE]\n";
+constexpr const char* kUsageLine = "Usage: nelvas [--speak] [--due[=N]] [TABLE]\n";
 constexpr const char* kUsageBody =
     "Drills the Esperanto and German word pairs of the dBASE III table TABLE\n"
     "(\".dbf\" is added when the name's last path component holds no \".\");\n"
     "without TABLE the name is asked for. The levels drilled last are kept in\n"
-    "nelvas.log in the working directory.\n"
+    "nelvas.log in the working directory, each run in nelvas-history.tsv and\n"
+    "each answer in nelvas-reviews.tsv.\n"
     "A TABLE whose name begins with \"-\" is named after \"--\".\n"
     "\n"
     "  --speak     speak each Esperanto word that a drill or the look-up shows,\n"
     "              with espeak-ng's Esperanto voice (Debian package espeak-ng)\n"
+    "  --due[=N]   after the greeting, before the main menu, ask at most N\n"
+    "              (30) of the words due today, most overdue first, as the\n"
+    "              review log nelvas-reviews.tsv and the memory model tell\n"
     "  -h, --help  show this text and exit\n"
     "  --version   show the version and exit\n";
 
@@ -84,7 +88,7 @@ int RunTrainer(int argc, char** argv) {
     TellProblem(problem);
     return 1;
   }
-  const int exit_code = RunSession(line.Arguments, problem);
+  const int exit_code = RunSession(line.Arguments, problem, line.DueWords);
   SilenceVoice();
   CloseTerminal();
   if (!problem.empty()) TellProblem(problem);

@@ -275,9 +275,11 @@ def test_a_sheet_comes_in_as_its_csv_does(tmp_path, sheets, kind, name):
         table = tmp_path / f"{source}.dbf"
         assert run_tool("new", table)[0] == 0
         list_path = sheets / f"{name}.{source}"
-        code, out, err = run_tool("import", table, list_path)
+        # "sxipo" is stored as written, with the x-system's hint, from both.
+        code, out, err = run_tool("import", table, list_path, "--as-written")
         tables[source] = (code, records_of(table))
-        reports[source] = (out.replace(str(table), "T"), err.replace(str(list_path), "L"))
+        # The x-system hint names the whole command, the table among it.
+        reports[source] = (out.replace(str(table), "T"), err.replace(str(list_path), "L").replace(str(table), "T"))
     assert tables[kind] == tables["csv"]
     assert reports[kind] == reports["csv"]
     assert tables[kind][1], "the sheet gave no pairs"

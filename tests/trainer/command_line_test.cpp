@@ -48,4 +48,33 @@ TEST(TrainerCommandLineTest, OptionsAreNeverTakenForTableNames) {
   }
 }
 
+TEST(TrainerCommandLineTest, DueTakesAnOptionalNumberOfWords) {
+  struct DueCase {
+    std::vector<std::string> Arguments;
+    int DueWords;         // for a run
+    const char* Problem;  // for a usage error
+  };
+  const DueCase cases[] = {
+      {{"vortoj"}, 0, ""},
+      {{"--due", "vortoj"}, kDefaultDueWords, ""},
+      {{"vortoj", "--due=5"}, 5, ""},
+      {{"--due=131070"}, 131070, ""},
+      {{"--due=0"}, 0, "--due=N takes a number of words from 1 to 131070"},
+      {{"--due=131071"}, 0, "--due=N takes a number of words from 1 to 131070"},
+      {{"--due="}, 0, "--due=N takes a number of words from 1 to 131070"},
+      {{"--due=-3"}, 0, "--due=N takes a number of words from 1 to 131070"},
+      {{"--due=1x"}, 0, "--due=N takes a number of words from 1 to 131070"},
+      {{"--due", "12"}, kDefaultDueWords, ""},  // "12" is the table
+      {{"--", "--due"}, 0, ""},                  // a table called --due
+  };
+  for (const DueCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.Arguments));
+    const TrainerCommandLine line = ParseTrainerCommandLine(c.Arguments);
+    EXPECT_EQ(line.Problem, c.Problem);
+    if (line.Request == TrainerRequest::kRun) {
+      EXPECT_EQ(line.DueWords, c.DueWords);
+    }
+  }
+}
+
 }  // namespace

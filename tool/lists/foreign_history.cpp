@@ -48,7 +48,7 @@ struct WordsByLine {
 };
 
 WordsByLine WordsOfStoredPairs(const std::vector<int>& stored_lines, const CheckedList& checked,
-                               const std::string& table) {
+                               const std::string& table, CodePage page) {
   WordsByLine words;
   words.Start.assign(size_t(stored_lines.back()) + 2, 0);
   std::string esperanto, german;
@@ -58,8 +58,8 @@ WordsByLine WordsOfStoredPairs(const std::vector<int>& stored_lines, const Check
     for (; next_line <= size_t(pair.Line); ++next_line) words.Start[next_line] = uint32_t(words.Fields.size());
     esperanto.clear();
     german.clear();
-    AppendLoggedEsperanto(esperanto, EsperantoOf(checked, pair));
-    AppendLoggedGerman(german, GermanOf(checked, pair));
+    AppendLoggedEsperanto(esperanto, page, EsperantoOf(checked, pair));
+    AppendLoggedGerman(german, page, GermanOf(checked, pair));
     AppendReviewWords(words.Fields, table, esperanto, german);
   }
   for (; next_line < words.Start.size(); ++next_line) words.Start[next_line] = uint32_t(words.Fields.size());
@@ -75,7 +75,7 @@ HistoryTally WriteForeignHistory(const std::vector<ForeignReview>& reviews, cons
                                  const CheckedList& checked, const HistoryTarget& target) {
   HistoryTally tally;
   if (target.Log.empty() || reviews.empty() || stored_lines.empty()) return tally;
-  const WordsByLine words = WordsOfStoredPairs(stored_lines, checked, target.Table);
+  const WordsByLine words = WordsOfStoredPairs(stored_lines, checked, target.Table, target.Page);
   std::string stamp;
   std::string lines;
   lines.reserve(kBytesPerWrite + 4096);

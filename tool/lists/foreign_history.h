@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "text/code_pages.h"
 #include "tool/lists/foreign_rows.h"
 #include "tool/lists/word_list.h"
 
@@ -18,6 +19,7 @@
 struct HistoryTarget {
   std::string Log;    // the review log's path; empty writes none
   std::string Table;  // the table's name as the review log names it
+  CodePage Page;      // the code page the pairs' words are stored in
 };
 
 // What writing the history did.

@@ -24,7 +24,8 @@
 namespace {
 
 constexpr const char* kHistoryHelp =
-    "Usage: nelvas-table history FILE [--svg OUT.svg] [--journal JOURNAL] [--reviews LOG]\n"
+    "Usage: nelvas-table history FILE [--svg OUT.svg] [--journal JOURNAL]\n"
+    "                            [--reviews LOG]\n"
     "Shows the progress on the word table FILE over time, from the session\n"
     "journal that the trainer keeps in its working directory (nelvas-history.tsv,\n"
     "or JOURNAL): per day the words on levels 1-3, 4-6 and 7-9 in each direction\n"

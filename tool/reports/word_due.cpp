@@ -85,6 +85,7 @@ int ScheduleTable(const std::string& name, std::string& path, WordSchedule& sche
   return WalkTableForLooking(name, "read", path, [&](const WordTable& record, uint8_t) {
     if (!found) {
       fields = FindWordFields(record);
+      schedule.Page = record.WordCodePage;
       schedule.Pairs.reserve(size_t(std::max<int32_t>(record.RecordCount, 0)));
       found = true;
     }
