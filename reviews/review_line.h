@@ -81,6 +81,15 @@ const std::string& ReviewHeader();
 bool IsReviewHeader(std::string_view line);
 // The line for `entry`, ended by LF.
 std::string FormatReviewLine(const ReviewEntry& entry);
+// The same line appended to `out`, for a writer of many lines at once.
+void AppendReviewLine(std::string& out, const ReviewEntry& entry);
+// A line in two steps, for a writer of many lines of few pairs (an import
+// of another trainer's history): the fields between the time and the
+// direction ("\t" table "\t" esperanto "\t" german "\t", escaped) made once
+// per pair, then each line from its time, those fields and the rest.
+void AppendReviewWords(std::string& out, std::string_view table, std::string_view esperanto, std::string_view german);
+void AppendReviewLineOfWords(std::string& out, std::string_view time, std::string_view words, int direction,
+                             bool right, std::string_view drill, int level_before, int level_after);
 // Splits one line (without its line end) in place; false for a damaged
 // line and for the header. The views point into `line`.
 bool ParseReviewLine(std::string_view line, ReviewFields& fields);

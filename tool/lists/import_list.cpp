@@ -19,7 +19,9 @@
 #include "table/word_table.h"
 #include "text/text_conversion.h"
 #include "tool/command_line.h"
+#include "reviews/review_line.h"
 #include "tool/lists/delimited_text.h"
+#include "tool/lists/foreign_history.h"
 #include "tool/lists/import_line.h"
 #include "tool/lists/import_list.h"
 #include "tool/lists/list_dialect.h"
@@ -40,6 +42,7 @@ constexpr const char* kImportHelp =
     "Usage: nelvas-table import FILE LIST [--level N]\n"
     "         [--separator S] [--encoding E] [--columns C] [--x-system]\n"
     "         [--keep-duplicates] [--spreadsheet] [--as-written] [--dry-run]\n"
+    "         [--reviews LOG]\n"
     "Appends the word pairs of LIST, a CSV or TSV file (- reads standard input),\n"
     "to the word table FILE. Each line holds the Esperanto word, then the German\n"
     "word, and optionally the levels German to Esperanto and Esperanto to German,\n"
@@ -81,6 +84,19 @@ constexpr const char* kImportHelp =
     "  --as-written       store x-system words and lost letters as they are written\n"
     "  --dry-run          show the pairs that would be stored, and every notice, as a\n"
     "                     list that import reads; nothing is written to the table\n"
+    "  --reviews LOG      the review log that another trainer's history goes to\n"
+    "                     (default nelvas-reviews.tsv in the working directory)\n"
+    "LIST may also be another trainer's file, told by its content: a KVTML\n"
+    "vocabulary of Parley or KWordQuiz (the Esperanto and German translations by\n"
+    "their names or locales, or --columns de,eo by their places; each grade the\n"
+    "level of asking for its translation), a spreadsheet (.ods, .xlsx: the first\n"
+    "sheet, read as a CSV list), or an Anki package (.apkg: the first two fields\n"
+    "of each note, or those --columns names; each direction's level the level\n"
+    "rule over its card's reviews). Their history (the reviews of a package, the\n"
+    "grades' dates of a vocabulary) is added to the review log, marked imported,\n"
+    "for the pairs stored. Lessons, comments, pictures and sounds are passed over.\n"
+    "A zip archive of anything else, XML that declares entities, and a file whose\n"
+    "paths climb out of it are refused.\n"
     "A table whose header byte 29 names another code page than 437 takes no words.\n"
     "Exit code 0 when every line was stored, 1 when some were not, 2 for a wrong\n"
     "command line, 3 when a file cannot be used, 4 when the pairs were stored but\n"
@@ -312,8 +328,10 @@ void ReportTableFull(int line, int pairs_left, const std::string& list_name, std
 // failed write or a full table ends the storing. A dry run (--dry-run)
 // goes the same way to the block, writes nothing, and shows each pair on
 // standard output, the first line export's header and the last a comment.
+// The lines of the pairs stored go into `stored_lines`, in order.
 void StorePairs(const CheckedList& checked, const ListOptions& options, WordTable& table,
-                const std::string& list_name, std::ostream& reports, ImportTally& tally) {
+                const std::string& list_name, std::ostream& reports, ImportTally& tally,
+                std::vector<int>& stored_lines) {
   const std::vector<ListedPair>& pairs = checked.Pairs;
   const bool dry_run = options.DryRun;
   // Only the pairs the table held before count: a list that holds a pair
@@ -346,6 +364,7 @@ void StorePairs(const CheckedList& checked, const ListOptions& options, WordTabl
     stored.LevelDE = listed.LevelDE;
     stored.LevelED = listed.LevelED;
     stored.Deleted = listed.Deleted;
+    stored_lines.push_back(listed.Line);
     if (!AddPairToBlock(table, stored, listed.Line, block)) {
       if (StoreBlock(table, block, dry_run, tally, missing_line)) {
         ReportTableFull(listed.Line, static_cast<int>(pairs.size() - i), list_name, reports, tally);
@@ -360,6 +379,8 @@ void StorePairs(const CheckedList& checked, const ListOptions& options, WordTabl
     tally.Stored = static_cast<int>(block.Lines.size());
     std::fwrite(shown.data(), 1, shown.size(), stdout);
   }
+  // Pairs are stored in order until the first that is not.
+  stored_lines.resize(std::min(stored_lines.size(), size_t(tally.Stored)));
   if (missing_line != 0) {
     tally.Failure = "writing line " + std::to_string(missing_line) + " failed: " + DescribeTableStatus(TableStatus);
   }
@@ -446,6 +467,10 @@ int ImportInto(const std::string& path, int list, const std::string& list_name,
                         (options.DryRun ? " would be stored, " : " stored, ") + CountOf(tally.Rejected, "line") +
                         " not stored";
   if (tally.Duplicates > 0) summary += ", " + CountOf(tally.Duplicates, "pair") + " already in the table skipped";
+  if (tally.Reviews > 0) {
+    summary += ", " + CountOf(int(tally.Reviews), "review") + " of their history written to " +
+               PrintableUtf8(options.ReviewLog);
+  }
   // After the pairs a dry run shows, as a comment that import would skip.
   if (options.DryRun) summary = "# " + summary + "; --dry-run stored nothing";
   // What was stored is said also when standard output fails: a script
@@ -455,13 +480,17 @@ int ImportInto(const std::string& path, int list, const std::string& list_name,
   } else {
     std::printf("%s\n", summary.c_str());
   }
+  if (!tally.ReviewFailure.empty()) {
+    ReportError("the rest of the history was not written to " + options.ReviewLog + ": " + tally.ReviewFailure +
+                "; the pairs and their levels are stored");
+  }
   if (!tally.Failure.empty()) {
     ReportError(path + ": " + tally.Failure + "; the table keeps the " + CountOf(tally.Stored, "pair") +
                 " stored before");
     return kExitFileError;
   }
   if (const int not_durable = ReportIfNotDurable(path, synced)) return not_durable;
-  return tally.Rejected > 0 ? kExitIncomplete : kExitSuccess;
+  return tally.Rejected > 0 || !tally.ReviewFailure.empty() ? kExitIncomplete : kExitSuccess;
 }
 
 // Why the open list `file` cannot serve, or empty when it can.
@@ -507,7 +536,13 @@ void ImportWordList(int list, const std::string& list_name, WordTable& table,
     return;
   }
   if (!tally.ListRefusal.empty()) return;
-  StorePairs(checked, options, table, list_name, reports, tally);
+  std::vector<int> stored_lines;
+  StorePairs(checked, options, table, list_name, reports, tally, stored_lines);
+  if (options.DryRun) return;  // nothing stored, no history written
+  const HistoryTally history =
+      WriteForeignHistory(checked.KindReviews, stored_lines, checked, {options.ReviewLog, options.ReviewTable, table.WordCodePage});
+  tally.Reviews = history.Written;
+  tally.ReviewFailure = history.Problem;
 }
 
 
@@ -534,6 +569,8 @@ std::string ReadListOptions(const ParsedArguments& parsed, ListOptions& options)
   options.Words.XSystem = HasOption(parsed, "x-system");
   options.Words.SpreadsheetGuards = HasOption(parsed, "spreadsheet");
   options.KeepDuplicates = HasOption(parsed, "keep-duplicates");
+  options.ReviewLog = HasOption(parsed, "reviews") ? OptionValue(parsed, "reviews") : kReviewLogFileName;
+  if (options.ReviewLog.empty()) return "--reviews names the review log";
   options.AsWritten = HasOption(parsed, "as-written");
   options.DryRun = HasOption(parsed, "dry-run");
   options.Operands = parsed.Operands;
@@ -546,7 +583,8 @@ std::string ReadListOptions(const ParsedArguments& parsed, ListOptions& options)
 int RunImport(const std::vector<std::string>& arguments) {
   const std::vector<KnownOption> known = {{"level", true},   {"separator", true}, {"encoding", true},
                                           {"columns", true}, {"x-system", false}, {"keep-duplicates", false},
-                                          {"spreadsheet", false}, {"as-written", false}, {"dry-run", false}};
+                                          {"spreadsheet", false}, {"as-written", false}, {"dry-run", false},
+                                          {"reviews", true}};
   const ParsedArguments parsed =
       ReadCommandLine(arguments, {"import", kImportHelp, known, 2, "give the table FILE and the word LIST"});
   if (parsed.Ended) return parsed.ExitCode;
@@ -555,6 +593,7 @@ int RunImport(const std::vector<std::string>& arguments) {
     return ReportUsageError("import", problem);
   }
   const std::string path = TableFileName(parsed.Operands[0]);
+  options.ReviewTable = path;
   const std::string& list_name = parsed.Operands[1];
   const bool from_input = list_name == "-";
   OwnedFile list_file(from_input ? -1 : FileOps.Open(list_name.c_str(), O_RDONLY | O_CLOEXEC));
