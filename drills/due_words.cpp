@@ -6,6 +6,7 @@
 #include "pairs/word_pairs.h"
 #include "reviews/journal_drills.h"
 #include "reviews/review_log.h"
+#include "reviews/review_scan.h"
 #include "reviews/word_schedule.h"
 #include "shell/review_notes.h"
 #include "shell/run_levels.h"
@@ -42,16 +43,20 @@ std::vector<uint8_t> ApplyTheLog(WordSchedule& schedule, int64_t today) {
   std::vector<uint8_t> asked_today(schedule.Pairs.size(), 0);
   std::string table;
   AppendEscapedReviewText(table, ReviewNotes.Table);
-  const auto apply = [&](const ReviewFields& review) {
-    if (review.Table != table || review.Day > today) return;
-    const int32_t pair = PairOfReview(schedule, review);
-    if (pair < 0) return;
-    ApplyLoggedReview(schedule, review);
-    if (review.Day == today) asked_today[size_t(pair)] |= uint8_t(1u << review.Direction);
+  ReviewScan scan;
+  scan.IsOurTable = [&table](std::string_view escaped) { return escaped == table; };
+  scan.Schedule = &schedule;
+  const auto apply = [&](const ReviewWindow& window) {
+    ApplyReviewWindow(schedule, window, today);
+    for (const auto& list : window.Lists) {
+      for (const ScannedReview& review : list) {
+        if (review.Pair >= 0 && review.Day == today) asked_today[size_t(review.Pair)] |= uint8_t(1u << review.Direction);
+      }
+    }
   };
   ReviewLogReading reading;
   std::string why_not;
-  if (!ForEachReview(ReviewNotes.Path, apply, reading, why_not) && !reading.Missing) {
+  if (!ScanReviews(ReviewNotes.Path, scan, apply, reading, why_not) && !reading.Missing) {
     ReviewNotes.ReadProblem = why_not;
   }
   return asked_today;
@@ -64,7 +69,7 @@ std::vector<DueQuestion> ChooseDueWords(int most, int64_t today) {
   StartSchedule(schedule, DefaultMemoryModel(), TheTable.WordCodePage);
   ScheduleTheTable(schedule);
   const std::vector<uint8_t> asked_today = ApplyTheLog(schedule, today);
-  EstimateUnreviewedWords(schedule, DrillsOfTheTable(), today);
+  FinishSchedule(schedule, DrillsOfTheTable(), today);
   std::vector<DueQuestion> chosen, deferred;
   std::vector<uint8_t> chosen_pairs(schedule.Pairs.size(), 0);
   for (const DueWord& word : WordsDueBy(schedule, today)) {
