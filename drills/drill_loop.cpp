@@ -12,6 +12,7 @@
 #include "shell/run_levels.h"
 #include "shell/shell_state.h"
 #include "shell/speaking.h"
+#include "shell/table_replacement.h"
 
 void GatherLevelWords(int direction, int level, DrillList& list) {
   const int limit = std::min<int>(LevelCounts[direction][level], kDrillListSize);
@@ -51,6 +52,7 @@ void WriteQuestion(int direction, const std::string& german, const std::string& 
   if (direction == kDirectionGermanToEsperanto) {
     WriteText("D:");
     WriteText(german);
+    SayGerman(german);
   } else {
     WriteText("E:");
     WriteText(esperanto);
@@ -64,8 +66,10 @@ void RunDrill(char direction_key, bool echo_level, AskOneWordFunction ask_one_wo
   auto list = std::make_unique<DrillList>();
   DrillStart start{};
   if (!StartDrill(direction_key, echo_level, start, *list)) return;
+  // A table replaced under the run ends the drill as "#" does: its list
+  // holds record numbers of the table that was.
   while (list->Count > 0) {
-    if (!ask_one_word(start, *list)) return;
+    if (!ask_one_word(start, *list) || TableWasReplaced()) return;
   }
 }
 

@@ -21,7 +21,9 @@ struct DrillList {
 // the learner has judged, nothing is applied.
 void JudgeAnswer(const std::string& correct, const std::string& given, int direction, int old_level);
 // Moves the current record one level up (right) or down in `direction`,
-// keeping LevelCounts in step; writes nothing when the level stays.
+// keeping LevelCounts in step; writes nothing when the level stays. A
+// table replaced under the run takes the verdict instead
+// (shell/table_replacement.h), and the drill then ends.
 void StepLevel(int direction, int old_level, bool right);
 // Collects, in record order, the records on `level` in `direction`, in one
 // walk from record 1 that stops once it has found as many as LevelCounts
@@ -34,5 +36,10 @@ void RunNormalDrill(char direction_key);
 // Drills the words of one level, answered by picking one of five offered
 // answers; key 6 ends the drill.
 void RunChoiceDrill(char direction_key);
+// Asks at most `most` of the words due today (drills/due_words.h), most
+// overdue first, each on its own level, answered by typing as in the normal
+// drill; a line beginning with "#" ends the drill. Returns how many words
+// were due to ask, 0 when none was.
+int RunDueDrill(int most);
 
 #endif  // NELVAS_DRILLS_DRILLS_H_

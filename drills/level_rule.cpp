@@ -6,21 +6,21 @@
 #include "shell/review_notes.h"
 #include "shell/run_levels.h"
 #include "shell/shell_state.h"
-
-namespace {
-
-int LevelAfter(int old_level, bool right) {
-  if (right) return old_level < kLevels - 1 ? old_level + 1 : old_level;
-  return old_level >= 2 ? old_level - 1 : old_level;
-}
-
-}  // namespace
+#include "shell/table_replacement.h"
 
 void StepLevel(int direction, int old_level, bool right) {
   if (direction != kDirectionGermanToEsperanto && direction != kDirectionEsperantoToGerman) return;
   if (old_level < 0 || old_level >= kLevels) return;
   CountVerdict(direction, right);
-  const int new_level = LevelAfter(old_level, right);
+  const int new_level = LevelAfterVerdict(old_level, right);
+  const UnwrittenChange verdict{TheTable.CurrentRecord, direction, new_level};
+  if (RunTableReplaced()) {
+    // A table replaced under the run takes the verdict into the new table;
+    // the line is noted first, while the record asked is still the current one.
+    NoteReview(direction, old_level, new_level, right);
+    CarryIntoReplacedTable(&verdict);
+    return;
+  }
   if (new_level != old_level) MoveToLevel(direction, old_level, new_level);
   // After the level's write: a run killed between the two keeps the level
   // and loses the line, never the reverse.

@@ -5,6 +5,7 @@
 #include "shell/level_prompt.h"
 #include "shell/run_levels.h"
 #include "shell/shell_state.h"
+#include "shell/table_replacement.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ void MoveLevel(char direction_key) {
   if (source < 0) return;
   const int target = AskLevel("al ^stupo     = ", true);
   if (target < 0 || target == source) return;
+  CarryOverReplacedTable();  // the walk then moves the words of the table the run works on
   if (LevelCounts[direction][source] == 0) return;
   MoveWordsOfLevel(direction, source, target);
 }

@@ -10,6 +10,7 @@
 #include "shell/random.h"
 #include "shell/run_levels.h"
 #include "shell/shell_state.h"
+#include "shell/table_replacement.h"
 
 namespace {
 
@@ -61,6 +62,7 @@ void PromoteNewWords(char direction_key) {
   if (available == 0) return;
   const long wanted = AskWantedCount(available);
   if (wanted < 0) return;
+  CarryOverReplacedTable();  // the words are then drawn from the table the run works on
   std::vector<int32_t> candidates = GatherNewWords(direction);
   PromoteDrawnWords(direction, wanted, candidates);
 }

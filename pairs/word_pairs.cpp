@@ -3,7 +3,9 @@
 #include <sys/types.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -100,6 +102,24 @@ std::string PaddedWord(std::string word) {
   return word;
 }
 
+std::string_view WithoutFillingBlanks(std::string_view text) {
+  // Eight blanks at a time: a word fills a few bytes of its field, blanks the rest.
+  constexpr uint64_t kEightBlanks = 0x2020202020202020;
+  size_t length = text.size();
+  for (uint64_t eight = 0; length >= 8; length -= 8) {
+    std::memcpy(&eight, text.data() + length - 8, 8);
+    const uint64_t differs = eight ^ kEightBlanks;
+    if (differs == 0) continue;
+    if constexpr (std::endian::native == std::endian::little) {
+      // The last of the eight bytes is the highest: its blanks are the leading zero bytes of `differs`.
+      return text.substr(0, length - size_t(std::countl_zero(differs)) / 8);
+    }
+    break;
+  }
+  while (length > 0 && text[length - 1] == ' ') --length;
+  return text.substr(0, length);
+}
+
 std::string StoredLevelText(const WordTable& table, const char* field, int level) {
   const int index = FindField(table, field);
   const size_t width = index < 0 ? 1 : table.Fields[index].Length;
@@ -163,7 +183,8 @@ void AppendWordPairRecord(const WordTable& table, const int (&indices)[std::size
       // PaddedWord cuts a word to the longest text; the field cuts it further.
       const std::string& word = i == 0 ? pair.Esperanto : pair.German;
       const std::string_view text = std::string_view(word).substr(0, kMaxText);
-      PutIntoRecord(field, descriptor.Length, text.substr(0, WholeLettersWithin(table.WordCodePage, text, descriptor.Length)));
+      const size_t kept = WholeLettersWithin(table.WordCodePage, text, descriptor.Length);
+      PutIntoRecord(field, descriptor.Length, text.substr(0, kept));
     } else if (level >= 0 && level <= 9 && descriptor.Length > 0) {
       // One digit, right-aligned: what StoredLevelText gives for a level.
       std::fill(field, field + descriptor.Length - 1, static_cast<char>(kBlank));
@@ -200,4 +221,9 @@ int32_t AppendWordPairs(WordTable& table, WordPairBlock& block) {
   block.Count = 0;
   block.FieldsFound = false;  // the next block may be for another table
   return appended;
+}
+
+int LevelAfterVerdict(int old_level, bool right) {
+  if (right) return old_level < kLevels - 1 ? old_level + 1 : old_level;
+  return old_level >= 2 ? old_level - 1 : old_level;
 }

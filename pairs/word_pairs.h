@@ -38,6 +38,12 @@ constexpr int32_t kMaxWordRecords = 65535;
 
 // 1 for the direction key 'D', 2 for any other key.
 int DirectionOfKey(char key);
+
+// The level rule of the drills: a right answer raises a word one level, up
+// to 9; a wrong one lowers it one level, but never below 1, and a word on
+// level 0 stays there when it is answered wrong. The import of another trainer's history applies it
+// to each of its reviews.
+int LevelAfterVerdict(int old_level, bool right);
 // "F12" for direction 1, "F21" for direction 2.
 const char* LevelField(int direction);
 // The field of the word that `direction` asks: "F2" (German) for
@@ -131,6 +137,9 @@ StoreOutcome StoreWordPair(WordTable& table, const NewWordPair& pair);
 // 80 characters; cut at 255. A stored word thus fills any field of up to 81
 // characters with blanks, whatever the storage puts behind a short text.
 std::string PaddedWord(std::string word);
+// A stored word without the blanks that fill its field (as GetValue reads
+// a character field), as a view into it.
+std::string_view WithoutFillingBlanks(std::string_view text);
 // `level` as the level field `field` of `table` holds a new pair's level:
 // the digit right-aligned, with blanks before it in a field wider than one
 // character, since a number followed by blanks would read back as 0.

@@ -1,5 +1,6 @@
 #include "seam/clock.h"
 
+#include <cerrno>
 #include <ctime>
 
 #include "seam/file_ops.h"
@@ -14,3 +15,9 @@ CalendarDate LocalDateOf(int64_t seconds) {
 }
 
 CalendarDate TodaysDate() { return LocalDateOf(SecondsNow()); }
+
+void PauseMilliseconds(int milliseconds) {
+  timespec rest{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+  while (nanosleep(&rest, &rest) != 0 && errno == EINTR) {
+  }
+}

@@ -20,4 +20,8 @@ CalendarDate LocalDateOf(int64_t seconds);
 // Today's local date by the seam's clock.
 CalendarDate TodaysDate();
 
+// Waits `milliseconds` (a short wait for another program to finish a file,
+// never for the learner).
+void PauseMilliseconds(int milliseconds);
+
 #endif  // NELVAS_SEAM_CLOCK_H_

@@ -11,6 +11,12 @@ void CountUp(uint16_t& count) {
   if (count < UINT16_MAX) ++count;
 }
 
+// Levels outside 0..9, and tables without the level field, count in no cell.
+void CountLevel(int direction) {
+  const int level = ReadLevel(direction);
+  if (level >= 0 && level < kLevels) ++LevelCounts[direction][level];
+}
+
 }  // namespace
 
 int ReadLevel(int direction) { return ReadLevelOf(TheTable, LevelField(direction)); }
@@ -31,4 +37,19 @@ void CountNewPair(const NewWordPair& pair) {
   CountUp(WordTotal);
   if (pair.LevelDE >= 0 && pair.LevelDE < kLevels) CountUp(LevelCounts[kDirectionGermanToEsperanto][pair.LevelDE]);
   if (pair.LevelED >= 0 && pair.LevelED < kLevels) CountUp(LevelCounts[kDirectionEsperantoToGerman][pair.LevelED]);
+}
+
+void CountLevels() {
+  for (auto& row : LevelCounts) {
+    for (auto& cell : row) cell = 0;
+  }
+  WordTotal = 0;
+  // A failed opening leaves EndOfTable clear on a handle without records.
+  if (TheTable.TableFile < 0) return;
+  ForEachRecord(TheTable, [](int32_t) {
+    ++WordTotal;
+    CountLevel(kDirectionGermanToEsperanto);
+    CountLevel(kDirectionEsperantoToGerman);
+    return true;
+  });
 }

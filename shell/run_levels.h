@@ -22,6 +22,10 @@ void ShiftLevelCount(int direction, int from, int to);
 // counts first, then the level field, so that a failed write leaves the
 // counts with the word on its new level.
 void MoveToLevel(int direction, int from, int to);
+// Fills LevelCounts and WordTotal from the open table in one walk; after a
+// failed opening it reads nothing. At start-up, and again when the run
+// takes a table that replaced its own (shell/table_replacement.h).
+void CountLevels();
 // Counts a pair added in this run: WordTotal and the pair's level in each
 // direction in LevelCounts go up by one, each held at 65535.
 void CountNewPair(const NewWordPair& pair);

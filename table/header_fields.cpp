@@ -27,6 +27,13 @@ void PutRecordCount(uint8_t* header, int32_t count) {
   PutUInt32LE(header + kRecordCountAt, static_cast<uint32_t>(count));
 }
 
+std::string HeaderAnew(std::string header, int32_t count, const CalendarDate& date) {
+  auto* bytes = reinterpret_cast<uint8_t*>(header.data());
+  PutHeaderDate(bytes, date);
+  PutRecordCount(bytes, count);
+  return header;
+}
+
 int16_t WriteRecordCount(int file, int32_t count) {
   uint8_t bytes[kHeaderSize] = {};
   PutRecordCount(bytes, count);

@@ -5,14 +5,14 @@ symbol of the trainer inside the table tool's program.
 
 The layers, each a folder and a library, lowest first:
 
-    seam, text <- files <- table, journal, console, speech <- pairs, reviews <- shell <- drills, maintenance <- trainer
+    seam, text <- files <- table, journal, console, speech <- pairs, reviews <- merge <- shell <- drills, maintenance <- trainer
 
 (files/, the crash-safe replacement of a whole file, stands on seam/ alone.)
 
 A folder uses its own headers and those of the layers it stands on (USES,
 and what those stand on in turn); layers of one floor never use each other.
 The table tool (tool/) stands beside the trainer: it uses seam/, text/,
-files/, table/, journal/, reviews/, pairs/ and speech/, nothing of the trainer. Inside it the
+files/, table/, journal/, reviews/, pairs/, merge/ and speech/, nothing of the trainer. Inside it the
 rooms tables/ <- lists/, workbench/, reports/, language/, and workbench/ <-
 sync/, use the command line at the top of tool/ and never climb to each
 other. Tests may use everything.
@@ -41,13 +41,14 @@ USES = {
     "console": {"seam", "text"},
     "speech": {"text"},
     "pairs": {"table", "text"},
-    "shell": {"pairs", "journal", "reviews", "console", "speech"},
+    "merge": {"pairs", "table"},
+    "shell": {"merge", "files", "pairs", "journal", "reviews", "console", "speech"},
     "drills": {"shell"},
     "maintenance": {"shell"},
     "trainer": {"drills", "maintenance"},
-    "tool": {"seam", "text", "files", "table", "journal", "reviews", "pairs", "speech"},
+    "tool": {"seam", "text", "files", "table", "journal", "reviews", "pairs", "merge", "speech"},
 }
-LAYER_ORDER = "seam, text <- files <- table, journal, console, speech <- pairs, reviews <- shell <- drills, maintenance <- trainer"
+LAYER_ORDER = "seam, text <- files <- table, journal, console, speech <- pairs, reviews <- merge <- shell <- drills, maintenance <- trainer"
 # The rooms of tool/ and the rooms each may use besides the top of tool/.
 TOOL_ROOMS = {
     "tables": set(),

@@ -3,9 +3,8 @@
 #ifndef NELVAS_TRAINER_LEVEL_STATISTICS_H_
 #define NELVAS_TRAINER_LEVEL_STATISTICS_H_
 
-// Fills LevelCounts and WordTotal from the open table in one walk; after a
-// failed opening it reads nothing.
-void CountLevels();
+#include "shell/run_levels.h"  // CountLevels
+
 // Writes the twelve lines of the statistics table at the cursor: header,
 // ten rows with the marks of the last-drilled levels, a blank line.
 void ShowLevelTable();

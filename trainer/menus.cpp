@@ -9,6 +9,8 @@
 #include "trainer/level_statistics.h"
 #include "shell/prompts.h"
 #include "shell/shell_state.h"
+#include "shell/table_replacement.h"
+#include "trainer/replacement_notice.h"
 #include "trainer/write_warning.h"
 
 namespace {
@@ -38,10 +40,10 @@ std::string menu_notice;
 // discards the keys typed ahead and reads the menu's key. False when input
 // has ended and there is no key to act on.
 bool ReadMenuKey(uint8_t& key) {
-  if (menu_notice.empty()) {
-    ShowWriteWarning();
-  } else {
+  if (!menu_notice.empty()) {
     ShowWarningRow(menu_notice);
+  } else if (!ShowReplacementNotice()) {
+    ShowWriteWarning();
   }
   DiscardWaitingKeys();
   key = ReadKey();
@@ -80,16 +82,20 @@ void DrawDrillMenu() {
 
 }  // namespace
 
-void MainMenu() {
+void MainMenu(const std::string& first_notice) {
   BeepOn = 1;
-  menu_notice.clear();
+  menu_notice = first_notice;
   // A table whose code page is not known is drilled, but says at once why
   // key 7 takes nothing.
   if (!TakesNewWords(TheTable.WordCodePage)) menu_notice = UnknownCodePageWarning();
   for (;;) {
+    // A table replaced under the run is taken before its counts are shown.
+    CarryOverReplacedTable();
     DrawMainMenu();
     uint8_t key = 0;
-    if (!ReadMenuKey(key)) return;
+    const bool read = ReadMenuKey(key);
+    ForgetReplacement();  // told on the last row until this key
+    if (!read) return;
     switch (key) {
       case '0': BeepOn = BeepOn == 0 ? 1 : 0; break;
       case '1': DrillMenu(); break;
@@ -106,6 +112,8 @@ void MainMenu() {
 
 void DrillMenu() {
   for (;;) {
+    // A replaced table is told at the main menu.
+    if (CarryOverReplacedTable() || TableWasReplaced()) return;
     DrawDrillMenu();
     uint8_t key = 0;
     if (!ReadMenuKey(key)) return;
@@ -116,6 +124,7 @@ void DrillMenu() {
       case '4': return;
       default: break;
     }
+    if (TableWasReplaced()) return;
     if (InputEnded()) return;
   }
 }

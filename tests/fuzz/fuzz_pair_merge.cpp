@@ -20,7 +20,7 @@
 #include <tuple>
 #include <vector>
 
-#include "tool/sync/pair_merge.h"
+#include "merge/pair_merge.h"
 
 namespace {
 

@@ -77,6 +77,14 @@ TEST_F(WordPairsTest, StoredPairFillsEachFieldByItsWidth) {
        {{"F1", 'C', 5, 0}, {"F2", 'C', 5, 0}, {"F12", 'N', 1, 0}, {"F21", 'N', 1, 0}},
        {"elefanto", "Elefant", 2, 2},
        {"elefa", "Elefa", "2", "2"}},
+      {"a cut before an Esperanto letter: never a lone \"^\"",
+       {{"F1", 'C', 5, 0}, {"F2", 'C', 5, 0}, {"F12", 'N', 1, 0}, {"F21", 'N', 1, 0}},
+       {"mia ^cevalo", "das Pferd", 1, 1},
+       {"mia", "das P", "1", "1"}},
+      {"a cut after a whole Esperanto letter",
+       {{"F1", 'C', 6, 0}, {"F2", 'C', 5, 0}, {"F12", 'N', 1, 0}, {"F21", 'N', 1, 0}},
+       {"mia ^cevalo", "Pferd", 1, 1},
+       {"mia ^c", "Pferd", "1", "1"}},
       {"wider level fields right-aligned, decimals or not",
        {{"F1", 'C', 10, 0}, {"F2", 'C', 10, 0}, {"F12", 'N', 3, 0}, {"F21", 'N', 4, 1}},
        {"kato", "Katze", 5, 6},
@@ -97,6 +105,17 @@ TEST_F(WordPairsTest, StoredPairFillsEachFieldByItsWidth) {
     EXPECT_EQ(FileNow(), BuildTableBytes(c.Fields, {{"unu", "eins", "1", "1"}, c.Record}));
     CloseTable(table_);
   }
+}
+
+// A UTF-8 table is cut before a whole letter too: never inside "ö".
+TEST_F(WordPairsTest, WordOfAUtf8TableIsCutBeforeAWholeLetter) {
+  const std::vector<FieldSpec> fields = {{"F1", 'C', 5, 0}, {"F2", 'C', 5, 0}, {"F12", 'N', 1, 0}, {"F21", 'N', 1, 0}};
+  OpenBytes(BuildTableBytes(fields, {}));
+  table_.WordCodePage = CodePage::kUtf8;
+  EXPECT_EQ(StoreWordPair(table_, {"\xC4\x89" "evalo", "Gr\xC3\xB6\xC3\x9F" "e", 1, 1}), StoreOutcome::kStored);
+  CloseTable(table_);
+  constexpr size_t kFirstFieldAt = 32 + 4 * 32 + 1 + 1;  // after the header and the deletion flag
+  EXPECT_EQ(FileNow().substr(kFirstFieldAt, 10), "\xC4\x89" "eva" "Gr\xC3\xB6 ");
 }
 
 TEST_F(WordPairsTest, TableWithoutALevelFieldStillStoresThePair) {
@@ -203,8 +222,10 @@ int WritesLanding = 0;
 int WritesSeen = 0;
 
 // A pair stored by the trainer and the run killed after any of its writes:
-// the next run finds the pair whole, or the table as it was; never a
-// counted pair of blanks, never a count short of the records.
+// the next run finds the pair whole and counted, or the table as it was
+// (killed between the pair's deletion flag and its count, with the pair
+// whole behind it, uncounted, which check names and repair counts); never
+// a counted pair of blanks, never a counted pair whose flag is the marker.
 TEST_F(WordPairsTest, PairKilledAfterAnyWriteIsCountedWholeOrNotAtAll) {
   const std::string with_pair = WordTableBytes({{"unu", "eins", "1", "2"}, {"du", "zwei", "1", "1"}});
   for (int landing = 0; landing <= 6; ++landing) {
@@ -219,15 +240,17 @@ TEST_F(WordPairsTest, PairKilledAfterAnyWriteIsCountedWholeOrNotAtAll) {
     StoreWordPair(table_, {"du", "zwei", 1, 1});
     CloseTable(table_);  // its header write does not land either: the run was killed
     FileOps = kPosixFileOps;
-    // The date (bytes 1 to 3) is the close's; the new record's first byte
-    // may still be the old marker, which a reader takes as its flag.
-    std::string file = FileNow();
+    // The date (bytes 1 to 3) is the close's.
+    const std::string file = FileNow();
     if (file[4] == 1) {
       EXPECT_EQ(file.substr(4, 161 + 83 - 4), original_.substr(4, 161 + 83 - 4));
-      EXPECT_EQ(file[161 + 83], '\x1A') << "the marker behind the record counted";
+      if (file[161 + 83] == ' ') {
+        EXPECT_EQ(file.substr(161 + 83, 84), with_pair.substr(161 + 83, 84)) << "the pair whole, uncounted";
+      } else {
+        EXPECT_EQ(file[161 + 83], '\x1A') << "the marker behind the record counted";
+      }
     } else {
       ASSERT_GE(file.size(), with_pair.size() - 1);
-      file[161 + 83] = ' ';
       EXPECT_EQ(file.substr(4, with_pair.size() - 5), with_pair.substr(4, with_pair.size() - 5)) << "the pair whole";
     }
   }

@@ -27,7 +27,7 @@ CASES = [
     ("console/screen.cpp", '#include <string>\n\n#include "shell/prompts.h"\n', False,
      'console/screen.cpp:3: #include "shell/prompts.h" runs against the layers '
      "(a layer uses only itself and the layers below it: "
-     "seam, text <- files <- table, journal, console, speech <- pairs, reviews <- shell <- drills, maintenance <- trainer)"),
+     "seam, text <- files <- table, journal, console, speech <- pairs, reviews <- merge <- shell <- drills, maintenance <- trainer)"),
     ("console/screen.cpp", '#include "table/word_table.h"\n', False, '"table/word_table.h" runs against'),
     ("pairs/word_pairs.cpp", '#include "console/screen.h"\n', False, '"console/screen.h" runs against'),
     ("text/code_page_437.cpp", '#include "seam/file_ops.h"\n', False, '"seam/file_ops.h" runs against'),
@@ -37,15 +37,18 @@ CASES = [
     ("drills/normal_drill.cpp", '#include "maintenance/stored_words.h"\n', False, "runs against the layers"),
     ("tool/main.cpp", '#include "console/screen.h"\n', False,
      'tool/main.cpp:1: #include "console/screen.h" runs against the layers (tool/ uses only files/, journal/, '
-     "pairs/, reviews/, seam/, speech/, table/, text/, nothing of the trainer)"),
+     "merge/, pairs/, reviews/, seam/, speech/, table/, text/, nothing of the trainer)"),
     ("tool/lists/word_list.cpp", '#include "shell/shell_state.h"\n', False, '"shell/shell_state.h" runs against'),
     ("tool/lists/word_list.cpp", '#include "tool/workbench/pair_text.h"\n', False,
      "(rooms of tool/: tables <- lists, workbench, reports, language"),
     ("tool/tables/table_access.cpp", '#include "tool/reports/pair_counts.h"\n', False, "rooms of tool/"),
-    ("tool/sync/merge_tables.cpp", '#include "tool/workbench/remove_records.h"\n'
+    ("tool/sync/merge_files.cpp", '#include "tool/workbench/remove_records.h"\n'
      '#include "tool/tables/table_image.h"\n', True, ""),
-    ("tool/workbench/remove_records.cpp", '#include "tool/sync/pair_merge.h"\n', False,
+    ("tool/workbench/remove_records.cpp", '#include "tool/sync/merge_files.h"\n', False,
      "workbench <- sync"),
+    ("merge/pair_merge.cpp", '#include "shell/shell_state.h"\n', False, '"shell/shell_state.h" runs against'),
+    ("merge/merge_tables.cpp", '#include "tool/tables/table_image.h"\n', False, "runs against the layers"),
+    ("shell/shell_state.cpp", '#include "merge/merge_tables.h"\n', True, ""),
     ("tool/sync/pair_lines.cpp", '#include "tool/reports/pair_counts.h"\n', False, "rooms of tool/"),
     ("tool/command_line.cpp", '#include "tool/lists/word_list.h"\n', False, "the top of tool/ uses no room"),
     ("table/table_file.cpp", '#include "tool/tables/word_table_defaults.h"\n', False, '"tool/tables/word_table_defaults.h"'),

@@ -1,6 +1,6 @@
 """Faults of the table file during a run of the real trainer, on real files:
 a write that fails, a run killed right after adding pairs, and a table file
-made unwritable, removed or shortened under the running trainer. The run
+made unwritable or shortened under the running trainer. The run
 never crashes or hangs, the learner is warned on the last row, and what the
 file held stays as it was."""
 
@@ -102,10 +102,11 @@ def test_run_killed_after_adding_pairs_keeps_them_for_the_next_run(tmp_path):
 
 
 # What happens to the table file while the trainer has it open, and the
-# reason that the warning names.
+# reason that the warning names. A table removed or replaced under the
+# trainer is carried over or written beside the name instead
+# (test_table_replaced_under_trainer.py).
 UNDER_THE_TRAINER = {
     "made unwritable": "Operation not permitted",
-    "removed": "the table file was removed",
     "shortened to one record": "the table file was shortened",
     "emptied": "the table file was shortened",
 }
@@ -118,8 +119,6 @@ def test_table_file_changed_under_the_trainer_is_left_as_it_is(tmp_path, damage)
         reach_main_menu(term)
         if damage == "made unwritable":
             stack.enter_context(immutable(table))
-        elif damage == "removed":
-            table.unlink()
         elif damage == "shortened to one record":
             os.truncate(table, HEADER_LENGTH + RECORD_LENGTH)
         else:

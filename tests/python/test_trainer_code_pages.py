@@ -138,6 +138,14 @@ def test_table_of_two_encodings_is_drilled_but_takes_no_pair(tmp_path):
         assert term.line(25) == notice
         term.send("7")
         term.wait_for(lambda t: MAIN_MENU_END(t) and t.line(25) == notice)
-        term.send("8")
+        # The menu drawn again looks the same, so nothing shows when it reads its
+        # next key; a key sent before then is discarded as type-ahead: send the
+        # last key until the trainer ends.
+        for _ in range(50):
+            term.send("8")
+            term.pump(0.1)
+            if not term.running():
+                break
         assert term.wait_exit() == 0
+        assert "Aldonu novan" not in term.output.decode("utf-8", "replace")
     assert path.read_bytes() == before

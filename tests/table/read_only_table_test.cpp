@@ -39,8 +39,7 @@ TEST_F(TableTest, ReadOnlyOpeningGivesTheLayoutAsFound) {
   WordTable handle;
   OpenReadingHandle(table, handle);
   RecordBlock block;
-  ReadRecordBlock(handle, 2, 1, block);
-  EXPECT_EQ(TableStatus, 0);
+  EXPECT_EQ(ReadRecordBlock(handle, 2, 1, block), 0);
   LoadBlockRecord(handle, block, 2);
   EXPECT_EQ(GetText(handle, "F1").substr(0, 4), "arbo");
   FieldValue level{"", 0.0, false};
@@ -96,11 +95,13 @@ TEST_F(TableTest, FailedReadOfAReadOnlyOpeningClosesItsFile) {
 TEST_F(TableTest, OnlyARegularFileOpensReadOnly) {
   const std::string fifo = directory_ + "/fifo.dbf";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // A device under a name with a point, so that no ".dbf" is added.
+  const std::string device = directory_ + "/null.dbf";
+  ASSERT_EQ(symlink("/dev/null", device.c_str()), 0);
   const struct {
     const char* path;
     int16_t error;
-  } cases[] = {  // "/dev/./null": a point in the name, so that no ".dbf" is added
-      {fifo.c_str(), kNotATable}, {"/dev/./null", kNotATable}, {directory_.c_str(), EISDIR}};
+  } cases[] = {{fifo.c_str(), kNotATable}, {device.c_str(), kNotATable}, {directory_.c_str(), EISDIR}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     InstallFaults({});
@@ -127,8 +128,7 @@ TEST_F(TableTest, LastRecordOfAFileWithoutItsMarkerReadsInFull) {
   WordTable handle;
   OpenReadingHandle(table, handle);
   RecordBlock block;
-  ReadRecordBlock(handle, 2, 1, block);
-  EXPECT_EQ(TableStatus, 0);
+  EXPECT_EQ(ReadRecordBlock(handle, 2, 1, block), 0);
   LoadBlockRecord(handle, block, 2);
   EXPECT_EQ(GetText(handle, "F2").substr(0, 4), "Baum");
   // A count beyond the file: the record that is not there stays a short read.
@@ -136,8 +136,7 @@ TEST_F(TableTest, LastRecordOfAFileWithoutItsMarkerReadsInFull) {
   WriteFileBytes(path_, bytes + std::string(kRecordLength / 2, ' '));
   ASSERT_TRUE(OpenReadOnlyTable(table, path_));
   OpenReadingHandle(table, handle);
-  ReadRecordBlock(handle, 3, 1, block);
-  EXPECT_EQ(TableStatus, kShortRead);
+  EXPECT_EQ(ReadRecordBlock(handle, 3, 1, block), kShortRead);
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ TEST(ProgressTextTest, LevelIsTheCharacterAfterTheFirstEqualsSign) {
   }
 }
 
-TEST(ProgressTextTest, LinesCarryTheNameUpToItsFirstPoint) {
+TEST(ProgressTextTest, LinesCarryTheFileNameUpToItsFirstPoint) {
   struct Case {
     const char* TableName;
     int First, Second;
@@ -60,8 +60,13 @@ TEST(ProgressTextTest, LinesCarryTheNameUpToItsFirstPoint) {
       {"bestoj.dbf", 0, 9, "bestoj=0\r\nbestoj=9\r\n"},
       {"BESTOJ.DBF", 3, 0, "BESTOJ=3\r\nBESTOJ=0\r\n"},
       {"..\\BESTOJ.DBF", 3, 0, "=3\r\n=0\r\n"},
+      // The directories are no part of the name: a point in one cuts nothing.
+      {"./vt.dbf", 3, 0, "vt=3\r\nvt=0\r\n"},
+      {"x.y/a.dbf", 1, 2, "a=1\r\na=2\r\n"},
+      {"x.z/b.dbf", 1, 2, "b=1\r\nb=2\r\n"},
+      {"../kursoj.2027/vortoj", 4, 5, "vortoj=4\r\nvortoj=5\r\n"},
       {"a.b.c", 12, 49, "a=12\r\na=49\r\n"},
-      {"dir/vortoj.dbf", 255, 1, "dir/vortoj=255\r\ndir/vortoj=1\r\n"},
+      {"dir/vortoj.dbf", 255, 1, "vortoj=255\r\nvortoj=1\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.TableName);
@@ -186,9 +191,11 @@ struct ProgressFault {
   FileCall Call;     // its kind
 };
 
+// The close of the fresh file comes after the rename, its bytes synced
+// already: a failing close loses nothing, and is no step here.
 const ProgressFault kProgressFaults[] = {
-    {"create", FileCall::kCreate}, {"write", FileCall::kWriteAt}, {"sync", FileCall::kSync},
-    {"close", FileCall::kClose},   {"rename", FileCall::kRename},
+    {"create", FileCall::kCreate}, {"write", FileCall::kWriteAt},      {"sync", FileCall::kSync},
+    {"status", FileCall::kStat},   {"permissions", FileCall::kChangeMode}, {"rename", FileCall::kRename},
 };
 
 TEST(ProgressFileTest, AnyFailedStepKeepsTheOldFileAndLeavesNoFreshFile) {
@@ -217,7 +224,7 @@ TEST(ProgressFileTest, AFreshFileIsNeverAnOldNameWrittenThrough) {
   WriteFileBytes(other, "a table's bytes");
   // A name of the fresh file taken already, leading to another file: a
   // hard link and a symbolic link, at each name this save would try first.
-  const std::string taken = dir + "/.nelvas.log.new-" + std::to_string(getpid()) + "-";
+  const std::string taken = dir + "/.nelvas.log.new-";
   for (bool hard : {true, false}) {
     SCOPED_TRACE(hard ? "hard link" : "symbolic link");
     for (int n = 0; n < 200; ++n) {

@@ -7,8 +7,11 @@
 #include "table/record_blocks.h"
 #include "table/record_count.h"
 #include "text/code_page_437.h"
+#include "table/table_code_page.h"
+#include "text/code_pages.h"
 #include "text/text_conversion.h"
 #include "tool/command_line.h"
+#include "tool/formats/kvtml_writing.h"
 #include "tool/lists/delimited_text.h"
 #include "tool/tables/field_views.h"
 #include "tool/tables/check_table.h"
@@ -20,7 +23,7 @@
 namespace {
 
 constexpr const char* kExportHelp =
-    "Usage: nelvas-table export FILE [--tsv] [--raw] [--spreadsheet]\n"
+    "Usage: nelvas-table export FILE [--tsv] [--raw] [--spreadsheet] [--kvtml]\n"
     "Writes every pair of the word table FILE to standard output as UTF-8 CSV\n"
     "(with --tsv: separated by tabs): a header line, then per record the\n"
     "Esperanto word, the German word, the level German to Esperanto (F12) and\n"
@@ -34,7 +37,12 @@ constexpr const char* kExportHelp =
     "The words are written as they are: a spreadsheet that opens the list takes a\n"
     "word beginning with = + - or @ for a formula and may run it. With\n"
     "--spreadsheet such a cell, and one beginning with ', gets a ' before it, which\n"
-    "the spreadsheet shows as text; import --spreadsheet takes it off again.\n";
+    "the spreadsheet shows as text; import --spreadsheet takes it off again.\n"
+    "With --kvtml the pairs are written as a KVTML vocabulary, which Parley and\n"
+    "KWordQuiz open: Esperanto (eo) and German (de), one entry per pair, each\n"
+    "translation graded with the level of asking for it (F12 the Esperanto one,\n"
+    "F21 the German one; levels 8 and 9 stay, which those programs take as 7).\n"
+    "KVTML marks nothing deleted: a record marked deleted comes back unmarked.\n";
 
 // The column names, which import knows as a header line.
 constexpr const char* kColumnNames[] = {"Esperanto", "Deutsch", "D->E", "E->D"};
@@ -43,6 +51,7 @@ struct ExportStyle {
   char Delimiter;    // ',' or '\t'
   bool Raw;          // words as stored instead of with the Esperanto letters
   bool Spreadsheet;  // cells that a spreadsheet would evaluate made inert
+  bool Kvtml;        // a KVTML vocabulary instead of lines
 };
 
 void AppendCell(std::string& line, std::string_view cell, const ExportStyle& style) {
@@ -74,22 +83,19 @@ bool WriteLine(const std::vector<std::string>& fields, char delimiter) {
   return std::fwrite(line.data(), 1, line.size(), stdout) == line.size();
 }
 
-// The word of field `index` in UTF-8 into `word`: in the program's form
-// (`esperanto` and not raw) or as the glyphs of its bytes, taken where the
-// record lies. Only the Esperanto word holds the "^c" forms and "ú" for ŭ;
-// a German word such as "Perú" keeps its letters as code page 437 has them.
+// The word of field `index` in UTF-8 into `word`, read from the table's
+// code page, taken where the record lies. In code page 437 it is in the
+// program's form (`esperanto` and not raw) or the glyphs of its bytes:
+// only the Esperanto word holds the "^c" forms and "ú" for ŭ; a German
+// word such as "Perú" keeps its letters as code page 437 has them.
 void WordInto(const WordTable& record, int index, const char* name, bool esperanto, std::string& word) {
   word.clear();
   std::string_view bytes;
   if (!LoadedFieldBytes(record, index, 'C', bytes)) {
-    word = esperanto ? FromProgramText(TextOf(record, name)) : GlyphsOfBytes(TextOf(record, name));
+    AppendStoredAsUtf8(word, record.WordCodePage, TextOf(record, name), esperanto);
     return;
   }
-  if (esperanto) {
-    AppendFromProgramText(word, WithoutFillingBlanks(bytes));
-  } else {
-    AppendGlyphsUtf8(word, WithoutFillingBlanks(bytes));
-  }
+  AppendStoredAsUtf8(word, record.WordCodePage, WithoutFillingBlanks(bytes), esperanto);
 }
 
 // A level field of one digit, as nearly every table holds it, is its own
@@ -124,10 +130,38 @@ void AppendRecordLine(const WordTable& record, const WordFieldIndices& fields, u
   out += '\n';
 }
 
+// A level as KVTML grades it: a level field of one digit is that digit,
+// anything else no grade.
+int GradeOf(const WordTable& record, int index, const char* name) {
+  std::string_view bytes;
+  if (LoadedFieldBytes(record, index, 'N', bytes)) return SingleDigitLevel(bytes);
+  const std::string level = LevelOf(record, name);
+  return level.size() == 1 && level[0] >= '0' && level[0] <= '9' ? level[0] - '0' : -1;
+}
+
+// The entry of one record, appended to `out`; `esperanto` and `german` are
+// scratch space kept from record to record.
+void AppendRecordEntry(const WordTable& record, const WordFieldIndices& fields, long number, std::string& esperanto,
+                       std::string& german, std::string& out) {
+  WordInto(record, fields.Esperanto, kEsperantoField, true, esperanto);
+  WordInto(record, fields.German, kGermanField, false, german);
+  AppendKvtmlEntry(out, number, esperanto, german, GradeOf(record, fields.LevelDE, kLevelFieldDE),
+                   GradeOf(record, fields.LevelED, kLevelFieldED));
+}
+
+// The name of the table without its folders, the vocabulary's title.
+std::string_view TitleOf(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
 // Writes the header line and every record that the file holds; false when
 // standard output or the table fails.
 bool WriteRecords(ReadOnlyTable& table, const ExportStyle& style, std::string& failure) {
-  if (!WriteLine({std::begin(kColumnNames), std::end(kColumnNames)}, style.Delimiter)) {
+  std::string head;
+  if (style.Kvtml) AppendKvtmlHead(head, TitleOf(table.Path));
+  if (style.Kvtml ? std::fwrite(head.data(), 1, head.size(), stdout) != head.size()
+                  : !WriteLine({std::begin(kColumnNames), std::end(kColumnNames)}, style.Delimiter)) {
     ReportOutputFailure();
     return false;
   }
@@ -138,7 +172,8 @@ bool WriteRecords(ReadOnlyTable& table, const ExportStyle& style, std::string& f
   int32_t failed = 0;
   // The lines go out in large writes from one buffer.
   constexpr size_t kWriteBytes = 64 * 1024;
-  std::string out, word;
+  std::string out, word, german;
+  long entries = 0;
   out.reserve(kWriteBytes + 1024);
   auto write_out = [&] {
     written = written && std::fwrite(out.data(), 1, out.size(), stdout) == out.size();
@@ -146,9 +181,14 @@ bool WriteRecords(ReadOnlyTable& table, const ExportStyle& style, std::string& f
   };
   const bool read = ForEachRecordInBlocks(record, RecordsInFile(table.Layout), failed, [&](int32_t, uint8_t flag) {
     if (!written) return;
-    AppendRecordLine(record, fields, flag, style, word, out);
+    if (style.Kvtml) {
+      AppendRecordEntry(record, fields, entries++, word, german, out);
+    } else {
+      AppendRecordLine(record, fields, flag, style, word, out);
+    }
     if (out.size() >= kWriteBytes) write_out();
-  });
+  }) == 0;
+  if (style.Kvtml && read) AppendKvtmlTail(out);
   write_out();
   if (!written) {
     ReportOutputFailure();
@@ -187,11 +227,15 @@ std::string WhyRecordsAreUncounted(const ReadOnlyTable& table) {
 
 int RunExport(const std::vector<std::string>& arguments) {
   const ParsedArguments parsed =
-      ReadCommandLine(arguments, {"export", kExportHelp, {{"tsv", false}, {"raw", false}, {"spreadsheet", false}}, 1,
+      ReadCommandLine(arguments, {"export", kExportHelp,
+                                  {{"tsv", false}, {"raw", false}, {"spreadsheet", false}, {"kvtml", false}}, 1,
                                   "give exactly one FILE"});
   if (parsed.Ended) return parsed.ExitCode;
   const ExportStyle style{HasOption(parsed, "tsv") ? '\t' : ',', HasOption(parsed, "raw"),
-                          HasOption(parsed, "spreadsheet")};
+                          HasOption(parsed, "spreadsheet"), HasOption(parsed, "kvtml")};
+  if (style.Kvtml && (style.Raw || style.Spreadsheet || style.Delimiter == '\t')) {
+    return ReportUsageError("export", "--kvtml writes a vocabulary: --tsv, --raw and --spreadsheet shape lists");
+  }
   if (const int refused = RefuseOutputOnto(TableFileName(parsed.Operands[0]), "the table")) return refused;
   ReadOnlyTable table;
   if (!OpenReadOnlyTable(table, parsed.Operands[0])) {
@@ -208,6 +252,13 @@ int RunExport(const std::vector<std::string>& arguments) {
     ReportError("cannot export " + table.Path + ": " + why + "; nothing was written");
     return kExitFileError;
   }
+  CodePageJudgement judged;
+  if (const int16_t status = JudgeCodePageOfFile(table.File.Descriptor, table.Layout, table.Path, judged)) {
+    CloseReadOnlyTable(table);
+    ReportError("cannot read the words of " + table.Path + ": " + DescribeTableStatus(status));
+    return kExitFileError;
+  }
+  table.WordCodePage = judged.Page;
   std::string failure;
   const bool written = WriteRecords(table, style, failure);
   CloseReadOnlyTable(table);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tool/sync/pair_merge.h"
+#include "merge/pair_merge.h"
 
 // The tables' pairs and the merged table, as the report sees them.
 struct ConflictScene {

@@ -1,6 +1,6 @@
 // nelvas-table merge: git's merge driver for word tables. Two copies of a
 // table drilled apart on two machines are joined pair by pair (the rules
-// are in tool/sync/pair_merge.h), so that neither side's levels and new
+// are in merge/pair_merge.h), so that neither side's levels and new
 // pairs are lost, as they would be if git kept one side of a binary file.
 #include <sys/stat.h>
 
@@ -9,7 +9,7 @@
 #include "tool/command_line.h"
 #include "tool/tables/table_writer.h"
 #include "tool/sync/conflict_report.h"
-#include "tool/sync/merge_tables.h"
+#include "tool/sync/merge_files.h"
 #include "tool/tool_commands.h"
 #include "tool/work_in_parts.h"
 
@@ -69,11 +69,11 @@ bool AreLongTables(const ParsedArguments& parsed) {
 // one after the other, so that what is wrong with them is said in order
 // before any is read. Returns 0, or the exit code of the first refusal.
 int ReadMergeTables(const ParsedArguments& parsed, MergeTable& base, MergeTable& theirs, WordTable& table,
-                    MergeTable& ours) {
+                    std::string& path, MergeTable& ours) {
   const auto read = [&](size_t which) {
     if (which == 0) return ReadMergeBase(parsed.Operands[0], base);
     if (which == 1) return ReadMergeSide(parsed.Operands[2], theirs);
-    return OpenOurTable(parsed.Operands[1], table, ours);
+    return OpenOurTable(parsed.Operands[1], table, path, ours);
   };
   int refused[3] = {0, 0, 0};
   if (AreLongTables(parsed)) {
@@ -99,12 +99,13 @@ int RunMerge(const std::vector<std::string>& arguments) {
   if (parsed.Ended) return parsed.ExitCode;
   MergeTable base, theirs, ours;
   WordTable table{};
-  if (const int refused = ReadMergeTables(parsed, base, theirs, table, ours)) return refused;
+  std::string path;
+  if (const int refused = ReadMergeTables(parsed, base, theirs, table, path, ours)) return refused;
   const MergeLimits limits = LimitsOf(ours);
   const MergeOutcome outcome = MergePairs(base.Pairs, ours.Pairs, theirs.Pairs, limits);
   const std::vector<std::string> conflicts = DescribeConflicts(outcome, ours, theirs, limits);
   const MergedTable merged = MergedTableOf(ours, theirs, outcome.Pairs, TodaysDate());
-  if (const int failed = WriteRewrittenTable(table, ours.Image.Path, merged.Table, "merge into")) return failed;
+  if (const int failed = WriteRewrittenTable(table, path, {merged.Header, merged.Runs}, "merge into")) return failed;
   for (const std::string& line : conflicts) ReportError(line);
   return conflicts.empty() ? kExitSuccess : kExitIncomplete;
 }

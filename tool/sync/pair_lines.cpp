@@ -12,8 +12,7 @@
 
 #include "pairs/word_pairs.h"
 #include "table/record_blocks.h"
-#include "text/code_page_437.h"
-#include "text/text_conversion.h"
+#include "text/code_pages.h"
 #include "tool/command_line.h"
 #include "tool/standard_output.h"
 #include "tool/tables/field_views.h"
@@ -36,21 +35,17 @@ constexpr const char* kPairsHelp =
 constexpr size_t kWriteBytes = 64 * 1024;  // the lines go out in writes of about this size
 
 // The word of field `index` of the loaded record in UTF-8, appended to
-// `line`: the Esperanto one with its letters, the German one as the glyphs
-// of its bytes. A field of another type is read by name, as GetValue reads it.
+// `line`, read in the table's code page: the Esperanto one with its
+// letters. A field of another type is read by name, as GetValue reads it.
 void AppendWord(const WordTable& record, int index, const char* name, bool esperanto, std::string& line) {
   std::string_view bytes;
   if (!LoadedFieldBytes(record, index, 'C', bytes)) {
     FieldValue value{"", 0.0, false};
     GetValue(record, name, value);
-    line += esperanto ? EsperantoForShow(value.Text) : GermanForShow(value.Text);
+    line += esperanto ? EsperantoForShow(record.WordCodePage, value.Text) : GermanForShow(record.WordCodePage, value.Text);
     return;
   }
-  if (esperanto) {
-    AppendFromProgramText(line, WithoutFillingBlanks(bytes));
-  } else {
-    AppendGlyphsUtf8(line, WithoutFillingBlanks(bytes));
-  }
+  AppendStoredAsUtf8(line, record.WordCodePage, WithoutFillingBlanks(bytes), esperanto);
 }
 
 // A level of one digit, as nearly every table holds it, is its own text;

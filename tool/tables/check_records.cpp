@@ -8,6 +8,7 @@
 #include "pairs/word_pairs.h"
 #include "table/record_blocks.h"
 #include "text/text_conversion.h"
+#include "text/utf8.h"
 #include "tool/tables/check_table.h"
 #include "tool/tables/word_table_defaults.h"
 #include "tool/tables/field_views.h"
@@ -17,15 +18,11 @@ namespace {
 // Whether `bytes` hold a UTF-8 sequence of two to four bytes: in code page
 // 437 such a pair is a box-drawing or Greek glyph and then an accented
 // letter, which no word holds, so the text came in as UTF-8.
+// Only well-formed sequences count (text/utf8.h): an overlong form or a
+// surrogate is no UTF-8 that a program writes.
 bool HoldsUtf8(std::string_view bytes) {
   for (size_t i = 0; i < bytes.size(); ++i) {
-    const auto lead = static_cast<uint8_t>(bytes[i]);
-    const size_t following = lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2
-                           : lead >= 0xF0 && lead <= 0xF4 ? 3 : 0;
-    if (following == 0 || i + following >= bytes.size()) continue;
-    bool whole = true;
-    for (size_t k = 1; k <= following; ++k) whole = whole && (static_cast<uint8_t>(bytes[i + k]) & 0xC0) == 0x80;
-    if (whole) return true;
+    if (static_cast<uint8_t>(bytes[i]) >= 0xC2 && DecodeUtf8(bytes.substr(i)).Length > 1) return true;
   }
   return false;
 }
@@ -66,8 +63,12 @@ struct RecordFindings {
   int ControlWords = 0;                      // words that hold a control byte
   std::vector<int32_t> Deleted{}, Utf8{};    // the records named in the two warnings
   size_t DeletedTotal = 0, Utf8Total = 0;    // how many records each warning is about
+  std::vector<int32_t> StrangeFlags{};       // records whose deletion flag is neither blank nor "*"
+  size_t StrangeFlagTotal = 0;               // how many records have such a flag
+  uint8_t FirstStrangeFlag = 0;              // the flag of the first of them
   WordFieldIndices Fields{-1, -1, -1, -1};   // the descriptors, found once for the walk
   bool BeyondAscii = false;                  // some word holds a byte of 0x80 or above
+  CodePage Page = CodePage::kCodePage437;    // the code page the words were judged to be in
 };
 
 bool HoldsByteBeyondAscii(std::string_view bytes) {
@@ -104,6 +105,10 @@ std::string_view WordBytes(const WordTable& handle, int index) {
 void JudgeWords(const WordTable& handle, int32_t k, uint8_t flag, RecordFindings& found) {
   const auto most = size_t(found.MostReported);
   if (flag == kDeletedFlag && ++found.DeletedTotal <= most) found.Deleted.push_back(k);
+  if (flag != kDeletedFlag && flag != kBlank) {
+    if (found.StrangeFlagTotal == 0) found.FirstStrangeFlag = flag;
+    if (++found.StrangeFlagTotal <= most) found.StrangeFlags.push_back(k);
+  }
   const std::string_view esperanto = WithoutFillingBlanks(WordBytes(handle, found.Fields.Esperanto));
   const std::string_view german = WithoutFillingBlanks(WordBytes(handle, found.Fields.German));
   if ((HoldsUtf8(esperanto) || HoldsUtf8(german)) && ++found.Utf8Total <= most) found.Utf8.push_back(k);
@@ -127,7 +132,7 @@ bool WalkRecords(ReadOnlyTable& table, RecordFindings& found, std::vector<TableP
   const bool read = ForEachRecordInBlocks(handle, RecordsInFile(table.Layout), failed, [&](int32_t k, uint8_t flag) {
     JudgeLevels(handle, k, found);
     JudgeWords(handle, k, flag, found);
-  });
+  }) == 0;
   if (!read) problems.push_back({ProblemKind::kUnreadable, "record " + std::to_string(failed) + " cannot be read"});
   return read;
 }
@@ -144,7 +149,20 @@ void AddRecordProblems(RecordFindings& found, std::vector<TableProblem>& problem
                             " marked deleted (flag \"*\"), " + RecordList(found.Deleted, found.DeletedTotal) +
                             ": the trainer drills them like the others, other programs hide them"});
   }
-  if (found.Utf8Total > 0) {
+  // A flag that is neither: the trainer drills the record as kept, but
+  // dbfread ends the table at a 0x1A (what an import killed by an older
+  // version could leave) and python3-dbf refuses the table.
+  if (found.StrangeFlagTotal > 0) {
+    problems.push_back({ProblemKind::kWarning,
+                        "the deletion flag of " + RecordList(found.StrangeFlags, found.StrangeFlagTotal) +
+                            " is neither blank nor \"*\" (the first is " + HexByte(found.FirstStrangeFlag) +
+                            "): the trainer drills " + (found.StrangeFlagTotal == 1 ? "it" : "them") +
+                            " as kept, other readers read the table otherwise (dbfread ends it at a 0x1A, "
+                            "python3-dbf refuses it); repair sets such flags to blank"});
+  }
+  // In a table of UTF-8 they are its letters; in one of code page 437 the
+  // trainer shows them as two or three other letters each.
+  if (found.Utf8Total > 0 && found.Page == CodePage::kCodePage437) {
     problems.push_back({ProblemKind::kWarning,
                         "the words of " + RecordList(found.Utf8, found.Utf8Total) +
                             " hold UTF-8 bytes: the trainer shows them as other letters (the table takes code page 437)"});
@@ -170,12 +188,14 @@ std::string HexByte(int byte) {
 void FindAllRecordProblems(ReadOnlyTable& table, int most_reported, std::vector<TableProblem>& problems) {
   RecordFindings found;
   found.MostReported = most_reported;
+  found.Page = table.WordCodePage;
   if (!WalkRecords(table, found, problems)) return;
   AddRecordProblems(found, problems);
   AddControlProblems(found, problems);
   // A table that names no code page serves the trainer and the tool, but
   // readers that go by the byte take its letters for ASCII and fail.
-  if (table.Layout.Header[kLanguageDriverAt] == 0 && found.BeyondAscii) {
+  // The marking applies only where the words were found to be code page 437.
+  if (table.Layout.Header[kLanguageDriverAt] == 0 && found.BeyondAscii && found.Page == CodePage::kCodePage437) {
     problems.push_back({ProblemKind::kNote,
                         "header byte 29 (the language driver) names no code page, so dbfread, python3-dbf and "
                         "in2csv fail on its letters beyond ASCII unless told cp437; \"nelvas-table repair "

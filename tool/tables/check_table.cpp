@@ -7,6 +7,7 @@
 #include "files/leftover_files.h"
 #include "pairs/word_table_check.h"
 #include "table/record_count.h"
+#include "table/table_code_page.h"
 #include "text/text_conversion.h"
 #include "tool/command_line.h"
 #include "tool/standard_output.h"
@@ -23,9 +24,10 @@ void Add(std::vector<TableProblem>& problems, ProblemKind kind, std::string text
 // Header length, field count and terminator; false when the descriptors
 // cannot be trusted at all.
 bool CheckHeader(const ReadOnlyTable& table, std::vector<TableProblem>& problems) {
-  if (table.Layout.Version != kDbase3Version && table.Layout.Version != kDbase3MemoVersion) {
+  if (!IsServedVersion(table.Layout.Version)) {
     Add(problems, ProblemKind::kDamaged,
-        "the version byte is " + HexByte(table.Layout.Version) + ", not dBASE III's 0x03");
+        "the version byte is " + HexByte(table.Layout.Version) + ", not dBASE III's 0x03 (nor 0x83 with a memo "
+        "file, nor Visual FoxPro's 0x30)");
   }
   if (table.Layout.HeaderLength < kHeaderSize + 1) {
     Add(problems, ProblemKind::kUnreadable,
@@ -150,16 +152,6 @@ void CheckWordFields(const ReadOnlyTable& table, std::vector<TableProblem>& prob
   }
 }
 
-void CheckLanguageDriver(const ReadOnlyTable& table, std::vector<TableProblem>& problems) {
-  const uint8_t driver = table.Layout.Header[kLanguageDriverAt];
-  const std::string page = ForeignCodePage(driver);
-  if (page.empty()) return;
-  Add(problems, ProblemKind::kWarning,
-      "header byte 29 (the language driver) is " + HexByte(driver) + ", which names " + page +
-          ", not 437: other programs write its letters in that code page, and the trainer shows them as "
-          "other letters");
-}
-
 }  // namespace
 
 std::vector<TableProblem> FindLayoutProblems(ReadOnlyTable& table) {
@@ -170,7 +162,6 @@ std::vector<TableProblem> FindLayoutProblems(ReadOnlyTable& table) {
     return problems;
   }
   if (!CheckHeader(table, problems)) return problems;
-  CheckLanguageDriver(table, problems);
   CheckDescriptors(table, problems);
   CheckRecordsAndMarker(table, problems);
   CheckWordFields(table, problems);
@@ -204,6 +195,38 @@ bool HasProblemBeyondNotes(const std::vector<TableProblem>& problems) {
     if (problem.Kind != ProblemKind::kNote) return true;
   }
   return false;
+}
+
+namespace {
+
+// Judges the code page of the table's words, as the trainer and every
+// command judge it, into the table's handles, and says how; a page that is
+// not known is a problem: nothing adds words to such a table. Empty when
+// the words cannot be read (the problem says so).
+std::string JudgeCodePageForCheck(ReadOnlyTable& table, std::vector<TableProblem>& problems) {
+  CodePageJudgement judged;
+  if (JudgeCodePageOfFile(table.File.Descriptor, table.Layout, table.Path, judged) != 0) {
+    Add(problems, ProblemKind::kUnreadable, "the words of its records cannot be read");
+    return "";
+  }
+  table.WordCodePage = judged.Page;
+  if (!TakesNewWords(judged.Page)) {
+    Add(problems, ProblemKind::kDamaged,
+        "the code page of its words is " + DescribeCodePageJudgement(judged) +
+            "; the trainer drills it, but neither it nor the tool adds a word to it");
+  }
+  return DescribeCodePageJudgement(judged);
+}
+
+}  // namespace
+
+std::vector<TableProblem> FindTableProblems(ReadOnlyTable& table, int most_reported, std::string& code_page) {
+  code_page.clear();
+  std::vector<TableProblem> problems = FindLayoutProblems(table);
+  if (HasProblemOf(problems, ProblemKind::kUnreadable)) return problems;
+  code_page = JudgeCodePageForCheck(table, problems);
+  if (!HasProblemOf(problems, ProblemKind::kUnreadable)) FindAllRecordProblems(table, most_reported, problems);
+  return problems;
 }
 
 // nelvas-table check ----------------------------------------------------------
@@ -242,14 +265,14 @@ std::string RepairHint(ReadOnlyTable& table) {
 }
 
 // The new files of rewrites left beside the table: each is table-sized, and
-// one whose process has ended is the remains of a rewrite that was killed.
+// one that no writer holds is the remains of a rewrite that was killed.
 void CheckLeftoverFiles(const std::string& path, std::vector<TableProblem>& problems) {
   for (const LeftoverFile& left : LeftoverFiles(path)) {
     const std::string shown = PrintableUtf8(left.Path);
     Add(problems, ProblemKind::kWarning,
-        left.ProcessEnded ? shown + " is left by a rewrite that was interrupted (its process has ended); the next "
-                                    "delete, pack or dedupe of the table removes it"
-                          : shown + " is the new table of a rewrite whose process still runs");
+        left.WriterEnded ? shown + " is left by a rewrite that was interrupted (nothing writes it any more); the "
+                                   "next delete, pack, dedupe or merge of the table removes it"
+                         : shown + " is the new table of a rewrite that still runs");
   }
 }
 
@@ -273,10 +296,8 @@ int RunCheck(const std::vector<std::string>& arguments) {
     ReportError("cannot read " + table.Path + ": " + DescribeTableStatus(table.Error));
     return kExitFileError;
   }
-  std::vector<TableProblem> problems = FindLayoutProblems(table);
-  if (!HasProblemOf(problems, ProblemKind::kUnreadable)) {
-    FindAllRecordProblems(table, kMostLevelReports, problems);
-  }
+  std::string code_page;
+  std::vector<TableProblem> problems = FindTableProblems(table, kMostLevelReports, code_page);
   CheckLeftoverFiles(table.Path, problems);
   const std::string repair_hint = RepairHint(table);
   const bool trainer_refuses = !WhyTrainerRefuses(table).empty();
@@ -284,6 +305,7 @@ int RunCheck(const std::vector<std::string>& arguments) {
   if (!HasProblemBeyondNotes(problems)) {
     std::printf("%s: a word table of %s; nothing is wrong\n", PrintableUtf8(table.Path).c_str(),
                 CountOf(static_cast<int>(table.Layout.RecordCount), "record").c_str());
+    if (!code_page.empty()) std::printf("  code page: %s\n", code_page.c_str());
     for (const TableProblem& note : problems) std::printf("  note: %s\n", note.Text.c_str());
     return kExitSuccess;
   }
@@ -291,6 +313,7 @@ int RunCheck(const std::vector<std::string>& arguments) {
               trainer_refuses || HasProblemOf(problems, ProblemKind::kUnreadable)
                   ? "not a word table the trainer can use"
                   : "a word table with problems");
+  if (!code_page.empty()) std::printf("  code page: %s\n", code_page.c_str());
   for (const TableProblem& problem : problems) {
     std::printf(problem.Kind == ProblemKind::kNote ? "  note: %s\n" : "  %s\n", problem.Text.c_str());
   }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "pairs/word_pairs.h"  // WithoutFillingBlanks
 #include "table/word_table.h"
 
 // The four fields of a word table, as indices of their descriptors (-1 when missing).
@@ -29,9 +30,6 @@ inline bool LoadedFieldBytes(const WordTable& record, int index, char type, std:
   bytes = std::string_view(reinterpret_cast<const char*>(record.RecordBuffer.data()) + field.Offset, field.Length);
   return true;
 }
-
-// The text without the blanks that fill its field.
-std::string_view WithoutFillingBlanks(std::string_view text);
 
 // The level that a level field holds as one digit, alone or after blanks,
 // the way nearly every table stores it; -1 for any other text.

@@ -33,9 +33,9 @@ bool ReadImageFrom(uint16_t header_length, int32_t record_count, int32_t first, 
     return false;
   }
   first = std::clamp<int32_t>(first, 1, std::max<int32_t>(image.RecordCount, 1));
-  ReadRecordBlock(fields, first, image.RecordCount - first + 1 > 0 ? image.RecordCount - first + 1 : 0, image.Records);
-  if (TableStatus != 0) {
-    failure = ReadFailure(TableStatus);
+  const int16_t status = ReadRecordBlock(fields, first, std::max<int32_t>(image.RecordCount - first + 1, 0), image.Records);
+  if (status != 0) {
+    failure = ReadFailure(status);
     return false;
   }
   fields.RecordBuffer.assign(size_t{image.RecordLength} + 1, ' ');
@@ -86,13 +86,6 @@ std::string_view StoredWordAt(const TableImage& image, int32_t k, int field_inde
 }
 
 int StoredLevel(const TableImage& image, const char* field) { return ReadLevelOf(image.Fields, field); }
-
-std::string HeaderAnew(std::string header, int32_t count, const CalendarDate& date) {
-  auto* bytes = reinterpret_cast<uint8_t*>(header.data());
-  PutHeaderDate(bytes, date);
-  PutRecordCount(bytes, count);
-  return header;
-}
 
 namespace {
 

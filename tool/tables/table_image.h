@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "seam/clock.h"
+#include "table/header_fields.h"  // HeaderAnew
 #include "table/record_blocks.h"
 #include "table/table_layout.h"  // kDeletedFlag
 #include "table/word_table.h"
+#include "text/code_page_judgement.h"
 
 struct TableImage {
   std::string Path;         // the table's file name
@@ -24,6 +26,7 @@ struct TableImage {
   int32_t RecordCount;      // records in Records
   RecordBlock Records;      // records 1 to RecordCount, read in one read
   WordTable Fields;         // the handle on the open file, and the record that LoadImageRecord put there
+  CodePageJudgement CodePage;  // the code page of its words and how it was judged (Fields.WordCodePage is its page)
 };
 
 // Reads the header of `header_length` bytes and records 1 to
@@ -69,10 +72,6 @@ struct RewrittenTable {
   std::string Header;                  // header and descriptors, counting its records and dated
   std::vector<std::string_view> Runs;  // its records in order, in runs of records next to each other
 };
-
-// The header `header` of a table written anew: it counts `count` records
-// and carries `date` as its last change.
-std::string HeaderAnew(std::string header, int32_t count, const CalendarDate& date);
 
 // The table of the image's header and fields holding the records whose
 // `keep` entry (index k - 1) is true, in their order, dated `date`. Its

@@ -1,13 +1,13 @@
 // The rules by which the merge joins two tables changed apart: each case
 // is a base, our table and their table, written as pairs, with the merged
 // table and the conflicts it must give.
-#include "tool/sync/pair_merge.h"
+#include "merge/pair_merge.h"
 
 #include <gtest/gtest.h>
 
 #include <deque>
 
-#include "tool/sync/pair_matching.h"
+#include "merge/pair_matching.h"
 
 namespace {
 

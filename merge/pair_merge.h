@@ -1,11 +1,13 @@
 // The rules by which two copies of one word table, changed apart from a
 // common ancestor, are joined pair by pair: what git's merge driver
-// (nelvas-table merge) decides before it writes anything.
+// (nelvas-table merge) decides before it writes anything, and the trainer
+// when its table is replaced under a running session
+// (shell/table_replacement.h).
 //
 // A pair is known by its words, not by its record number, because delete,
 // pack and dedupe move records while a drill on the other machine changes
 // levels in place. A pair that keeps one of its two words and changes the
-// other counts as that pair edited (see MatchPairs in tool/sync/pair_matching.h).
+// other counts as that pair edited (see MatchPairs in merge/pair_matching.h).
 //
 // Per pair of the ancestor (the base), each side left it unchanged,
 // changed it, or deleted it (removed the record, or flagged it "*"):
@@ -25,8 +27,8 @@
 //
 // The rules are pure: they see the pairs, not the files, so that the case
 // table of the tests reads like the rules.
-#ifndef NELVAS_TOOL_SYNC_PAIR_MERGE_H_
-#define NELVAS_TOOL_SYNC_PAIR_MERGE_H_
+#ifndef NELVAS_MERGE_PAIR_MERGE_H_
+#define NELVAS_MERGE_PAIR_MERGE_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -110,4 +112,4 @@ MergeOutcome MergePairs(const std::vector<PairState>& base, const std::vector<Pa
 PairState MergedState(const MergedPair& merged, const std::vector<PairState>& ours,
                       const std::vector<PairState>& theirs);
 
-#endif  // NELVAS_TOOL_SYNC_PAIR_MERGE_H_
+#endif  // NELVAS_MERGE_PAIR_MERGE_H_

@@ -15,13 +15,13 @@
 //      word was edited).
 // A pair whose two words both changed cannot be told from a pair deleted
 // and another added; the merge treats it so.
-#ifndef NELVAS_TOOL_SYNC_PAIR_MATCHING_H_
-#define NELVAS_TOOL_SYNC_PAIR_MATCHING_H_
+#ifndef NELVAS_MERGE_PAIR_MATCHING_H_
+#define NELVAS_MERGE_PAIR_MATCHING_H_
 
 #include <cstdint>
 #include <vector>
 
-#include "tool/sync/pair_merge.h"
+#include "merge/pair_merge.h"
 
 struct PairMatch {
   std::vector<int32_t> SideOf;  // per base pair: its index on the side, -1 when the side lacks it
@@ -39,4 +39,4 @@ PairMatch MatchPairs(const std::vector<PairState>& base, const std::vector<PairS
 std::vector<int32_t> MatchSameWords(const std::vector<PairState>& earlier, const std::vector<int32_t>& earlier_candidates,
                                     const std::vector<PairState>& later, const std::vector<int32_t>& later_candidates);
 
-#endif  // NELVAS_TOOL_SYNC_PAIR_MATCHING_H_
+#endif  // NELVAS_MERGE_PAIR_MATCHING_H_

@@ -1,18 +1,14 @@
-#include "tool/sync/merge_tables.h"
+#include "merge/merge_tables.h"
 
 #include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
-#include <optional>
 #include <utility>
 
 #include "pairs/word_pairs.h"
-#include "seam/file_ops.h"
 #include "table/header_fields.h"
-#include "tool/tables/field_views.h"
-#include "tool/tables/table_access.h"
-#include "tool/tool_commands.h"
+#include "table/table_layout.h"
 
 namespace {
 
@@ -107,36 +103,12 @@ PairState PairIn(uint8_t flag, std::string_view window, PairReading& reading, Re
                      flag == kDeletedFlag);
 }
 
-// The pairs of a table read whole: their words are views into its image.
-void ReadPairs(MergeTable& table) {
-  TableImage& image = table.Image;
-  PairReading reading = ReadingOf(image.Fields);
-  table.Pairs.reserve(size_t(image.RecordCount));
-  // The image holds records 1 to RecordCount one after another.
-  const auto* records = reinterpret_cast<const char*>(image.Records.Bytes.data());
-  const size_t length = image.RecordLength;
-  for (int32_t k = 1; k <= image.RecordCount; ++k) {
-    const char* record = records + size_t(k - 1) * length;
-    const std::string_view window(record + 1, length - 1);
-    table.Pairs.push_back(PairIn(static_cast<uint8_t>(record[0]), window, reading, [&](const char* field) {
-      LoadImageRecord(image, k);
-      return StoredLevel(image, field);
-    }));
-  }
-}
-
 // `word` copied to the end of `words`, whose room never runs out (see
-// ReadMergeBase), as a view there.
+// KeepMergePairsOfBlock), as a view there.
 std::string_view KeptWord(std::string& words, std::string_view word) {
   const size_t start = words.size();
   words.append(word);
   return std::string_view(words).substr(start, word.size());
-}
-
-bool IsEmptyFile(const std::string& name) {
-  struct stat status {};
-  return FileOps.StatPath(TableFileName(name).c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
-         status.st_size == 0;
 }
 
 // Whether their field holds a value in the same bytes as ours would.
@@ -154,7 +126,7 @@ std::string WrittenAnew(const MergeTable& ours, const PairState& pair, int part,
   if (part == kPartEsperanto || part == kPartGerman) {
     bytes = part == kPartEsperanto ? EsperantoOf(pair) : GermanOf(pair);  // fits: the rules saw to it
   } else if (const int level = part == kPartLevelDE ? pair.LevelDE : pair.LevelED; level >= 0) {
-    bytes = StoredLevelText(ours.Image.Fields, kPartFields[part], level);
+    bytes = StoredLevelText(ours.Layout, kPartFields[part], level);
   }
   bytes.resize(length, ' ');
   return bytes;
@@ -182,10 +154,10 @@ TheirPartsInOurs PlacesOfParts(const MergeTable& ours, const MergeTable& theirs)
   for (int part = 0; part < kPairParts - 1; ++part) {
     PartPlace& place = into.Places[part];
     const char* field = kPartFields[part];
-    place.InOurs = FieldSpan(ours.Image.Fields, field, place.Start, place.Length);
+    place.InOurs = FieldSpan(ours.Layout, field, place.Start, place.Length);
     size_t their_length = 0;
-    place.AsItStands = SameField(ours.Image.Fields, theirs.Image.Fields, field) &&
-                       FieldSpan(theirs.Image.Fields, field, place.TheirStart, their_length);
+    place.AsItStands = SameField(ours.Layout, theirs.Layout, field) &&
+                       FieldSpan(theirs.Layout, field, place.TheirStart, their_length);
   }
   return into;
 }
@@ -193,7 +165,7 @@ TheirPartsInOurs PlacesOfParts(const MergeTable& ours, const MergeTable& theirs)
 // Puts part `part` of their record `t` into `record`, RecordLength bytes
 // in our layout.
 void PutTheirPart(const TheirPartsInOurs& into, int32_t t, int part, uint8_t* record) {
-  const std::string_view their_record = RecordBytes(into.Theirs.Image, t + 1);
+  const std::string_view their_record = BlockRecordBytes(into.Theirs.Records, t + 1);
   if (part == kPartFlag) {
     record[0] = static_cast<uint8_t>(their_record[0]);
     return;
@@ -216,20 +188,20 @@ void PutTheirParts(const TheirPartsInOurs& into, const MergedPair& merged, uint8
 
 // Whether a record of theirs can be taken whole: the same fields in the same places.
 bool SameLayout(const MergeTable& ours, const MergeTable& theirs) {
-  return ours.Image.RecordLength == theirs.Image.RecordLength && ours.Image.Header.size() == theirs.Image.Header.size() &&
-         std::memcmp(ours.Image.Header.data() + kHeaderSize, theirs.Image.Header.data() + kHeaderSize,
-                     ours.Image.Header.size() - kHeaderSize) == 0;
+  return ours.Layout.RecordLength == theirs.Layout.RecordLength && ours.Header.size() == theirs.Header.size() &&
+         std::memcmp(ours.Header.data() + kHeaderSize, theirs.Header.data() + kHeaderSize,
+                     ours.Header.size() - kHeaderSize) == 0;
 }
 
 // Appends the record of a pair only theirs has, in our layout.
 void AppendTheirRecord(const TheirPartsInOurs& into, bool same_layout, const MergedPair& merged,
                        RecordBytesBuffer& records) {
-  const std::string_view their_record = RecordBytes(into.Theirs.Image, merged.TheirsIndex + 1);
+  const std::string_view their_record = BlockRecordBytes(into.Theirs.Records, merged.TheirsIndex + 1);
   if (same_layout) {
     records.insert(records.end(), their_record.begin(), their_record.end());
     return;
   }
-  const size_t length = into.Ours.Image.RecordLength;
+  const size_t length = into.Ours.Layout.RecordLength;
   records.resize(records.size() + length, kBlank);
   PutTheirParts(into, merged, records.data() + records.size() - length);
 }
@@ -240,8 +212,8 @@ void AppendTheirRecord(const TheirPartsInOurs& into, bool same_layout, const Mer
 // overwritten before it has moved. Returns how many pairs they are: the
 // pairs only theirs has follow them.
 size_t PlaceOurRecords(MergeTable& ours, const TheirPartsInOurs& into, const std::vector<MergedPair>& pairs) {
-  uint8_t* records = ours.Image.Records.Bytes.data();
-  const size_t length = ours.Image.RecordLength;
+  uint8_t* records = ours.Records.Bytes.data();
+  const size_t length = ours.Layout.RecordLength;
   size_t placed = 0;
   for (; placed < pairs.size() && pairs[placed].OursIndex >= 0; ++placed) {
     uint8_t* record = records + placed * length;
@@ -255,7 +227,7 @@ size_t PlaceOurRecords(MergeTable& ours, const TheirPartsInOurs& into, const std
 // The records of the pairs from `first` on, which only theirs has.
 RecordBytesBuffer TheirRecords(const TheirPartsInOurs& into, const std::vector<MergedPair>& pairs, size_t first) {
   RecordBytesBuffer records;
-  records.reserve((pairs.size() - first) * into.Ours.Image.RecordLength);
+  records.reserve((pairs.size() - first) * into.Ours.Layout.RecordLength);
   const bool same_layout = SameLayout(into.Ours, into.Theirs);
   for (size_t i = first; i < pairs.size(); ++i) AppendTheirRecord(into, same_layout, pairs[i], records);
   return records;
@@ -265,65 +237,52 @@ std::string_view AsRun(const uint8_t* bytes, size_t count) { return {reinterpret
 
 }  // namespace
 
-int ReadMergeSide(const std::string& name, MergeTable& side) {
-  if (const int refused = ReadTableForLooking(name, "merge", side.Image)) return refused;
-  // The reading judged the table as the trainer does (a count the file
-  // does not hold is refused there, so no pair is lost); a merge also needs
-  // both level fields, as the changing commands do.
-  for (const char* name : {kLevelFieldDE, kLevelFieldED}) {
-    if (FindField(side.Image.Fields, name) >= 0) continue;
-    ReportError("cannot merge " + side.Image.Path + ": it lacks one of the fields F1, F2, F12 and F21 of a word table");
-    return kExitFileError;
+WordTable LayoutOf(const WordTable& table) {
+  WordTable layout = table;
+  layout.TableFile = -1;
+  layout.CurrentRecord = 0;
+  layout.Modified = false;
+  layout.RecordBuffer.assign(size_t{table.RecordLength} + 1, kBlank);
+  return layout;
+}
+
+void ReadMergePairs(MergeTable& table) {
+  PairReading reading = ReadingOf(table.Layout);
+  const RecordBlock& records = table.Records;
+  // The levels are read in the layout's record window, which holds any record of the table.
+  table.Layout.RecordCount = std::max(table.Layout.RecordCount, records.First + records.Count - 1);
+  table.Pairs.reserve(size_t(records.Count));
+  for (int32_t k = records.First; k < records.First + records.Count; ++k) {
+    const std::string_view record = BlockRecordBytes(records, k);
+    table.Pairs.push_back(PairIn(static_cast<uint8_t>(record[0]), record.substr(1), reading, [&](const char* field) {
+      LoadBlockRecord(table.Layout, records, k);
+      return ReadLevelOf(table.Layout, field);
+    }));
   }
-  ReadPairs(side);
-  return 0;
 }
 
-int JudgeMergeSide(const std::string& name, bool base) {
-  // The reading of a whole table, and the walk, refuse a table that lacks
-  // a field of a word table, level fields among them.
-  return base && IsEmptyFile(name) ? 0 : JudgeTableForLooking(name, "merge");
-}
-
-int ReadMergeBase(const std::string& name, MergeTable& base) {
-  if (IsEmptyFile(name)) {
-    base.Image.Path = TableFileName(name);
-    base.Image.RecordCount = 0;
-    return 0;
+void KeepMergePairsOfBlock(MergeTable& base, WordTable& handle, const RecordBlock& block, int32_t records) {
+  PairReading reading = ReadingOf(handle);
+  if (base.Pairs.empty()) {
+    // Room for the longest words of every record: no word moves once kept.
+    base.Words.reserve(size_t(std::max(records, 0)) * (reading.Esperanto.Length + reading.German.Length));
+    base.Pairs.reserve(size_t(std::max(records, 0)));
   }
-  std::optional<PairReading> reading;
-  // The walk refuses, as the reading of a whole table does, a table that
-  // lacks a field of a word table.
-  return WalkTableBlocksForLooking(name, "merge", base.Image.Path, [&](WordTable& handle, const RecordBlock& block) {
-    if (!reading) {
-      reading.emplace(ReadingOf(handle));
-      // Room for the longest words of every record: no word moves once kept.
-      base.Words.reserve(size_t(handle.RecordCount) * (reading->Esperanto.Length + reading->German.Length));
-      base.Pairs.reserve(size_t(handle.RecordCount));
-    }
-    for (int32_t k = block.First; k < block.First + block.Count; ++k) {
-      const std::string_view record = BlockRecordBytes(block, k);
-      const PairState pair = PairIn(static_cast<uint8_t>(record[0]), record.substr(1), *reading, [&](const char* field) {
-        LoadBlockRecord(handle, block, k);
-        return ReadLevelOf(handle, field);
-      });
-      base.Pairs.push_back(PairStateOf(KeptWord(base.Words, EsperantoOf(pair)), KeptWord(base.Words, GermanOf(pair)),
-                                       pair.LevelDE, pair.LevelED, pair.Deleted));
-    }
-  });
-}
-
-int OpenOurTable(const std::string& name, WordTable& table, MergeTable& ours) {
-  if (const int refused = OpenTableForChange(name, "merge into", table, ours.Image)) return refused;
-  ReadPairs(ours);
-  return 0;
+  for (int32_t k = block.First; k < block.First + block.Count; ++k) {
+    const std::string_view record = BlockRecordBytes(block, k);
+    const PairState pair = PairIn(static_cast<uint8_t>(record[0]), record.substr(1), reading, [&](const char* field) {
+      LoadBlockRecord(handle, block, k);
+      return ReadLevelOf(handle, field);
+    });
+    base.Pairs.push_back(PairStateOf(KeptWord(base.Words, EsperantoOf(pair)), KeptWord(base.Words, GermanOf(pair)),
+                                     pair.LevelDE, pair.LevelED, pair.Deleted));
+  }
 }
 
 MergeLimits LimitsOf(const MergeTable& ours) {
-  const WordTable& layout = ours.Image.Fields;
   size_t start = 0, esperanto = 0, german = 0;
-  FieldSpan(layout, kEsperantoField, start, esperanto);
-  FieldSpan(layout, kGermanField, start, german);
+  FieldSpan(ours.Layout, kEsperantoField, start, esperanto);
+  FieldSpan(ours.Layout, kGermanField, start, german);
   return {esperanto, german, kMaxWordRecords};
 }
 
@@ -334,8 +293,16 @@ MergedTable MergedTableOf(MergeTable& ours, const MergeTable& theirs, const std:
   const size_t placed = PlaceOurRecords(ours, into, pairs);
   ours.Pairs.clear();  // their words were in the records that moved
   merged.Added = TheirRecords(into, pairs, placed);
-  merged.Table.Header = HeaderAnew(ours.Image.Header, static_cast<int32_t>(pairs.size()), date);
-  merged.Table.Runs = {AsRun(ours.Image.Records.Bytes.data(), placed * ours.Image.RecordLength),
-                       AsRun(merged.Added.data(), merged.Added.size())};
+  merged.Header = HeaderAnew(ours.Header, static_cast<int32_t>(pairs.size()), date);
+  merged.Runs = {AsRun(ours.Records.Bytes.data(), placed * ours.Layout.RecordLength),
+                 AsRun(merged.Added.data(), merged.Added.size())};
   return merged;
+}
+
+std::vector<std::string_view> MergedTableBytes(const MergedTable& merged) {
+  static const char marker = static_cast<char>(kEndOfFileMarker);
+  std::vector<std::string_view> pieces{merged.Header};
+  pieces.insert(pieces.end(), merged.Runs.begin(), merged.Runs.end());
+  pieces.emplace_back(&marker, 1);
+  return pieces;
 }

@@ -1,4 +1,4 @@
-#include "tool/sync/pair_matching.h"
+#include "merge/pair_matching.h"
 
 #include <algorithm>
 #include <functional>

@@ -1,8 +1,8 @@
-#include "tool/sync/pair_merge.h"
+#include "merge/pair_merge.h"
 
 #include <algorithm>
 
-#include "tool/sync/pair_matching.h"
+#include "merge/pair_matching.h"
 
 namespace {
 

@@ -1,0 +1,193 @@
+#include "tool/reports/word_due.h"
+
+#include <charconv>
+#include <cstdio>
+#include <string_view>
+
+#include "journal/journal_line.h"
+#include "pairs/word_pairs.h"
+#include "text/text_conversion.h"
+#include "tool/tables/field_views.h"
+#include "tool/tables/table_access.h"
+
+namespace {
+
+constexpr const char* kDirectionNames[3] = {"", "D->E (German to Esperanto)", "E->D (Esperanto to German)"};
+
+// The level of a loaded record in level field `index` (`name`): a single
+// digit where it lies, anything else as the trainer reads it.
+int LoadedLevel(const WordTable& record, int index, const char* name) {
+  std::string_view bytes;
+  if (LoadedFieldBytes(record, index, 'N', bytes) && SingleDigitLevel(bytes) >= 0) return SingleDigitLevel(bytes);
+  return ReadLevelOf(record, name);
+}
+
+// The stored bytes of a word field, where they lie or else by name.
+std::string_view StoredWord(const WordTable& record, int index, const char* name, std::string& scratch) {
+  std::string_view bytes;
+  if (LoadedFieldBytes(record, index, 'C', bytes)) return bytes;
+  scratch = GetText(record, name);
+  return scratch;
+}
+
+void CountLevel(int level, uint32_t levels[kCountedLevels], uint32_t& no_level) {
+  if (level >= 0 && level < kCountedLevels) ++levels[level];
+  else ++no_level;
+}
+
+// Appends `number` in decimal.
+void AppendNumber(std::string& out, int64_t number) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  out.append(digits, size_t(end - digits));
+}
+
+// Appends `value` with `decimals` decimals.
+void AppendFixed(std::string& out, double value, int decimals) {
+  char digits[64];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, decimals).ptr;
+  out.append(digits, size_t(end - digits));
+}
+
+// Appends the date of `day` as YYYY-MM-DD, or "-" for a day not known.
+void AppendDate(std::string& out, int64_t day) {
+  if (day == kNoDay) {
+    out += '-';
+  } else {
+    out += DateOfDays(day);
+  }
+}
+
+// Appends a word of the log for a person: as it is, unless it holds a
+// control character, which is then made visible.
+void AppendShown(std::string& out, std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+      out += PrintableUtf8(text);
+      return;
+    }
+  }
+  out += text;
+}
+
+// How many words come due in each stretch after `day`, per direction.
+struct DueCounts {
+  uint32_t Today[3] = {};    // due on the day itself
+  uint32_t Overdue[3] = {};  // due before it
+  uint32_t Week[3] = {};     // coming due in the 7 days after it
+  uint32_t Month[3] = {};    // in the 30 days after it
+};
+
+DueCounts CountDue(const WordSchedule& schedule, int64_t day) {
+  DueCounts counts;
+  for (int32_t pair = 0; pair < int32_t(schedule.Pairs.size()); ++pair) {
+    for (int d = 1; d <= 2; ++d) {
+      const ScheduledWord& word = WordOf(schedule, pair, d);
+      if (word.Source == MemorySource::kNew) continue;
+      const int64_t due = word.Memory.DueDay == kNoDay ? day : word.Memory.DueDay;
+      if (due < day) ++counts.Overdue[d];
+      else if (due == day) ++counts.Today[d];
+      if (due > day && due <= day + 7) ++counts.Week[d];
+      if (due > day && due <= day + 30) ++counts.Month[d];
+    }
+  }
+  return counts;
+}
+
+std::string Words(uint32_t count) { return std::to_string(count) + (count == 1 ? " word" : " words"); }
+
+}  // namespace
+
+int ScheduleTable(const std::string& name, std::string& path, WordSchedule& schedule, PairCounts& counts) {
+  counts = PairCounts{};
+  WordFieldIndices fields{-1, -1, -1, -1};
+  bool found = false;
+  std::string scratch_esperanto, scratch_german;
+  return WalkTableForLooking(name, "read", path, [&](const WordTable& record, uint8_t) {
+    if (!found) {
+      fields = FindWordFields(record);
+      schedule.Page = record.WordCodePage;
+      schedule.Pairs.reserve(size_t(std::max<int32_t>(record.RecordCount, 0)));
+      found = true;
+    }
+    const int level_de = LoadedLevel(record, fields.LevelDE, kLevelFieldDE);
+    const int level_ed = LoadedLevel(record, fields.LevelED, kLevelFieldED);
+    ++counts.Total;
+    CountLevel(level_de, counts.Levels[1], counts.NoLevel[1]);
+    CountLevel(level_ed, counts.Levels[2], counts.NoLevel[2]);
+    AddScheduledPair(schedule, record.CurrentRecord, StoredWord(record, fields.Esperanto, kEsperantoField, scratch_esperanto),
+                     StoredWord(record, fields.German, kGermanField, scratch_german), level_de, level_ed);
+  });
+}
+
+std::string DescribeDueWords(const WordSchedule& schedule, int64_t day) {
+  const DueCounts counts = CountDue(schedule, day);
+  std::string text;
+  for (int d = 1; d <= 2; ++d) {
+    text += std::string(kDirectionNames[d]) + ":\n";
+    text += "  due: " + Words(counts.Today[d] + counts.Overdue[d]) + " (" + std::to_string(counts.Overdue[d]) +
+            " overdue)\n";
+    text += "  coming: " + Words(counts.Week[d]) + " in the next 7 days, " + Words(counts.Month[d]) +
+            " in the next 30\n";
+  }
+  return text;
+}
+
+std::string ListDueWords(const WordSchedule& schedule, int64_t day) {
+  const std::vector<DueWord> due = WordsDueBy(schedule, day);
+  if (due.empty()) return "no word is due on " + DateOfDays(day) + "\n";
+  std::string text;
+  text.reserve(due.size() * 96);  // a hundred thousand lines go out in one piece
+  for (const DueWord& word : due) {
+    const ScheduledPair& pair = schedule.Pairs[size_t(word.Pair)];
+    const ScheduledWord& memory = WordOf(schedule, word.Pair, word.Direction);
+    const size_t tab = pair.Words.find('\t');
+    AppendNumber(text, pair.Record);
+    text += "  ";
+    text += DirectionLabel(word.Direction);
+    text += "  ";
+    AppendShown(text, std::string_view(pair.Words).substr(0, tab));
+    text += " = ";
+    AppendShown(text, std::string_view(pair.Words).substr(tab + 1));
+    text += "  level ";
+    AppendNumber(text, pair.Levels[word.Direction]);
+    text += "  last ";
+    AppendDate(text, memory.Memory.LastDay);
+    text += "  due ";
+    AppendDate(text, word.DueDay);
+    text += "  recall ";
+    AppendFixed(text, word.Recall, 2);
+    if (memory.Source == MemorySource::kEstimated) text += "  (from its level)";
+    text += '\n';
+  }
+  return text;
+}
+
+std::string DueWordsTsv(const WordSchedule& schedule, int64_t day) {
+  const std::vector<DueWord> due = WordsDueBy(schedule, day);
+  std::string text = "record\tdirection\tesperanto\tgerman\tlevel\tlast\tstability\tdifficulty\tdue\trecall\n";
+  text.reserve(text.size() + due.size() * 112);
+  for (const DueWord& word : due) {
+    const ScheduledPair& pair = schedule.Pairs[size_t(word.Pair)];
+    const WordMemory& memory = WordOf(schedule, word.Pair, word.Direction).Memory;
+    AppendNumber(text, pair.Record);
+    text += '\t';
+    text += DirectionLabel(word.Direction);
+    text += '\t';
+    text += pair.Words;
+    text += '\t';
+    AppendNumber(text, pair.Levels[word.Direction]);
+    text += '\t';
+    AppendDate(text, memory.LastDay);
+    text += '\t';
+    AppendFixed(text, memory.Stability, 8);
+    text += '\t';
+    AppendFixed(text, memory.Difficulty, 8);
+    text += '\t';
+    AppendDate(text, word.DueDay);
+    text += '\t';
+    AppendFixed(text, word.Recall, 4);
+    text += '\n';
+  }
+  return text;
+}
