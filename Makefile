@@ -64,7 +64,9 @@ test: build
 	@$(MAKE) --no-print-directory fuzz-check
 
 # The sanitized build: a Debug build of everything, tests included, where
-# the first report of either sanitizer ends the program. Each report also
+# the first report of either sanitizer ends the program. It is optimised a
+# little (-O1, as AddressSanitizer's own advice has it): the suite then runs
+# about four times as fast as unoptimised, for a little more compiling. Each report also
 # goes to a log of its own (the reporting program's pid appended), and the
 # run fails when any log exists: a program started by an end-to-end test
 # whose exit code goes unchecked cannot hide a report. It is built with
@@ -84,7 +86,7 @@ $(SANITIZE_BUILD)/CMakeCache.txt:
 	@mkdir -p $(SANITIZE_BUILD)
 	@echo "Configuring $(SANITIZE_BUILD)/ (cmake's report: $(SANITIZE_BUILD)/configure.log)"
 	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=$(SANITIZE_CXX) \
-	  -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE_FLAGS)" \
+	  -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS) -O1" -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE_FLAGS)" \
 	  >$(SANITIZE_BUILD)/configure.log 2>&1 || \
 	  { cat $(SANITIZE_BUILD)/configure.log; rm -f $(SANITIZE_BUILD)/CMakeCache.txt; exit 1; }
 
