@@ -64,6 +64,19 @@ ssize_t StreamReadRetrying(int file, void* buffer, size_t count) {
   return Retrying([&] { return read(file, buffer, count); });
 }
 
+// Linux alone swaps two names in one step; elsewhere the caller falls back
+// to a rename.
+int ExchangeRetrying(const char* from, const char* to) {
+#if defined(__linux__) && defined(RENAME_EXCHANGE)
+  return Retrying([&] { return renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_EXCHANGE); });
+#else
+  (void)from;
+  (void)to;
+  errno = ENOSYS;
+  return -1;
+#endif
+}
+
 int64_t SystemNow() { return static_cast<int64_t>(std::time(nullptr)); }
 
 }  // namespace
@@ -72,7 +85,7 @@ const TableFileOps kPosixFileOps = {OpenRetrying,        CreateRetrying,     Rea
                                     close,               StatRetrying,       StatPathRetrying, LockRetrying,
                                     SyncRetrying,        RenameRetrying,     UnlinkRetrying,   AppendRetrying,
                                     ChangeOwnerRetrying, ChangeModeRetrying, realpath,         SystemNow,
-                                    StreamReadRetrying};
+                                    StreamReadRetrying,  ExchangeRetrying};
 TableFileOps FileOps = kPosixFileOps;
 
 int WriteWholeAt(int file, const void* buffer, size_t count, off_t position) {

@@ -18,7 +18,8 @@ int NaturalError(FileCall kind) {
     case FileCall::kWriteAt:
     case FileCall::kAppend: return ENOSPC;
     case FileCall::kLock: return EWOULDBLOCK;
-    case FileCall::kRename: return EXDEV;
+    case FileCall::kRename:
+    case FileCall::kExchange: return EXDEV;
     case FileCall::kChangeOwner:
     case FileCall::kChangeMode: return EPERM;
     default: return EIO;
@@ -85,6 +86,9 @@ int Sync(int file) { return FailsNow(FileCall::kSync) ? -1 : kPosixFileOps.Sync(
 int Rename(const char* from, const char* to) {
   return FailsNow(FileCall::kRename) ? -1 : kPosixFileOps.Rename(from, to);
 }
+int Exchange(const char* from, const char* to) {
+  return FailsNow(FileCall::kExchange) ? -1 : kPosixFileOps.Exchange(from, to);
+}
 int Unlink(const char* path) { return FailsNow(FileCall::kUnlink) ? -1 : kPosixFileOps.Unlink(path); }
 ssize_t Append(int file, const void* buffer, size_t count) {
   if (!FailsNow(FileCall::kAppend)) return kPosixFileOps.Append(file, buffer, count);
@@ -112,7 +116,7 @@ void InstallFaults(const FaultPlan& plan) {
   Faults = plan;
   const auto clock = FileOps.Now;  // a stopped clock stays stopped
   FileOps = {Open, Create, ReadAt, WriteAt, Close, Stat, StatPath, Lock, Sync, Rename,
-             Unlink, Append, ChangeOwner, ChangeMode, ResolvePath, clock, Read};
+             Unlink, Append, ChangeOwner, ChangeMode, ResolvePath, clock, Read, Exchange};
 }
 
 void RemoveFaults() {

@@ -16,7 +16,7 @@
 // The services of FileOps, each a kind of call; kEvery stands for all.
 enum class FileCall {
   kOpen, kCreate, kReadAt, kWriteAt, kClose, kStat, kStatPath, kLock, kSync, kRename, kUnlink,
-  kAppend, kChangeOwner, kChangeMode, kResolvePath, kRead, kEvery
+  kAppend, kChangeOwner, kChangeMode, kResolvePath, kRead, kExchange, kEvery
 };
 
 // What fails, and what the calls were. Reads, writes and closes are counted
