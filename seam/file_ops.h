@@ -69,7 +69,8 @@ struct TableFileOps {
 // The plain POSIX services (open, pread, pwrite, close, fstat, stat, flock,
 // fsync, rename, unlink, write, fchown, fchmod, realpath, time, read,
 // renameat2), each but close, realpath and time asked again when a signal
-// interrupts it.
+// interrupts it. The calls themselves go through the raw table Syscalls
+// (seam/system_calls.h), beneath the asking again.
 extern const TableFileOps kPosixFileOps;
 // The services the program uses; kPosixFileOps unless a test swapped them.
 extern TableFileOps FileOps;

@@ -30,9 +30,8 @@ int NaturalError(FileCall kind) {
 // is the one that fails.
 bool CountedCallFails(FileCall kind) {
   if (Faults.fail_kind != FileCall::kEvery && Faults.fail_kind != kind) return false;
-  ++Faults.calls;
-  return Faults.fail_call > 0 &&
-         (Faults.calls == Faults.fail_call || (Faults.stays_failed && Faults.calls > Faults.fail_call));
+  const int call = ++Faults.calls;
+  return Faults.fail_call > 0 && (call == Faults.fail_call || (Faults.stays_failed && call > Faults.fail_call));
 }
 
 // The call of `kind` just made fails: errno is set.
@@ -44,7 +43,7 @@ bool Fail(FileCall kind) {
 bool FailsNow(FileCall kind) { return CountedCallFails(kind) && Fail(kind); }
 
 // The same for a read, write or close, which its own kind counts too.
-bool FailsNow(FileCall kind, int& count_of_kind, int failing_of_kind) {
+bool FailsNow(FileCall kind, SharedValue<int>& count_of_kind, int failing_of_kind) {
   const bool by_kind = ++count_of_kind == failing_of_kind;
   const bool counted = CountedCallFails(kind);
   return (by_kind || counted) && Fail(kind);
