@@ -172,7 +172,7 @@ def test_our_table_in_use_or_no_word_table_is_refused_untouched(tmp_path):
     assert code == 3 and "cannot merge into ours.dbf: it is open in a trainer" in err
     assert file_state(tmp_path / "ours.dbf") == before
     code, _, err = run_tool("merge", "base.dbf", "other.dbf", "theirs.dbf", cwd=tmp_path)
-    assert code == 3 and "cannot merge into other.dbf: it is no word table" in err
+    assert code == 3 and "cannot merge into other.dbf: there is no field F1 (the Esperanto word)" in err
 
 
 def test_pairs_writes_one_line_per_record_without_numbers(tmp_path):

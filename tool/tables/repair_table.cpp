@@ -24,7 +24,7 @@
 #include "table/table_layout.h"
 #include "table/word_table.h"
 #include "pairs/word_pairs.h"
-#include "pairs/word_table_check.h"
+#include "pairs/table_judgement.h"
 #include "text/text_conversion.h"
 #include "tool/command_line.h"
 #include "tool/tables/mark_code_page.h"
@@ -75,15 +75,18 @@ bool RecordsCanBeCounted(const FoundLayout& layout) {
 
 // Why the trainer would still refuse the table once its count is
 // `present`; empty when it would serve it.
-std::string WhyRepairWouldNotServe(int file, const FoundLayout& layout, int32_t present) {
-  if (const char* refusal = WhyLayoutRefused(layout)) return refusal;
-  ReadOnlyTable view;
-  view.Layout = layout;
-  view.File = OwnedFile(file);  // borrowed for the look; the caller closes it
-  WordTable handle;
-  OpenReadingHandle(view, handle);
-  view.File.Release();
-  std::string why = WhyNotServedWhateverItsCount(handle);
+// The one judgement of the layout says it: its first flaw that keeps the
+// table from being served and that no count mends.
+std::string WhyRepairWouldNotServe(int file, int32_t present) {
+  LayoutJudgement judged;
+  if (const int16_t status = JudgeTableLayout(file, judged)) return "it cannot be read: " + DescribeTableStatus(status);
+  std::string why;
+  for (const TableProblem& problem : judged.Problems) {
+    if (problem.KeepsFromServing && problem.Count == CountFlaw::kNone) {
+      why = problem.Text;
+      break;
+    }
+  }
   if (why.empty() && present > kMaxWordRecords) {
     why = "the file holds more than the " + std::to_string(kMaxWordRecords) + " records the trainer can count";
   }
@@ -191,7 +194,7 @@ int RepairOpenTable(int file, uint64_t size, const std::string& path, bool mark)
   }
   // A count set right would not make such a table one the trainer serves:
   // it is left as it is.
-  if (const std::string why = WhyRepairWouldNotServe(file, layout, present); !why.empty()) {
+  if (const std::string why = WhyRepairWouldNotServe(file, present); !why.empty()) {
     ReportError("cannot repair " + path + ": " + why + "; a new count would not mend that");
     return kExitFileError;
   }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "pairs/table_judgement.h"
 #include "pairs/word_pairs.h"
 #include "pairs/word_table_check.h"
 #include "table/read_only_table.h"
@@ -48,7 +49,8 @@ int OpenForLooking(const std::string& name, const char* subcommand, ReadOnlyTabl
     ReportError("cannot read " + table.Path + ": " + DescribeTableStatus(table.Error));
     return kExitFileError;
   }
-  const std::vector<TableProblem> problems = FindLayoutProblems(table);
+  LayoutJudgement layout;
+  const std::vector<TableProblem> problems = FindLayoutProblems(table, layout);
   if (HasProblemOf(problems, ProblemKind::kUnreadable)) {
     CloseReadOnlyTable(table);
     return RefuseUnreadableTable(table.Path, subcommand, problems);
@@ -56,9 +58,7 @@ int OpenForLooking(const std::string& name, const char* subcommand, ReadOnlyTabl
   // The records looked at are the records a change would keep: a table that
   // the changing commands refuse is refused here for the same reason, before
   // any record is read, so that a count the file cannot hold costs nothing.
-  WordTable handle;
-  OpenReadingHandle(table, handle);
-  if (const std::string why = WhyNoWordTable(handle, table.Path); !why.empty()) {
+  if (const std::string why = WhyNotServed(layout, "\"" + table.Path + "\""); !why.empty()) {
     CloseReadOnlyTable(table);
     ReportError("cannot " + std::string(subcommand) + " " + table.Path + ": " + why);
     return kExitFileError;
@@ -131,9 +131,13 @@ int OpenForChange(const std::string& name, const char* verb, WordTable& table, T
   WriteFailure = 0;  // a failure of an earlier change in this process is not this one's
   OpenTable(table, name);
   if (table.TableFile < 0 || TableStatus == kNotATable) {
-    const std::string reason = TableStatus == kTableInUse
-                                   ? "it is open in a trainer or another nelvas-table; try again once that has ended"
-                                   : DescribeTableStatus(TableStatus);
+    std::string reason = TableStatus == kTableInUse
+                             ? "it is open in a trainer or another nelvas-table; try again once that has ended"
+                             : DescribeTableStatus(TableStatus);
+    // The storage's limits refused it: the one judgement says why, as check does.
+    if (TableStatus == kNotATable) {
+      if (std::string why = WhyFileNotServed(name); !why.empty()) reason = why;
+    }
     ReportError(std::string("cannot ") + verb + " " + image.Path + ": " + reason);
     if (table.TableFile >= 0) CloseTable(table);
     return kExitFileError;
