@@ -12,6 +12,8 @@
 #include <string>
 
 #include "table/record_blocks.h"
+#include "pairs/table_judgement.h"
+#include "table/table_io.h"
 #include "table/word_table.h"
 #include "tool/tables/table_image.h"
 
@@ -39,6 +41,15 @@ int WalkTableForLooking(const std::string& name, const char* subcommand, std::st
 int WalkTableBlocksForLooking(const std::string& name, const char* subcommand, std::string& path,
                               const std::function<void(WordTable&, const RecordBlock&)>& visit);
 
+// The open-and-check steps of every command that changes a table (the
+// workbench's, import, repair): the table's file `path` is no output of the
+// command, it is opened for reading and writing and locked (a table in use
+// is refused), and its layout is judged from one look (pairs/
+// table_judgement.h) on the very file that is then changed. Returns 0, or
+// the exit code after "cannot `verb` PATH: " and the reason went to
+// standard error (`file` is then closed). What the judgement found is the
+// caller's to weigh: each command refuses what keeps it from its change.
+int OpenFileForChange(const std::string& path, const char* verb, OwnedFile& file, LayoutJudgement& judged);
 // Opens the word table `name` as `table`, holding its lock, and reads it
 // whole into `image`. Returns 0, or the exit code after the reason went to
 // standard error (`table` is then closed). `verb` names the change in the
