@@ -169,7 +169,7 @@ def test_our_table_in_use_or_no_word_table_is_refused_untouched(tmp_path):
     with open(tmp_path / "ours.dbf", "rb") as held:
         fcntl.flock(held, fcntl.LOCK_EX | fcntl.LOCK_NB)  # as a running trainer holds it
         code, _, err = run_tool("merge", "base.dbf", "ours.dbf", "theirs.dbf", cwd=tmp_path)
-    assert code == 3 and "cannot merge into ours.dbf: it is open in a trainer" in err
+    assert code == 3 and "cannot merge into ours.dbf: it is in use by another nelvas run or by nelvas-table" in err
     assert file_state(tmp_path / "ours.dbf") == before
     code, _, err = run_tool("merge", "base.dbf", "other.dbf", "theirs.dbf", cwd=tmp_path)
     assert code == 3 and "cannot merge into other.dbf: there is no field F1 (the Esperanto word)" in err

@@ -57,7 +57,7 @@ TEST_F(ToolFaultTest, FailedLockRefusesAnImportOnlyWhenTheTableIsInUse) {
     EXPECT_EQ(outcome.ExitCode, c.exit_code);
     EXPECT_EQ(Faults.calls, 1);
     if (c.exit_code == kExitFileError) {
-      EXPECT_NE(outcome.Err.find("cannot open " + path_ + ": " + c.told), std::string::npos) << outcome.Err;
+      EXPECT_NE(outcome.Err.find("cannot import into " + path_ + ": " + c.told), std::string::npos) << outcome.Err;
       EXPECT_EQ(ReadFileBytes(path_), bytes);
     } else {
       EXPECT_NE(outcome.Out.find(c.told), std::string::npos) << outcome.Out;

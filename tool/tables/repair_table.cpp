@@ -28,6 +28,7 @@
 #include "text/text_conversion.h"
 #include "tool/command_line.h"
 #include "tool/tables/mark_code_page.h"
+#include "tool/tables/table_access.h"
 #include "tool/standard_output.h"
 #include "tool/tool_commands.h"
 
@@ -161,12 +162,7 @@ void ShowRepaired(const char* shown_path, const FoundLayout& layout, int32_t pre
 
 // Repairs the open, locked table, and marks it as code page 437 when
 // `mark` asks; the exit code.
-int RepairOpenTable(int file, uint64_t size, const std::string& path, bool mark) {
-  FoundLayout layout;
-  if (const int16_t status = ReadFoundLayout(file, size, layout); status != 0) {
-    ReportError("cannot read " + path + ": " + DescribeTableStatus(status));
-    return kExitFileError;
-  }
+int RepairOpenTable(int file, const FoundLayout& layout, const std::string& path, bool mark) {
   if (!RecordsCanBeCounted(layout)) {
     ReportError("cannot repair " + path + ": its header and field descriptors do not place its records; \"nelvas-table check " +
                 path + "\" tells more");
@@ -217,15 +213,10 @@ int RunRepair(const std::vector<std::string>& arguments) {
   const ParsedArguments parsed = ReadCommandLine(arguments, {"repair", kRepairHelp, {{"mark-cp437", false}}, 1, "give exactly one FILE"});
   if (parsed.Ended) return parsed.ExitCode;
   const std::string path = TableFileName(parsed.Operands[0]);
-  if (const int refused = RefuseOutputOnto(path, "the table")) return refused;
-  uint64_t size = 0;
-  int16_t status = 0;
-  OwnedFile file(OpenTableFile(path.c_str(), size, status));
-  if (file.Descriptor < 0) {
-    ReportError("cannot open " + path + ": " + DescribeTableStatus(status));
-    return kExitFileError;
-  }
-  const int code = RepairOpenTable(file.Descriptor, size, path, HasOption(parsed, "mark-cp437"));
+  OwnedFile file;
+  LayoutJudgement judged;
+  if (const int refused = OpenFileForChange(path, "repair", file, judged)) return refused;
+  const int code = RepairOpenTable(file.Descriptor, judged.Layout, path, HasOption(parsed, "mark-cp437"));
   const int16_t closed = file.Reset();
   if (code == kExitSuccess && closed != 0) {
     ReportError("closing " + path + " failed: " + DescribeTableStatus(closed));

@@ -125,7 +125,7 @@ namespace {
 
 // The reason that the table could not be opened for a change with `status`.
 std::string WhyNotOpenedForChange(int16_t status, const std::string& path) {
-  if (status == kTableInUse) return "it is open in a trainer or another nelvas-table; try again once that has ended";
+  if (status == kTableInUse) return DescribeTableStatus(status) + "; try again once that has ended";
   // The storage's limits refused it: the one judgement says why, as check does.
   if (status == kNotATable) {
     if (std::string why = WhyFileNotServed(path); !why.empty()) return why;
