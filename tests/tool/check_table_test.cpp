@@ -31,7 +31,8 @@ std::vector<TableProblem> ProblemsOf(const std::string& bytes, int most_reported
   EXPECT_TRUE(OpenReadOnlyTable(table, path));
   std::string code_page;
   LayoutJudgement judged;
-  std::vector<TableProblem> problems = FindTableProblems(table, most_reported, code_page, judged);
+  FindLayoutProblems(table, judged);
+  std::vector<TableProblem> problems = FindTableProblems(table, judged, most_reported, code_page);
   CloseReadOnlyTable(table);
   EXPECT_EQ(ReadFileBytes(path), bytes) << "check changed the file";
   return problems;

@@ -12,6 +12,7 @@
 #include "tool/command_line.h"
 #include "tool/standard_output.h"
 #include "tool/tables/code_page_driver.h"
+#include "tool/tables/table_access.h"
 #include "tool/tables/word_table_defaults.h"
 #include "tool/tool_commands.h"
 
@@ -89,10 +90,10 @@ std::string JudgeCodePageForCheck(ReadOnlyTable& table, std::vector<TableProblem
 
 }  // namespace
 
-std::vector<TableProblem> FindTableProblems(ReadOnlyTable& table, int most_reported, std::string& code_page,
-                                            LayoutJudgement& judged) {
+std::vector<TableProblem> FindTableProblems(ReadOnlyTable& table, const LayoutJudgement& judged, int most_reported,
+                                            std::string& code_page) {
   code_page.clear();
-  std::vector<TableProblem> problems = FindLayoutProblems(table, judged);
+  std::vector<TableProblem> problems = judged.Problems;
   if (HasProblemOf(problems, ProblemKind::kUnreadable)) return problems;
   code_page = JudgeCodePageForCheck(table, problems);
   if (!HasProblemOf(problems, ProblemKind::kUnreadable)) FindAllRecordProblems(table, most_reported, problems);
@@ -147,15 +148,14 @@ void CheckLeftoverFiles(const std::string& path, std::vector<TableProblem>& prob
 int RunCheck(const std::vector<std::string>& arguments) {
   const ParsedArguments parsed = ReadCommandLine(arguments, {"check", kCheckHelp, {}, 1, "give exactly one FILE"});
   if (parsed.Ended) return parsed.ExitCode;
-  if (const int refused = RefuseOutputOnto(TableFileName(parsed.Operands[0]), "the table")) return refused;
   ReadOnlyTable table;
-  if (!OpenReadOnlyTable(table, parsed.Operands[0])) {
-    ReportError("cannot read " + table.Path + ": " + DescribeTableStatus(table.Error));
-    return kExitFileError;
+  LayoutJudgement judged;
+  CodePageJudgement unjudged;  // check judges the code page as one of its findings
+  if (const int refused = OpenTableForLooking(parsed.Operands[0], "check", LookRefuses::kNothing, table, judged, unjudged)) {
+    return refused;
   }
   std::string code_page;
-  LayoutJudgement judged;
-  std::vector<TableProblem> problems = FindTableProblems(table, kMostLevelReports, code_page, judged);
+  std::vector<TableProblem> problems = FindTableProblems(table, judged, kMostLevelReports, code_page);
   CheckLeftoverFiles(table.Path, problems);
   const std::string repair_hint = RepairHint(table, judged);
   // The trainer refuses what keeps a table from being served in the one judgement.

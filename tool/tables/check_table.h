@@ -21,13 +21,14 @@ std::vector<TableProblem> FindLayoutProblems(ReadOnlyTable& table);
 // The same, with the judgement whole (the records present among it).
 std::vector<TableProblem> FindLayoutProblems(ReadOnlyTable& table, LayoutJudgement& judged);
 
-// Everything that check finds: the layout's problems; then, when the words
+// Everything that check finds: the layout's problems as `judged` found them
+// (FindLayoutProblems, or the reading commands' prologue); then, when the words
 // can be found, the code page of the words as the trainer and every command
 // judge it (into table.WordCodePage and, in words, `code_page`; a page not
 // known is a problem), and the problems of the records
 // (FindAllRecordProblems, at most `most_reported` of a kind named).
-std::vector<TableProblem> FindTableProblems(ReadOnlyTable& table, int most_reported, std::string& code_page,
-                                            LayoutJudgement& judged);
+std::vector<TableProblem> FindTableProblems(ReadOnlyTable& table, const LayoutJudgement& judged, int most_reported,
+                                            std::string& code_page);
 
 // Whether any problem is of `kind`.
 bool HasProblemOf(const std::vector<TableProblem>& problems, ProblemKind kind);

@@ -39,17 +39,24 @@ int JudgeWordsForLooking(ReadOnlyTable& table, const char* subcommand, CodePageJ
   return 0;
 }
 
-// Opens `name` for reading and refuses a table that cannot be read; its
-// code page is judged into `judged`. Returns
-// 0, or the exit code after the reason went to standard error.
+// OpenTableForLooking as the workbench's looks use it: refusing what the
+// changing commands refuse.
 int OpenForLooking(const std::string& name, const char* subcommand, ReadOnlyTable& table, CodePageJudgement& judged) {
+  LayoutJudgement layout;
+  return OpenTableForLooking(name, subcommand, LookRefuses::kUnserved, table, layout, judged);
+}
+
+}  // namespace
+
+int OpenTableForLooking(const std::string& name, const char* subcommand, LookRefuses refuses, ReadOnlyTable& table,
+                        LayoutJudgement& layout, CodePageJudgement& code_page) {
   if (const int refused = RefuseOutputOnto(TableFileName(name), "the table")) return refused;
   if (!OpenReadOnlyTable(table, name)) {
     ReportError("cannot read " + table.Path + ": " + DescribeTableStatus(table.Error));
     return kExitFileError;
   }
-  LayoutJudgement layout;
   const std::vector<TableProblem> problems = FindLayoutProblems(table, layout);
+  if (refuses == LookRefuses::kNothing) return 0;
   if (HasProblemOf(problems, ProblemKind::kUnreadable)) {
     CloseReadOnlyTable(table);
     return RefuseUnreadableTable(table.Path, subcommand, problems);
@@ -57,15 +64,15 @@ int OpenForLooking(const std::string& name, const char* subcommand, ReadOnlyTabl
   // The records looked at are the records a change would keep: a table that
   // the changing commands refuse is refused here for the same reason, before
   // any record is read, so that a count the file cannot hold costs nothing.
-  if (const std::string why = WhyNotServed(layout, "\"" + table.Path + "\""); !why.empty()) {
-    CloseReadOnlyTable(table);
-    ReportError("cannot " + std::string(subcommand) + " " + table.Path + ": " + why);
-    return kExitFileError;
+  if (refuses == LookRefuses::kUnserved) {
+    if (const std::string why = WhyNotServed(layout, "\"" + table.Path + "\""); !why.empty()) {
+      CloseReadOnlyTable(table);
+      ReportError("cannot " + std::string(subcommand) + " " + table.Path + ": " + why);
+      return kExitFileError;
+    }
   }
-  return JudgeWordsForLooking(table, subcommand, judged);
+  return JudgeWordsForLooking(table, subcommand, code_page);
 }
-
-}  // namespace
 
 int ReadTableForLooking(const std::string& name, const char* subcommand, TableImage& image) {
   ReadOnlyTable table;
