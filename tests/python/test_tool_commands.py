@@ -54,7 +54,7 @@ def test_wrong_command_lines_are_usage_errors(tmp_path, args, message):
     (("--help",), "Usage: nelvas-table SUBCOMMAND [ARGUMENTS]"),
     (("new", "--help"), "Usage: nelvas-table new FILE [--width N]"),
     (("import", "-h"), "Usage: nelvas-table import FILE LIST [--level N]"),
-    (("export", "x.dbf", "--help"), "Usage: nelvas-table export FILE [--tsv] [--raw] [--spreadsheet]"),
+    (("export", "x.dbf", "--help"), "Usage: nelvas-table export FILE [--tsv] [--raw] [--spreadsheet] [--kvtml]"),
     (("check", "--help"), "Usage: nelvas-table check FILE"),
     (("spell", "--help"), "Usage: nelvas-table spell FILE [--eo|--de]"),
     (("say", "-h"), "Usage: nelvas-table say FILE RECORD [--de] [--wav OUT]"),

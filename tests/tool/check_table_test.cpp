@@ -134,6 +134,15 @@ const DamageCase kDamageCases[] = {
      "record 1: F21 holds \"-\", no number"},
 };
 
+// Only well-formed UTF-8 is taken for UTF-8: code page 437 bytes that look
+// like an overlong form ("\xE0\x80\x80", αÇÇ) or a surrogate
+// ("\xED\xA0\x80", φáÇ) are the glyphs they are.
+TEST(CheckTableTest, MalformedUtf8FormsAreNoUtf8) {
+  std::string bytes = WordTableBytes({{"\xE0\x80\x80", "\xED\xA0\x80", "1", "1"}});
+  bytes[29] = '\x01';
+  EXPECT_EQ(AllTexts(ProblemsOf(bytes)), "");
+}
+
 TEST(CheckTableTest, BytesAfterTheMarkerWhereTheCountedRecordsEndAreNoRecords) {
   std::string bytes = WordTableBytes(kPairs);
   SetUInt32(bytes, 4, 1);

@@ -24,7 +24,7 @@ bool ReadWholeFile(ListReader& list, std::string& bytes, bool& too_large) {
     }
     bytes += list.Chunk;
   }
-  return list.Error == 0;
+  return list.Reading.Error == 0;
 }
 
 // The rows of a spreadsheet's first sheet, read as the lines of a CSV
@@ -132,5 +132,6 @@ CheckedList CheckForeignList(ListReader& list, FileKind kind, const ListOptions&
   }
   checked = CheckWordListText(rows.Text, rows.Options, widths);
   checked.KindNotices = std::move(rows.Notices);
+  checked.KindReviews = std::move(rows.Reviews);
   return checked;
 }

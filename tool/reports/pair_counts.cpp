@@ -90,10 +90,9 @@ std::string_view WordIn(const WordTable& table, const std::vector<uint8_t>& wind
 // Whether record `k`, read again, holds the pair whose key is `key`.
 bool EarlierPairIs(const WordTable& table, const WordFieldIndices& fields, int32_t k, std::string_view key,
                    SeenPairs& seen) {
-  ReadRecordBlock(table, k, 1, seen.Earlier);
+  const int16_t read = ReadRecordBlock(table, k, 1, seen.Earlier);
   const std::string_view bytes = BlockRecordBytes(seen.Earlier, k);
-  const int16_t status = TableStatus != 0 ? TableStatus : bytes.size() == table.RecordLength ? 0 : kShortRead;
-  TableStatus = 0;  // the walk goes on with its own record
+  const int16_t status = read != 0 ? read : bytes.size() == table.RecordLength ? 0 : kShortRead;
   if (status != 0) {
     seen.Unreadable = status;
     return false;

@@ -50,10 +50,6 @@ void PrefetchByteStringSlot(const ByteStringSet& set, uint64_t hash) {
   if (!set.Slots.empty()) __builtin_prefetch(&set.Slots[size_t(hash) & (set.Slots.size() - 1)]);
 }
 
-size_t AddToByteStringSet(ByteStringSet& set, std::string_view text, bool& added) {
-  return AddHashedToByteStringSet(set, text, ByteStringHash(text), added);
-}
-
 size_t AddHashedToByteStringSet(ByteStringSet& set, std::string_view text, uint64_t hash, bool& added) {
   if (set.Slots.empty()) ClearByteStringSet(set, 0);
   size_t slot = SlotOf(set, text, hash);
@@ -65,10 +61,6 @@ size_t AddHashedToByteStringSet(ByteStringSet& set, std::string_view text, uint6
   set.Slots[slot] = (hash & ~uint64_t{0xFFFFFFFF}) | (number + 1);
   if (2 * (number + 1) > set.Slots.size()) Grow(set);
   return number;
-}
-
-bool ByteStringSetHolds(const ByteStringSet& set, std::string_view text) {
-  return ByteStringSetHoldsHashed(set, text, ByteStringHash(text));
 }
 
 bool ByteStringSetHoldsHashed(const ByteStringSet& set, std::string_view text, uint64_t hash) {

@@ -23,20 +23,17 @@ struct ByteStringSet {
 // memory is touched as the strings come).
 void ClearByteStringSet(ByteStringSet& set, size_t expected, size_t expected_bytes = 0);
 
-// The number (from 0, in the order of adding) of `text` in `set`, adding
-// it when it is new; `added` says which.
-size_t AddToByteStringSet(ByteStringSet& set, std::string_view text, bool& added);
-
-// The same in two steps, for adding many strings: the hash of each first,
-// with its slot fetched into the cache ahead (PrefetchByteStringSlot),
-// then the adding. A set of tens of thousands of strings outgrows the
-// cache, and a look-up would else wait for memory every time.
+// The number (from 0, in the order of adding) of `text`, whose hash is
+// `hash` (ByteStringHash), in `set`, adding it when it is new; `added`
+// says which. For adding many strings the hash of each comes first, with
+// its slot fetched into the cache ahead (PrefetchByteStringSlot): a set of
+// tens of thousands of strings outgrows the cache, and a look-up would
+// else wait for memory every time.
 uint64_t ByteStringHash(std::string_view text);
 void PrefetchByteStringSlot(const ByteStringSet& set, uint64_t hash);
 size_t AddHashedToByteStringSet(ByteStringSet& set, std::string_view text, uint64_t hash, bool& added);
 
-// Whether `set` holds `text`; the second with its hash made already.
-bool ByteStringSetHolds(const ByteStringSet& set, std::string_view text);
+// Whether `set` holds `text`, whose hash is `hash`.
 bool ByteStringSetHoldsHashed(const ByteStringSet& set, std::string_view text, uint64_t hash);
 
 // The key of a word pair for such a set: the length of the first word

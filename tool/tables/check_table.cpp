@@ -132,14 +132,14 @@ std::string RepairHint(const ReadOnlyTable& table, const LayoutJudgement& judged
 }
 
 // The new files of rewrites left beside the table: each is table-sized, and
-// one whose process has ended is the remains of a rewrite that was killed.
+// one that no writer holds is the remains of a rewrite that was killed.
 void CheckLeftoverFiles(const std::string& path, std::vector<TableProblem>& problems) {
   for (const LeftoverFile& left : LeftoverFiles(path)) {
     const std::string shown = PrintableUtf8(left.Path);
     Add(problems, ProblemKind::kWarning,
-        left.ProcessEnded ? shown + " is left by a rewrite that was interrupted (its process has ended); the next "
-                                    "delete, pack or dedupe of the table removes it"
-                          : shown + " is the new table of a rewrite whose process still runs");
+        left.WriterEnded ? shown + " is left by a rewrite that was interrupted (nothing writes it any more); the "
+                                   "next delete, pack, dedupe or merge of the table removes it"
+                         : shown + " is the new table of a rewrite that still runs");
   }
 }
 
