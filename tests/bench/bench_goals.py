@@ -5,7 +5,9 @@ years of several runs a day:
 - nelvas-table check and export against pgdbf (Debian's dBASE to SQL
   converter, which reads the whole file and writes every record) and
   against `cat TABLE`, the read alone;
-- import, stats, due and dedupe --dry-run against export of the same table;
+- import, stats, due and dedupe --dry-run against export of the same table,
+  import also with both pinned to one processor (os.sched_setaffinity, as
+  taskset does);
   dedupe against rewrite_floor, the least a safe rewrite does;
 - edit of one record on a table of 65,535 records against the same edit on
   one of 1,000, time and peak memory;
@@ -41,7 +43,7 @@ import termios
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from paired_runs import RUNS, Failed, Report, interleaved, run, seconds  # noqa: E402
+from paired_runs import RUNS, Failed, Report, interleaved, one_cpu, run, seconds  # noqa: E402
 from realistic_words import lists_installed, realistic_pairs, write_pair_list  # noqa: E402
 
 RECORDS = 65535
@@ -193,10 +195,17 @@ def tool_rows(report, tool, floors, pgdbf, scratch, pairs):
     def full_target():
         shutil.copyfile(table, target)
 
-    report.timed_row(f"import of {RECORDS} pairs", interleaved(
-        seconds([tool, "import", target, "vortoj.csv"], scratch, before=fresh_target), export), "export", 2.5)
-    report.timed_row("import, every pair there already", interleaved(
-        seconds([tool, "import", target, "vortoj.csv"], scratch, before=full_target), export), "export", 2.5)
+    # With all processors, and pinned to one as on a busy or a two-core
+    # machine: the import's parts then run one after another, and so do
+    # export's (both sides pinned alike).
+    for cpus, where in ((None, ""), (one_cpu(), ", one CPU")):
+        export_there = seconds([tool, "export", table], scratch, cpus=cpus)
+        report.timed_row(f"import of {RECORDS} pairs{where}", interleaved(
+            seconds([tool, "import", target, "vortoj.csv"], scratch, before=fresh_target, cpus=cpus), export_there),
+            "export", 2.5)
+        report.timed_row(f"import, every pair there{where}", interleaved(
+            seconds([tool, "import", target, "vortoj.csv"], scratch, before=full_target, cpus=cpus), export_there),
+            "export", 2.5)
     report.timed_row("stats", interleaved(seconds([tool, "stats", table], scratch), export), "export", 1.0)
     journal = os.path.join(scratch, "nelvas-history.tsv")
     write_journal(journal, "vortoj.dbf", JOURNAL_YEARS)
