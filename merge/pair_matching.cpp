@@ -39,7 +39,7 @@ struct PairQueues {
 
 // The key of key number `number`: that of any pair in its queue, the head's.
 struct QueuedKey {
-  const PairQueues& Queues;
+  const PairQueues& Queues;  // whose keys the set's entries number
   PairWords operator()(uint32_t number) const {
     return Queues.Key((*Queues.Pairs)[size_t(Queues.Waiting[size_t(Queues.Heads[number])])]);
   }

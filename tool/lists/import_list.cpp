@@ -126,7 +126,7 @@ PairWords ComparedWordsOf(const CheckedList& list, const ListedPair& pair) {
 
 // The words of the list's pair `number`, as the set asks for them.
 struct ListedWords {
-  const CheckedList& List;
+  const CheckedList& List;  // whose pairs the set's entries number
   PairWords operator()(uint32_t number) const { return ComparedWordsOf(List, List.Pairs[number]); }
 };
 
