@@ -103,8 +103,10 @@ bool TakeOverOwnerAndMode(const struct stat& old, int file, const std::string& w
   return true;
 }
 
-// The new file written whole, given the old one's owner and mode, on the
-// disk and closed; false (with `failure`) at the first step that fails.
+// The new file written whole, given the old one's owner and mode, and on
+// the disk; false (with `failure`) at the first step that fails. It stays
+// open, and so locked, until it is in place: a file unlocked beside the old
+// one is a leftover to every other writer.
 bool WriteNewFile(int file, const std::vector<std::string_view>& pieces, const struct stat* old,
                   const std::string& what, std::string& failure) {
   bool written = WritePieces(file, pieces);
@@ -112,10 +114,6 @@ bool WriteNewFile(int file, const std::vector<std::string_view>& pieces, const s
   written = written && (old == nullptr || TakeOverOwnerAndMode(*old, file, what, failure));
   if (written && FileOps.Sync(file) != 0) {
     failure = Reason("cannot bring the new " + what + " to the disk");
-    written = false;
-  }
-  if (FileOps.Close(file) != 0 && written) {
-    failure = Reason("cannot write the new " + what);
     written = false;
   }
   return written;
@@ -136,14 +134,23 @@ bool NameStillLeadsToLockedFile(const std::string& path, const FileReplacement& 
 // After the rename the new file is in place; a directory that cannot be
 // synced is told, since the rename may not outlast a power cut.
 ReplaceOutcome SyncDirectory(const std::string& path, std::string& failure) {
-  const int directory = FileOps.Open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  const bool synced = directory >= 0 && FileOps.Sync(directory) == 0;
-  if (!synced) failure = Reason("its directory could not be synced");
-  if (directory >= 0) FileOps.Close(directory);
-  return synced ? ReplaceOutcome::kReplaced : ReplaceOutcome::kReplacedNotDurable;
+  if (const int error = SyncDirectoryOf(path); error != 0) {
+    errno = error;
+    failure = Reason("its directory could not be synced");
+    return ReplaceOutcome::kReplacedNotDurable;
+  }
+  return ReplaceOutcome::kReplaced;
 }
 
 }  // namespace
+
+int SyncDirectoryOf(const std::string& path) {
+  const int directory = FileOps.Open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directory < 0) return errno;
+  const int error = FileOps.Sync(directory) == 0 ? 0 : errno;
+  FileOps.Close(directory);
+  return error;
+}
 
 bool NameLeadsToFile(const char* path, int file, int& error) {
   struct stat named {}, open {};
@@ -171,7 +178,14 @@ ReplaceOutcome ReplaceFile(const FileReplacement& replacement, const std::vector
     failure = Reason("cannot read the " + what + "'s owner and permissions");
     return ReplaceOutcome::kNotReplaced;
   }
-  RemoveLeftoverFiles(path, replacement.LockedFile >= 0);
+  // A rename gives the name a new file; a second name of the old one would
+  // go on holding the old bytes, a copy that silently stops following.
+  if (replacement.LockedFile >= 0 && old.st_nlink > 1) {
+    failure = "it has another name too (a hard link), which would keep the old " + what +
+              "; it was not changed (give it a file of its own, e.g. with cp, first)";
+    return ReplaceOutcome::kNotReplaced;
+  }
+  RemoveLeftoverFiles(path);
   // Readable by nobody else until it has the old file's permissions; a
   // file that is new gets what the process's umask gives.
   std::string fresh;
@@ -186,9 +200,9 @@ ReplaceOutcome ReplaceFile(const FileReplacement& replacement, const std::vector
     failure = Reason("cannot put the new " + what + " in place of " + path);
     written = false;
   }
-  if (!written) {
-    FileOps.Unlink(fresh.c_str());
-    return ReplaceOutcome::kNotReplaced;
-  }
+  if (!written) FileOps.Unlink(fresh.c_str());
+  // Its bytes are on the disk already: a failing close loses none of them.
+  FileOps.Close(file);
+  if (!written) return ReplaceOutcome::kNotReplaced;
   return SyncDirectory(path, failure);
 }

@@ -1,6 +1,5 @@
 #include "seam/file_ops.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -67,25 +66,13 @@ ssize_t StreamReadRetrying(int file, void* buffer, size_t count) {
 
 int64_t SystemNow() { return static_cast<int64_t>(std::time(nullptr)); }
 
-int ListDirectoryNames(const char* path, std::vector<std::string>& names) {
-  names.clear();
-  DIR* directory = opendir(path);
-  if (directory == nullptr) return -1;
-  while (const dirent* entry = readdir(directory)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  closedir(directory);
-  return 0;
-}
-
 }  // namespace
 
 const TableFileOps kPosixFileOps = {OpenRetrying,        CreateRetrying,     ReadRetrying,     WriteRetrying,
                                     close,               StatRetrying,       StatPathRetrying, LockRetrying,
                                     SyncRetrying,        RenameRetrying,     UnlinkRetrying,   AppendRetrying,
                                     ChangeOwnerRetrying, ChangeModeRetrying, realpath,         SystemNow,
-                                    StreamReadRetrying,  ListDirectoryNames};
+                                    StreamReadRetrying};
 TableFileOps FileOps = kPosixFileOps;
 
 int WriteWholeAt(int file, const void* buffer, size_t count, off_t position) {

@@ -19,8 +19,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
-#include <vector>
 
 struct TableFileOps {
   // Opens an existing file; returns a descriptor or -1 with errno set.
@@ -62,15 +60,11 @@ struct TableFileOps {
   // stream such as standard input; the number read, 0 at its end, or -1
   // with errno.
   ssize_t (*Read)(int file, void* buffer, size_t count);
-  // The names in the directory `path`, "." and ".." left out, into `names`
-  // (opendir, readdir); 0 or -1 with errno.
-  int (*ListDirectory)(const char* path, std::vector<std::string>& names);
 };
 
 // The plain POSIX services (open, pread, pwrite, close, fstat, stat, flock,
-// fsync, rename, unlink, write, fchown, fchmod, realpath, time, read,
-// readdir), each but close, realpath, time and readdir asked again when a
-// signal interrupts it.
+// fsync, rename, unlink, write, fchown, fchmod, realpath, time, read),
+// each but close, realpath and time asked again when a signal interrupts it.
 extern const TableFileOps kPosixFileOps;
 // The services the program uses; kPosixFileOps unless a test swapped them.
 extern TableFileOps FileOps;

@@ -112,8 +112,7 @@ void InstallFaults(const FaultPlan& plan) {
   Faults = plan;
   const auto clock = FileOps.Now;  // a stopped clock stays stopped
   FileOps = {Open, Create, ReadAt, WriteAt, Close, Stat, StatPath, Lock, Sync, Rename,
-             Unlink, Append, ChangeOwner, ChangeMode, ResolvePath, clock, Read,
-             kPosixFileOps.ListDirectory};  // a directory listing is not counted
+             Unlink, Append, ChangeOwner, ChangeMode, ResolvePath, clock, Read};
 }
 
 void RemoveFaults() {

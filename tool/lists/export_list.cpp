@@ -187,7 +187,7 @@ bool WriteRecords(ReadOnlyTable& table, const ExportStyle& style, std::string& f
       AppendRecordLine(record, fields, flag, style, word, out);
     }
     if (out.size() >= kWriteBytes) write_out();
-  });
+  }) == 0;
   if (style.Kvtml && read) AppendKvtmlTail(out);
   write_out();
   if (!written) {

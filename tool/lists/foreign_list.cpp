@@ -132,5 +132,6 @@ CheckedList CheckForeignList(ListReader& list, FileKind kind, const ListOptions&
   }
   checked = CheckWordListText(rows.Text, rows.Options, widths);
   checked.KindNotices = std::move(rows.Notices);
+  checked.KindReviews = std::move(rows.Reviews);
   return checked;
 }

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <vector>
 
+#include "files/leftover_files.h"
 #include "pairs/pair_set.h"
 #include "pairs/word_pairs.h"
 #include "table/read_only_table.h"
@@ -19,7 +20,9 @@
 #include "table/word_table.h"
 #include "text/text_conversion.h"
 #include "tool/command_line.h"
+#include "reviews/review_line.h"
 #include "tool/lists/delimited_text.h"
+#include "tool/lists/foreign_history.h"
 #include "tool/lists/import_line.h"
 #include "tool/lists/import_list.h"
 #include "tool/lists/list_dialect.h"
@@ -40,6 +43,7 @@ constexpr const char* kImportHelp =
     "Usage: nelvas-table import FILE LIST [--level N]\n"
     "         [--separator S] [--encoding E] [--columns C] [--x-system]\n"
     "         [--keep-duplicates] [--spreadsheet] [--as-written] [--dry-run]\n"
+    "         [--reviews LOG]\n"
     "Appends the word pairs of LIST, a CSV or TSV file (- reads standard input),\n"
     "to the word table FILE. Each line holds the Esperanto word, then the German\n"
     "word, and optionally the levels German to Esperanto and Esperanto to German,\n"
@@ -81,9 +85,23 @@ constexpr const char* kImportHelp =
     "  --as-written       store x-system words and lost letters as they are written\n"
     "  --dry-run          show the pairs that would be stored, and every notice, as a\n"
     "                     list that import reads; nothing is written to the table\n"
+    "  --reviews LOG      the review log that another trainer's history goes to\n"
+    "                     (default nelvas-reviews.tsv in the working directory)\n"
+    "LIST may also be another trainer's file, told by its content: a KVTML\n"
+    "vocabulary of Parley or KWordQuiz (the Esperanto and German translations by\n"
+    "their names or locales, or --columns de,eo by their places; each grade the\n"
+    "level of asking for its translation), a spreadsheet (.ods, .xlsx: the first\n"
+    "sheet, read as a CSV list), or an Anki package (.apkg: the first two fields\n"
+    "of each note, or those --columns names; each direction's level the level\n"
+    "rule over its card's reviews). Their history (the reviews of a package, the\n"
+    "grades' dates of a vocabulary) is added to the review log, marked imported,\n"
+    "for the pairs stored. Lessons, comments, pictures and sounds are passed over.\n"
+    "A zip archive of anything else, XML that declares entities, and a file whose\n"
+    "paths climb out of it are refused.\n"
     "A table whose header byte 29 names another code page than 437 takes no words.\n"
     "Exit code 0 when every line was stored, 1 when some were not, 2 for a wrong\n"
-    "command line, 3 when a file cannot be used.\n";
+    "command line, 3 when a file cannot be used, 4 when the pairs were stored but\n"
+    "could not be brought to the disk.\n";
 
 constexpr int kDefaultStartLevel = 1;
 
@@ -211,44 +229,62 @@ void MarkHeldInBlock(const ListedPairIndex& index, const RecordBlock& block, Tab
 }
 
 
+// What the walk of one part of the table found.
+struct PartFindings {
+  std::vector<bool> Held;  // per pair of the list: whether the part's records hold it
+  int16_t Status = 0;      // 0, or the status of the read that ended the walk
+  int32_t Failed = 0;      // the first record of the block that could not be read
+};
+
 // Marks the pairs of the list that records [range.First, range.End) hold,
-// from 1, reading their blocks quietly (see ReadRecordBlockQuietly). A read
-// that fails ends the walk of the range: the pairs of the blocks before are
-// known.
+// from 1 (ReadRecordBlock touches nothing but its block, so parts read side
+// by side). A read that fails ends the walk of the range with its status:
+// the pairs of the records after it are not known.
 void MarkHeldInRecords(const WordTable& table, const ListedPairIndex& index, PartRange range, TableWalk walk,
-                       std::vector<bool>& held) {
+                       PartFindings& found) {
   const auto per_block = static_cast<int32_t>(std::max<size_t>(1, kRecordBlockBytes / table.RecordLength));
   const auto last = static_cast<int32_t>(range.End) - 1;
   RecordBlock block;
   for (auto first = static_cast<int32_t>(range.First); first <= last; first += per_block) {
-    if (ReadRecordBlockQuietly(table, first, std::min(per_block, last - first + 1), block) != 0) return;
-    MarkHeldInBlock(index, block, walk, held);
+    found.Status = ReadRecordBlock(table, first, std::min(per_block, last - first + 1), block);
+    if (found.Status != 0) {
+      found.Failed = first;
+      return;
+    }
+    MarkHeldInBlock(index, block, walk, found.Held);
   }
 }
 
 // A part of the table to walk: fewer records would not pay for a thread.
 constexpr size_t kLeastRecordsPerPart = 8192;
 
-// Per pair of the list: whether `table` holds the same words already. The
-// table is read in blocks and its words looked at where they lie; a long
-// table is walked in parts side by side, each marking what it finds on its
-// own, and the marks are joined.
-std::vector<bool> PairsInTable(const WordTable& table, const CheckedList& list) {
-  std::vector<bool> held(list.Pairs.size(), false);
-  if (table.RecordCount <= 0 || list.Pairs.empty() || table.RecordLength == 0) return held;
+// Per pair of the list, into `held`: whether `table` holds the same words
+// already. The table is read in blocks and its words looked at where they
+// lie; a long table is walked in parts side by side, each marking what it
+// finds on its own, and the marks are joined. Returns 0, or the status of
+// a read that failed, with `failed` the first record it could not read:
+// `held` is then not to be trusted, since the pairs of that part's later
+// records are not known.
+int16_t PairsInTable(const WordTable& table, const CheckedList& list, std::vector<bool>& held, int32_t& failed) {
+  held.assign(list.Pairs.size(), false);
+  if (table.RecordCount <= 0 || list.Pairs.empty() || table.RecordLength == 0) return 0;
   const ListedPairIndex index = IndexListedPairs(list);
   const WordFieldIndices fields = FindWordFields(table);
   const TableWalk walk{FieldWithinRecord(table, fields.Esperanto), FieldWithinRecord(table, fields.German), {}, {}};
   const size_t records = size_t(table.RecordCount);
   const size_t parts = PartsFor(records, kLeastRecordsPerPart);
-  std::vector<std::vector<bool>> found(parts, std::vector<bool>(list.Pairs.size(), false));
+  std::vector<PartFindings> found(parts, PartFindings{std::vector<bool>(list.Pairs.size(), false)});
   RunParts(parts, [&](size_t part) {
     MarkHeldInRecords(table, index, NthPart(1, records + 1, parts, part), walk, found[part]);
   });
-  for (const std::vector<bool>& part : found) {
-    for (size_t i = 0; i < held.size(); ++i) held[i] = held[i] || part[i];
+  for (const PartFindings& part : found) {
+    if (part.Status != 0) {
+      failed = part.Failed;
+      return part.Status;
+    }
+    for (size_t i = 0; i < held.size(); ++i) held[i] = held[i] || part.Held[i];
   }
-  return held;
+  return 0;
 }
 
 void ReportTableFull(int line, int pairs_left, const std::string& list_name, std::ostream& reports,
@@ -262,14 +298,24 @@ void ReportTableFull(int line, int pairs_left, const std::string& list_name, std
 // failed write or a full table ends the storing. A dry run (--dry-run)
 // goes the same way to the block, writes nothing, and shows each pair on
 // standard output, the first line export's header and the last a comment.
+// The lines of the pairs stored go into `stored_lines`, in order.
 void StorePairs(const CheckedList& checked, const ListOptions& options, WordTable& table,
-                const std::string& list_name, std::ostream& reports, ImportTally& tally) {
+                const std::string& list_name, std::ostream& reports, ImportTally& tally,
+                std::vector<int>& stored_lines) {
   const std::vector<ListedPair>& pairs = checked.Pairs;
   const bool dry_run = options.DryRun;
   // Only the pairs the table held before count: a list that holds a pair
-  // twice, as an export of a table that does, keeps both.
-  const std::vector<bool> in_table =
-      options.KeepDuplicates ? std::vector<bool>(pairs.size(), false) : PairsInTable(table, checked);
+  // twice, as an export of a table that does, keeps both. A table whose
+  // records cannot all be read gets none of them: each would be stored
+  // again when the records that hold it were not read.
+  std::vector<bool> in_table(pairs.size(), false);
+  int32_t failed = 0;
+  if (const int16_t status = options.KeepDuplicates ? 0 : PairsInTable(table, checked, in_table, failed);
+      status != 0) {
+    tally.ListRefusal = "record " + std::to_string(failed) + " of the table cannot be read to find the pairs it " +
+                        "holds already: " + DescribeTableStatus(status);
+    return;
+  }
   std::string shown = dry_run ? "Esperanto,Deutsch,D->E,E->D\n" : "";
   PairBlock block;
   NewWordPair stored{};  // one for all pairs, its words' buffers kept
@@ -288,6 +334,7 @@ void StorePairs(const CheckedList& checked, const ListOptions& options, WordTabl
     stored.LevelDE = listed.LevelDE;
     stored.LevelED = listed.LevelED;
     stored.Deleted = listed.Deleted;
+    stored_lines.push_back(listed.Line);
     if (!AddPairToBlock(table, stored, listed.Line, block)) {
       if (StoreBlock(table, block, dry_run, tally, missing_line)) {
         ReportTableFull(listed.Line, static_cast<int>(pairs.size() - i), list_name, reports, tally);
@@ -302,6 +349,8 @@ void StorePairs(const CheckedList& checked, const ListOptions& options, WordTabl
     tally.Stored = static_cast<int>(block.Lines.size());
     std::fwrite(shown.data(), 1, shown.size(), stdout);
   }
+  // Pairs are stored in order until the first that is not.
+  stored_lines.resize(std::min(stored_lines.size(), size_t(tally.Stored)));
   if (missing_line != 0) {
     tally.Failure = "writing line " + std::to_string(missing_line) + " failed: " + DescribeTableStatus(TableStatus);
   }
@@ -361,6 +410,7 @@ int ImportInto(const std::string& path, int list, const std::string& list_name,
   FoundLayout layout;
   CodePageJudgement judged;
   if (!CheckTableForImport(file.Descriptor, size, path, layout, judged)) return kExitFileError;
+  RemoveLeftoverFiles(path);  // what killed rewrites of the table left
   WordTable table;
   OpenTableOnFile(table, file.Release(), layout);
   table.WordCodePage = judged.Page;  // the words go in in the table's own code page
@@ -375,6 +425,8 @@ int ImportInto(const std::string& path, int list, const std::string& list_name,
   }
   ImportTally tally;
   ImportWordList(list, list_name, table, options, std::cerr, tally);
+  // What was stored reaches the disk before the exit says so.
+  const int16_t synced = tally.Stored > 0 ? SyncTable(table) : 0;
   CloseTable(table);  // brings the header's record count and date up to date
   if (!tally.ListRefusal.empty()) {
     ReportError("nothing imported: " + tally.ListRefusal);
@@ -385,6 +437,10 @@ int ImportInto(const std::string& path, int list, const std::string& list_name,
                         (options.DryRun ? " would be stored, " : " stored, ") + CountOf(tally.Rejected, "line") +
                         " not stored";
   if (tally.Duplicates > 0) summary += ", " + CountOf(tally.Duplicates, "pair") + " already in the table skipped";
+  if (tally.Reviews > 0) {
+    summary += ", " + CountOf(int(tally.Reviews), "review") + " of their history written to " +
+               PrintableUtf8(options.ReviewLog);
+  }
   // After the pairs a dry run shows, as a comment that import would skip.
   if (options.DryRun) summary = "# " + summary + "; --dry-run stored nothing";
   // What was stored is said also when standard output fails: a script
@@ -394,12 +450,17 @@ int ImportInto(const std::string& path, int list, const std::string& list_name,
   } else {
     std::printf("%s\n", summary.c_str());
   }
+  if (!tally.ReviewFailure.empty()) {
+    ReportError("the rest of the history was not written to " + options.ReviewLog + ": " + tally.ReviewFailure +
+                "; the pairs and their levels are stored");
+  }
   if (!tally.Failure.empty()) {
     ReportError(path + ": " + tally.Failure + "; the table keeps the " + CountOf(tally.Stored, "pair") +
                 " stored before");
     return kExitFileError;
   }
-  return tally.Rejected > 0 ? kExitIncomplete : kExitSuccess;
+  if (const int not_durable = ReportIfNotDurable(path, synced)) return not_durable;
+  return tally.Rejected > 0 || !tally.ReviewFailure.empty() ? kExitIncomplete : kExitSuccess;
 }
 
 // Why the open list `file` cannot serve, or empty when it can.
@@ -445,7 +506,13 @@ void ImportWordList(int list, const std::string& list_name, WordTable& table,
     return;
   }
   if (!tally.ListRefusal.empty()) return;
-  StorePairs(checked, options, table, list_name, reports, tally);
+  std::vector<int> stored_lines;
+  StorePairs(checked, options, table, list_name, reports, tally, stored_lines);
+  if (options.DryRun) return;  // nothing stored, no history written
+  const HistoryTally history =
+      WriteForeignHistory(checked.KindReviews, stored_lines, checked, {options.ReviewLog, options.ReviewTable, table.WordCodePage});
+  tally.Reviews = history.Written;
+  tally.ReviewFailure = history.Problem;
 }
 
 
@@ -472,6 +539,8 @@ std::string ReadListOptions(const ParsedArguments& parsed, ListOptions& options)
   options.Words.XSystem = HasOption(parsed, "x-system");
   options.Words.SpreadsheetGuards = HasOption(parsed, "spreadsheet");
   options.KeepDuplicates = HasOption(parsed, "keep-duplicates");
+  options.ReviewLog = HasOption(parsed, "reviews") ? OptionValue(parsed, "reviews") : kReviewLogFileName;
+  if (options.ReviewLog.empty()) return "--reviews names the review log";
   options.AsWritten = HasOption(parsed, "as-written");
   options.DryRun = HasOption(parsed, "dry-run");
   options.Operands = parsed.Operands;
@@ -484,7 +553,8 @@ std::string ReadListOptions(const ParsedArguments& parsed, ListOptions& options)
 int RunImport(const std::vector<std::string>& arguments) {
   const std::vector<KnownOption> known = {{"level", true},   {"separator", true}, {"encoding", true},
                                           {"columns", true}, {"x-system", false}, {"keep-duplicates", false},
-                                          {"spreadsheet", false}, {"as-written", false}, {"dry-run", false}};
+                                          {"spreadsheet", false}, {"as-written", false}, {"dry-run", false},
+                                          {"reviews", true}};
   const ParsedArguments parsed =
       ReadCommandLine(arguments, {"import", kImportHelp, known, 2, "give the table FILE and the word LIST"});
   if (parsed.Ended) return parsed.ExitCode;
@@ -493,6 +563,7 @@ int RunImport(const std::vector<std::string>& arguments) {
     return ReportUsageError("import", problem);
   }
   const std::string path = TableFileName(parsed.Operands[0]);
+  options.ReviewTable = path;
   const std::string& list_name = parsed.Operands[1];
   const bool from_input = list_name == "-";
   OwnedFile list_file(from_input ? -1 : FileOps.Open(list_name.c_str(), O_RDONLY | O_CLOEXEC));

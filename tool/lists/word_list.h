@@ -32,6 +32,8 @@ struct ListOptions {
   // The command as given, to name it again in a hint with another option:
   std::vector<std::string> Operands;                                // TABLE and LIST
   std::vector<std::pair<std::string, std::string>> GivenOptions;    // each option's name and value
+  std::string ReviewLog;                        // where another trainer's history goes (--reviews); empty: nowhere
+  std::string ReviewTable;                      // the table's name as the review log names it
 };
 
 // A pair of the list, ready to store; its words, in the table's form and
@@ -51,6 +53,17 @@ struct ListedPair {
 struct LineRefusal {
   int Line;             // its line number, from 1
   std::string Problem;  // the reason, for "<list>:<line>: <reason>; not stored"
+};
+
+// A review of another trainer's history, to be written to the review log
+// once its pair is stored.
+struct ForeignReview {
+  int Line;          // the line of the pair it reviewed, from 1
+  int Direction;     // 1 D->E (F12), 2 E->D (F21)
+  bool Right;        // the verdict
+  int64_t Time;      // when, in seconds since the epoch
+  int LevelBefore;   // the level before it, by the level rule from the first review on
+  int LevelAfter;    // the level after it
 };
 
 struct CheckedList {
@@ -81,6 +94,7 @@ struct CheckedList {
   std::string KindRefusal;              // why the file is refused whole (UTF-32, another program's file that
                                         // cannot be read); then Pairs stays empty
   std::vector<std::string> KindNotices; // what of another program's file was passed over, one notice each
+  std::vector<ForeignReview> KindReviews;         // the history another trainer's file keeps, by line
 };
 
 // The words of a pair of `list`.

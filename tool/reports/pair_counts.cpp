@@ -87,10 +87,9 @@ std::string_view WordIn(const WordTable& table, const std::vector<uint8_t>& wind
 // walk ends with that failure: what the words are then counts for nothing.
 PairWords EarlierWords(const WordTable& table, const WordFieldIndices& fields, int32_t k, SeenPairs& seen) {
   if (seen.EarlierRecord != k) {
-    ReadRecordBlock(table, k, 1, seen.Earlier);
+    const int16_t read = ReadRecordBlock(table, k, 1, seen.Earlier);
     const std::string_view bytes = BlockRecordBytes(seen.Earlier, k);
-    const int16_t status = TableStatus != 0 ? TableStatus : bytes.size() == table.RecordLength ? 0 : kShortRead;
-    TableStatus = 0;  // the walk goes on with its own record
+    const int16_t status = read != 0 ? read : bytes.size() == table.RecordLength ? 0 : kShortRead;
     if (status != 0) {
       seen.Unreadable = status;
       seen.EarlierRecord = 0;

@@ -132,7 +132,7 @@ bool WalkRecords(ReadOnlyTable& table, RecordFindings& found, std::vector<TableP
   const bool read = ForEachRecordInBlocks(handle, RecordsInFile(table.Layout), failed, [&](int32_t k, uint8_t flag) {
     JudgeLevels(handle, k, found);
     JudgeWords(handle, k, flag, found);
-  });
+  }) == 0;
   if (!read) problems.push_back({ProblemKind::kUnreadable, "record " + std::to_string(failed) + " cannot be read"});
   return read;
 }

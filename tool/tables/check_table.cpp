@@ -24,9 +24,10 @@ void Add(std::vector<TableProblem>& problems, ProblemKind kind, std::string text
 // Header length, field count and terminator; false when the descriptors
 // cannot be trusted at all.
 bool CheckHeader(const ReadOnlyTable& table, std::vector<TableProblem>& problems) {
-  if (table.Layout.Version != kDbase3Version && table.Layout.Version != kDbase3MemoVersion) {
+  if (!IsServedVersion(table.Layout.Version)) {
     Add(problems, ProblemKind::kDamaged,
-        "the version byte is " + HexByte(table.Layout.Version) + ", not dBASE III's 0x03");
+        "the version byte is " + HexByte(table.Layout.Version) + ", not dBASE III's 0x03 (nor 0x83 with a memo "
+        "file, nor Visual FoxPro's 0x30)");
   }
   if (table.Layout.HeaderLength < kHeaderSize + 1) {
     Add(problems, ProblemKind::kUnreadable,
@@ -264,14 +265,14 @@ std::string RepairHint(ReadOnlyTable& table) {
 }
 
 // The new files of rewrites left beside the table: each is table-sized, and
-// one whose process has ended is the remains of a rewrite that was killed.
+// one that no writer holds is the remains of a rewrite that was killed.
 void CheckLeftoverFiles(const std::string& path, std::vector<TableProblem>& problems) {
   for (const LeftoverFile& left : LeftoverFiles(path)) {
     const std::string shown = PrintableUtf8(left.Path);
     Add(problems, ProblemKind::kWarning,
-        left.ProcessEnded ? shown + " is left by a rewrite that was interrupted (its process has ended); the next "
-                                    "delete, pack or dedupe of the table removes it"
-                          : shown + " is the new table of a rewrite whose process still runs");
+        left.WriterEnded ? shown + " is left by a rewrite that was interrupted (nothing writes it any more); the "
+                                   "next delete, pack, dedupe or merge of the table removes it"
+                         : shown + " is the new table of a rewrite that still runs");
   }
 }
 

@@ -55,7 +55,8 @@ constexpr const char* kRepairHelp =
     "code page 437 (they are named; nothing is marked), or the trainer would\n"
     "refuse it whatever its count (no word table, a header beyond the limits or\n"
     "the file, more than 65,535 records): such a table is left as it is; also\n"
-    "when the old header bytes could not be printed, and then nothing is changed.\n";
+    "when the old header bytes could not be printed, and then nothing is changed;\n"
+    "4 when the repair was made but could not be brought to the disk.\n";
 
 std::string HexBytes(const uint8_t* bytes, size_t count) {
   std::string text;
@@ -116,8 +117,8 @@ int16_t FindStrangeFlags(int file, const FoundLayout& layout, int32_t count, std
 }
 
 // Writes `present` as the record count of the open, locked `file` when it
-// differs from `counted`, a blank over each strange flag, and brings it to
-// the disk: 0 or the failed step's status.
+// differs from the layout's, and a blank over each strange flag: 0 or the
+// failed write's status.
 int16_t WriteRepairs(int file, const FoundLayout& layout, int32_t present, const std::vector<StrangeFlag>& flags) {
   if (present != layout.RecordCount) {
     if (const int16_t status = WriteRecordCount(file, present); status != 0) return status;
@@ -126,7 +127,7 @@ int16_t WriteRepairs(int file, const FoundLayout& layout, int32_t present, const
     const off_t at = off_t(layout.HeaderLength) + off_t(strange.Record - 1) * off_t(layout.RecordLength);
     if (const int16_t status = WriteBytesAt(file, &kBlank, 1, at); status != 0) return status;
   }
-  return FileOps.Sync(file) == 0 ? 0 : StatusOfErrno();
+  return 0;
 }
 
 // Prints what the repair finds and the bytes it will change; false when
@@ -205,6 +206,8 @@ int RepairOpenTable(int file, uint64_t size, const std::string& path, bool mark)
     return kExitFileError;
   }
   ShowRepaired(shown_path, layout, present, flags);
+  const int16_t synced = FileOps.Sync(file) == 0 ? 0 : StatusOfErrno();
+  if (const int not_durable = ReportIfNotDurable(path, synced)) return not_durable;
   return mark ? MarkCodePage437(file, layout, present, path) : kExitSuccess;
 }
 

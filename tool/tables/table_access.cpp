@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "files/leftover_files.h"
 #include "pairs/word_pairs.h"
 #include "pairs/word_table_check.h"
 #include "table/read_only_table.h"
@@ -112,10 +113,10 @@ int WalkTableBlocksForLooking(const std::string& name, const char* subcommand, s
   WordTable handle;
   OpenReadingHandle(table, handle);
   int32_t failed = 0;
-  const bool read = ForEachRecordBlock(handle, table.Layout.RecordCount, failed, [&](const RecordBlock& block) { visit(handle, block); });
-  const int16_t status = TableStatus;
+  const int16_t status =
+      ForEachRecordBlock(handle, table.Layout.RecordCount, failed, [&](const RecordBlock& block) { visit(handle, block); });
   CloseReadOnlyTable(table);
-  if (!read) {
+  if (status != 0) {
     ReportError("cannot read " + path + ": " + ReadFailure(status));
     return kExitFileError;
   }
@@ -138,6 +139,9 @@ int OpenForChange(const std::string& name, const char* verb, WordTable& table, T
     if (table.TableFile >= 0) CloseTable(table);
     return kExitFileError;
   }
+  // Whatever the change turns out to be (pack and dedupe may find none),
+  // what killed rewrites of this table left goes now.
+  RemoveLeftoverFiles(image.Path);
   std::string failure = WhyNoWordTable(table, image.Path);
   if (failure.empty()) {
     if (const int16_t status = JudgeTableCodePage(table, image.Path, image.CodePage)) {
