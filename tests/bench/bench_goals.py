@@ -6,7 +6,9 @@ every processor and again pinned to one (taskset, both sides of each pair):
 - nelvas-table check and export against pgdbf (Debian's dBASE to SQL
   converter, which reads the whole file and writes every record) and
   against `cat TABLE`, the read alone;
-- import, stats, due and dedupe --dry-run against export of the same table;
+- import, stats, due and dedupe --dry-run against export of the same table,
+  import also with both pinned to one processor (os.sched_setaffinity, as
+  taskset does);
   dedupe against rewrite_floor, the least a safe rewrite does;
 - edit of one record on a table of 65,535 records against the same edit on
   one of 1,000, time and peak memory;
@@ -49,7 +51,7 @@ import termios
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from paired_runs import RUNS, Failed, Report, interleaved, run, seconds  # noqa: E402
+from paired_runs import RUNS, Failed, Report, interleaved, one_cpu, run, seconds  # noqa: E402
 from realistic_words import lists_installed, realistic_pairs, write_pair_list  # noqa: E402
 
 RECORDS = 65535
