@@ -74,7 +74,7 @@ void StorePair(const NewWordPair& pair) {
 // field list, so that TableStatus stays as the last storage call left it.
 int FieldWidth(const char* name) {
   for (int i = 0; i < TheTable.FieldCount; ++i) {
-    if (TheTable.Fields[i].Name == name) return TheTable.Fields[i].Length;
+    if (SameFieldName(TheTable.Fields[i].Name, name)) return TheTable.Fields[i].Length;
   }
   return 0;
 }
@@ -87,11 +87,12 @@ bool CutByField(const std::string& word, int width) {
   return end != std::string::npos && static_cast<int>(end) + 1 > width;
 }
 
-// The characters kept of `word` cut to `width` bytes, as the screen counts
-// them: the width itself in code page 437, where a byte is a character.
+// The characters kept of `word` cut to `width` bytes before a whole
+// letter, as the screen counts them: the bytes kept in code page 437, where
+// a byte is a character (the width, but one less before a "^c").
 int CharactersKept(const std::string& word, int width) {
   const size_t kept = WholeLettersWithin(TheTable.WordCodePage, word, static_cast<size_t>(width));
-  if (TheTable.WordCodePage == CodePage::kCodePage437) return width;
+  if (TheTable.WordCodePage == CodePage::kCodePage437) return static_cast<int>(kept);
   return static_cast<int>(StoredAsProgramForm(TheTable.WordCodePage, word.substr(0, kept)).size());
 }
 

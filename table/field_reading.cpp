@@ -9,12 +9,22 @@
 
 #include "table/table_internal.h"
 #include "table/word_table.h"
+#include "text/ascii_case.h"
+
+bool SameFieldName(std::string_view stored, std::string_view wanted) {
+  stored = stored.substr(0, kMaxFieldName);
+  wanted = wanted.substr(0, kMaxFieldName);
+  if (stored.size() != wanted.size()) return false;
+  for (size_t i = 0; i < stored.size(); ++i) {
+    if (LowerAscii(stored[i]) != LowerAscii(wanted[i])) return false;
+  }
+  return true;
+}
 
 int FindField(const WordTable& table, std::string_view name) {
-  const std::string_view wanted = name.substr(0, kMaxFieldName);
-  // Exact and case-sensitive; when two descriptors share a name, the first wins.
+  // When two descriptors share a name, the first wins.
   for (int i = 0; i < table.FieldCount && i < kMaxFields; ++i) {
-    if (table.Fields[i].Name == wanted) {
+    if (SameFieldName(table.Fields[i].Name, name)) {
       TableStatus = 0;
       return i;
     }

@@ -101,7 +101,8 @@ int16_t JudgeTableCodePage(WordTable& table, const std::string& path, CodePageJu
   places.RecordLength = table.RecordLength;
   places.Records = std::max(table.RecordCount, 0);
   for (int i = 0; i < table.FieldCount; ++i) {
-    if (table.Fields[i].FieldType == 'C') places.CharacterFields.push_back({table.Fields[i].Offset, table.Fields[i].Length});
+    const FieldDescriptor& field = table.Fields[i];
+    if (field.FieldType == 'C') places.CharacterFields.push_back({field.Offset, field.Length});
   }
   const int16_t status = Judge(places, driver, path, judged);
   table.WordCodePage = judged.Page;

@@ -178,8 +178,13 @@ void GoToRecord(WordTable& table, int32_t k);
 // Steps to the next record, or sets EndOfTable on the last one.
 void NextRecord(WordTable& table);
 
-// Index (from 0) of the first field called `name` (cut to 10 characters,
-// compared exactly and case-sensitively), or -1; sets TableStatus to 0 or -2.
+// Whether the descriptor's name `stored` names the field `wanted`: both cut
+// to 10 characters and compared without regard to the case of ASCII
+// letters, since dBASE field names are case-blind (ogr2ogr and R keep the
+// "f1" of a list's header line as it is).
+bool SameFieldName(std::string_view stored, std::string_view wanted);
+// Index (from 0) of the first field called `name` (SameFieldName), or -1;
+// sets TableStatus to 0 or -2.
 int FindField(const WordTable& table, std::string_view name);
 // The raw text of a field of the current record; empty when there is none.
 std::string GetText(const WordTable& table, const std::string& name);

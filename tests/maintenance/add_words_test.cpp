@@ -272,6 +272,26 @@ TEST_F(AddWordsTest, WordLongerThanItsFieldIsNamedOnTheLastRowBeforeTheQuestion)
   }
 }
 
+// A cut that would fall between the "^" and the letter of a "^c" comes
+// before the whole letter: never a lone "^" at the field's end.
+TEST_F(AddWordsTest, WordIsCutBeforeAWholeEsperantoLetter) {
+  const std::vector<FieldSpec> fields = {{"F1", 'C', 8, 0}, {"F2", 'C', 6, 0}, {"F12", 'N', 1, 0}, {"F21", 'N', 1, 0}};
+  StartConsoleScript();
+  const std::string path = ScratchDirectory() + "/mallarga.dbf";
+  WriteFileBytes(path, BuildTableBytes(fields, {}));
+  OpenTable(TheTable, path);
+  CountLevels();
+  TypeKeys("mia kar^cevo\rmein\r");
+  ExpectEndOfInput();  // at the question
+  AddWords();
+  EXPECT_EQ(ScreenLine(25), "ATENTU: la vorto (E) estos tran^cita al 7 signoj.");
+  StartConsoleScript();
+  TypeKeys("mia kar^cevo\rmein\rJ\r\rF");
+  AddWords();
+  CloseTable(TheTable);
+  EXPECT_EQ(ReadFileBytes(path).substr(4), BuildTableBytes(fields, {{"mia kar ", "mein  ", "1", "1"}}).substr(4));
+}
+
 // A pair the table holds already, both words as the record would keep
 // them, is named on row 25 before "Korekte ?", with the number of its first
 // record; the learner still decides. A pair that differs in a word, or in

@@ -32,6 +32,12 @@ def bounded_run():
     resource.setrlimit(resource.RLIMIT_CPU, (seconds, seconds))
 
 
+@pytest.fixture(autouse=True)
+def in_scratch_directory(tmp_path, monkeypatch):
+    """The tool runs where the test's files are: the review log it writes beside them."""
+    monkeypatch.chdir(tmp_path)
+
+
 @pytest.fixture
 def table(tmp_path):
     path = tmp_path / "vortoj.dbf"
@@ -269,9 +275,11 @@ def test_a_sheet_comes_in_as_its_csv_does(tmp_path, sheets, kind, name):
         table = tmp_path / f"{source}.dbf"
         assert run_tool("new", table)[0] == 0
         list_path = sheets / f"{name}.{source}"
-        code, out, err = run_tool("import", table, list_path)
+        # "sxipo" is stored as written, with the x-system's hint, from both.
+        code, out, err = run_tool("import", table, list_path, "--as-written")
         tables[source] = (code, records_of(table))
-        reports[source] = (out.replace(str(table), "T"), err.replace(str(list_path), "L"))
+        # The x-system hint names the whole command, the table among it.
+        reports[source] = (out.replace(str(table), "T"), err.replace(str(list_path), "L").replace(str(table), "T"))
     assert tables[kind] == tables["csv"]
     assert reports[kind] == reports["csv"]
     assert tables[kind][1], "the sheet gave no pairs"
@@ -614,3 +622,83 @@ def test_export_kvtml_refuses_the_options_of_lists(tmp_path):
     code, out, err = run_tool("export", table, "--kvtml", "--tsv")
     assert (code, out) == (2, "")
     assert "--kvtml writes a vocabulary" in err
+
+
+# --- The history of other trainers, brought into the review log -------------
+
+def review_lines(path):
+    """The review log's lines after its header, as lists of fields."""
+    lines = path.read_text(encoding="utf-8").splitlines()
+    assert lines[0].split("\t")[:3] == ["time", "table", "esperanto"]
+    return [line.split("\t") for line in lines[1:]]
+
+
+BERLIN = dict(os.environ, TZ="Europe/Berlin")
+
+
+def test_an_anki_history_becomes_review_lines_marked_imported(tmp_path, table):
+    notes = [(BASIC, ["hundo", "der Hund"]), (BASIC, ["kato", "die Katze"])]
+    reviews = [(0, 0, 3), (1, 1, 1), (0, 1, 4), (0, 0, 1), (1, 0, 0)]
+    path = tmp_path / "vortoj.apkg"
+    path.write_bytes(apkg_bytes(collection_bytes(tmp_path, notes, reviews)))
+    code, out, err = run_tool("import", table, path, env=BERLIN)
+    assert (code, err) == (0, ""), err
+    assert out == f"{table}: 2 pairs stored, 0 lines not stored, 4 reviews of their history written to " \
+                  "nelvas-reviews.tsv\n"
+    # START_MS is 2023-11-14T22:13:20 UTC; each review a day after the one before.
+    assert review_lines(tmp_path / "nelvas-reviews.tsv") == [
+        ["2023-11-15T23:13:20+01:00", str(table), "hundo", "der Hund", "E->D", "right", "import", "1", "2"],
+        ["2023-11-16T23:13:20+01:00", str(table), "kato", "die Katze", "D->E", "wrong", "import", "1", "1"],
+        ["2023-11-17T23:13:20+01:00", str(table), "hundo", "der Hund", "D->E", "right", "import", "1", "2"],
+        ["2023-11-18T23:13:20+01:00", str(table), "hundo", "der Hund", "E->D", "wrong", "import", "2", "1"],
+    ]
+    assert records_of(table) == [(b"hundo", b"der Hund", b"2", b"1"), (b"kato", b"die Katze", b"1", b"1")]
+
+
+def test_a_vocabularys_grades_become_review_lines_at_their_dates(tmp_path, table):
+    entries = [[("hundo", grade(4, date="2024-07-01T08:30:00")), ("Hund", grade(1, date="2024-01-02T09:00:00"))],
+               [("kato", grade(3, count=0)), ("Katze", "")]]
+    path = tmp_path / "vortoj.kvtml"
+    path.write_bytes(kvtml_bytes([("Esperanto", "eo"), ("German", "de")], entries))
+    code, out, err = run_tool("import", table, path, "--reviews", tmp_path / "log.tsv", env=BERLIN)
+    assert (code, err) == (0, ""), err
+    assert "2 reviews of their history written to " in out
+    assert review_lines(tmp_path / "log.tsv") == [
+        ["2024-01-02T09:00:00+01:00", str(table), "hundo", "Hund", "E->D", "wrong", "import", "1", "1"],
+        ["2024-07-01T08:30:00+02:00", str(table), "hundo", "Hund", "D->E", "right", "import", "3", "4"],
+    ]
+    assert not (tmp_path / "nelvas-reviews.tsv").exists()
+
+
+def test_the_history_of_a_pair_the_table_holds_already_is_left_out(tmp_path, table):
+    assert run_tool("import", table, "-", stdin=b"hundo,der Hund,5,5\n")[0] == 0
+    notes = [(BASIC, ["hundo", "der Hund"]), (BASIC, ["kato", "die Katze"])]
+    path = tmp_path / "vortoj.apkg"
+    path.write_bytes(apkg_bytes(collection_bytes(tmp_path, notes, [(0, 0, 3), (1, 0, 3)])))
+    code, out, _ = run_tool("import", table, path)
+    assert code == 0
+    assert "1 pair already in the table skipped, 1 review of their history" in out
+    assert [line[2] for line in review_lines(tmp_path / "nelvas-reviews.tsv")] == ["kato"]
+
+
+def test_a_review_log_that_cannot_be_written_loses_no_pair(tmp_path, table):
+    (tmp_path / "nelvas-reviews.tsv").mkdir()
+    path = tmp_path / "vortoj.apkg"
+    path.write_bytes(apkg_bytes(collection_bytes(tmp_path, [(BASIC, ["hundo", "Hund"])], [(0, 0, 3)])))
+    code, out, err = run_tool("import", table, path)
+    assert code == 1
+    assert "1 pair stored" in out
+    assert "the rest of the history was not written to nelvas-reviews.tsv: " in err
+    assert "the pairs and their levels are stored" in err
+    assert records_of(table) == [(b"hundo", b"Hund", b"1", b"2")]
+
+
+def test_a_dry_run_of_a_package_writes_neither_pairs_nor_history(tmp_path, table):
+    path = tmp_path / "vortoj.apkg"
+    path.write_bytes(apkg_bytes(collection_bytes(tmp_path, [(BASIC, ["hundo", "Hund"])], [(0, 0, 3)])))
+    before = file_state(table)
+    code, out, err = run_tool("import", table, path, "--dry-run")
+    assert code == 0, err
+    assert out.splitlines()[1] == "hundo,Hund,1,2"
+    assert file_state(table) == before
+    assert not (tmp_path / "nelvas-reviews.tsv").exists()

@@ -59,12 +59,37 @@ struct NoteLine {
   int Levels[3] = {0, 0, 0};   // the level of direction 1 (F12) and 2 (F21)
 };
 
-// The direction a card asks: its note's first card asks for the side whose
-// field comes second, so that showing Esperanto asks German (E->D).
+// The direction a card asks: its note's first card shows the side whose
+// field comes first and asks for the other, so that a card showing the
+// Esperanto word asks E->D.
 int DirectionOfCard(const NoteLine& note, int ord) {
-  const bool asks_esperanto_side = (ord == 0) == note.EsperantoFirst;
-  return asks_esperanto_side ? kDirectionEsperantoToGerman : kDirectionGermanToEsperanto;
+  const bool shows_esperanto = (ord == 0) == note.EsperantoFirst;
+  return shows_esperanto ? kDirectionEsperantoToGerman : kDirectionGermanToEsperanto;
 }
+
+// What a card asks, found by the card's id: a flat table probed in line,
+// as a million reviews look up their cards in no order, and a node per
+// card would make each look-up a wait for memory.
+struct CardAsks {
+  int64_t Card = 0;     // the card's id; 0 for an empty slot (Anki's ids are times, never 0)
+  uint32_t Note = 0;    // the place of its note
+  int Direction = 0;    // the direction it asks
+};
+
+struct CardTable {
+  std::vector<CardAsks> Slots;  // a power of two of them, at most half full
+
+  size_t SlotOf(int64_t card) const {
+    const size_t mask = Slots.size() - 1;
+    size_t slot = size_t(uint64_t(card) * 0x9E3779B97F4A7C15u >> 20) & mask;
+    while (Slots[slot].Card != 0 && Slots[slot].Card != card) slot = (slot + 1) & mask;
+    return slot;
+  }
+  const CardAsks* Find(int64_t card) const {
+    const CardAsks& found = Slots[SlotOf(card)];
+    return found.Card == card && card != 0 ? &found : nullptr;
+  }
+};
 
 // Applies the level rule to each review of the collection, in its order,
 // and keeps each review for the review log.
@@ -72,28 +97,28 @@ void ApplyHistory(const AnkiCollection& collection, std::vector<NoteLine>& lines
   std::unordered_map<int64_t, size_t> note_places;
   note_places.reserve(collection.Notes.size());
   for (size_t k = 0; k < collection.Notes.size(); ++k) note_places.emplace(collection.Notes[k].Id, k);
-  struct CardAsks {
-    size_t Note;    // the place of its note
-    int Direction;  // the direction it asks
-  };
-  std::unordered_map<int64_t, CardAsks> cards;
-  cards.reserve(collection.Cards.size());
+  CardTable cards;
+  size_t slots = 16;
+  while (slots < 2 * collection.Cards.size()) slots *= 2;
+  cards.Slots.resize(slots);
   for (const AnkiCard& card : collection.Cards) {
     const auto note = note_places.find(card.Note);
-    if (note == note_places.end() || !lines[note->second].Kept || card.Ord < 0 || card.Ord > 1) continue;
-    cards.emplace(card.Id, CardAsks{note->second, DirectionOfCard(lines[note->second], card.Ord)});
+    if (note == note_places.end() || !lines[note->second].Kept || card.Ord < 0 || card.Ord > 1 || card.Id == 0) {
+      continue;
+    }
+    CardAsks& slot = cards.Slots[cards.SlotOf(card.Id)];
+    if (slot.Card == 0) slot = {card.Id, uint32_t(note->second), DirectionOfCard(lines[note->second], card.Ord)};
   }
   rows.Reviews.reserve(collection.Reviews.size());
   for (const AnkiReview& review : collection.Reviews) {
     if (review.Ease < 1 || review.Ease > 4) continue;
-    const auto card = cards.find(review.Card);
-    if (card == cards.end()) continue;
-    int& level = lines[card->second.Note].Levels[card->second.Direction];
+    const CardAsks* card = cards.Find(review.Card);
+    if (card == nullptr) continue;
+    int& level = lines[card->Note].Levels[card->Direction];
     const bool right = review.Ease >= 2;
     const int before = level;
     level = LevelAfterVerdict(level, right);
-    rows.Reviews.push_back({int(card->second.Note) + 1, card->second.Direction, right, review.Time / 1000, before,
-                            level});
+    rows.Reviews.push_back({int(card->Note) + 1, card->Direction, right, review.Time / 1000, before, level});
   }
 }
 

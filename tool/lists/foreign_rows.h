@@ -4,23 +4,11 @@
 #ifndef NELVAS_TOOL_LISTS_FOREIGN_ROWS_H_
 #define NELVAS_TOOL_LISTS_FOREIGN_ROWS_H_
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "tool/lists/word_list.h"
-
-// A review of another trainer's history, to be written to the review log
-// once its pair is stored.
-struct ForeignReview {
-  int Line;          // the line of the pair it reviewed, from 1
-  int Direction;     // 1 D->E (F12), 2 E->D (F21)
-  bool Right;        // the verdict
-  int64_t Time;      // when, in seconds since the epoch
-  int LevelBefore;   // the level before it, by the level rule from the first review on
-  int LevelAfter;    // the level after it
-};
 
 struct ForeignRows {
   std::string Text;                  // the lines, cells separated by tabs, quoted where needed

@@ -82,8 +82,12 @@ int WriteSvg(const ParsedArguments& parsed, const std::string& table_path, const
 int ReadWeeklyShares(const ParsedArguments& parsed, const std::string& table_path, std::string& text) {
   WeeklyAnswers weeks;
   std::string log;
-  const auto count = [&weeks](const ReviewFields& review) { CountAnswer(review, weeks); };
-  if (const int refused = ReadReviews(parsed, table_path, count, log)) return refused;
+  const auto count = [&weeks](const ReviewWindow& window) {
+    for (const auto& list : window.Lists) {
+      for (const ScannedReview& review : list) CountAnswer(review, weeks);
+    }
+  };
+  if (const int refused = ReadReviews(parsed, table_path, nullptr, count, log)) return refused;
   text = log.empty() ? "" : "\n" + DescribeWeeklyShares(weeks, log);
   return 0;
 }
