@@ -126,13 +126,25 @@ bool TakeNewTable(WordTable& table, std::string& why) {
   }
 }
 
-// Goes on in `table`, just taken, as the run's table from `path`.
+// The ancestor's pairs, read from its records when first needed.
+const std::vector<PairState>& AncestorPairs() {
+  if (Watched.AncestorRead && !Watched.AncestorPaired) ReadMergePairs(Watched.Ancestor);
+  Watched.AncestorPaired = true;
+  return Watched.Ancestor.Pairs;
+}
+
+// Goes on in `table`, just taken, as the run's table from `path`: kept as
+// the ancestor of a later replacement, its levels counted from that.
 void GoOnIn(WordTable& table, const std::string& path) {
   CloseUnwritten(TheTable);
   TheTable = std::move(table);
   RunFile.Path = path;
   NoteRunFile();
-  CountLevels();
+  if (Watched.AncestorRead) {
+    CountLevelsOf(AncestorPairs());
+  } else {
+    CountLevels();
+  }
 }
 
 // The whole file of a table held in memory, dated today.
@@ -164,7 +176,7 @@ void GoOnBeside(const UnwrittenChange* change, const std::string& why) {
   std::string written, failure;
   WordTable taken;
   if (!WriteTableBeside(RunFile.Path, status.st_mode & 07777, bytes.Pieces, written, failure) ||
-      !OpenRunTable(taken, written, failure)) {
+      !OpenRunTableOfPage(taken, written, TheTable.WordCodePage, failure)) {
     LatestReplacement.Reason = why + "; " + failure;
     Watched.Watching = false;
     return;
@@ -187,13 +199,6 @@ std::vector<std::string> ConflictWordsOf(const MergeOutcome& outcome, const Merg
   return words;
 }
 
-// The ancestor's pairs, read from its records when first needed.
-const std::vector<PairState>& AncestorPairs() {
-  if (Watched.AncestorRead && !Watched.AncestorPaired) ReadMergePairs(Watched.Ancestor);
-  Watched.AncestorPaired = true;
-  return Watched.Ancestor.Pairs;
-}
-
 // Merges the run's table `ours` into the new table `theirs`, open and
 // locked as `their_table`, writes the merged table over the name and goes
 // on in it. False, with `why`, when the merged table could not be written
@@ -209,7 +214,8 @@ bool CarryInto(MergeTable& ours, MergeTable& theirs, WordTable& their_table, std
                         ReplaceOutcome::kNotReplaced;
   CloseUnwritten(their_table);
   WordTable taken;
-  if (!replaced || !OpenRunTable(taken, RunFile.Path, why)) return false;
+  // The merged table holds its words in our code page, as ours did.
+  if (!replaced || !OpenRunTableOfPage(taken, RunFile.Path, TheTable.WordCodePage, why)) return false;
   GoOnIn(taken, RunFile.Path);
   LatestReplacement = {ReplacementOutcome::kCarriedIn, std::move(conflicts), "", ""};
   return true;
