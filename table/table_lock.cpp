@@ -1,5 +1,6 @@
 #include "table/table_lock.h"
 
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 
@@ -33,6 +34,14 @@ int16_t LockTableFile(int file) {
   const off_t size = FileOps.Stat(file, &status) == 0 ? status.st_size : 0;
   Watched = {file, size, 0};
   return 0;
+}
+
+bool TableFileIsLocked(const char* path) {
+  const int file = FileOps.Open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (file < 0) return false;
+  const bool locked = FileOps.Lock(file, LOCK_EX | LOCK_NB) < 0 && errno == EWOULDBLOCK;
+  FileOps.Close(file);  // drops the lock if it was taken
+  return locked;
 }
 
 void ReleaseTableFile(int file) {

@@ -26,6 +26,11 @@
 // kTableInUse when another open file holds the lock. On a file system that
 // has no such locks the table is used unlocked rather than refused.
 int16_t LockTableFile(int file);
+// Whether another open file holds the lock of the table file `path` (a
+// trainer drills it, or the table tool changes it): the file is opened for
+// reading and the lock tried and dropped at once. False when nothing is
+// there, or the file system has no such locks.
+bool TableFileIsLocked(const char* path);
 // Stops watching `file`, before it is closed (the close ends the lock).
 void ReleaseTableFile(int file);
 // Before a write to `file`: 0 while it is the file opened, at least as long

@@ -193,3 +193,43 @@ def test_table_removed_for_good_is_written_beside_and_named_at_the_end(tmp_path)
     assert_journal_agrees(laptop, "vortoj-2.dbf", expected)
     assert_review_agrees(laptop, expected)
     assert 'written beside it as "vortoj-2.dbf"' in told
+
+
+def test_pull_that_runs_the_merge_driver_beside_a_running_trainer_is_a_conflict(tmp_path):
+    laptop, desktop = start_machines(tmp_path)
+    laptop.tool("edit", TABLE, record_of(laptop, "hundo"), "--level-de", "4")
+    laptop.git("commit", "-q", "-a", "-m", "Worked on the laptop")
+    desktop_pushes(desktop, ("edit", TABLE, record_of(desktop, "kato"), "--level-de", "5"))
+    with PtyTerminal([NELVAS, TABLE], cwd=laptop.path) as term:
+        drill_asks_level_one(term)
+        before = (laptop.path / TABLE).read_bytes()
+        inode = (laptop.path / TABLE).stat().st_ino
+        code, output = laptop.git("pull", check=False)
+        assert code != 0 and f"CONFLICT" in output and "Automatic merge failed" in output, output
+        assert "cannot merge into vortoj.dbf: it is open in a trainer" in output, output
+        assert (laptop.path / TABLE).read_bytes() == before, "ours untouched"
+        assert (laptop.path / TABLE).stat().st_ino == inode, "the trainer's file is still the table"
+        term.send("ĉevalo\r".encode())  # the session goes on in the table git left alone
+        term.wait_for(lambda t: t.line(1) == "Demandu" and t.line(15).startswith("1) Normala"))
+        assert term.line(25) == ""
+        term.send(b"4")
+        term.wait_for(in_main_menu)
+        term.send(b"8")
+        assert term.wait_exit() == 0
+    expected = [stored("hundo", "der Hund", 4, 0), stored("kato", "die Katze", 2, 2),
+                stored("ĉevalo", "das Pferd", 2, 1), stored("birdo", "der Vogel", 3, 3)]
+    assert pairs_of(laptop.path / TABLE) == expected
+    assert_journal_agrees(laptop, TABLE, expected)
+    assert_review_agrees(laptop, expected)
+    # Once the trainer has ended, the merge by hand that the README gives
+    # joins the session and the desktop's work.
+    code, status = laptop.git("status", "--porcelain")
+    assert f"UU {TABLE}" in status, status
+    for stage, name in ((1, "base.dbf"), (3, "theirs.dbf")):
+        (tmp_path / name).write_bytes(subprocess.run(["git", "show", f":{stage}:{TABLE}"], cwd=laptop.path,
+                                                     env=laptop.env, capture_output=True, check=True).stdout)
+    laptop.tool("merge", "--path", TABLE, str(tmp_path / "base.dbf"), TABLE, str(tmp_path / "theirs.dbf"))
+    laptop.git("add", TABLE)
+    laptop.git("commit", "-q", "-m", "Merged")
+    expected[1] = stored("kato", "die Katze", 5, 2)
+    assert pairs_of(laptop.path / TABLE) == expected

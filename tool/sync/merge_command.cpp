@@ -6,6 +6,7 @@
 
 #include "seam/clock.h"
 #include "seam/file_ops.h"
+#include "table/table_lock.h"
 #include "tool/command_line.h"
 #include "tool/tables/table_writer.h"
 #include "tool/sync/conflict_report.h"
@@ -16,10 +17,10 @@
 namespace {
 
 constexpr const char* kMergeHelp =
-    "Usage: nelvas-table merge BASE OURS THEIRS\n"
+    "Usage: nelvas-table merge [--path TABLE] BASE OURS THEIRS\n"
     "Joins the word tables OURS and THEIRS, changed apart since their common\n"
     "ancestor BASE, and writes the merged table into OURS: git's merge driver for\n"
-    "tables (git config merge.nelvas.driver \"nelvas-table merge %O %A %B\").\n"
+    "tables (git config merge.nelvas.driver \"nelvas-table merge --path %P %O %A %B\").\n"
     "Pairs are known by their words, not by record numbers. A level changed on\n"
     "one side takes that side's level, changed on both sides the lower one. Pairs\n"
     "added on either side are kept, ours first, the same pair added on both once.\n"
@@ -30,6 +31,10 @@ constexpr const char* kMergeHelp =
     "OURS keeps our side of each, and standard error names its record and words.\n"
     "An empty BASE is a table without pairs. BASE and THEIRS are only read; OURS\n"
     "is written anew as delete does, and refused while a trainer has it open.\n"
+    "git merges copies of the table, which no trainer holds: with --path, the\n"
+    "table in the work tree that git will replace (%P), the merge is refused\n"
+    "while a trainer has that table open, so that git reports a conflict and\n"
+    "the running trainer keeps its table.\n"
     "Exit codes: 0 merged, 1 merged with conflicts, 3 a table that cannot be\n"
     "merged (OURS is left as it was), 4 merged, but OURS may not have reached\n"
     "the disk.\n";
@@ -91,12 +96,24 @@ int ReadMergeTables(const ParsedArguments& parsed, MergeTable& base, MergeTable&
   return 0;
 }
 
+// A trainer running on the work tree's table (--path) would write its
+// session into a file that git is about to replace: the merge is refused,
+// and git keeps the work tree as it is and reports a conflict.
+int RefuseTableInUse(const ParsedArguments& parsed) {
+  if (!HasOption(parsed, "path")) return 0;
+  const std::string path = OptionValue(parsed, "path");
+  if (!TableFileIsLocked(path.c_str())) return 0;
+  ReportError("cannot merge into " + path + ": it is open in a trainer or another nelvas-table; try again once that has ended");
+  return kExitFileError;
+}
+
 }  // namespace
 
 int RunMerge(const std::vector<std::string>& arguments) {
   const ParsedArguments parsed =
-      ReadCommandLine(arguments, {"merge", kMergeHelp, {}, 3, "give BASE, OURS and THEIRS"});
+      ReadCommandLine(arguments, {"merge", kMergeHelp, {{"path", true}}, 3, "give BASE, OURS and THEIRS"});
   if (parsed.Ended) return parsed.ExitCode;
+  if (const int refused = RefuseTableInUse(parsed)) return refused;
   MergeTable base, theirs, ours;
   WordTable table{};
   std::string path;
