@@ -48,6 +48,7 @@ build: deps $(BUILD)/CMakeCache.txt
 	    >>$(BUILD)/configure.log 2>&1
 	@[ -f $(BUILD)/tests/CTestTestfile.cmake ] || \
 	  { echo "the tests are not configured: see $(BUILD)/configure.log" >&2; exit 1; }
+	@sh tests/install_npm_tools.sh $(BUILD)
 	cmake --build $(BUILD) -j $(JOBS)
 
 # A build configured before the target `programs` existed is configured again.
@@ -87,6 +88,7 @@ $(SANITIZE_BUILD)/CMakeCache.txt:
 	  { cat $(SANITIZE_BUILD)/configure.log; rm -f $(SANITIZE_BUILD)/CMakeCache.txt; exit 1; }
 
 sanitize: deps $(SANITIZE_BUILD)/CMakeCache.txt
+	@sh tests/install_npm_tools.sh $(SANITIZE_BUILD)
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	@rm -rf $(SANITIZER_LOGS) && mkdir -p $(SANITIZER_LOGS)
 	@$(SANITIZER_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure --no-tests=error -j $(JOBS); status=$$?; \

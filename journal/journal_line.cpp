@@ -197,6 +197,36 @@ bool JournalDay(std::string_view stamp, int64_t& day) {
   return true;
 }
 
+bool JournalInstant(std::string_view stamp, int64_t& seconds) {
+  // YYYY-MM-DDTHH:MM:SS then +HH:MM or -HH:MM (Z for UTC as well).
+  int64_t day = 0;
+  if (!JournalDay(stamp, day) || stamp.size() < 20 || stamp[10] != 'T' || stamp[13] != ':' || stamp[16] != ':') {
+    return false;
+  }
+  const auto two_digits = [stamp](size_t at, int& value) {
+    if (!IsDigits(stamp.substr(at, 2))) return false;
+    value = (stamp[at] - '0') * 10 + (stamp[at + 1] - '0');
+    return true;
+  };
+  int hour = 0, minute = 0, second = 0, offset_hours = 0, offset_minutes = 0;
+  if (!two_digits(11, hour) || !two_digits(14, minute) || !two_digits(17, second) || hour > 23 || minute > 59 ||
+      second > 60) {
+    return false;
+  }
+  const std::string_view zone = stamp.substr(19);
+  int sign = 0;
+  if (zone == "Z") {
+    sign = 1;
+  } else if (zone.size() == 6 && (zone[0] == '+' || zone[0] == '-') && zone[3] == ':' && two_digits(20, offset_hours) &&
+             two_digits(23, offset_minutes) && offset_minutes < 60) {
+    sign = zone[0] == '+' ? 1 : -1;
+  } else {
+    return false;
+  }
+  seconds = day * 86400 + hour * 3600 + minute * 60 + second - sign * (offset_hours * 3600 + offset_minutes * 60);
+  return true;
+}
+
 // The civil-calendar conversions of Howard Hinnant's "date" algorithms.
 int64_t DaysOfDate(int year, int month, int day) {
   const int64_t y = year - (month <= 2 ? 1 : 0);

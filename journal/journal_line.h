@@ -61,6 +61,12 @@ std::string FormatJournalTime(int64_t seconds);
 // The calendar date that a time stamp names, as days since 1970-01-01;
 // false when the stamp does not begin with a valid "YYYY-MM-DD".
 bool JournalDay(std::string_view stamp, int64_t& day);
+// The moment a time stamp names, as seconds since the epoch (UTC), its
+// offset from UTC taken off: "2024-05-01T18:02:11+02:00" is 16:02:11 UTC.
+// Runs from machines in other time zones, or lines that a merge of two
+// journals put out of order, compare by it. False when the stamp is not
+// of that form.
+bool JournalInstant(std::string_view stamp, int64_t& seconds);
 // Days since 1970-01-01 of a date, and back ("YYYY-MM-DD").
 int64_t DaysOfDate(int year, int month, int day);
 std::string DateOfDays(int64_t days);

@@ -8,11 +8,10 @@
 
 #include "journal/journal_file.h"
 #include "journal/log_append.h"
+#include "journal/log_lines.h"
 #include "seam/file_ops.h"
 
 namespace {
-
-constexpr size_t kChunkBytes = 256 * 1024;
 
 // Closes the descriptor it holds when it goes.
 struct LogFile {
@@ -22,53 +21,7 @@ struct LogFile {
   }
 };
 
-// Reads the log a chunk at a time, never beyond kLongestReviewLog also when
-// it grows meanwhile, and calls line(number, text, too_long) for each line
-// once it is whole; a line within one chunk is not copied.
-template <typename Line>
-bool ReadLogLines(int file, std::string& why_not, Line&& line) {
-  std::string chunk(kChunkBytes, '\0');
-  std::string partial;    // the line begun in the chunks before
-  bool too_long = false;  // that line is too long: its bytes go
-  long number = 0;
-  off_t read = 0;
-  for (;;) {
-    const ssize_t got = FileOps.ReadAt(file, chunk.data(), chunk.size(), read);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      why_not = std::strerror(errno);
-      return false;
-    }
-    if (got == 0) break;
-    read += got;
-    if (uint64_t(read) > kLongestReviewLog) {
-      why_not = "it is larger than 1 GiB, more than any trainer writes";
-      return false;
-    }
-    std::string_view bytes(chunk.data(), size_t(got));
-    for (size_t end = bytes.find('\n'); end != std::string_view::npos; end = bytes.find('\n')) {
-      const std::string_view piece = bytes.substr(0, end);
-      bytes.remove_prefix(end + 1);
-      if (partial.empty() && !too_long) {
-        if (!line(++number, piece, false)) return false;
-        continue;
-      }
-      too_long = too_long || partial.size() + piece.size() > kLongestReviewLine;
-      if (!too_long) partial += piece;
-      if (!line(++number, too_long ? std::string_view() : std::string_view(partial), too_long)) return false;
-      partial.clear();
-      too_long = false;
-    }
-    too_long = too_long || partial.size() + bytes.size() > kLongestReviewLine;
-    if (too_long) {
-      partial.clear();
-    } else {
-      partial += bytes;
-    }
-  }
-  if (!partial.empty() || too_long) return line(++number, partial, too_long);  // a last line without its end
-  return true;
-}
+constexpr LogLimits kReviewLogLimits{kLongestReviewLog, kLongestReviewLine, "1 GiB"};
 
 void CountDamaged(ReviewLogReading& reading, long number) {
   if (reading.DamagedLines++ == 0) reading.FirstDamagedLine = number;
@@ -99,7 +52,7 @@ bool ForEachReview(const std::string& path, const std::function<void(const Revie
   }
   ReviewFields fields;
   long empty_line = 0;  // an empty line counts only when another follows it
-  return ReadLogLines(file.Descriptor, why_not, [&](long number, std::string_view text, bool too_long) {
+  return ReadLogLines(file.Descriptor, kReviewLogLimits, why_not, [&](long number, std::string_view text, bool too_long) {
     if (number == 1) {
       if (too_long || !IsReviewHeader(text)) {
         why_not = "its first line is not the review log's header, so it is no review log";
@@ -123,7 +76,9 @@ bool ForEachReview(const std::string& path, const std::function<void(const Revie
 
 std::string DamagedLinesNotice(const std::string& path, const ReviewLogReading& reading) {
   if (reading.DamagedLines == 0) return "";
-  const std::string lines = reading.DamagedLines == 1 ? "1 line is" : std::to_string(reading.DamagedLines) + " lines are";
-  return path + ": " + lines + " no review lines and " + (reading.DamagedLines == 1 ? "was" : "were") +
-         " skipped (the first is line " + std::to_string(reading.FirstDamagedLine) + ")";
+  if (reading.DamagedLines == 1) {
+    return path + ": line " + std::to_string(reading.FirstDamagedLine) + " is no review line; skipped";
+  }
+  return path + ": " + std::to_string(reading.DamagedLines) + " lines are no review lines and were skipped (the first is line " +
+         std::to_string(reading.FirstDamagedLine) + ")";
 }

@@ -217,11 +217,19 @@ int32_t AppendRecordBlock(WordTable& table, const uint8_t* records, int32_t coun
     NoteWriteResult(grown);
     return 0;
   }
-  // The first byte of the block lands on the end-of-file marker of the
-  // records counted now. It is written last, after the count: until then the
-  // marker stands where the counted records end, so a run killed at any
-  // moment leaves a table whose count agrees with the records before its
-  // marker, and the bytes behind that marker are no records.
+  // The write order, chosen so that a run killed between any two writes
+  // leaves a table that every reader reads alike (dbfread stops at a
+  // deletion flag 0x1A, python3-dbf refuses it):
+  //   1. the records but for their first byte, with the new marker behind
+  //      them: the old marker still stands where the counted records end,
+  //      so the table is the old one, the bytes behind the marker no records;
+  //   2. the first record's deletion flag over the old marker: the table
+  //      still counts the old records, now followed by whole records that
+  //      no header counts; every reader reads the old records, and check
+  //      names the uncounted ones, which repair counts;
+  //   3. the count: the new table.
+  // Counting before the flag instead would leave a counted record whose
+  // flag is the end-of-file marker, which readers read differently.
   const size_t length = table.RecordLength;
   std::vector<uint8_t> bytes(records + 1, records + size_t(count) * length);
   bytes.push_back(kEndOfFileMarker);
@@ -231,21 +239,24 @@ int32_t AppendRecordBlock(WordTable& table, const uint8_t* records, int32_t coun
   int16_t status = WriteSomeBytesAt(table.TableFile, bytes.data(), bytes.size(), start + 1, written);
   table.Modified = true;
   // A write cut short keeps the whole records before the cut; their marker
-  // goes behind them before they are counted. The status stays that of
-  // the first failure, which tells why the rest is missing.
+  // goes behind them before they are flagged and counted. The status stays
+  // that of the first failure, which tells why the rest is missing.
   int32_t whole = count;
   if (status != 0) {
     whole = length == 0 || written == 0 ? 0 : static_cast<int32_t>(std::min<size_t>((written + 1) / length, size_t(count)));
     if (whole > 0) WriteBytesAt(table.TableFile, &kEndOfFileMarker, 1, start + static_cast<off_t>(size_t(whole) * length));
   }
   if (whole > 0) {
-    const int16_t count_status = CountAppendedRecords(table, whole);
-    if (count_status == 0) {
-      const int16_t flag_status = WriteBytesAt(table.TableFile, records, 1, start);
-      if (flag_status != 0) TakeBackAppended(table, before);
+    const int16_t flag_status = WriteBytesAt(table.TableFile, records, 1, start);
+    if (flag_status != 0) {
+      WriteBytesAt(table.TableFile, &kEndOfFileMarker, 1, start);  // the old end back, if the flag landed in part
+      whole = 0;
       if (status == 0) status = flag_status;
-      if (flag_status != 0) whole = 0;
-    } else {
+    }
+  }
+  if (whole > 0) {
+    const int16_t count_status = CountAppendedRecords(table, whole);
+    if (count_status != 0) {
       whole = 0;
       if (status == 0) status = count_status;
     }

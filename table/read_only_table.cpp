@@ -142,5 +142,6 @@ void OpenReadingHandle(const ReadOnlyTable& table, WordTable& handle) {
   handle.TableFile = table.File.Descriptor;
   handle.CurrentRecord = 0;
   handle.Modified = false;
+  handle.WordCodePage = table.WordCodePage;
 }
 

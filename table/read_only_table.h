@@ -71,6 +71,10 @@ struct ReadOnlyTable {
   OwnedFile File;        // open for reading while the table is open
   FoundLayout Layout;    // its header and descriptors as found
   int16_t Error = 0;     // the TableStatus of the failed step, 0 when all went well
+  // The code page of its words once a caller judged it (JudgeCodePageOfFile
+  // in table/table_code_page.h), for the handles opened on it; the opening
+  // itself judges nothing and leaves code page 437.
+  CodePage WordCodePage = CodePage::kCodePage437;
 };
 
 // Opens `name` (".dbf" added as TableFileName adds it) for reading and

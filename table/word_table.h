@@ -51,6 +51,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "text/code_pages.h"
@@ -136,9 +137,13 @@ extern constinit thread_local const char* TableRefusal;
 // learner that a change did not reach the disk.
 extern constinit thread_local int16_t WriteFailure;
 
-// The file that OpenTable opens for `name`: ".dbf" appended when the name
-// holds no "." at all (a point in a directory part counts).
+// The file that OpenTable opens for `name`: ".dbf" appended when the last
+// component of the path holds no "." (a point in a directory part, as in
+// "./vortoj" or "x.y/vortoj", does not count).
 std::string TableFileName(const std::string& name);
+// The last component of the path `name`: what follows its last "/", the
+// whole name when it holds none.
+std::string_view LastPathComponent(std::string_view name);
 // Opens the existing file `name` (".dbf" added when the name holds no ".")
 // for reading and writing and loads record 1.
 void OpenTable(WordTable& table, const std::string& name);
@@ -186,9 +191,10 @@ void AppendRecord(WordTable& table);
 // Appends `count` records given whole (deletion flag and field bytes,
 // RecordLength bytes each) for the table tool, which is not bound to one
 // record at a time: one write of them all with the end-of-file marker
-// behind, but for their first byte, then one write of the header's count,
-// then the first byte over the old marker. Only the records that reached
-// the file whole, and whose count and first byte reached it, are counted;
+// behind, but for their first byte, then the first byte over the old
+// marker, then one write of the header's count (the reason for the order
+// is in field_writing.cpp). Only the records that reached the file whole,
+// and whose first byte and count reached it, are counted;
 // the marker then stands behind the last of them. Returns how many were
 // appended; TableStatus tells why fewer. Leaves no current record.
 int32_t AppendRecordBlock(WordTable& table, const uint8_t* records, int32_t count);

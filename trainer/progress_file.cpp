@@ -9,6 +9,7 @@
 #include "files/file_replace.h"
 #include "shell/shell_state.h"
 #include "table/table_io.h"
+#include "table/word_table.h"
 
 namespace {
 
@@ -60,7 +61,10 @@ bool ReadWholeFile(const std::string& path, std::string& text) {
 }  // namespace
 
 std::string ProgressBaseName(const std::string& table_name) {
-  return table_name.substr(0, table_name.find('.'));
+  // The directories are no part of the table's name: "./vt.dbf" is vt, and
+  // "x.y/a.dbf" and "x.z/b.dbf" are a and b, not both "x".
+  const std::string_view file = LastPathComponent(table_name);
+  return std::string(file.substr(0, file.find('.')));
 }
 
 ProgressLevels ParseProgressText(std::string_view text) {

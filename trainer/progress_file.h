@@ -24,8 +24,8 @@ struct ProgressLevels {
   uint8_t EsperantoToGerman;  // LastLevel[2], the second line
 };
 
-// The table name up to, not including, its first "."; the whole name
-// when it holds none.
+// The last component of the table name's path up to, not including, its
+// first "."; the whole component when it holds none.
 std::string ProgressBaseName(const std::string& table_name);
 
 // The levels that the text of a progress file gives: per line the

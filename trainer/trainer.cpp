@@ -23,8 +23,9 @@ namespace {
 constexpr const char* kUsageLine = "Usage: nelvas [--speak] [TABLE]\n";
 constexpr const char* kUsageBody =
     "Drills the Esperanto and German word pairs of the dBASE III table TABLE\n"
-    "(\".dbf\" is added to a name without \".\"); without TABLE the name is asked\n"
-    "for. The levels drilled last are kept in nelvas.log in the working directory.\n"
+    "(\".dbf\" is added when the name's last path component holds no \".\");\n"
+    "without TABLE the name is asked for. The levels drilled last are kept in\n"
+    "nelvas.log in the working directory.\n"
     "A TABLE whose name begins with \"-\" is named after \"--\".\n"
     "\n"
     "  --speak     speak each Esperanto word that a drill or the look-up shows,\n"

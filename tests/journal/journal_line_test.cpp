@@ -151,3 +151,44 @@ TEST(JournalLineTest, TimeStampIsLocalTimeWithOffset) {
   unsetenv("TZ");
   tzset();
 }
+
+TEST(JournalLineTest, InstantTakesTheOffsetOff) {
+  const struct {
+    const char* Stamp;
+    bool Read;
+    int64_t Seconds;
+  } cases[] = {
+      {"1970-01-01T00:00:00+00:00", true, 0},
+      {"1970-01-01T02:00:00+02:00", true, 0},
+      {"1969-12-31T18:30:00-05:30", true, 0},
+      {"1970-01-01T00:00:00Z", true, 0},
+      {"2026-12-14T20:30:00+01:00", true, DaysOfDate(2026, 12, 14) * 86400 + 19 * 3600 + 30 * 60},
+      {"2026-12-14T15:00:00-05:00", true, DaysOfDate(2026, 12, 14) * 86400 + 20 * 3600},
+      {"2026-12-14", false, 0},
+      {"2026-12-14T20:30:00", false, 0},
+      {"2026-12-14T24:00:00+01:00", false, 0},
+      {"2026-12-14T20:60:00+01:00", false, 0},
+      {"2026-12-14T20:30:00+0100", false, 0},
+      {"2026-12-14T20:30:00+01:60", false, 0},
+      {"2026-12-14 20:30:00+01:00", false, 0},
+      {"2026-02-30T20:30:00+01:00", false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Stamp);
+    int64_t seconds = -1;
+    EXPECT_EQ(JournalInstant(c.Stamp, seconds), c.Read);
+    if (c.Read) EXPECT_EQ(seconds, c.Seconds);
+  }
+}
+
+TEST(JournalLineTest, InstantOfEveryStampWrittenReadsBack) {
+  setenv("TZ", "UTC+5:30", 1);
+  tzset();
+  for (const int64_t when : {int64_t{0}, int64_t{86399}, int64_t{1797000000}}) {
+    int64_t seconds = 0;
+    EXPECT_TRUE(JournalInstant(FormatJournalTime(when), seconds));
+    EXPECT_EQ(seconds, when);
+  }
+  unsetenv("TZ");
+  tzset();
+}

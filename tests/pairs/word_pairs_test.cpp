@@ -203,8 +203,10 @@ int WritesLanding = 0;
 int WritesSeen = 0;
 
 // A pair stored by the trainer and the run killed after any of its writes:
-// the next run finds the pair whole, or the table as it was; never a
-// counted pair of blanks, never a count short of the records.
+// the next run finds the pair whole and counted, or the table as it was
+// (killed between the pair's deletion flag and its count, with the pair
+// whole behind it, uncounted, which check names and repair counts); never
+// a counted pair of blanks, never a counted pair whose flag is the marker.
 TEST_F(WordPairsTest, PairKilledAfterAnyWriteIsCountedWholeOrNotAtAll) {
   const std::string with_pair = WordTableBytes({{"unu", "eins", "1", "2"}, {"du", "zwei", "1", "1"}});
   for (int landing = 0; landing <= 6; ++landing) {
@@ -219,15 +221,17 @@ TEST_F(WordPairsTest, PairKilledAfterAnyWriteIsCountedWholeOrNotAtAll) {
     StoreWordPair(table_, {"du", "zwei", 1, 1});
     CloseTable(table_);  // its header write does not land either: the run was killed
     FileOps = kPosixFileOps;
-    // The date (bytes 1 to 3) is the close's; the new record's first byte
-    // may still be the old marker, which a reader takes as its flag.
-    std::string file = FileNow();
+    // The date (bytes 1 to 3) is the close's.
+    const std::string file = FileNow();
     if (file[4] == 1) {
       EXPECT_EQ(file.substr(4, 161 + 83 - 4), original_.substr(4, 161 + 83 - 4));
-      EXPECT_EQ(file[161 + 83], '\x1A') << "the marker behind the record counted";
+      if (file[161 + 83] == ' ') {
+        EXPECT_EQ(file.substr(161 + 83, 84), with_pair.substr(161 + 83, 84)) << "the pair whole, uncounted";
+      } else {
+        EXPECT_EQ(file[161 + 83], '\x1A') << "the marker behind the record counted";
+      }
     } else {
       ASSERT_GE(file.size(), with_pair.size() - 1);
-      file[161 + 83] = ' ';
       EXPECT_EQ(file.substr(4, with_pair.size() - 5), with_pair.substr(4, with_pair.size() - 5)) << "the pair whole";
     }
   }

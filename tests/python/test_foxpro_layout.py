@@ -30,7 +30,10 @@ def test_the_tool_reads_and_appends_after_the_area(tmp_path):
     path = tmp_path / "vortoj.dbf"
     terminator_at = foxpro_table(path) - 1
     code, out, err = run_tool("check", path)
-    assert (code, err) == (0, "") and out == f"{path}: a word table of 2 records; nothing is wrong\n"
+    assert (code, err) == (0, "") and out.splitlines() == [
+        f"{path}: a word table of 2 records; nothing is wrong",
+        "  code page: code page 437, the trainer's own: header byte 29 is 0, no .cpg file names one, and its words "
+        "are plain ASCII"]
     code, out, err = run_tool("import", path, "-", stdin=b"domo,das Haus\n")
     assert (code, err) == (0, ""), out + err
     data = path.read_bytes()

@@ -5,6 +5,8 @@ is shown by Chromium as an error page: the same check on such a file proves
 that the check would see it."""
 
 import datetime
+import html
+import json
 import os
 import re
 import shutil
@@ -75,6 +77,61 @@ def test_the_picture_opens_in_chromium_with_its_legend_axes_and_round_ticks(fold
     assert len(re.findall(r'<g class="grid"', dom)) == 2
     dates = re.findall(r'<text class="date"[^>]*>([\d-]+)</text>', dom)
     assert len(dates) == days and today.isoformat() in dates
+
+
+# Measures every date label as Chromium lays it out: the picture gets a
+# script at its end that writes each label's box into an attribute of the
+# document, which --dump-dom then shows.
+MEASURE = """<script><![CDATA[
+const boxes = [...document.querySelectorAll("text.date")].map(t => {
+  const b = t.getBBox();
+  return [t.textContent, b.x, b.y, b.width, b.height];
+});
+document.documentElement.setAttribute("data-boxes", JSON.stringify(boxes));
+]]></script>
+"""
+
+
+def date_label_boxes(svg_path, profile):
+    measured = svg_path.with_name("measured.svg")
+    measured.write_text(svg_path.read_text().replace("</svg>", MEASURE + "</svg>"))
+    dom = dom_of(measured, profile)
+    found = re.search(r'data-boxes="([^"]*)"', dom)
+    assert found, dom[:2000]
+    return json.loads(html.unescape(found.group(1)))
+
+
+# Days before today with runs: neighbours alone, a week and a month of
+# every day, a year of every day, and neighbours within a year.
+RUN_DAYS = {
+    "two neighbours": [1, 0],
+    "a week of every day": list(range(6, -1, -1)),
+    "a month of every day": list(range(29, -1, -1)),
+    "a year of every day": list(range(364, -1, -1)),
+    "neighbours over a year": [364, 363, 362, 200, 199, 2, 1, 0],
+    "a year, then yesterday and today": [365, 1, 0],
+}
+
+
+@pytest.mark.parametrize("name", RUN_DAYS)
+def test_no_two_date_labels_overlap_whatever_the_days(folder, tmp_path, name):
+    today = datetime.date.today()
+    (folder / "nelvas-history.tsv").write_text(JOURNAL_HEADER + "\n" + "".join(
+        journal_line(today - datetime.timedelta(days=d), "vortoj.dbf", 5, 1, [0, 3, 3, 3, 2, 2, 2, 1, 1, 1])
+        for d in RUN_DAYS[name]))
+    code, _, errors = run_tool("history", "vortoj.dbf", "--svg", "out.svg", cwd=folder)
+    assert (code, errors) == (0, "")
+    boxes = date_label_boxes(folder / "out.svg", tmp_path / "profile")
+    assert boxes and boxes[-1][0] == today.isoformat(), boxes
+    assert len({label for label, *_ in boxes}) == len(boxes)
+    for label, x, y, width, height in boxes:
+        assert width > 30 and height > 5, (label, width, height)
+        assert 0 <= x and x + width <= 880, (label, x, width)
+    for left, right in zip(boxes, boxes[1:]):
+        assert left[1] + left[3] < right[1], (left, right)
+    # As many labels as the axis holds, when the days fill it.
+    if len(RUN_DAYS[name]) >= 30:
+        assert len(boxes) >= 6, boxes
 
 
 def test_a_table_name_with_non_characters_still_opens(folder, tmp_path):

@@ -189,3 +189,31 @@ def test_import_refuses_lines_longer_than_a_table_holds_with_bounded_memory(tmp_
     peak = subprocess.run([sys.executable, "-c", _PEAK, TOOL, "import", str(table), str(list_file)],
                           capture_output=True, text=True, check=True).stdout
     assert int(peak) < 150 * 1024, "the long line was kept whole"
+
+
+def flagged(data, record, flag):
+    at = HEADER_LENGTH + (record - 1) * RECORD_LENGTH
+    return data[:at] + bytes([flag]) + data[at + 1:]
+
+
+# Deletion flags neither blank nor "*": 0x1A, what an import of an older
+# version killed between its count and its flag left, and others.
+STRANGE_FLAGS = {"end-of-file marker": 0x1A, "zero": 0x00, "letter": ord("D")}
+
+
+@pytest.mark.parametrize("flag", STRANGE_FLAGS.values(), ids=list(STRANGE_FLAGS))
+def test_check_names_a_strange_deletion_flag_and_repair_sets_it_blank(tmp_path, flag):
+    import dbfread
+
+    table = tmp_path / "vortoj.dbf"
+    data = flagged(TABLE, 2, flag)
+    table.write_bytes(data)
+    code, out, err = run_tool("check", str(table))
+    assert code == 1, out
+    assert 'the deletion flag of record 2 is neither blank nor "*" (the first is 0x%02X)' % flag in out
+    code, out, err = run_tool("repair", str(table))
+    assert code == 0, err
+    assert 'record 2 has the deletion flag 0x%02X, neither blank nor "*"' % flag in out
+    assert table.read_bytes() == TABLE, "only the flag changed"
+    assert run_tool("check", str(table))[0] == 0
+    assert len(list(dbfread.DBF(str(table), encoding="cp437"))) == len(PAIRS), "dbfread reads every record"

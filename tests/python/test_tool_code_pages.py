@@ -1,9 +1,13 @@
-"""Header byte 29, the language driver, and the words the tool writes in
-code page 437: import and edit refuse a table whose driver names another
-code page (ogr2ogr writes 0x57) and say what to do instead; repair
+"""The code page of a table's words, and the words the tool writes: import,
+edit and export read and write a table in the code page that header byte
+29 names (ogr2ogr writes 0x57, python3-dbf 0x03, both Windows-1252), a
+letter that the page cannot hold is refused with the reason, and a table
+whose code page is not known takes no word, exit 3 naming check; repair
 --mark-cp437 sets the driver of a table that names none (LibreOffice, R,
 pyshp write 0) once its words are found to be code page 437, so that
 readers that go by the byte read its letters."""
+import struct
+
 import dbfread
 import pytest
 
@@ -21,28 +25,78 @@ def table_with_driver(path, driver, pairs=PAIRS):
     return bytes(data)
 
 
-# What changes words, and whether it runs on a table that names code page 1252.
-CHANGES = [
-    (("import", "{table}", "-"), "nothing imported: {table}"),
-    (("edit", "{table}", "1", "--eo", "hundino"), "cannot edit {table}"),
-    (("edit", "{table}", "1", "--de", "die Hündin", "--level-de", "3"), "cannot edit {table}"),
+def table_in(path, driver, encoding, pairs=PAIRS):
+    """The pairs with their words in `encoding`, header byte 29 `driver`."""
+    data = bytearray(word_table_bytes([("", "", level_de, level_ed) for _, _, level_de, level_ed in pairs], width=40))
+    header_length, record_length = struct.unpack_from("<HH", data, 8)
+    for k, (esperanto, german, _, _) in enumerate(pairs):
+        at = header_length + k * record_length + 1
+        # A lone surrogate escape stands for a byte of another encoding.
+        data[at:at + 80] = b"".join(word.encode(encoding, "surrogateescape").ljust(40) for word in (esperanto, german))
+    data[29] = driver
+    path.write_bytes(bytes(data))
+    return bytes(data)
+
+
+# Tables of the code pages that other writers give, each with "grün" in its own encoding.
+PAGES = [(0x57, "cp1252"), (0x03, "cp1252"), (0x02, "cp850"), (0x01, "cp437")]
+
+
+@pytest.mark.parametrize("driver, encoding", PAGES)
+def test_words_are_written_into_a_table_in_its_own_code_page(tmp_path, driver, encoding):
+    path = tmp_path / "vortoj.dbf"
+    table_in(path, driver, encoding)
+    code, out, err = run_tool("import", path, "-", stdin="domo,das Häuschen\n".encode())
+    assert (code, err) == (0, ""), out + err
+    code, out, err = run_tool("edit", path, "1", "--de", "die Hündin")
+    assert (code, err) == (0, ""), out + err
+    assert out.splitlines()[1] == "after\t1\thundo\tdie Hündin\t1\t2"
+    # dbfread goes by byte 29 and reads every record alike.
+    assert [(r["F1"], r["F2"]) for r in dbfread.DBF(str(path))] == [
+        ("hundo", "die Hündin"), ("verda", "grün"), ("domo", "das Häuschen")]
+    assert run_tool("export", path)[1].splitlines()[1:] == ["hundo,die Hündin,1,2", "verda,grün,0,9", "domo,das Häuschen,1,1"]
+    assert run_tool("find", path, "HÜNDIN")[1] == "1\thundo\tdie Hündin\t1\t2\n"
+
+
+@pytest.mark.parametrize("driver, encoding", PAGES[:3])
+def test_a_letter_the_code_page_cannot_hold_is_refused_with_the_reason(tmp_path, driver, encoding):
+    path = tmp_path / "vortoj.dbf"
+    before = table_in(path, driver, encoding)
+    code, out, err = run_tool("import", path, "-", stdin="ĉevalo,das Pferd\n".encode())
+    assert code == 1, out + err
+    page = "Windows-1252" if encoding == "cp1252" else "code page 850"
+    assert f'the Esperanto word "ĉevalo": "ĉ" (U+0109) has no place in {page}, the table\'s code page' in err
+    code, out, err = run_tool("edit", path, "1", "--eo", "ĉevalo")
+    assert code == 2 and f'"ĉ" (U+0109) has no place in {page}' in err, out + err
+    assert path.read_bytes() == before
+
+
+UNKNOWN = [
+    ("a driver of a code page not read", lambda p: table_with_driver(p, 0x7A),
+     "is not known: header byte 29 (the language driver) is 0x7A"),
+    ("Windows-1252 in a table that names none", lambda p: table_in(p, 0x00, "cp1252"),
+     "its words are neither UTF-8 nor the letters of code page 437 (record 2)"),
+    ("UTF-8 beside code page 437", lambda p: table_in(p, 0x00, "utf-8", [("verda", "grün", 1, 1),
+                                                                        ("piedo", "der Fu\udce1", 1, 1)]),
+     "its words hold UTF-8 beside bytes that are no UTF-8"),
 ]
 
 
-@pytest.mark.parametrize("driver", [0x57, 0x03, 0x02, 0x7A])
-@pytest.mark.parametrize("command, refusal", CHANGES, ids=lambda c: " ".join(c) if isinstance(c, tuple) else None)
-def test_words_are_not_written_into_a_table_of_another_code_page(tmp_path, driver, command, refusal):
+@pytest.mark.parametrize("name, make, described", UNKNOWN, ids=[u[0] for u in UNKNOWN])
+def test_a_table_of_an_unknown_code_page_takes_no_word_and_names_check(tmp_path, name, make, described):
     path = tmp_path / "vortoj.dbf"
-    before = table_with_driver(path, driver)
-    code, out, err = run_tool(*[part.format(table=path) for part in command], stdin=LINE)
-    assert code == 3, out + err
-    lines = err.splitlines()
-    assert lines[0].startswith("nelvas-table: " + refusal.format(table=path) + ": header byte 29 (the language "
-                               f"driver) is 0x{driver:02X}, which names ")
-    assert "would leave two encodings in one table" in lines[0]
-    assert 'start a table with "nelvas-table new" and import them there' in lines[1]
-    assert f'"nelvas-table repair --mark-cp437 {path}" marks it as code page 437' in lines[2]
-    assert path.read_bytes() == before
+    make(path)
+    before = path.read_bytes()
+    for command in (("import", path, "-"), ("edit", path, "1", "--eo", "hundino")):
+        code, out, err = run_tool(*command, stdin=LINE)
+        assert code == 3, out + err
+        assert described in err.splitlines()[0]
+        assert err.splitlines()[1] == f'"nelvas-table check {path}" tells more.'
+        assert path.read_bytes() == before
+    code, out, _ = run_tool("check", path)
+    assert code == 1 and described in out
+    # Levels are digits, alike in every code page: they may be set.
+    assert run_tool("edit", path, "1", "--level-de", "5")[0] == 0
 
 
 def test_levels_are_digits_in_every_code_page_and_edit_sets_them(tmp_path):
@@ -127,4 +181,28 @@ def test_check_notes_a_table_that_names_no_code_page_and_the_way_to_mark_it(tmp_
     note = (f'  note: header byte 29 (the language driver) names no code page, so dbfread, python3-dbf and in2csv '
             f'fail on its letters beyond ASCII unless told cp437; "nelvas-table repair --mark-cp437 {path}" '
             f'marks it as code page 437')
-    assert lines[1:] == ([note] if noted else [])
+    assert lines[1].startswith("  code page: code page 437, ")
+    assert lines[2:] == ([note] if noted else [])
+
+
+NAMED = [
+    (0x57, "cp1252", None, "Windows-1252, as header byte 29 (the language driver, 0x57) names it"),
+    (0x02, "cp850", None, "code page 850, as header byte 29 (the language driver, 0x02) names it"),
+    (0x00, "utf-8", "UTF-8", 'UTF-8, as the .cpg file beside it says ("UTF-8"; header byte 29 is 0)'),
+    (0x00, "cp1252", "1252", 'Windows-1252, as the .cpg file beside it says ("1252"; header byte 29 is 0)'),
+    (0x00, "utf-8", None, "UTF-8, judged by its words (header byte 29 is 0 and no .cpg file names one)"),
+]
+
+
+@pytest.mark.parametrize("driver, encoding, cpg, named", NAMED)
+def test_check_names_the_code_page_and_how_it_was_judged_and_offers_no_marking(tmp_path, driver, encoding, cpg,
+                                                                              named):
+    path = tmp_path / "vortoj.dbf"
+    table_in(path, driver, encoding)
+    if cpg:
+        (tmp_path / "vortoj.cpg").write_text(cpg)
+    code, out, err = run_tool("check", path)
+    assert (code, err) == (0, ""), out + err
+    assert out.splitlines()[1:] == [f"  code page: {named}"]
+    # No UTF-8 warning for a table of UTF-8, and no way to mark it as 437.
+    assert "--mark-cp437" not in out

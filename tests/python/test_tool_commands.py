@@ -89,6 +89,18 @@ def test_new_and_check_count_in_words_that_agree(tmp_path, width, pairs, said):
     assert said[0] + "\n" in created and said[1] in checked, (created, checked)
 
 
+@pytest.mark.parametrize("name, made", [("./vortoj", "vortoj.dbf"), ("kursoj.2027/vortoj", "kursoj.2027/vortoj.dbf"),
+                                        ("kursoj.2027/vortoj.DBF", "kursoj.2027/vortoj.DBF")])
+def test_new_looks_for_a_point_in_the_last_path_component_only(tmp_path, name, made):
+    (tmp_path / "kursoj.2027").mkdir()
+    code, out, err = run_tool("new", name, cwd=tmp_path)
+    assert code == 0, err
+    assert (tmp_path / made).is_file()
+    assert sorted(str(p.relative_to(tmp_path)) for p in tmp_path.rglob("*") if p.is_file()) == [made]
+    code, _, err = run_tool("check", name, cwd=tmp_path)
+    assert code == 0, err
+
+
 def test_new_where_no_file_can_be_made(tmp_path):
     code, _, err = run_tool("new", tmp_path / "nenie" / "vortoj.dbf")
     assert code == FILE_ERROR
@@ -218,6 +230,7 @@ def test_check_verdicts(table, tmp_path):
     code, out, _ = run_tool("check", table)
     assert code == 0
     assert out.splitlines() == [f"{table}: a word table of 0 records; nothing is wrong",
+                                "  code page: code page 437, as header byte 29 (the language driver, 0x01) names it",
                                 "  note: the end-of-file marker 0x1A is missing after the last record"
                                 " (it is optional; an import writes it)"]
 

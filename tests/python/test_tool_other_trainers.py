@@ -216,7 +216,10 @@ def test_a_vocabulary_made_to_harm_is_refused_within_bounds(tmp_path, table, wha
     limit = 1 << 30
 
     def bounded():
-        resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+        # AddressSanitizer reserves terabytes of shadow memory at start, which no
+        # address-space limit admits; there the time limit alone bounds the run.
+        if os.environ.get("NELVAS_SANITIZED") != "1":
+            resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
         resource.setrlimit(resource.RLIMIT_CPU, (10, 10))
     code, out, err = run_tool("import", table, path, preexec_fn=bounded)
     assert (code, out) == (FILE_ERROR, ""), what

@@ -5,12 +5,14 @@ sound; and what a machine without these programs is told."""
 import array
 import os
 import shutil
+import signal
 import subprocess
+import time
 import wave
 
 import pytest
 
-from tool_helpers import run_tool
+from tool_helpers import TOOL, run_tool
 from word_tables import word_table_bytes
 
 # (Esperanto, German): right words with all six Esperanto letters, entries
@@ -223,3 +225,103 @@ def test_spell_of_the_largest_table_finds_its_last_word(tmp_path, environment):
     code, out, err = run_tool("spell", path, env=environment())
     assert (code, err) == (1, "")
     assert [line[:3] for line in spell_lines(out)] == [["65535", "eo", "katoo"], ["65535", "de", "Kaatze"]]
+
+
+# Stand-ins for espeak-ng and aspell that misbehave, each as a broken or
+# hostile helper could; each marks what it starts with NELVAS_MISBEHAVING
+# in the environment it inherits. aspell's first line is what the real one
+# says once its dictionary is loaded.
+BANNER = "echo '@(#) International Ispell Version 3.1.20 (but really Aspell 0.60.8)'\n"
+HELPER_CASES = [
+    # (program, what it does, exit code, a part of the message)
+    ("espeak-ng", "sleep 30\n", 3, "espeak-ng did not end within 1 second and was stopped"),
+    ("espeak-ng", "trap '' TERM\nsleep 30 &\nsetsid sleep 30 &\nsleep 30\n", 3, "espeak-ng did not end within 1 second"),
+    ("espeak-ng", "yes\n", 3, "espeak-ng wrote more than 65536 bytes"),
+    ("espeak-ng", "yes >&2\n", 3, "espeak-ng wrote more than 65536 bytes"),
+    ("espeak-ng", "echo 'no voice eo' >&2\nexit 5\n", 3, "espeak-ng ended with exit code 5 (it says: no voice eo)"),
+    ("espeak-ng", "echo 'cannot open sound' >&2\n", 3, 'espeak-ng could not be heard: it says "cannot open sound"'),
+    ("espeak-ng", "sleep 30 &\nexit 0\n", 0, ""),
+    ("aspell", BANNER + "sleep 30\n", 3, "aspell did not end within 1 second and was stopped"),
+    ("aspell", BANNER + "yes\n", 3, "aspell wrote more than"),
+    ("aspell", BANNER + "cat >/dev/null\nexit 1\n", 3, "aspell ended with exit code 1"),
+    ("aspell", BANNER + "setsid sleep 30 &\ncat >/dev/null\n", 3, "aspell ended before it had checked every"),
+    ("aspell", "echo 'Error: no dictionary' >&2\nexit 1\n", 3, "aspell has no Esperanto dictionary (it says: Error: no dictionary)"),
+]
+
+
+def misbehaving(tmp_path, program, script):
+    """An environment whose PATH finds the stand-in first, its mark, and
+    a time limit of one second for every helper."""
+    folder = tmp_path / "bin"
+    folder.mkdir(exist_ok=True)
+    (folder / program).write_text("#!/bin/sh\n" + script)
+    os.chmod(folder / program, 0o755)
+    mark = f"nelvas-test-{os.getpid()}-{tmp_path.name}"
+    env = dict(os.environ, PATH=f"{folder}:{os.environ['PATH']}", NELVAS_MISBEHAVING=mark, NELVAS_HELPER_SECONDS="1")
+    return env, mark
+
+
+def marked_processes(mark):
+    """The process ids still running (not zombies) whose environment holds `mark`."""
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/environ", "rb") as environ:
+                if mark.encode() not in environ.read():
+                    continue
+            with open(f"/proc/{pid}/stat") as stat:
+                if stat.read().rpartition(")")[2].split()[0] in ("Z", "X"):
+                    continue
+        except OSError:
+            continue
+        found.append(int(pid))
+    return found
+
+
+@pytest.mark.parametrize("program, script, code, message", HELPER_CASES)
+def test_a_misbehaving_helper_is_bounded_judged_and_ended(tmp_path, table, program, script, code, message):
+    env, mark = misbehaving(tmp_path, program, script)
+    command = ("say", table, "1") if program == "espeak-ng" else ("spell", table, "--eo")
+    started = time.monotonic()
+    got, out, err = run_tool(*command, env=env)
+    assert time.monotonic() - started < 5
+    assert (got, out) == (code, "")
+    assert message in err and len(err.splitlines()) == (1 if message else 0), err
+    assert marked_processes(mark) == [], "nothing the helper started runs on"
+
+
+@pytest.mark.parametrize("program, stop", [("espeak-ng", signal.SIGTERM), ("espeak-ng", signal.SIGINT),
+                                           ("aspell", signal.SIGTERM), ("aspell", signal.SIGHUP)])
+def test_a_helper_ends_with_the_command_stopped_by_a_signal(tmp_path, table, program, stop):
+    # As `timeout` and Ctrl-C stop the command: the helper, in a session of
+    # its own, gets neither signal, and must end all the same.
+    script = "trap '' TERM INT HUP\nsetsid sleep 30 &\n" + (BANNER if program == "aspell" else "") + "sleep 30\n"
+    env, mark = misbehaving(tmp_path, program, script)
+    env["NELVAS_HELPER_SECONDS"] = "60"
+    command = ["say", table, "1"] if program == "espeak-ng" else ["spell", table]
+    process = subprocess.Popen([os.path.abspath(TOOL), *map(str, command)], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    deadline = time.monotonic() + 5
+    while len(marked_processes(mark)) < 2 and time.monotonic() < deadline:
+        time.sleep(0.02)
+    process.send_signal(stop)
+    process.communicate(timeout=5)
+    assert process.returncode == -stop, "the command dies of the signal, as it would have without a helper"
+    assert marked_processes(mark) == []
+
+
+def test_say_refuses_a_wav_that_is_no_regular_file(tmp_path, table, environment):
+    fifo = tmp_path / "sound.wav"
+    os.mkfifo(fifo)
+    started = time.monotonic()
+    assert run_tool("say", table, "1", "--wav", fifo, env=environment()) == (
+        3, "", f"nelvas-table: cannot write {fifo}: it is no regular file (a pipe or a device); nothing was written\n")
+    assert time.monotonic() - started < 5
+
+
+def test_say_without_a_sound_device_is_not_heard(tmp_path, table, environment):
+    # This machine has no sound card: espeak-ng says so on its errors and
+    # exits with 0.
+    code, out, err = run_tool("say", table, "1", env=environment())
+    assert (code, out) == (3, "")
+    assert err.startswith('nelvas-table: espeak-ng could not be heard: it says "ALSA lib'), err
+    assert len(err.splitlines()) == 1

@@ -315,8 +315,11 @@ def test_real_runs_append_one_journal_line_each(tmp_path):
                          "0", "0", "-", "0", "1", "0", "0", "1", "0", "0", "0", "0", "0"]
     assert second[2:6] == ["vortoj.dbf", "0", "0", "-"]
     code, out, _ = run_tool("history", "vortoj.dbf", cwd=tmp_path)
-    # Not a terminal: 80 columns, one direction below the other, a row each.
-    assert code == 0 and out.count(datetime.date.today().isoformat()) == 2
+    # Not a terminal: 80 columns, one direction below the other, a row each;
+    # below the chart the week's one answer, right, from the review log.
+    chart, weeks = out.split("\nAnswers right per week, from the review log nelvas-reviews.tsv:\n")
+    assert code == 0 and chart.count(datetime.date.today().isoformat()) == 2
+    assert re.search(r"^  \d{4}-\d\d-\d\d  100% of 1 +-$", weeks, re.M), weeks
 
 
 def test_journal_that_cannot_be_written_is_passed_over_and_told(tmp_path):
@@ -350,7 +353,9 @@ def test_due_weighs_the_last_drill_of_each_level(tmp_path):
         + journal_line(ago(3), de_levels="1", ed_levels="4"))
     code, out, errors = run_tool("due", "vortoj", cwd=tmp_path)
     assert code == 0
-    assert errors == "nelvas-table: nelvas-history.tsv line 4 is no journal line; skipped\n"
+    assert errors == ("nelvas-table: nelvas-history.tsv line 4 is no journal line; skipped\n"
+                      "nelvas-table: no review log nelvas-reviews.tsv yet, here or beside the table: "
+                      "the levels due follow\n")
     assert out.splitlines() == [
         "D->E (German to Esperanto):",
         f"  level 3: 1 word, last drilled {ago(30).isoformat()} (30 days ago; due every 4 days)",

@@ -9,6 +9,7 @@ as always, with one line about it."""
 import json
 import os
 import shutil
+import signal
 import time
 
 import pytest
@@ -190,7 +191,8 @@ def test_each_word_is_spoken_when_shown_and_no_key_waits(tmp_path, voice):
     table = os.path.realpath(tmp_path / "vortoj.dbf")
     for entry in words:
         files = entry["files"]
-        assert [files[fd] for fd in ("0", "1", "2")] == ["/dev/null"] * 3, "the voice never writes to the terminal"
+        assert [files[fd] for fd in ("0", "1")] == ["/dev/null"] * 2, "the voice never writes to the terminal"
+        assert files["2"].startswith("pipe:"), "its errors are read: they tell that a word was not heard"
         assert table not in files.values(), "the voice holds no descriptor of the table, nor its lock"
         assert not any(target.startswith(("/dev/pts", "/dev/tty")) for target in files.values())
         assert entry["group"] == entry["pid"], "each word runs in a process group of its own"
@@ -248,7 +250,8 @@ def test_without_espeak_ng_the_run_ends_as_always_with_one_line(tmp_path, option
 
 def test_the_real_espeak_ng_writes_nothing_on_the_screen(tmp_path):
     # Here it finds no sound card and says so on its standard error, which
-    # must not reach the learner's terminal.
+    # must not reach the learner's terminal: one line after the session
+    # tells that the words were not heard.
     assert shutil.which("espeak-ng"), "espeak-ng is installed by tests/install_test_deps.sh"
     write_dbf_word_table(tmp_path / "vortoj.dbf", PAIRS)
     env = dict(os.environ, TERM="xterm", HOME=str(tmp_path))
@@ -260,7 +263,10 @@ def test_the_real_espeak_ng_writes_nothing_on_the_screen(tmp_path):
         term.wait_for(MAIN_MENU_END)
         term.send("8")
         assert term.wait_exit() == 0
-    assert b"ALSA" not in term.output and b"espeak" not in term.output
+    session, _, after = bytes(term.output).rpartition(b"\x1b[?1049l")
+    assert b"ALSA" not in session and b"espeak" not in session
+    assert after.strip().startswith(b"nelvas: espeak-ng could not be heard: it says \"ALSA lib"), after
+    assert after.count(b"\n") == 1
 
 
 def test_an_espeak_ng_that_fails_costs_one_line_too(tmp_path):
@@ -280,3 +286,67 @@ def test_an_espeak_ng_that_fails_costs_one_line_too(tmp_path):
         assert term.wait_exit() == 0
     line = b"nelvas: espeak-ng could not speak every word: it ended with exit code 3"
     assert term.output.count(line) == 1
+
+
+# Stand-ins that misbehave, each as an espeak-ng could: they mark every
+# process they start with NELVAS_MISBEHAVING (in the environment they
+# inherit), so that what outlives the session can be found.
+MISBEHAVING = {
+    "ignores SIGTERM": "trap '' TERM\nsleep 30\n",
+    "forks and exits": "sleep 30 &\nexit 0\n",
+    "leaves its session": "setsid sleep 30 &\nsleep 30\n",
+    "forks, leaves its session and ignores SIGTERM": "trap '' TERM\nsetsid sleep 30 &\nsleep 30 &\nsleep 30\n",
+    "writes on /dev/tty": "echo SCRIBBLED >/dev/tty\nexec 2>/dev/null\necho SCRIBBLED >/dev/tty\nsleep 30\n",
+}
+
+
+def marked_processes(mark):
+    """The process ids still running (not zombies) whose environment holds `mark`."""
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/environ", "rb") as environ:
+                if mark.encode() not in environ.read():
+                    continue
+            with open(f"/proc/{pid}/stat") as stat:
+                if stat.read().rpartition(")")[2].split()[0] in ("Z", "X"):
+                    continue
+        except OSError:
+            continue
+        found.append(int(pid))
+    return found
+
+
+def no_marked_processes_after(mark, seconds=1.0):
+    deadline = time.monotonic() + seconds
+    while marked_processes(mark) and time.monotonic() < deadline:
+        time.sleep(0.02)
+    return marked_processes(mark)
+
+
+@pytest.mark.parametrize("ending", ["keys", "SIGTERM"])
+@pytest.mark.parametrize("behaviour", list(MISBEHAVING))
+def test_no_helper_outlives_the_session_nor_reaches_the_terminal(tmp_path, behaviour, ending):
+    folder = tmp_path / "bin"
+    folder.mkdir()
+    (folder / "espeak-ng").write_text("#!/bin/sh\n" + MISBEHAVING[behaviour])
+    os.chmod(folder / "espeak-ng", 0o755)
+    mark = f"nelvas-test-{os.getpid()}-{tmp_path.name}"
+    env = dict(os.environ, TERM="xterm", PATH=f"{folder}:{os.environ['PATH']}", NELVAS_MISBEHAVING=mark)
+    write_dbf_word_table(tmp_path / "vortoj.dbf", PAIRS)
+    with PtyTerminal([NELVAS, "--speak", "vortoj.dbf"], cwd=tmp_path, env=env) as term:
+        start(term)
+        normal_drills(term)  # two words: the first is stopped by the second
+        time.sleep(0.3)
+        assert marked_processes(mark), "the stand-in runs while the session does"
+        started = time.monotonic()
+        if ending == "keys":
+            term.send("4")
+            term.wait_for(MAIN_MENU_END)
+            term.send("8")
+        else:
+            term.send_signal(signal.SIGTERM)  # as `timeout` ends it
+        term.wait_exit()
+        assert time.monotonic() - started < 2.0, "a helper that will not stop is killed after a short grace"
+        assert no_marked_processes_after(mark) == [], "nothing of espeak-ng runs on after the session"
+    assert b"SCRIBBLED" not in term.output, "a helper has no terminal to write on"

@@ -20,7 +20,7 @@ std::string RecordBytes(const std::vector<WordPair>& pairs) {
 struct BlockCase {
   const char* Name;       // which write fails
   int Records;            // how many of kFour the block holds
-  int FailingWrite;       // 0 for none; 1 the block, 2 the count behind it, 3 the block's first byte
+  int FailingWrite;       // 0 for none; 1 the block, 2 the block's first byte behind it, 3 the count
   bool ShortTransfer;     // cut short (to half its bytes) instead of failing
   int32_t Appended;       // records appended and counted
   int16_t Status;         // TableStatus afterwards
@@ -31,9 +31,9 @@ const BlockCase kBlockCases[] = {
     {"the block fails", 4, 1, false, 0, ENOSPC},
     {"the block is cut after two whole records", 4, 1, true, 2, kShortWrite},
     {"a block of one record is cut inside it", 1, 1, true, 0, kShortWrite},
-    {"the count fails after the whole block", 4, 2, false, 0, ENOSPC},
-    {"the count is cut short after the whole block", 4, 2, true, 0, kShortWrite},
-    {"the first byte fails after the count", 4, 3, false, 0, ENOSPC},
+    {"the first byte fails after the block", 4, 2, false, 0, ENOSPC},
+    {"the count fails after the whole block", 4, 3, false, 0, ENOSPC},
+    {"the count is cut short after the whole block", 4, 3, true, 0, kShortWrite},
 };
 
 TEST_F(TableTest, BlockOfRecordsIsCountedOnlyAsFarAsItReachedTheFileWhole) {
@@ -68,24 +68,40 @@ TEST_F(TableTest, BlockOfRecordsIsCountedOnlyAsFarAsItReachedTheFileWhole) {
   }
 }
 
-TEST_F(TableTest, BlockKilledAfterAnyWriteLeavesACountThatAgreesWithTheRecords) {
-  for (int landing = 0; landing <= 3; ++landing) {
-    SCOPED_TRACE(landing);
+// A run killed after any write of a block leaves a table that every reader
+// reads alike: the old records, or the new ones. Killed after the first
+// byte and before the count, the old records are followed by whole ones
+// that no header counts: readers read the old records, and the trainer and
+// check refuse the table, naming the records that repair counts. Never is
+// a record counted whose deletion flag is the end-of-file marker, where
+// dbfread ends the table and python3-dbf refuses it.
+TEST_F(TableTest, BlockKilledAfterAnyWriteLeavesATableEveryReaderReadsAlike) {
+  struct Landing {
+    int Writes;         // writes that reached the file before the kill
+    int32_t Counted;    // the header's count afterwards
+    int32_t Present;    // whole records before the marker
+  };
+  for (const Landing landing : {Landing{0, 2, 2}, Landing{1, 2, 2}, Landing{2, 2, 6}, Landing{3, 6, 6}}) {
+    SCOPED_TRACE(landing.Writes);
     OpenPairs(kTwo);
     const std::string block = RecordBytes(kFour);
     // Writes after the first `landing` pretend to succeed without reaching
     // the file: what a run killed after that many writes leaves.
-    InstallFaults({.writes_lost = true, .fail_kind = FileCall::kWriteAt, .fail_call = landing + 1, .stays_failed = true});
+    InstallFaults({.writes_lost = true, .fail_kind = FileCall::kWriteAt, .fail_call = landing.Writes + 1,
+                   .stays_failed = true});
     AppendRecordBlock(table_, reinterpret_cast<const uint8_t*>(block.data()), 4);
     CloseTable(table_);  // its header write does not land either: the run was killed
     RemoveFaults();
     ReadOnlyTable left;
     ASSERT_TRUE(OpenReadOnlyTable(left, path_));
-    const int32_t expected = landing >= 2 ? 6 : 2;  // the count is the second write
-    EXPECT_EQ(left.Layout.RecordCount, expected);
+    EXPECT_EQ(left.Layout.RecordCount, landing.Counted);
     int32_t present = -1;
     EXPECT_EQ(CountRecordsPresent(left.File.Descriptor, left.Layout, present), 0);
-    EXPECT_EQ(present, left.Layout.RecordCount) << "the trainer would refuse the table";
+    EXPECT_EQ(present, landing.Present);
+    const std::string file = FileNow();
+    for (int32_t k = 1; k <= left.Layout.RecordCount; ++k) {
+      EXPECT_EQ(file[kHeaderLength + size_t(k - 1) * kRecordLength], ' ') << "the flag of counted record " << k;
+    }
     CloseReadOnlyTable(left);
   }
 }

@@ -64,7 +64,10 @@ TEST_F(TableTest, NameWithoutPointGetsTheExtension) {
       {"vortoj.", "vortoj."},
       {"VORTOJ.DBF", "VORTOJ.DBF"},
       {"vortoj.txt", "vortoj.txt"},
-      {"dosiero.d/vortoj", "dosiero.d/vortoj"},
+      // A point in a directory is no suffix: only the last component counts.
+      {"dosiero.d/vortoj", "dosiero.d/vortoj.dbf"},
+      {"./vortoj", "vortoj.dbf"},
+      {"dosiero.d/vortoj.txt", "dosiero.d/vortoj.txt"},
       {"kun spaco", "kun spaco.dbf"},
   };
   EnterScratchDirectory();  // its own path holds points

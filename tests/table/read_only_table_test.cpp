@@ -96,11 +96,13 @@ TEST_F(TableTest, FailedReadOfAReadOnlyOpeningClosesItsFile) {
 TEST_F(TableTest, OnlyARegularFileOpensReadOnly) {
   const std::string fifo = directory_ + "/fifo.dbf";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // A device under a name with a point, so that no ".dbf" is added.
+  const std::string device = directory_ + "/null.dbf";
+  ASSERT_EQ(symlink("/dev/null", device.c_str()), 0);
   const struct {
     const char* path;
     int16_t error;
-  } cases[] = {  // "/dev/./null": a point in the name, so that no ".dbf" is added
-      {fifo.c_str(), kNotATable}, {"/dev/./null", kNotATable}, {directory_.c_str(), EISDIR}};
+  } cases[] = {{fifo.c_str(), kNotATable}, {device.c_str(), kNotATable}, {directory_.c_str(), EISDIR}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     InstallFaults({});

@@ -29,8 +29,8 @@ std::vector<TableProblem> ProblemsOf(const std::string& bytes, int most_reported
   WriteFileBytes(path, bytes);
   ReadOnlyTable table;
   EXPECT_TRUE(OpenReadOnlyTable(table, path));
-  std::vector<TableProblem> problems = FindLayoutProblems(table);
-  if (!HasProblemOf(problems, ProblemKind::kUnreadable)) FindAllRecordProblems(table, most_reported, problems);
+  std::string code_page;
+  std::vector<TableProblem> problems = FindTableProblems(table, most_reported, code_page);
   CloseReadOnlyTable(table);
   EXPECT_EQ(ReadFileBytes(path), bytes) << "check changed the file";
   return problems;
@@ -47,18 +47,18 @@ TEST(CheckTableTest, SoundTablesHaveNoProblems) {
   EXPECT_EQ(AllTexts(ProblemsOf(WordTableBytes({}))), "");
   // Code page 437 named by any of its language drivers: its own letters are
   // no UTF-8. With none named, the only word is the note on how to mark it.
-  for (const char driver : {'\x00', '\x01', '\x1B', '\x0F'}) {
+  for (const char driver : {'\x01', '\x1B', '\x0F'}) {
     SCOPED_TRACE(static_cast<int>(driver));
     std::string bytes = WordTableBytes({{"verda", "gr\x81n", "1", "1"}, {"\xA3\xE1\x81", "\x84\xC3", "2", "2"}});
     bytes[29] = driver;
-    const std::vector<TableProblem> problems = ProblemsOf(bytes);
-    if (driver != '\x00') {
-      EXPECT_EQ(AllTexts(problems), "");
-      continue;
-    }
-    ASSERT_EQ(problems.size(), 1u) << AllTexts(problems);
-    EXPECT_NE(problems[0].Text.find("--mark-cp437"), std::string::npos) << problems[0].Text;
+    EXPECT_EQ(AllTexts(ProblemsOf(bytes)), "");
   }
+  // Code page 437 judged by the words of a table that names none.
+  std::string bytes = WordTableBytes({{"verda", "gr\x81n", "1", "1"}, {"\xA3\xE1\x81", "\x84\xE1", "2", "2"}});
+  bytes[29] = 0;
+  const std::vector<TableProblem> problems = ProblemsOf(bytes);
+  ASSERT_EQ(problems.size(), 1u) << AllTexts(problems);
+  EXPECT_NE(problems[0].Text.find("--mark-cp437"), std::string::npos) << problems[0].Text;
   // Further fields, another order and wider level fields are all fine.
   const std::vector<FieldSpec> fields = {
       {"NOTO", 'C', 10, 0}, {"F21", 'N', 3, 0}, {"F2", 'C', 20, 0}, {"F1", 'C', 20, 0}, {"F12", 'N', 4, 1}};
@@ -104,17 +104,20 @@ const DamageCase kDamageCases[] = {
      "version byte is 0x30"},
     {"name without its zero byte", [](std::string& b) { b.replace(32 + 2, 9, "XXXXXXXXX"); },
      ProblemKind::kDamaged, "(\"F1XXXXXXXXX\") has no ending zero byte"},
-    {"language driver of Windows ANSI", [](std::string& b) { b[29] = 0x57; }, ProblemKind::kWarning,
-     "header byte 29 (the language driver) is 0x57, which names code page 1252 (Windows ANSI), not 437"},
-    {"language driver of Windows ANSI, the other byte", [](std::string& b) { b[29] = 0x03; },
-     ProblemKind::kWarning, "is 0x03, which names code page 1252 (Windows ANSI), not 437"},
-    {"language driver of MS-DOS International", [](std::string& b) { b[29] = 0x02; }, ProblemKind::kWarning,
-     "is 0x02, which names code page 850 (MS-DOS International), not 437"},
     {"language driver of a code page without a name here", [](std::string& b) { b[29] = 0x7A; },
-     ProblemKind::kWarning, "is 0x7A, which names another code page, not 437"},
-    {"German word in UTF-8", [](std::string& b) { b.replace(kHeaderLength + 41, 5, "gr\xC3\xBCn"); },
+     ProblemKind::kDamaged, "is not known: header byte 29 (the language driver) is 0x7A, which names a code page "
+                            "not known here, a code page that nelvas does not read; the trainer drills it, but "
+                            "neither it nor the tool adds a word to it"},
+    {"language driver of Windows Cyrillic", [](std::string& b) { b[29] = static_cast<char>(0xC9); },
+     ProblemKind::kDamaged, "0xC9, which names Windows-1251 (Cyrillic)"},
+    {"Windows-1252 in a table that names no code page", [](std::string& b) { b[29] = 0; b[kHeaderLength + 42] = '\xFC'; },
+     ProblemKind::kDamaged, "its words are neither UTF-8 nor the letters of code page 437 (record 1)"},
+    {"UTF-8 beside code page 437", [](std::string& b) { b[29] = 0; b.replace(kHeaderLength + 41, 5, "gr\xC3\xBCn");
+                                                        b[kHeaderLength + kRecordLength + 42] = '\x81'; },
+     ProblemKind::kDamaged, "its words hold UTF-8 beside bytes that are no UTF-8 (record 2): two encodings"},
+    {"German word in UTF-8 in a table of 437", [](std::string& b) { b[29] = 1; b.replace(kHeaderLength + 41, 5, "gr\xC3\xBCn"); },
      ProblemKind::kWarning, "the words of record 1 hold UTF-8 bytes"},
-    {"Esperanto word in UTF-8", [](std::string& b) { b.replace(kHeaderLength + kRecordLength + 1, 4, "\xC4\x89i"); },
+    {"Esperanto word in UTF-8 in a table of 437", [](std::string& b) { b[29] = 1; b.replace(kHeaderLength + kRecordLength + 1, 4, "\xC4\x89i"); },
      ProblemKind::kWarning, "the words of record 2 hold UTF-8 bytes"},
     {"a record marked deleted", [](std::string& b) { b[kHeaderLength + kRecordLength] = '*'; },
      ProblemKind::kWarning, "1 record is marked deleted (flag \"*\"), record 2: the trainer drills them"},
@@ -252,7 +255,7 @@ TEST(CheckTableTest, MissingEndMarkerIsANoteOnly) {
   EXPECT_EQ(problems[0].Kind, ProblemKind::kNote);
   EXPECT_FALSE(HasProblemBeyondNotes(problems));
   EXPECT_FALSE(HasProblemBeyondWarnings(problems));
-  bytes[29] = 0x57;  // a warning beside the note is something wrong
+  bytes[kHeaderLength + kRecordLength] = '*';  // a warning beside the note is something wrong
   EXPECT_TRUE(HasProblemBeyondNotes(ProblemsOf(bytes)));
 }
 

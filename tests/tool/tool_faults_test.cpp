@@ -93,7 +93,8 @@ TEST_F(ToolFaultTest, FailedCreateOrWriteInNewLeavesNoTable) {
 
 TEST_F(ToolFaultTest, FailedReadInCheckIsReportedAndChangesNothing) {
   const struct {
-    int failing_read;   // 1 header, 2 descriptors, 3 the byte after the records, 4 record 1
+    int failing_read;   // 1 header, 2 descriptors, 3 the byte after the records, 4 the words for their
+                        // code page, 5 record 1
     int exit_code;
     const char* told;   // part of standard error, or of check's report on standard output
     bool reported;      // whether check's report tells it
@@ -101,7 +102,8 @@ TEST_F(ToolFaultTest, FailedReadInCheckIsReportedAndChangesNothing) {
       {1, kExitFileError, "nelvas-table: cannot read %s: Input/output error\n", false},
       {2, kExitFileError, "nelvas-table: cannot read %s: Input/output error\n", false},
       {3, kExitFileError, "  the byte after the last record cannot be read\n", true},
-      {4, kExitFileError, "  record 1 cannot be read\n", true},
+      {4, kExitFileError, "  the words of its records cannot be read\n", true},
+      {5, kExitFileError, "  record 1 cannot be read\n", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.failing_read);

@@ -49,7 +49,7 @@ TEST(ProgressTextTest, LevelIsTheCharacterAfterTheFirstEqualsSign) {
   }
 }
 
-TEST(ProgressTextTest, LinesCarryTheNameUpToItsFirstPoint) {
+TEST(ProgressTextTest, LinesCarryTheFileNameUpToItsFirstPoint) {
   struct Case {
     const char* TableName;
     int First, Second;
@@ -60,8 +60,13 @@ TEST(ProgressTextTest, LinesCarryTheNameUpToItsFirstPoint) {
       {"bestoj.dbf", 0, 9, "bestoj=0\r\nbestoj=9\r\n"},
       {"BESTOJ.DBF", 3, 0, "BESTOJ=3\r\nBESTOJ=0\r\n"},
       {"..\\BESTOJ.DBF", 3, 0, "=3\r\n=0\r\n"},
+      // The directories are no part of the name: a point in one cuts nothing.
+      {"./vt.dbf", 3, 0, "vt=3\r\nvt=0\r\n"},
+      {"x.y/a.dbf", 1, 2, "a=1\r\na=2\r\n"},
+      {"x.z/b.dbf", 1, 2, "b=1\r\nb=2\r\n"},
+      {"../kursoj.2027/vortoj", 4, 5, "vortoj=4\r\nvortoj=5\r\n"},
       {"a.b.c", 12, 49, "a=12\r\na=49\r\n"},
-      {"dir/vortoj.dbf", 255, 1, "dir/vortoj=255\r\ndir/vortoj=1\r\n"},
+      {"dir/vortoj.dbf", 255, 1, "vortoj=255\r\nvortoj=1\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.TableName);

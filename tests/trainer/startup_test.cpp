@@ -240,6 +240,17 @@ TEST_F(SessionTest, ProgressFileLevelsMarkTheTableAndAreSavedAsRead) {
   EXPECT_EQ(ReadFileBytes("nelvas.log"), "vortoj=3\r\nvortoj=49\r\n");
 }
 
+// A table named with its directory opens the right file and saves under
+// its own name: "./vortoj" is vortoj.dbf, and its progress is vortoj's,
+// not the empty name before the first point of "./".
+TEST_F(SessionTest, ATableNamedWithItsDirectoryIsSavedUnderItsOwnName) {
+  WriteFileBytes("vortoj.dbf", WordTableBytes(kPairs));
+  WriteFileBytes("nelvas.log", "ALIA=3\r\nALIA=1\r\n");
+  TypeKeys("x8");
+  EXPECT_EQ(Run({"./vortoj"}), 0);
+  EXPECT_EQ(ReadFileBytes("nelvas.log"), "vortoj=3\r\nvortoj=1\r\n");
+}
+
 TEST_F(SessionTest, EndOfInputInAMenuStillSavesAndCloses) {
   WriteFileBytes("vortoj.dbf", WordTableBytes(kPairs));
   WriteFileBytes("nelvas.log", "ALIA=1\r\nALIA=2\r\n");
@@ -332,4 +343,24 @@ TEST(TableFileNameTest, DbfIsAddedOnlyToANameWithoutAPoint) {
   EXPECT_EQ(TableFileName("bestoj.DBF"), "bestoj.DBF");
   EXPECT_EQ(TableFileName("vortoj."), "vortoj.");
   EXPECT_EQ(TableFileName("..\\BESTOJ"), "..\\BESTOJ");
+}
+
+// Only the last component of a path decides: a point in a directory is no
+// suffix of the table's name.
+TEST(TableFileNameTest, OnlyTheLastPathComponentDecides) {
+  const struct {
+    const char* Name;
+    const char* File;
+  } cases[] = {
+      {"./vortoj", "./vortoj.dbf"},
+      {"../vortoj", "../vortoj.dbf"},
+      {"kursoj.2027/vortoj", "kursoj.2027/vortoj.dbf"},
+      {"kursoj.2027/vortoj.DBF", "kursoj.2027/vortoj.DBF"},
+      {"/home/ana.b/vortoj.", "/home/ana.b/vortoj."},
+      {"kursoj/vortoj", "kursoj/vortoj.dbf"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(TableFileName(c.Name), c.File);
+  }
 }

@@ -1,12 +1,22 @@
-// Aspell's pipe protocol, as editors speak it: one `aspell -a` process per
-// language, kept open for every word of the table.
+// Aspell's pipe protocol (`aspell -a`), as editors speak it, for the two
+// questions that spell asks: which words of these texts are unknown, and
+// what to suggest for these unknown words.
 //
-// Each line we send is "^" and an entry's text (the "^" keeps a line that
-// begins with one of aspell's command characters a text to check); aspell
-// checks it word by word and answers with one line per word it does not
-// know ("& word count offset: suggestion, ..." or "# word offset" when it
-// has no suggestion) and an empty line. In terse mode ("!", sent first) it
-// says nothing about the words it knows.
+// Each line we send is "^" and text (the "^" keeps a line that begins with
+// one of aspell's command characters a text to check); aspell checks it
+// word by word and answers with one line per word it does not know
+// ("& word count offset: suggestion, ..." or "# word offset" when it has
+// no suggestion) and an empty line. In terse mode ("!", sent first) it says
+// nothing about the words it knows. The offset counts characters from the
+// "^", which is character 0.
+//
+// Finding the unknown words is as fast as `aspell list` when aspell makes
+// no suggestions (--dont-suggest) and many texts share a line: a line of
+// one text costs aspell a flushed write of its answer. The texts of a line
+// are separated by a tab, so that no word spans two texts, and each word's
+// offset tells its text. Suggestions are the slow part (most of a second
+// for a thousand words): they are asked for each distinct unknown word
+// once, one word a line.
 //
 // The text goes in UTF-8 with --encoding=utf-8: aspell-eo keeps its words in
 // ISO 8859-3 and converts, but without the option aspell reads the
@@ -15,9 +25,7 @@
 #ifndef NELVAS_TOOL_LANGUAGE_ASPELL_PIPE_H_
 #define NELVAS_TOOL_LANGUAGE_ASPELL_PIPE_H_
 
-#include <sys/types.h>
-
-#include <cstdint>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,55 +39,38 @@ struct SpellingLanguage {
 
 constexpr SpellingLanguage kEsperantoSpelling = {"eo", "Esperanto", "aspell-eo"};
 constexpr SpellingLanguage kGermanSpelling = {"de", "German", "aspell-de"};
-constexpr size_t kMostSuggestions = 5;  // suggestions kept per unknown word
-
-// One text of the table to check: a word or several ("der Hund").
-struct SpellingEntry {
-  int32_t Record;    // the record it comes from
-  std::string Text;  // UTF-8, the Esperanto letters as they are
-};
-
-// A word that the dictionary does not know.
-struct Misspelling {
-  int32_t Record;                        // the record of the entry that holds it
-  std::string Word;                      // as aspell found it in the entry, UTF-8
-  std::vector<std::string> Suggestions;  // aspell's best, at most kMostSuggestions
-};
-
-// One aspell process checking one language's entries.
-struct SpellChecker {
-  const SpellingLanguage* Language = nullptr;
-  pid_t Process = -1;       // the aspell process, -1 when none runs
-  int ToAspell = -1;        // our end of its standard input
-  int FromAspell = -1;      // our end of its standard output (its errors among them)
-  std::string Outgoing;     // every line to send
-  size_t Sent = 0;          // how much of Outgoing aspell has taken
-  std::string Incoming;     // what aspell answered after its first line
-  std::string Failure;      // why it cannot check, for a message; empty while it can
-  bool AspellMissing = false;  // the failure is that no aspell is on PATH
-};
-
+constexpr const char* kAspellProgram = "aspell";
 constexpr const char* kAspellPackage = "aspell";  // the Debian package of aspell itself
+constexpr size_t kMostSuggestions = 5;            // suggestions kept per unknown word
+constexpr size_t kTextsPerLine = 200;             // texts that share one line of the finding
 
-// Starts aspell for `language` and reads its first line, which tells
-// whether the dictionary is there. False, with checker.Failure naming the
-// Debian package to install, when aspell or the dictionary is missing
-// (AspellMissing tells the first).
-bool StartSpellChecker(SpellChecker& checker, const SpellingLanguage& language);
-// Sends each checker's entries (entries[i] to checkers[i]) and collects
-// the answers in its Incoming, all checkers at once: each language's aspell
-// works while the others do. Then the processes end. A checker that ended
-// early leaves its answers short, which ReadAnswers tells.
-void CheckEntries(std::vector<SpellChecker*>& checkers, const std::vector<const std::vector<SpellingEntry>*>& entries);
-// Ends a checker that will not be used, without its answers.
-void StopSpellChecker(SpellChecker& checker);
+// The command that finds unknown words, without suggestions.
+std::vector<std::string> FindingCommand(const SpellingLanguage& language);
+// The command that suggests (--sug-mode=fast: in the normal mode the
+// suggestions of a few hundred words take seconds, in this one a fraction
+// of that, and they are nearly as good).
+std::vector<std::string> SuggestingCommand(const SpellingLanguage& language);
 
-// The lines that ask for `entries`, terse mode first.
-std::string LinesAsking(const std::vector<SpellingEntry>& entries);
-// The unknown words in aspell's answers to LinesAsking(entries), in the
-// order of the entries and of the words in each. False when the answers
-// end before every entry has its own.
-bool ReadAnswers(std::string_view answers, const std::vector<SpellingEntry>& entries,
-                 std::vector<Misspelling>& misspellings);
+// Whether aspell's output begins with its first line once the dictionary
+// is loaded ("@(#) International Ispell ..."); without it, aspell could
+// not load the dictionary and said why on its errors.
+bool BeginsWithBanner(std::string_view output);
+
+// The lines that ask which words of texts[0..count) aspell does not know:
+// terse mode first, then kTextsPerLine texts a line.
+std::string LinesFinding(const std::string* texts, size_t count);
+// Reads the answers (aspell's output, first line included) to
+// LinesFinding(texts, count): unknown[i] gets the unknown words of
+// texts[i], in their order. False when the answers end before every line
+// has its own.
+bool ReadFoundWords(std::string_view output, const std::string* texts, size_t count,
+                    std::vector<std::string>* unknown);
+
+// The lines that ask for suggestions for words[0..count), one a line.
+std::string LinesSuggesting(const std::string* words, size_t count);
+// Reads the answers to LinesSuggesting(words, count): suggestions[i] gets
+// at most kMostSuggestions for words[i]. False when the answers end early.
+bool ReadSuggestions(std::string_view output, const std::string* words, size_t count,
+                     std::vector<std::string>* suggestions);
 
 #endif  // NELVAS_TOOL_LANGUAGE_ASPELL_PIPE_H_

@@ -6,6 +6,7 @@
 #include "seam/file_ops.h"
 #include "speech/child_process.h"
 #include "speech/espeak_command.h"
+#include "speech/helper_run.h"
 #include "speech/word_text.h"
 #include "tool/command_line.h"
 #include "tool/tables/table_access.h"
@@ -22,7 +23,9 @@ constexpr const char* kSayHelp =
     "WAV file OUT instead of played. FILE is only read, also while a trainer\n"
     "drills it. Needs espeak-ng (Debian package espeak-ng).\n"
     "Exit codes: 0 spoken, 1 the record holds no such word, 2 wrong command\n"
-    "line, 3 FILE unreadable, espeak-ng missing or failed, or OUT not written.\n";
+    "line, 3 FILE unreadable, espeak-ng missing, failed or not heard (no sound\n"
+    "device), or OUT not written. espeak-ng may take 30 seconds (or the seconds\n"
+    "that NELVAS_HELPER_SECONDS gives); then it is stopped.\n";
 
 // What a WAV file is before espeak-ng writes it, to tell afterwards whether
 // it did: espeak-ng ends with 0 also when it could not open the file.
@@ -48,25 +51,40 @@ bool WavWritten(const std::string& path, const FileBefore& before) {
          now.st_size != before.Status.st_size || now.st_ino != before.Status.st_ino;
 }
 
-// Runs espeak-ng in the foreground; its messages (a missing sound device)
-// go to our standard error. Returns the exit code of the subcommand.
+// The most a word may take: espeak-ng speaks the longest field in a few
+// seconds. Playing it writes nothing but its errors.
+constexpr int kSaySeconds = 30;
+constexpr size_t kMostSaidBytes = 65536;
+
+// Runs espeak-ng in the foreground, bounded. Playing the word needs a sound
+// device: espeak-ng without one writes why on its errors and exits with 0,
+// so anything it writes there says the word was not heard. Returns the
+// exit code of the subcommand.
 int RunEspeak(const char* voice, const std::string& text, const std::string& wav) {
-  int error = 0;
-  const pid_t child = StartChild(EspeakCommand(voice, text, wav),
-                                 ChildStreams{kNullStream, kInheritedStream, kInheritedStream}, error);
-  if (child < 0) {
-    ReportError(error == ENOENT ? std::string(kEspeakProgram) + " is not installed: install the Debian package " +
-                                      kEspeakPackage
-                                : std::string(kEspeakProgram) + " could not be started: " + DescribeError(error));
+  HelperRun run{EspeakCommand(voice, text, wav), "", LimitsOfHelper(kSaySeconds, kSaySeconds, kMostSaidBytes),
+                {}, {}, {}, 0, HelperTrouble::kNone};
+  if (!RunHelpers({&run})) return kExitFileError;
+  if (run.Trouble == HelperTrouble::kNotStarted && run.StartError == ENOENT) {
+    ReportError(std::string(kEspeakProgram) + " is not installed: install the Debian package " + kEspeakPackage);
     return kExitFileError;
   }
-  const ChildEnd end = WaitForChild(child);
-  if (!end.Exited || end.ExitCode != 0) {
-    ReportError(std::string(kEspeakProgram) + (end.Exited ? " ended with exit code " + std::to_string(end.ExitCode)
-                                                          : std::string(" was ended by a signal")));
+  if (run.Trouble != HelperTrouble::kNone) {
+    ReportError(DescribeTrouble(run, kEspeakProgram));
+    return kExitFileError;
+  }
+  if (wav.empty() && !run.Errors.empty()) {
+    ReportError(std::string(kEspeakProgram) + " could not be heard: it says \"" + FirstLineOf(run.Errors) + "\"");
     return kExitFileError;
   }
   return kExitSuccess;
+}
+
+// A pipe or a device would keep espeak-ng waiting, or take the sound
+// elsewhere: the sound goes to a regular file, new or old.
+bool IsRegularOrNew(const std::string& path) {
+  struct stat status {};
+  if (FileOps.StatPath(path.c_str(), &status) != 0) return true;
+  return S_ISREG(status.st_mode);
 }
 
 }  // namespace
@@ -83,6 +101,10 @@ int RunSay(const std::vector<std::string>& arguments) {
   // espeak-ng writes the sound over whatever the name holds: never the table.
   if (!wav.empty() && IsSameFile(wav, image.Path)) {
     ReportError("cannot write " + wav + ": it is the table " + image.Path + "; nothing was written");
+    return kExitFileError;
+  }
+  if (!wav.empty() && !IsRegularOrNew(wav)) {
+    ReportError("cannot write " + wav + ": it is no regular file (a pipe or a device); nothing was written");
     return kExitFileError;
   }
   int k = 0;

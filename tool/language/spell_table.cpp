@@ -2,11 +2,14 @@
 // Esperanto and German dictionaries.
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
+#include <unordered_map>
 
 #include "pairs/word_pairs.h"
 #include "speech/word_text.h"
 #include "tool/command_line.h"
 #include "tool/language/aspell_pipe.h"
+#include "tool/language/spelling_runs.h"
 #include "tool/tables/table_access.h"
 #include "tool/tool_commands.h"
 
@@ -25,23 +28,46 @@ constexpr const char* kSpellHelp =
     "3 FILE unreadable or aspell or a dictionary missing (the message names the\n"
     "Debian package to install).\n";
 
+// A word that the dictionary does not know, and where.
+struct Misspelling {
+  int32_t Record;                        // the record of the entry that holds it
+  std::string Word;                      // as aspell found it in the entry, UTF-8
+  std::vector<std::string> Suggestions;  // aspell's best, at most kMostSuggestions
+};
+
 // One language of the check: its dictionary, the table's texts in it, and
 // what the dictionary did not know.
 struct LanguageCheck {
-  const SpellingLanguage* Language;                // its dictionary and package
   const char* Field;                               // the table field of its words
   std::string (*ForDictionary)(std::string_view);  // a stored word as aspell reads it
-  std::vector<SpellingEntry> Entries;              // the table's non-empty words, by record
+  LanguageSpelling Spelling;                       // its distinct texts, and what aspell said of them
+  std::vector<std::pair<int32_t, size_t>> Entries;  // each non-empty word: its record and text
   std::vector<Misspelling> Unknown;                // the words the dictionary did not know
-  SpellChecker Checker;                            // the aspell process that checks them
 };
 
-// The non-empty words of `check`'s field, record by record.
+// The non-empty words of `check`'s field, record by record, each distinct
+// text once among the texts to check: a learner's table repeats many.
 void CollectEntries(TableImage& image, LanguageCheck& check) {
+  std::unordered_map<std::string, size_t> text_numbers;
   for (int32_t k = 1; k <= image.RecordCount; ++k) {
     LoadImageRecord(image, k);
     std::string text = check.ForDictionary(StoredWord(image, check.Field));
-    if (!text.empty()) check.Entries.push_back(SpellingEntry{k, std::move(text)});
+    if (text.empty()) continue;
+    const auto [found, added] = text_numbers.emplace(std::move(text), check.Spelling.Texts.size());
+    if (added) check.Spelling.Texts.push_back(found->first);
+    check.Entries.emplace_back(k, found->second);
+  }
+}
+
+// The unknown words of every entry, each with the suggestions for it.
+void CollectUnknown(LanguageCheck& check) {
+  const LanguageSpelling& spelling = check.Spelling;
+  std::unordered_map<std::string_view, size_t> word_numbers;
+  for (size_t i = 0; i < spelling.DistinctUnknown.size(); ++i) word_numbers.emplace(spelling.DistinctUnknown[i], i);
+  for (const auto& [record, text] : check.Entries) {
+    for (const std::string& word : spelling.UnknownWords[text]) {
+      check.Unknown.push_back(Misspelling{record, word, spelling.Suggestions[word_numbers.at(word)]});
+    }
   }
 }
 
@@ -51,53 +77,37 @@ void ReportAspellMissing(const std::vector<LanguageCheck>& checks) {
   std::string packages = kAspellPackage;
   for (size_t i = 0; i < checks.size(); ++i) {
     packages += (i + 1 == checks.size() ? " and " : ", ");
-    packages += checks[i].Language->Package;
+    packages += checks[i].Spelling.Language->Package;
   }
   ReportError(std::string("aspell is not installed: install the Debian packages ") + packages);
 }
 
-// Starts every language's aspell; false when one is missing, after every
-// missing one has been named.
-bool StartCheckers(std::vector<LanguageCheck>& checks) {
-  bool started = true;
-  for (LanguageCheck& check : checks) {
-    if (StartSpellChecker(check.Checker, *check.Language)) continue;
-    started = false;
-    if (check.Checker.AspellMissing) {
-      ReportAspellMissing(checks);
-      break;
-    }
-    ReportError(check.Checker.Failure);
-  }
-  if (!started) {
-    for (LanguageCheck& check : checks) StopSpellChecker(check.Checker);
-  }
-  return started;
-}
-
+// Checks every language; false, after each failure has been told once,
+// when one could not be checked.
 bool RunCheckers(std::vector<LanguageCheck>& checks) {
-  std::vector<SpellChecker*> checkers;
-  std::vector<const std::vector<SpellingEntry>*> entries;
-  for (LanguageCheck& check : checks) {
-    checkers.push_back(&check.Checker);
-    entries.push_back(&check.Entries);
+  std::vector<LanguageSpelling*> spellings;
+  for (LanguageCheck& check : checks) spellings.push_back(&check.Spelling);
+  if (SpellEveryLanguage(spellings)) {
+    for (LanguageCheck& check : checks) CollectUnknown(check);
+    return true;
   }
-  CheckEntries(checkers, entries);
-  bool answered = true;
-  for (LanguageCheck& check : checks) {
-    if (!ReadAnswers(check.Checker.Incoming, check.Entries, check.Unknown)) {
-      ReportError(std::string("aspell ended before it had checked every ") + check.Language->Name + " word");
-      answered = false;
+  for (const LanguageCheck& check : checks) {
+    if (check.Spelling.AspellMissing) {
+      ReportAspellMissing(checks);
+      return false;
     }
   }
-  return answered;
+  for (const LanguageCheck& check : checks) {
+    if (!check.Spelling.Failure.empty()) ReportError(check.Spelling.Failure);
+  }
+  return false;
 }
 
 // One line per unknown word, by record, the Esperanto word of a record first.
 int PrintUnknown(const std::vector<LanguageCheck>& checks) {
   std::vector<std::pair<const Misspelling*, const char*>> lines;
   for (const LanguageCheck& check : checks) {
-    for (const Misspelling& unknown : check.Unknown) lines.emplace_back(&unknown, check.Language->Code);
+    for (const Misspelling& unknown : check.Unknown) lines.emplace_back(&unknown, check.Spelling.Language->Code);
   }
   std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.first->Record < b.first->Record; });
   std::string out;
@@ -119,12 +129,11 @@ int RunSpell(const std::vector<std::string>& arguments) {
   const bool only_eo = HasOption(parsed, "eo"), only_de = HasOption(parsed, "de");
   if (only_eo && only_de) return ReportUsageError("spell", "give --eo or --de, not both");
   std::vector<LanguageCheck> checks;
-  if (!only_de) checks.push_back({&kEsperantoSpelling, kEsperantoField, EsperantoAsUtf8, {}, {}, {}});
-  if (!only_eo) checks.push_back({&kGermanSpelling, kGermanField, GermanAsUtf8, {}, {}, {}});
+  if (!only_de) checks.push_back({kEsperantoField, EsperantoAsUtf8, {&kEsperantoSpelling, {}, {}, {}, {}, {}, false}, {}, {}});
+  if (!only_eo) checks.push_back({kGermanField, GermanAsUtf8, {&kGermanSpelling, {}, {}, {}, {}, {}, false}, {}, {}});
   TableImage image{};
   if (const int refused = ReadTableForLooking(parsed.Operands[0], "check the spelling of", image)) return refused;
   for (LanguageCheck& check : checks) CollectEntries(image, check);
-  if (!StartCheckers(checks)) return kExitFileError;
   if (!RunCheckers(checks)) return kExitFileError;
   const int unknown = PrintUnknown(checks);
   if (std::fflush(stdout) != 0) {

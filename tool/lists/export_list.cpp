@@ -7,6 +7,8 @@
 #include "table/record_blocks.h"
 #include "table/record_count.h"
 #include "text/code_page_437.h"
+#include "table/table_code_page.h"
+#include "text/code_pages.h"
 #include "text/text_conversion.h"
 #include "tool/command_line.h"
 #include "tool/lists/delimited_text.h"
@@ -74,22 +76,19 @@ bool WriteLine(const std::vector<std::string>& fields, char delimiter) {
   return std::fwrite(line.data(), 1, line.size(), stdout) == line.size();
 }
 
-// The word of field `index` in UTF-8 into `word`: in the program's form
-// (`esperanto` and not raw) or as the glyphs of its bytes, taken where the
-// record lies. Only the Esperanto word holds the "^c" forms and "ú" for ŭ;
-// a German word such as "Perú" keeps its letters as code page 437 has them.
+// The word of field `index` in UTF-8 into `word`, read from the table's
+// code page, taken where the record lies. In code page 437 it is in the
+// program's form (`esperanto` and not raw) or the glyphs of its bytes:
+// only the Esperanto word holds the "^c" forms and "ú" for ŭ; a German
+// word such as "Perú" keeps its letters as code page 437 has them.
 void WordInto(const WordTable& record, int index, const char* name, bool esperanto, std::string& word) {
   word.clear();
   std::string_view bytes;
   if (!LoadedFieldBytes(record, index, 'C', bytes)) {
-    word = esperanto ? FromProgramText(TextOf(record, name)) : GlyphsOfBytes(TextOf(record, name));
+    AppendStoredAsUtf8(word, record.WordCodePage, TextOf(record, name), esperanto);
     return;
   }
-  if (esperanto) {
-    AppendFromProgramText(word, WithoutFillingBlanks(bytes));
-  } else {
-    AppendGlyphsUtf8(word, WithoutFillingBlanks(bytes));
-  }
+  AppendStoredAsUtf8(word, record.WordCodePage, WithoutFillingBlanks(bytes), esperanto);
 }
 
 // A level field of one digit, as nearly every table holds it, is its own
@@ -208,6 +207,13 @@ int RunExport(const std::vector<std::string>& arguments) {
     ReportError("cannot export " + table.Path + ": " + why + "; nothing was written");
     return kExitFileError;
   }
+  CodePageJudgement judged;
+  if (const int16_t status = JudgeCodePageOfFile(table.File.Descriptor, table.Layout, table.Path, judged)) {
+    CloseReadOnlyTable(table);
+    ReportError("cannot read the words of " + table.Path + ": " + DescribeTableStatus(status));
+    return kExitFileError;
+  }
+  table.WordCodePage = judged.Page;
   std::string failure;
   const bool written = WriteRecords(table, style, failure);
   CloseReadOnlyTable(table);

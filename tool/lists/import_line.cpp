@@ -44,7 +44,18 @@ std::string ControlGlyphProblem(std::string_view word) {
 
 // Converts one word into `bytes` through `text` and tests it against its
 // field; empty on success.
-std::string ConvertWord(std::string_view word, const char* what, const char* field, int width,
+// Into code page 437 it goes by the program's form, into another page
+// straight from UTF-8 (text/code_pages.h).
+void ConvertInto(CodePage page, std::string_view word, ProgramText& text) {
+  if (page == CodePage::kCodePage437) return ToProgramText(word, text);
+  StoredText stored = Utf8AsStored(page, word);
+  text.Fits = stored.Fits;
+  text.Bytes = std::move(stored.Bytes);
+  text.Problem = std::move(stored.Problem);
+  text.MayHoldControlByte = false;  // a control character does not fit another page
+}
+
+std::string ConvertWord(std::string_view word, const char* what, const char* field, int width, CodePage page,
                         bool blank_allowed, ProgramText& text, std::string& bytes) {
   // A quoted word of blanks is as empty as no word: the table pads words
   // with blanks, so it would store a pair that shows nothing.
@@ -52,7 +63,7 @@ std::string ConvertWord(std::string_view word, const char* what, const char* fie
     bytes.clear();
     return blank_allowed ? "" : std::string("the ") + what + " word is empty";
   }
-  ToProgramText(word, text);
+  ConvertInto(page, word, text);
   // The word as the messages show it, made only for a message.
   const auto shown = [&word] { return PrintableUtf8(word); };
   if (!text.Fits) return std::string("the ") + what + " word \"" + shown() + "\": " + text.Problem;
@@ -65,7 +76,10 @@ std::string ConvertWord(std::string_view word, const char* what, const char* fie
   }
   if (static_cast<int>(text.Bytes.size()) > width) {
     return std::string("the ") + what + " word \"" + shown() + "\" is too long: " +
-           std::to_string(text.Bytes.size()) + " characters in the table's form, " + field + " holds " +
+           std::to_string(text.Bytes.size()) +
+           (page == CodePage::kCodePage437 ? std::string(" characters in the table's form, ")
+                                           : std::string(" bytes in ") + CodePageName(page) + ", ") +
+           field + " holds " +
            std::to_string(width);
   }
   bytes.assign(text.Bytes);
@@ -106,10 +120,11 @@ void ReadImportFields(std::span<const std::string_view> fields, char delimiter, 
                     " between them");
     return;
   }
-  std::string problem = ConvertWord(fields[0], "Esperanto", kEsperantoField, widths.Esperanto, blank_words, converted,
+  std::string problem = ConvertWord(fields[0], "Esperanto", kEsperantoField, widths.Esperanto, widths.Page, blank_words, converted,
                                     pair.Esperanto);
   if (problem.empty()) {
-    problem = ConvertWord(fields[1], "German", kGermanField, widths.German, blank_words, converted, pair.German);
+    problem = ConvertWord(fields[1], "German", kGermanField, widths.German, widths.Page, blank_words, converted,
+                          pair.German);
   }
   if (problem.empty()) problem = ReadLevelColumn(fields, 2, kLevelFieldDE, start_level, pair.LevelDE);
   if (problem.empty()) problem = ReadLevelColumn(fields, 3, kLevelFieldED, start_level, pair.LevelED);

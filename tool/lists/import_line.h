@@ -12,12 +12,14 @@
 #include <string>
 #include <string_view>
 
+#include "text/code_pages.h"
 #include "text/text_conversion.h"
 
-// The room that the table gives the two words, in code page 437 bytes.
+// The room that the table gives the two words, in bytes of its code page.
 struct WordWidths {
   int Esperanto;  // length of F1
   int German;     // length of F2
+  CodePage Page = CodePage::kCodePage437;  // the table's code page, which the words are stored in
 };
 
 enum class ImportVerdict {
@@ -28,8 +30,8 @@ enum class ImportVerdict {
 
 struct ImportedPair {
   ImportVerdict Verdict;  // what the line gave
-  std::string Esperanto;  // F1 in the program's form, not padded
-  std::string German;     // F2 in the program's form, not padded
+  std::string Esperanto;  // F1 as the table stores it (the program's form in code page 437), not padded
+  std::string German;     // F2 as the table stores it, not padded
   int LevelDE;            // the level for F12, 0 to 9
   int LevelED;            // the level for F21, 0 to 9
   std::string Problem;    // why a rejected line was rejected

@@ -12,6 +12,7 @@
 
 #include "pairs/word_pairs.h"
 #include "table/read_only_table.h"
+#include "table/table_code_page.h"
 #include "table/record_blocks.h"
 #include "table/table_io.h"
 #include "table/word_table.h"
@@ -310,7 +311,8 @@ std::string DescribeFailedOpening(const std::string& path, int16_t status) {
 // It is judged on the very file that the import then writes to, opened
 // once and locked: a file put in its place between a check and a second
 // opening would else be written unjudged.
-bool CheckTableForImport(int file, uint64_t size, const std::string& path, FoundLayout& layout) {
+bool CheckTableForImport(int file, uint64_t size, const std::string& path, FoundLayout& layout,
+                         CodePageJudgement& judged) {
   if (const int16_t status = ReadFoundLayout(file, size, layout); status != 0) {
     ReportError("cannot read " + path + ": " + DescribeTableStatus(status));
     return false;
@@ -322,9 +324,12 @@ bool CheckTableForImport(int file, uint64_t size, const std::string& path, Found
   const std::vector<TableProblem> problems = FindLayoutProblems(view);
   view.File.Release();
   if (!HasProblemBeyondWarnings(problems)) {
-    const uint8_t driver = layout.Header[kLanguageDriverAt];
-    if (ForeignCodePage(driver).empty()) return true;
-    RefuseForeignCodePage("nothing imported: " + path, path, driver);
+    if (const int16_t status = JudgeCodePageOfFile(file, layout, path, judged)) {
+      ReportError("cannot read the words of " + path + ": " + DescribeTableStatus(status));
+      return false;
+    }
+    if (TakesNewWords(judged.Page)) return true;
+    RefuseUnknownCodePage("nothing imported: " + path, path, judged);
     return false;
   }
   ReportError("nothing imported: " + path + " is not a sound word table:");
@@ -346,9 +351,11 @@ int ImportInto(const std::string& path, int list, const std::string& list_name,
     return kExitFileError;
   }
   FoundLayout layout;
-  if (!CheckTableForImport(file.Descriptor, size, path, layout)) return kExitFileError;
+  CodePageJudgement judged;
+  if (!CheckTableForImport(file.Descriptor, size, path, layout, judged)) return kExitFileError;
   WordTable table;
   OpenTableOnFile(table, file.Release(), layout);
+  table.WordCodePage = judged.Page;  // the words go in in the table's own code page
   // A table without the optional end-of-file marker ends one byte before the
   // window of its last record is full, so opening one whose only record is
   // that last one reads it short. The import reads no record: no refusal.
@@ -409,7 +416,7 @@ void ImportWordList(int list, const std::string& list_name, WordTable& table,
     tally.ListRefusal = "the table has no field " + std::string(esperanto < 0 ? kEsperantoField : kGermanField);
     return;
   }
-  const WordWidths widths{table.Fields[esperanto].Length, table.Fields[german].Length};
+  const WordWidths widths{table.Fields[esperanto].Length, table.Fields[german].Length, table.WordCodePage};
   const CheckedList checked = CheckWordList(list, options, widths);
   if (!checked.ReadFailed) tally.ListRefusal = RefusalOfList(checked, list_name);
   if (!checked.ReadFailed && tally.ListRefusal.empty()) ReportListNotices(checked, list_name, reports);

@@ -20,10 +20,17 @@ struct HistoryDay {
   // the day's runs, each below 2^32, so 64 bits hold any journal's day.
   uint64_t Right[3] = {};
   uint64_t Wrong[3] = {};
+  // When the run whose words Bands holds ended (JournalInstant), to find
+  // the day's last run by time; INT64_MIN while only runs without a
+  // readable end were seen.
+  int64_t LastEnd = INT64_MIN;
 };
 
 // The days on which runs began, in order of the day; the words per band
-// come from the last run of each day in the journal's order.
+// come from the day's last run by time: the one that ended last. The
+// journal's line order does not tell it, since a git merge of two
+// machines' journals (merge=union) puts the other machine's lines after
+// ours; among runs that ended at one moment, the later line counts.
 std::vector<HistoryDay> GatherHistoryDays(const std::vector<JournalEntry>& entries);
 
 #endif  // NELVAS_TOOL_REPORTS_HISTORY_DAYS_H_

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "tool/reports/history_chart.h"
 #include "tool/reports/xml_text.h"
@@ -18,7 +19,11 @@ constexpr int kWordsHeight = 260;
 constexpr int kAnswersTop = 370;
 constexpr int kAnswersHeight = 140;
 constexpr int kHeight = 560;
-constexpr int kMostDateLabels = 8;
+// A date label is drawn exactly kDateLabelWidth wide (textLength), in
+// whatever font the viewer has, and labels stand at least kDateLabelGap
+// apart: so no two ever overlap, on neighbouring days as over a year.
+constexpr double kDateLabelWidth = 64;
+constexpr double kDateLabelGap = 10;
 
 // One line of the picture.
 struct Series {
@@ -118,15 +123,32 @@ std::string Axes(const char* label, uint64_t most, uint64_t step, int top, int h
   return svg;
 }
 
+// The places of the days that get a date label, by the days' places on
+// the axis, not by their count: runs on neighbouring days stand close
+// together however many days the picture spans. The last day (the latest
+// progress) always gets its label; going left, a day gets one when it
+// stands far enough from the label right of it.
+std::vector<size_t> LabelledDays(const Frame& frame, const std::vector<HistoryDay>& days) {
+  std::vector<size_t> labelled;
+  double right_label = 0;
+  for (size_t i = days.size(); i-- > 0;) {
+    const double x = XOf(frame, days[i].Day, 1);
+    if (!labelled.empty() && right_label - x < kDateLabelWidth + kDateLabelGap) continue;
+    labelled.insert(labelled.begin(), i);
+    right_label = x;
+  }
+  return labelled;
+}
+
 std::string DateLabels(const Frame& frame, const std::vector<HistoryDay>& days) {
   std::string svg;
-  const size_t step = std::max<size_t>(1, (days.size() + kMostDateLabels - 1) / kMostDateLabels);
-  for (size_t i = 0; i < days.size(); i += step) {
-    const int y = kAnswersTop + kAnswersHeight + 18;
+  const int y = kAnswersTop + kAnswersHeight + 18;
+  for (const size_t i : LabelledDays(frame, days)) {
     const double x = days.size() == 1 ? (XOf(frame, days[i].Day, 1) + XOf(frame, days[i].Day, 2)) / 2
                                       : XOf(frame, days[i].Day, 1);
     svg += "<text class=\"date\" x=\"" + Number(x) + "\" y=\"" + std::to_string(y) +
-           "\" text-anchor=\"middle\">" + DateOfDays(days[i].Day) + "</text>\n";
+           "\" text-anchor=\"middle\" textLength=\"" + Number(kDateLabelWidth) +
+           "\" lengthAdjust=\"spacingAndGlyphs\">" + DateOfDays(days[i].Day) + "</text>\n";
   }
   return svg;
 }

@@ -5,15 +5,19 @@
 
 namespace {
 
+// The words of the merged tables as the merge holds them; the merge reads
+// every table in code page 437 until it converts theirs into ours.
+constexpr CodePage kMergedPage = CodePage::kCodePage437;
+
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 std::string WordsOf(const PairState& pair) {
-  return Quoted(EsperantoForShow(std::string(EsperantoOf(pair)))) + " = " + Quoted(GermanForShow(std::string(GermanOf(pair))));
+  return Quoted(EsperantoForShow(kMergedPage, std::string(EsperantoOf(pair)))) + " = " + Quoted(GermanForShow(kMergedPage, std::string(GermanOf(pair))));
 }
 
 std::string WordOf(const PairState& pair, PairPart part) {
-  return part == kPartEsperanto ? EsperantoForShow(std::string(EsperantoOf(pair)))
-                                : GermanForShow(std::string(GermanOf(pair)));
+  return part == kPartEsperanto ? EsperantoForShow(kMergedPage, std::string(EsperantoOf(pair)))
+                                : GermanForShow(kMergedPage, std::string(GermanOf(pair)));
 }
 
 const char* WordName(PairPart part) { return part == kPartEsperanto ? "Esperanto word" : "German word"; }

@@ -27,9 +27,9 @@ constexpr const char* kPairsHelp =
 
 void BuildPairLine(TableImage& image, int32_t k, std::string& line) {
   LoadImageRecord(image, k);
-  line = EsperantoForShow(StoredWord(image, kEsperantoField));
+  line = EsperantoForShow(image.Fields.WordCodePage, StoredWord(image, kEsperantoField));
   line += " = ";
-  line += GermanForShow(StoredWord(image, kGermanField));
+  line += GermanForShow(image.Fields.WordCodePage, StoredWord(image, kGermanField));
   line += "  D->E ";
   line += LevelForShow(StoredLevel(image, kLevelFieldDE));
   line += "  E->D ";

@@ -66,8 +66,12 @@ struct RecordFindings {
   int ControlWords = 0;                      // words that hold a control byte
   std::vector<int32_t> Deleted{}, Utf8{};    // the records named in the two warnings
   size_t DeletedTotal = 0, Utf8Total = 0;    // how many records each warning is about
+  std::vector<int32_t> StrangeFlags{};       // records whose deletion flag is neither blank nor "*"
+  size_t StrangeFlagTotal = 0;               // how many records have such a flag
+  uint8_t FirstStrangeFlag = 0;              // the flag of the first of them
   WordFieldIndices Fields{-1, -1, -1, -1};   // the descriptors, found once for the walk
   bool BeyondAscii = false;                  // some word holds a byte of 0x80 or above
+  CodePage Page = CodePage::kCodePage437;    // the code page the words were judged to be in
 };
 
 bool HoldsByteBeyondAscii(std::string_view bytes) {
@@ -104,6 +108,10 @@ std::string_view WordBytes(const WordTable& handle, int index) {
 void JudgeWords(const WordTable& handle, int32_t k, uint8_t flag, RecordFindings& found) {
   const auto most = size_t(found.MostReported);
   if (flag == kDeletedFlag && ++found.DeletedTotal <= most) found.Deleted.push_back(k);
+  if (flag != kDeletedFlag && flag != kBlank) {
+    if (found.StrangeFlagTotal == 0) found.FirstStrangeFlag = flag;
+    if (++found.StrangeFlagTotal <= most) found.StrangeFlags.push_back(k);
+  }
   const std::string_view esperanto = WithoutFillingBlanks(WordBytes(handle, found.Fields.Esperanto));
   const std::string_view german = WithoutFillingBlanks(WordBytes(handle, found.Fields.German));
   if ((HoldsUtf8(esperanto) || HoldsUtf8(german)) && ++found.Utf8Total <= most) found.Utf8.push_back(k);
@@ -144,7 +152,20 @@ void AddRecordProblems(RecordFindings& found, std::vector<TableProblem>& problem
                             " marked deleted (flag \"*\"), " + RecordList(found.Deleted, found.DeletedTotal) +
                             ": the trainer drills them like the others, other programs hide them"});
   }
-  if (found.Utf8Total > 0) {
+  // A flag that is neither: the trainer drills the record as kept, but
+  // dbfread ends the table at a 0x1A (what an import killed by an older
+  // version could leave) and python3-dbf refuses the table.
+  if (found.StrangeFlagTotal > 0) {
+    problems.push_back({ProblemKind::kWarning,
+                        "the deletion flag of " + RecordList(found.StrangeFlags, found.StrangeFlagTotal) +
+                            " is neither blank nor \"*\" (the first is " + HexByte(found.FirstStrangeFlag) +
+                            "): the trainer drills " + (found.StrangeFlagTotal == 1 ? "it" : "them") +
+                            " as kept, other readers read the table otherwise (dbfread ends it at a 0x1A, "
+                            "python3-dbf refuses it); repair sets such flags to blank"});
+  }
+  // In a table of UTF-8 they are its letters; in one of code page 437 the
+  // trainer shows them as two or three other letters each.
+  if (found.Utf8Total > 0 && found.Page == CodePage::kCodePage437) {
     problems.push_back({ProblemKind::kWarning,
                         "the words of " + RecordList(found.Utf8, found.Utf8Total) +
                             " hold UTF-8 bytes: the trainer shows them as other letters (the table takes code page 437)"});
@@ -170,12 +191,14 @@ std::string HexByte(int byte) {
 void FindAllRecordProblems(ReadOnlyTable& table, int most_reported, std::vector<TableProblem>& problems) {
   RecordFindings found;
   found.MostReported = most_reported;
+  found.Page = table.WordCodePage;
   if (!WalkRecords(table, found, problems)) return;
   AddRecordProblems(found, problems);
   AddControlProblems(found, problems);
   // A table that names no code page serves the trainer and the tool, but
   // readers that go by the byte take its letters for ASCII and fail.
-  if (table.Layout.Header[kLanguageDriverAt] == 0 && found.BeyondAscii) {
+  // The marking applies only where the words were found to be code page 437.
+  if (table.Layout.Header[kLanguageDriverAt] == 0 && found.BeyondAscii && found.Page == CodePage::kCodePage437) {
     problems.push_back({ProblemKind::kNote,
                         "header byte 29 (the language driver) names no code page, so dbfread, python3-dbf and "
                         "in2csv fail on its letters beyond ASCII unless told cp437; \"nelvas-table repair "

@@ -7,6 +7,7 @@
 #include "files/leftover_files.h"
 #include "pairs/word_table_check.h"
 #include "table/record_count.h"
+#include "table/table_code_page.h"
 #include "text/text_conversion.h"
 #include "tool/command_line.h"
 #include "tool/standard_output.h"
@@ -150,16 +151,6 @@ void CheckWordFields(const ReadOnlyTable& table, std::vector<TableProblem>& prob
   }
 }
 
-void CheckLanguageDriver(const ReadOnlyTable& table, std::vector<TableProblem>& problems) {
-  const uint8_t driver = table.Layout.Header[kLanguageDriverAt];
-  const std::string page = ForeignCodePage(driver);
-  if (page.empty()) return;
-  Add(problems, ProblemKind::kWarning,
-      "header byte 29 (the language driver) is " + HexByte(driver) + ", which names " + page +
-          ", not 437: other programs write its letters in that code page, and the trainer shows them as "
-          "other letters");
-}
-
 }  // namespace
 
 std::vector<TableProblem> FindLayoutProblems(ReadOnlyTable& table) {
@@ -170,7 +161,6 @@ std::vector<TableProblem> FindLayoutProblems(ReadOnlyTable& table) {
     return problems;
   }
   if (!CheckHeader(table, problems)) return problems;
-  CheckLanguageDriver(table, problems);
   CheckDescriptors(table, problems);
   CheckRecordsAndMarker(table, problems);
   CheckWordFields(table, problems);
@@ -204,6 +194,38 @@ bool HasProblemBeyondNotes(const std::vector<TableProblem>& problems) {
     if (problem.Kind != ProblemKind::kNote) return true;
   }
   return false;
+}
+
+namespace {
+
+// Judges the code page of the table's words, as the trainer and every
+// command judge it, into the table's handles, and says how; a page that is
+// not known is a problem: nothing adds words to such a table. Empty when
+// the words cannot be read (the problem says so).
+std::string JudgeCodePageForCheck(ReadOnlyTable& table, std::vector<TableProblem>& problems) {
+  CodePageJudgement judged;
+  if (JudgeCodePageOfFile(table.File.Descriptor, table.Layout, table.Path, judged) != 0) {
+    Add(problems, ProblemKind::kUnreadable, "the words of its records cannot be read");
+    return "";
+  }
+  table.WordCodePage = judged.Page;
+  if (!TakesNewWords(judged.Page)) {
+    Add(problems, ProblemKind::kDamaged,
+        "the code page of its words is " + DescribeCodePageJudgement(judged) +
+            "; the trainer drills it, but neither it nor the tool adds a word to it");
+  }
+  return DescribeCodePageJudgement(judged);
+}
+
+}  // namespace
+
+std::vector<TableProblem> FindTableProblems(ReadOnlyTable& table, int most_reported, std::string& code_page) {
+  code_page.clear();
+  std::vector<TableProblem> problems = FindLayoutProblems(table);
+  if (HasProblemOf(problems, ProblemKind::kUnreadable)) return problems;
+  code_page = JudgeCodePageForCheck(table, problems);
+  if (!HasProblemOf(problems, ProblemKind::kUnreadable)) FindAllRecordProblems(table, most_reported, problems);
+  return problems;
 }
 
 // nelvas-table check ----------------------------------------------------------
@@ -273,10 +295,8 @@ int RunCheck(const std::vector<std::string>& arguments) {
     ReportError("cannot read " + table.Path + ": " + DescribeTableStatus(table.Error));
     return kExitFileError;
   }
-  std::vector<TableProblem> problems = FindLayoutProblems(table);
-  if (!HasProblemOf(problems, ProblemKind::kUnreadable)) {
-    FindAllRecordProblems(table, kMostLevelReports, problems);
-  }
+  std::string code_page;
+  std::vector<TableProblem> problems = FindTableProblems(table, kMostLevelReports, code_page);
   CheckLeftoverFiles(table.Path, problems);
   const std::string repair_hint = RepairHint(table);
   const bool trainer_refuses = !WhyTrainerRefuses(table).empty();
@@ -284,6 +304,7 @@ int RunCheck(const std::vector<std::string>& arguments) {
   if (!HasProblemBeyondNotes(problems)) {
     std::printf("%s: a word table of %s; nothing is wrong\n", PrintableUtf8(table.Path).c_str(),
                 CountOf(static_cast<int>(table.Layout.RecordCount), "record").c_str());
+    if (!code_page.empty()) std::printf("  code page: %s\n", code_page.c_str());
     for (const TableProblem& note : problems) std::printf("  note: %s\n", note.Text.c_str());
     return kExitSuccess;
   }
@@ -291,6 +312,7 @@ int RunCheck(const std::vector<std::string>& arguments) {
               trainer_refuses || HasProblemOf(problems, ProblemKind::kUnreadable)
                   ? "not a word table the trainer can use"
                   : "a word table with problems");
+  if (!code_page.empty()) std::printf("  code page: %s\n", code_page.c_str());
   for (const TableProblem& problem : problems) {
     std::printf(problem.Kind == ProblemKind::kNote ? "  note: %s\n" : "  %s\n", problem.Text.c_str());
   }

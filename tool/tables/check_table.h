@@ -27,6 +27,13 @@ struct TableProblem {
 // already holds.
 std::vector<TableProblem> FindLayoutProblems(ReadOnlyTable& table);
 
+// Everything that check finds: the layout's problems; then, when the words
+// can be found, the code page of the words as the trainer and every command
+// judge it (into table.WordCodePage and, in words, `code_page`; a page not
+// known is a problem), and the problems of the records
+// (FindAllRecordProblems, at most `most_reported` of a kind named).
+std::vector<TableProblem> FindTableProblems(ReadOnlyTable& table, int most_reported, std::string& code_page);
+
 // Whether any problem is of `kind`.
 bool HasProblemOf(const std::vector<TableProblem>& problems, ProblemKind kind);
 // Whether any problem is more than a note: check then finds something wrong.

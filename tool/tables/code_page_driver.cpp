@@ -28,17 +28,11 @@ std::string ForeignCodePage(uint8_t driver) {
   return "another code page";
 }
 
-void RefuseForeignCodePage(const std::string& refusal, const std::string& path, uint8_t driver) {
-  ReportError(refusal + ": header byte 29 (the language driver) is " + HexByte(driver) +
-              ", which names " + ForeignCodePage(driver) +
-              "; its words are stored in that code page, and words written in the trainer's code page 437 "
-              "would leave two encodings in one table");
-  const std::string shown = PrintableUtf8(path);
-  std::fprintf(stderr,
-               "Export its words with the program that wrote it, start a table with \"nelvas-table new\" and "
-               "import them there;\nor, when its words are plain ASCII, \"nelvas-table repair --mark-cp437 %s\" "
-               "marks it as code page 437.\n",
-               shown.c_str());
+int RefuseUnknownCodePage(const std::string& refusal, const std::string& path, const CodePageJudgement& judged) {
+  ReportError(refusal + ": the code page of its words is " + DescribeCodePageJudgement(judged) +
+              "; words written into it would not read alike with the others");
+  std::fprintf(stderr, "\"nelvas-table check %s\" tells more.\n", PrintableUtf8(path).c_str());
+  return kExitFileError;
 }
 
 int FirstForeignWordByte(std::string_view text) {

@@ -1,14 +1,14 @@
-// Header byte 29, the language driver: which code page it names, and what
-// the tool does with a table whose driver names another one than the
-// trainer's 437.
+// The table tool's side of a table's code page: the refusal of a table
+// whose code page is not known, and the names that repair --mark-cp437
+// gives the drivers of header byte 29.
 //
-// The tool writes words in code page 437. Into a table whose driver names
-// another code page (ogr2ogr writes 0x57, code page 1252) such words would
-// leave two encodings in one file, which no reader reads right, so the
-// commands that write words refuse it. A table whose driver is 0 names no
-// code page; readers that go by the byte (dbfread, dbf, in2csv) then fail
-// on its first letter beyond ASCII, and `repair --mark-cp437` sets it once
-// the words have been found to be code page 437.
+// Every command judges the code page of the table it works on once
+// (table/table_code_page.h) and reads and writes its words in it. A table
+// whose code page cannot be told (byte 29 names one the programs do not
+// read, or names none and its words hold two encodings) is read as code
+// page 437, as the storage holds it, but takes no word: whatever it were
+// written in, some of its words would then be in another encoding than
+// the rest, which no reader reads right.
 #ifndef NELVAS_TOOL_CODE_PAGE_DRIVER_H_
 #define NELVAS_TOOL_CODE_PAGE_DRIVER_H_
 
@@ -22,12 +22,11 @@
 // "code page 1252 (Windows ANSI)", or "another code page" for a driver not
 // known here. Empty for 0 and the drivers of 437.
 std::string ForeignCodePage(uint8_t driver);
-// Refuses to write words into a table whose `driver` names a foreign code
-// page: "nelvas-table: ", `refusal` (which names the table) and the reason,
-// then the ways out, on standard error. The ways out are a new table for its
-// words, or, when they are plain ASCII (which reads alike in every code
-// page), marking it as 437.
-void RefuseForeignCodePage(const std::string& refusal, const std::string& path, uint8_t driver);
+// Refuses to write words into the table at `path`, whose code page is not
+// known as `judged` says: "nelvas-table: ", `refusal` (which names the
+// table), how the code page was judged and the way on, "nelvas-table check",
+// on standard error. Returns the exit code, 3.
+int RefuseUnknownCodePage(const std::string& refusal, const std::string& path, const CodePageJudgement& judged);
 
 // The offset in `text` of its first byte that IsCodePage437WordByte
 // refuses; -1 when there is none.

@@ -1,17 +1,24 @@
 // nelvas-table repair: sets a table's record count to the records its file
-// holds.
+// holds, and a deletion flag that is neither blank nor "*" to blank.
 //
 // A count that disagrees with the file is the one flaw of a table that the
 // trainer refuses and that can be mended without judging any record: a
 // count too large (a file cut short, a count written wrong) would show
 // records that are not there, a count too small (a writer that ended
 // before it counted its last records) would let the next pair overwrite
-// them. Repair changes the four count bytes and nothing else; it prints the
-// header as it was first, so the old bytes are never lost.
+// them. A flag that is neither (0x1A, left by an import of an older version
+// killed before it wrote the flag) is drilled as kept by the trainer, while
+// dbfread ends the table there and python3-dbf refuses it: blank is what
+// the trainer reads, so setting it loses nothing. Repair changes the four
+// count bytes and those flags and nothing else; it prints the header and
+// the flags as they were first, so the old bytes are never lost.
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "table/header_fields.h"
 #include "table/read_only_table.h"
+#include "table/record_blocks.h"
 #include "table/record_count.h"
 #include "table/table_io.h"
 #include "table/table_layout.h"
@@ -31,8 +38,10 @@ constexpr const char* kRepairHelp =
     "Sets the record count in the header of the table FILE to the whole records\n"
     "the file holds before its end-of-file marker, when the two disagree: the\n"
     "trainer refuses such a table. The 32 header bytes as they were are printed\n"
-    "first; nothing but the four bytes of the count is changed. A table in use by\n"
-    "the trainer or by nelvas-table is not touched.\n"
+    "first. A deletion flag neither blank nor \"*\" (which the trainer reads as\n"
+    "blank, and other readers otherwise) is set to blank, its old byte printed\n"
+    "first; nothing but the four bytes of the count and such flags is changed. A\n"
+    "table in use by the trainer or by nelvas-table is not touched.\n"
     "\n"
     "  --mark-cp437  also set header byte 29 (the language driver) to 0x01, code\n"
     "                page 437, once every word is found to be code page 437: for\n"
@@ -81,12 +90,70 @@ std::string WhyRepairWouldNotServe(int file, const FoundLayout& layout, int32_t 
   return why;
 }
 
-// Writes `present` as the record count of the open, locked `file` and
-// brings it to the disk: 0 or the failed step's status.
-int16_t WriteCount(int file, int32_t present) {
-  const int16_t status = WriteRecordCount(file, present);
-  if (status != 0) return status;
+// A counted record whose deletion flag is neither blank nor "*".
+struct StrangeFlag {
+  int32_t Record;  // its number, from 1
+  uint8_t Flag;    // the flag as the file holds it
+};
+
+// The records 1 to `count` of the open `file` whose flag is neither blank
+// nor "*", read a block at a time: 0 or the failed read's status.
+int16_t FindStrangeFlags(int file, const FoundLayout& layout, int32_t count, std::vector<StrangeFlag>& found) {
+  const size_t length = layout.RecordLength;
+  const auto per_block = static_cast<int32_t>(std::max<size_t>(1, kRecordBlockBytes / length));
+  std::vector<uint8_t> block;
+  for (int32_t first = 1; first <= count; first += per_block) {
+    const int32_t records = std::min(per_block, count - first + 1);
+    block.resize(size_t(records) * length);
+    const off_t at = off_t(layout.HeaderLength) + off_t(first - 1) * off_t(length);
+    if (const int16_t status = ReadBytesAt(file, block.data(), block.size(), at); status != 0) return status;
+    for (int32_t i = 0; i < records; ++i) {
+      const uint8_t flag = block[size_t(i) * length];
+      if (flag != kBlank && flag != kDeletedFlag) found.push_back({first + i, flag});
+    }
+  }
+  return 0;
+}
+
+// Writes `present` as the record count of the open, locked `file` when it
+// differs from `counted`, a blank over each strange flag, and brings it to
+// the disk: 0 or the failed step's status.
+int16_t WriteRepairs(int file, const FoundLayout& layout, int32_t present, const std::vector<StrangeFlag>& flags) {
+  if (present != layout.RecordCount) {
+    if (const int16_t status = WriteRecordCount(file, present); status != 0) return status;
+  }
+  for (const StrangeFlag& strange : flags) {
+    const off_t at = off_t(layout.HeaderLength) + off_t(strange.Record - 1) * off_t(layout.RecordLength);
+    if (const int16_t status = WriteBytesAt(file, &kBlank, 1, at); status != 0) return status;
+  }
   return FileOps.Sync(file) == 0 ? 0 : StatusOfErrno();
+}
+
+// Prints what the repair finds and the bytes it will change; false when
+// standard output failed, and then nothing may be changed.
+bool ShowRepairs(const char* shown_path, const FoundLayout& layout, int32_t present,
+                 const std::vector<StrangeFlag>& flags) {
+  if (present != layout.RecordCount) {
+    std::printf("%s: %s\n", shown_path, DescribeCountDisagreement(layout.RecordCount, present).c_str());
+    std::printf("%s: the header bytes before the repair: %s\n", shown_path, HexBytes(layout.Header, kHeaderSize).c_str());
+  }
+  for (const StrangeFlag& strange : flags) {
+    std::printf("%s: record %d has the deletion flag %s, neither blank nor \"*\"\n", shown_path, strange.Record,
+                HexBytes(&strange.Flag, 1).insert(0, "0x").c_str());
+  }
+  return std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+}
+
+// Tells what the repair changed.
+void ShowRepaired(const char* shown_path, const FoundLayout& layout, int32_t present,
+                  const std::vector<StrangeFlag>& flags) {
+  if (present != layout.RecordCount) {
+    std::printf("%s: the header now counts %s\n", shown_path, CountOf(present, "record").c_str());
+  }
+  if (!flags.empty()) {
+    std::printf("%s: the deletion flag of %s is now blank\n", shown_path,
+                CountOf(static_cast<int32_t>(flags.size()), "record").c_str());
+  }
 }
 
 // Repairs the open, locked table, and marks it as code page 437 when
@@ -108,10 +175,15 @@ int RepairOpenTable(int file, uint64_t size, const std::string& path, bool mark)
     ReportError("cannot count the records of " + path + ": " + DescribeTableStatus(status));
     return kExitFileError;
   }
+  std::vector<StrangeFlag> flags;
+  if (const int16_t status = FindStrangeFlags(file, layout, present, flags); status != 0) {
+    ReportError("cannot read the records of " + path + ": " + DescribeTableStatus(status));
+    return kExitFileError;
+  }
   // The name as a message may show it, its control characters escaped.
   const std::string shown = PrintableUtf8(path);
   const char* shown_path = shown.c_str();
-  if (present == layout.RecordCount) {
+  if (present == layout.RecordCount && flags.empty()) {
     if (mark) return MarkCodePage437(file, layout, present, path);
     std::printf("%s: the header counts the %s the file holds; nothing to repair\n", shown_path,
                 CountOf(present, "record").c_str());
@@ -123,18 +195,16 @@ int RepairOpenTable(int file, uint64_t size, const std::string& path, bool mark)
     ReportError("cannot repair " + path + ": " + why + "; a new count would not mend that");
     return kExitFileError;
   }
-  std::printf("%s: %s\n", shown_path, DescribeCountDisagreement(layout.RecordCount, present).c_str());
-  std::printf("%s: the header bytes before the repair: %s\n", shown_path, HexBytes(layout.Header, kHeaderSize).c_str());
   // The old bytes are the repair's promise: unshown, nothing is changed.
-  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+  if (!ShowRepairs(shown_path, layout, present, flags)) {
     ReportOutputFailure("the header bytes before the repair could not be shown, so nothing was repaired");
     return kExitFileError;
   }
-  if (const int16_t status = WriteCount(file, present); status != 0) {
-    ReportError("cannot write the count into " + path + ": " + DescribeTableStatus(status));
+  if (const int16_t status = WriteRepairs(file, layout, present, flags); status != 0) {
+    ReportError("cannot write the repair into " + path + ": " + DescribeTableStatus(status));
     return kExitFileError;
   }
-  std::printf("%s: the header now counts %s\n", shown_path, CountOf(present, "record").c_str());
+  ShowRepaired(shown_path, layout, present, flags);
   return mark ? MarkCodePage437(file, layout, present, path) : kExitSuccess;
 }
 

@@ -7,6 +7,7 @@
 #include "pairs/word_table_check.h"
 #include "table/read_only_table.h"
 #include "table/record_blocks.h"
+#include "table/table_code_page.h"
 #include "text/text_conversion.h"
 #include "tool/tables/check_table.h"
 #include "tool/standard_output.h"
@@ -25,9 +26,23 @@ std::string WhyNoWordTable(const WordTable& table, const std::string& path) {
   return "";
 }
 
-// Opens `name` for reading and refuses a table that cannot be read. Returns
+// Judges the code page of the open `table` and gives its handles that page.
+// Returns 0, or the exit code after the failed read went to standard error.
+int JudgeWordsForLooking(ReadOnlyTable& table, const char* subcommand, CodePageJudgement& judged) {
+  if (const int16_t status = JudgeCodePageOfFile(table.File.Descriptor, table.Layout, table.Path, judged)) {
+    CloseReadOnlyTable(table);
+    ReportError("cannot " + std::string(subcommand) + " " + table.Path + ": its words cannot be read: " +
+                DescribeTableStatus(status));
+    return kExitFileError;
+  }
+  table.WordCodePage = judged.Page;
+  return 0;
+}
+
+// Opens `name` for reading and refuses a table that cannot be read; its
+// code page is judged into `judged`. Returns
 // 0, or the exit code after the reason went to standard error.
-int OpenForLooking(const std::string& name, const char* subcommand, ReadOnlyTable& table) {
+int OpenForLooking(const std::string& name, const char* subcommand, ReadOnlyTable& table, CodePageJudgement& judged) {
   if (const int refused = RefuseOutputOnto(TableFileName(name), "the table")) return refused;
   if (!OpenReadOnlyTable(table, name)) {
     ReportError("cannot read " + table.Path + ": " + DescribeTableStatus(table.Error));
@@ -48,14 +63,14 @@ int OpenForLooking(const std::string& name, const char* subcommand, ReadOnlyTabl
     ReportError("cannot " + std::string(subcommand) + " " + table.Path + ": " + why);
     return kExitFileError;
   }
-  return 0;
+  return JudgeWordsForLooking(table, subcommand, judged);
 }
 
 }  // namespace
 
 int ReadTableForLooking(const std::string& name, const char* subcommand, TableImage& image) {
   ReadOnlyTable table;
-  if (const int refused = OpenForLooking(name, subcommand, table)) return refused;
+  if (const int refused = OpenForLooking(name, subcommand, table, image.CodePage)) return refused;
   image.Path = table.Path;
   OpenReadingHandle(table, image.Fields);  // the fields; the records are read in one go below
   // The count agrees with the records the file holds: OpenForLooking judged it.
@@ -72,7 +87,8 @@ int ReadTableForLooking(const std::string& name, const char* subcommand, TableIm
 
 int JudgeTableForLooking(const std::string& name, const char* subcommand) {
   ReadOnlyTable table;
-  if (const int refused = OpenForLooking(name, subcommand, table)) return refused;
+  CodePageJudgement judged;
+  if (const int refused = OpenForLooking(name, subcommand, table, judged)) return refused;
   CloseReadOnlyTable(table);
   return 0;
 }
@@ -90,7 +106,8 @@ int WalkTableForLooking(const std::string& name, const char* subcommand, std::st
 int WalkTableBlocksForLooking(const std::string& name, const char* subcommand, std::string& path,
                               const std::function<void(WordTable&, const RecordBlock&)>& visit) {
   ReadOnlyTable table;
-  if (const int refused = OpenForLooking(name, subcommand, table)) return refused;
+  CodePageJudgement judged;
+  if (const int refused = OpenForLooking(name, subcommand, table, judged)) return refused;
   path = table.Path;
   WordTable handle;
   OpenReadingHandle(table, handle);
@@ -121,8 +138,13 @@ int OpenForChange(const std::string& name, const char* verb, WordTable& table, T
     if (table.TableFile >= 0) CloseTable(table);
     return kExitFileError;
   }
-  image.Fields = table;
   std::string failure = WhyNoWordTable(table, image.Path);
+  if (failure.empty()) {
+    if (const int16_t status = JudgeTableCodePage(table, image.Path, image.CodePage)) {
+      failure = "its words cannot be read: " + DescribeTableStatus(status);
+    }
+  }
+  image.Fields = table;
   const auto header_length = static_cast<uint16_t>(table.DataStart - 1);
   if (failure.empty() && !(whole ? ReadTableImage(header_length, table.RecordCount, image, failure)
                                  : ReadTableHead(header_length, table.RecordCount, image, failure))) {

@@ -17,6 +17,7 @@
 #include "table/record_blocks.h"
 #include "table/table_layout.h"  // kDeletedFlag
 #include "table/word_table.h"
+#include "text/code_page_judgement.h"
 
 struct TableImage {
   std::string Path;         // the table's file name
@@ -25,6 +26,7 @@ struct TableImage {
   int32_t RecordCount;      // records in Records
   RecordBlock Records;      // records 1 to RecordCount, read in one read
   WordTable Fields;         // the handle on the open file, and the record that LoadImageRecord put there
+  CodePageJudgement CodePage;  // the code page of its words and how it was judged (Fields.WordCodePage is its page)
 };
 
 // Reads the header of `header_length` bytes and records 1 to

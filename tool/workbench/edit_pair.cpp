@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "table/record_blocks.h"
+#include "text/code_pages.h"
 #include "text/text_conversion.h"
 #include "tool/command_line.h"
 #include "tool/tables/code_page_driver.h"
@@ -19,9 +20,10 @@ constexpr const char* kEditHelp =
     "Changes the pair in record RECORD (from 1, as find shows it) of the word\n"
     "table FILE: its Esperanto word, its German word (both UTF-8), its level\n"
     "German to Esperanto (D->E) or its level Esperanto to German (E->D), 0 to 9.\n"
-    "A word too long for its field is refused with the reason, never cut; so are\n"
-    "an empty word, and any word for a table whose header byte 29 names another\n"
-    "code page than 437.\n"
+    "Words are written in the table's code page (what check names); a word too\n"
+    "long for its field, or with a letter the code page cannot hold, is refused\n"
+    "with the reason, never cut; so are an empty word, and any word for a table\n"
+    "whose code page is not known.\n"
     "Prints the pair before and after. Refused while a trainer or another\n"
     "nelvas-table has the table open.\n";
 
@@ -37,7 +39,9 @@ bool WordChange(const ParsedArguments& parsed, const char* option, const char* f
                 std::vector<FieldChange>& changes, std::string& problem) {
   if (!HasOption(parsed, option)) return true;
   const std::string& word = OptionValue(parsed, option);
-  const ProgramText text = ToProgramText(word);
+  // In the table's code page; a table whose page is not known is refused before.
+  const CodePage page = TakesNewWords(table.WordCodePage) ? table.WordCodePage : CodePage::kCodePage437;
+  const StoredText text = Utf8AsStored(page, word);
   const int index = FindField(table, field);
   if (word.find_first_not_of(' ') == std::string::npos) {
     // As import refuses it: the table pads words with blanks, so an empty
@@ -51,7 +55,8 @@ bool WordChange(const ParsedArguments& parsed, const char* option, const char* f
               std::to_string(FirstControlByte(text.Bytes)) + ", which the trainer cannot show";
   } else if (text.Bytes.size() > table.Fields[index].Length) {
     problem = std::string("--") + option + ": the word takes " + std::to_string(text.Bytes.size()) +
-              " characters in the table, but field " + field + " holds " +
+              (page == CodePage::kCodePage437 ? " characters" : std::string(" bytes in ") + CodePageName(page)) +
+              " in the table, but field " + field + " holds " +
               std::to_string(table.Fields[index].Length);
   } else {
     changes.push_back({field, text.Bytes, false});
@@ -138,11 +143,9 @@ int RunEdit(const std::vector<std::string>& arguments) {
     return ReportUsageError("edit", problem);
   }
   // Levels are digits, alike in every code page; words are not.
-  if (const uint8_t driver = static_cast<uint8_t>(image.Header[kLanguageDriverAt]);
-      WritesWords(changes) && !ForeignCodePage(driver).empty()) {
+  if (WritesWords(changes) && !TakesNewWords(table.WordCodePage)) {
     CloseTable(table);
-    RefuseForeignCodePage("cannot edit " + image.Path, image.Path, driver);
-    return kExitFileError;
+    return RefuseUnknownCodePage("cannot edit " + image.Path, image.Path, image.CodePage);
   }
   // The record is read whole, flag to last field (a table without the
   // end-of-file marker holds no byte after its last record): the fields

@@ -2,6 +2,7 @@
 // trainer's look-up compares (a to z and the umlauts without regard to case).
 #include <cstdio>
 
+#include "text/code_pages.h"
 #include "text/text_conversion.h"
 #include "tool/command_line.h"
 #include "tool/tables/table_access.h"
@@ -29,8 +30,10 @@ struct FindScope {
   bool German;     // the word in F2
 };
 
+// The word is compared in the program's form, whatever the table's code
+// page, as the trainer's look-up compares it.
 bool WordHolds(const TableImage& image, const char* field, const std::string& term, std::string& folded) {
-  FoldCaseInto(StoredWord(image, field), folded);
+  FoldCaseInto(StoredAsProgramForm(image.Fields.WordCodePage, StoredWord(image, field)), folded);
   return folded.find(term) != std::string::npos;
 }
 

@@ -6,10 +6,12 @@
 
 #include "tool/tables/table_image.h"
 
-// The Esperanto word in UTF-8 with its letters restored ("^c" as ĉ).
-std::string EsperantoForShow(const std::string& stored);
-// The German word in UTF-8, each byte its code page 437 glyph.
-std::string GermanForShow(const std::string& stored);
+// The Esperanto word, stored in `page`, in UTF-8; in code page 437 with
+// its letters restored ("^c" as ĉ).
+std::string EsperantoForShow(CodePage page, const std::string& stored);
+// The German word, stored in `page`, in UTF-8; in code page 437 each byte
+// its glyph.
+std::string GermanForShow(CodePage page, const std::string& stored);
 // A level for showing: the number, or "-" when the field holds none.
 std::string LevelForShow(int level);
 

@@ -1,0 +1,99 @@
+// Each word's schedule, for the table tool's due and the trainer's due
+// drill: the pairs of a table, the memory of each pair in each direction
+// from the review log (reviews/memory_model.h), and the words due on a day.
+//
+// A pair is known by its two words as the log names them, never by its
+// record number; pairs with the same two words share their reviews. The
+// log's reviews are applied in the log's order. A pair's first review is
+// its first ever when it stood on level 0 or 1 before it; a pair that had
+// climbed higher before the log began starts from the estimate of its level.
+//
+// The estimate, for a pair on level k of 1 to 9 without reviews in a
+// direction: stability 2^(k-1) days (the days between drills that the level
+// stands for, at which recall is still 90%), the difficulty of a first
+// "Good", and as its last review the day the journal's last drill of level
+// k in that direction began. With no such drill in the journal the pair is
+// due today, its recall taken as the desired retention. A pair on level 0
+// is new and never due, whatever the log says of it.
+#ifndef NELVAS_REVIEWS_WORD_SCHEDULE_H_
+#define NELVAS_REVIEWS_WORD_SCHEDULE_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "reviews/memory_model.h"
+#include "reviews/review_line.h"
+
+constexpr int kScheduleLevels = 10;
+
+// One pair of the table.
+struct ScheduledPair {
+  int32_t Record;        // record number, from 1
+  std::string Words;     // the Esperanto word, a tab and the German word, each escaped as the log writes it
+  int8_t Levels[3];      // [1] D->E, [2] E->D, 0 to 9; -1 for a level that is no number 0 to 9
+};
+
+// How a word's memory came about.
+enum class MemorySource : uint8_t {
+  kNew,        // level 0 (or no level): never due
+  kReviewed,   // from the review log
+  kEstimated,  // from its level and the journal
+};
+
+// What is known of one word in one direction.
+struct ScheduledWord {
+  WordMemory Memory;      // stability, difficulty, last review, due day
+  MemorySource Source;    // where it came from
+};
+
+// Hashes a string and a string view alike, so that a log's words are
+// looked up where they lie in the line.
+struct WordsHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view words) const { return std::hash<std::string_view>{}(words); }
+};
+
+// The pairs of a table and their words' memory.
+struct WordSchedule {
+  MemoryModel Model;                  // the memory model and the desired retention
+  std::vector<ScheduledPair> Pairs;   // in record order
+  std::vector<ScheduledWord> Words;   // two per pair: [2 * pair + direction - 1]
+  std::vector<int32_t> SameWords;     // per pair, the next pair with the same words, -1 for none
+  std::unordered_map<std::string, int32_t, WordsHash, std::equal_to<>> FirstOfWords;  // words -> first pair
+};
+
+// Starts a schedule for `model`.
+void StartSchedule(WordSchedule& schedule, const MemoryModel& model);
+// Adds the next pair of the table: its stored words (code page 437, with
+// the blanks that fill their fields) and levels.
+void AddScheduledPair(WordSchedule& schedule, int32_t record, std::string_view stored_esperanto,
+                      std::string_view stored_german, int level_de, int level_ed);
+// Applies one review line, read from the log of this table, to the pairs
+// with its words; false when the table holds no such pair.
+bool ApplyLoggedReview(WordSchedule& schedule, const ReviewFields& review);
+// The last day a drill of each level began, per direction ([1], [2]) and
+// level, from the journal; kNoDay where none did.
+struct LevelDrillDays {
+  int64_t Days[3][kScheduleLevels];
+};
+LevelDrillDays NoLevelDrills();
+// Gives every word above level 0 without reviews its estimate, and marks
+// level 0 new. Call once, after the last review.
+void EstimateUnreviewedWords(WordSchedule& schedule, const LevelDrillDays& drills, int64_t today);
+
+// A word due, or coming due.
+struct DueWord {
+  int32_t Pair;       // index into Pairs
+  int8_t Direction;   // 1 or 2
+  double Recall;      // the predicted recall on the day asked for
+};
+// The words due on or before `day`, lowest predicted recall (most overdue)
+// first; ties by due day, then record, then direction.
+std::vector<DueWord> WordsDueBy(const WordSchedule& schedule, int64_t day);
+// The word of `pair` in `direction`.
+const ScheduledWord& WordOf(const WordSchedule& schedule, int32_t pair, int direction);
+
+#endif  // NELVAS_REVIEWS_WORD_SCHEDULE_H_

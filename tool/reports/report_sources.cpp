@@ -1,0 +1,118 @@
+#include "tool/reports/report_sources.h"
+
+#include <map>
+#include <string_view>
+
+#include "files/leftover_files.h"
+#include "reviews/review_log.h"
+#include "seam/clock.h"
+#include "text/text_conversion.h"
+#include "tool/reports/journal_reading.h"
+#include "tool/reports/log_choice.h"
+#include "tool/standard_output.h"
+#include "tool/tool_commands.h"
+
+namespace {
+
+std::string Named(const ParsedArguments& parsed, const char* option) {
+  return HasOption(parsed, option) ? OptionValue(parsed, option) : "";
+}
+
+// Whether a review line's table (escaped, as the log holds it) is the
+// table at `table_path`: each name of the log is judged once, as the
+// journal's names are (IsRunOnTable).
+struct TableOfReviews {
+  const std::string& LogPath;
+  const std::string& TablePath;
+  std::map<std::string, bool, std::less<>> Judged;  // escaped name -> whether it is the table
+  bool Judging = false;                              // whether a name was judged yet
+  std::string Previous;                              // the name judged last: the next line names it too, mostly
+  bool LastIsTable = false;                          // what it was
+
+  bool Holds(std::string_view escaped) {
+    if (Judging && escaped == Previous) return LastIsTable;
+    auto place = Judged.find(escaped);
+    if (place == Judged.end()) {
+      JournalEntry named;
+      const bool readable = UnescapeReviewText(escaped, named.Table);
+      place = Judged.emplace(std::string(escaped), readable && IsRunOnTable(named, LogPath, TablePath)).first;
+    }
+    Judging = true;
+    Previous = place->first;
+    LastIsTable = place->second;
+    return LastIsTable;
+  }
+};
+
+}  // namespace
+
+int64_t DayToday() {
+  const CalendarDate today = TodaysDate();
+  return DaysOfDate(today.Year, today.Month, today.Day);
+}
+
+int ReadRuns(const ParsedArguments& parsed, const std::string& table_path,
+             const std::function<void(const JournalEntry&)>& visit, std::string& read_from) {
+  const bool named = HasOption(parsed, "journal");
+  bool refused = false;
+  read_from = ChooseLog(LogCandidates(Named(parsed, "journal"), kJournalFileName, table_path),
+                        [&](const std::string& journal) {
+                          std::string why_not;
+                          bool missing = false;
+                          long runs = 0;
+                          const auto count = [&](const JournalEntry& run) {
+                            ++runs;
+                            visit(run);
+                          };
+                          if (ForEachRunOf(journal, table_path, count, why_not, missing)) {
+                            return runs > 0 ? LogTry::kLinesOfTable : LogTry::kNoneOfTable;
+                          }
+                          if (missing && !named) return LogTry::kMissing;
+                          ReportError("cannot read the journal " + journal + ": " + why_not);
+                          return LogTry::kRefused;
+                        },
+                        refused);
+  if (refused) return kExitFileError;
+  if (read_from.empty()) {
+    ReportError(std::string("no journal ") + kJournalFileName + " yet: the trainer writes it at the end of each run");
+  }
+  return 0;
+}
+
+int ReadReviews(const ParsedArguments& parsed, const std::string& table_path,
+                const std::function<void(const ReviewFields&)>& visit, std::string& read_from) {
+  const bool named = HasOption(parsed, "reviews");
+  bool refused = false;
+  read_from = ChooseLog(LogCandidates(Named(parsed, "reviews"), kReviewLogFileName, table_path),
+                        [&](const std::string& log) {
+                          TableOfReviews table{log, table_path, {}, false, {}, false};
+                          long reviews = 0;
+                          const auto on_table = [&](const ReviewFields& review) {
+                            if (!table.Holds(review.Table)) return;
+                            ++reviews;
+                            visit(review);
+                          };
+                          ReviewLogReading reading;
+                          std::string why_not;
+                          if (ForEachReview(log, on_table, reading, why_not)) {
+                            if (reading.DamagedLines != 0) ReportError(DamagedLinesNotice(PrintableUtf8(log), reading));
+                            return reviews > 0 ? LogTry::kLinesOfTable : LogTry::kNoneOfTable;
+                          }
+                          if (reading.Missing && !named) return LogTry::kMissing;
+                          ReportError("cannot read the review log " + log + ": " + why_not);
+                          return LogTry::kRefused;
+                        },
+                        refused);
+  return refused ? kExitFileError : 0;
+}
+
+int RefuseOutputOntoInputs(const ParsedArguments& parsed, const std::string& table_path) {
+  if (const int refused = RefuseOutputOnto(table_path, "the table")) return refused;
+  for (const std::string& journal : LogCandidates(Named(parsed, "journal"), kJournalFileName, table_path)) {
+    if (const int refused = RefuseOutputOnto(journal, "the journal")) return refused;
+  }
+  for (const std::string& log : LogCandidates(Named(parsed, "reviews"), kReviewLogFileName, table_path)) {
+    if (const int refused = RefuseOutputOnto(log, "the review log")) return refused;
+  }
+  return 0;
+}

@@ -1,0 +1,40 @@
+// What history and due read besides the table: the session journal and the
+// review log, each the one its option names or else the first of the
+// working directory's and the table's directory's that holds lines of the
+// table (tool/reports/log_choice.h).
+#ifndef NELVAS_TOOL_REPORTS_REPORT_SOURCES_H_
+#define NELVAS_TOOL_REPORTS_REPORT_SOURCES_H_
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "journal/journal_line.h"
+#include "reviews/review_line.h"
+#include "tool/command_line.h"
+
+// Today as days since 1970-01-01, by the seam's clock.
+int64_t DayToday();
+
+// Calls visit(run) for the journal's runs on the table at `table_path`.
+// The journal read goes into `read_from`, empty when there is none yet
+// (which is said on standard error, exit 0); a journal that cannot be
+// read, or one named with --journal that is not there, is refused with
+// the reason and its exit code.
+int ReadRuns(const ParsedArguments& parsed, const std::string& table_path,
+             const std::function<void(const JournalEntry&)>& visit, std::string& read_from);
+
+// Calls visit(review) for the review log's lines on the table, in the log's
+// order. The log read goes into `read_from`, empty when there is none
+// (exit 0, nothing said: the caller tells what it does instead); damaged
+// lines get one notice on standard error. A log that cannot be read or is
+// foreign, or one named with --reviews that is not there, is refused
+// with the reason and its exit code.
+int ReadReviews(const ParsedArguments& parsed, const std::string& table_path,
+                const std::function<void(const ReviewFields&)>& visit, std::string& read_from);
+
+// Refuses a command whose standard output is the table, the journal or
+// the review log it reads.
+int RefuseOutputOntoInputs(const ParsedArguments& parsed, const std::string& table_path);
+
+#endif  // NELVAS_TOOL_REPORTS_REPORT_SOURCES_H_
