@@ -18,6 +18,8 @@
 #include "table/header_fields.h"
 #include "table/table_io.h"
 #include "table/table_layout.h"
+#include "text/code_pages.h"
+#include "text/text_conversion.h"
 
 TableReplacement LatestReplacement;
 RunTableFile RunFile;
@@ -193,7 +195,8 @@ std::vector<std::string> ConflictWordsOf(const MergeOutcome& outcome, const Merg
   for (const MergeConflict& conflict : outcome.Conflicts) {
     const PairState& pair =
         conflict.OursIndex >= 0 ? ours.Pairs[size_t(conflict.OursIndex)] : theirs.Pairs[size_t(conflict.TheirsIndex)];
-    std::string word(EsperantoOf(pair));
+    // As the screen shows words: in the program's form.
+    std::string word = ProgramTextShown(MergeWordAsUtf8(pair, kPartEsperanto, ours.Layout.WordCodePage));
     if (std::find(words.begin(), words.end(), word) == words.end()) words.push_back(std::move(word));
   }
   return words;
@@ -204,8 +207,19 @@ std::vector<std::string> ConflictWordsOf(const MergeOutcome& outcome, const Merg
 // on in it. False, with `why`, when the merged table could not be written
 // or taken: the new file is then as it was.
 bool CarryInto(MergeTable& ours, MergeTable& theirs, WordTable& their_table, std::string& why) {
+  const CodePage page = ours.Layout.WordCodePage;
+  if (!TakesNewWords(page) || !TakesNewWords(theirs.Layout.WordCodePage) ||
+      !TakesNewWords(Watched.Ancestor.Layout.WordCodePage)) {
+    CloseUnwritten(their_table);
+    why = "the code page of its words cannot be told";
+    return false;
+  }
   ReadMergePairs(ours);
   ReadMergePairs(theirs);
+  // Each table's words read in its own code page, and written in ours.
+  AncestorPairs();
+  ConvertMergeWords(Watched.Ancestor, page);
+  ConvertMergeWords(theirs, page);
   const MergeOutcome outcome = MergePairs(AncestorPairs(), ours.Pairs, theirs.Pairs, LimitsOf(ours));
   std::vector<std::string> conflicts = ConflictWordsOf(outcome, ours, theirs);
   const MergedTable merged = MergedTableOf(ours, theirs, outcome.Pairs, TodaysDate());

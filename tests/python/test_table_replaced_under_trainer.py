@@ -233,3 +233,25 @@ def test_pull_that_runs_the_merge_driver_beside_a_running_trainer_is_a_conflict(
     laptop.git("commit", "-q", "-m", "Merged")
     expected[1] = stored("kato", "die Katze", 5, 2)
     assert pairs_of(laptop.path / TABLE) == expected
+
+
+def test_table_renamed_over_in_another_code_page_is_carried_into_in_ours(tmp_path):
+    """Another program (GDAL, say) saved the table anew in Windows-1252 and
+    renamed it over the name: the session comes in, and so do its words,
+    each in the run's code page, the one it cannot hold named."""
+    from test_trainer_code_pages import table_bytes
+    pairs = [("hundo", "der Hund", 0, 0), ("grando", "die Größe", 2, 2), ("^cevalo", "das Pferd", 1, 1)]
+    (tmp_path / TABLE).write_bytes(table_bytes(pairs, 0x01, "cp437"))
+    theirs = [("hundo", "der Hund", 0, 5), ("grando", "die Größe", 2, 2), ("^cevalo", "das Pferd", 1, 1),
+              ("piedo", "der Fuß", 1, 1), ("urbo", "das Œuvre", 1, 1)]
+    with PtyTerminal([NELVAS, TABLE], cwd=tmp_path) as term:
+        drill_asks_level_one(term)
+        (tmp_path / "new.dbf").write_bytes(table_bytes(theirs, 0x57, "cp1252"))
+        (tmp_path / "new.dbf").replace(tmp_path / TABLE)
+        answer_right_and_reach_the_main_menu(term)
+        assert term.line(25) == "ATENTU: datenaro anstata\u00faigita; 1 konflikto, restas la via: urbo"
+        term.send(b"8")
+        assert term.wait_exit() == 0
+    assert (tmp_path / TABLE).read_bytes()[29] == 0x01
+    assert pairs_of(tmp_path / TABLE) == [("hundo", "der Hund", 0, 5), ("grando", "die Größe", 2, 2),
+                                          ("^cevalo", "das Pferd", 2, 1), ("piedo", "der Fuß", 1, 1)]

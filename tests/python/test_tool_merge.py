@@ -54,7 +54,7 @@ def test_merge_and_pairs_explain_themselves_and_are_listed():
 def test_merged_table_keeps_our_header_and_fields_and_is_dated_today(tmp_path):
     base = noted(tmp_path, "b.dbf", [p + ("alfa",) for p in PAIRS])
     ours = bytearray(noted(tmp_path, "o.dbf", [PAIRS[0] + ("nia",), PAIRS[1] + ("alfa",), PAIRS[2] + ("alfa",)]))
-    ours[LANGUAGE_DRIVER_AT] = 0x64  # another code page's mark: ours, not theirs, decides it
+    ours[LANGUAGE_DRIVER_AT] = 0x1B  # another mark of code page 437: ours, not theirs, decides the byte
     ours[1:4] = bytes([99, 1, 1])
     theirs = noted(tmp_path, "t.dbf", [("hundo", "der Hund", 4, 1, "ilia"), PAIRS[1] + ("alfa",),
                                        PAIRS[2] + ("alfa",), ("muso", "die Maus", 1, 1, "nova")])
@@ -63,7 +63,7 @@ def test_merged_table_keeps_our_header_and_fields_and_is_dated_today(tmp_path):
     merged = (tmp_path / "ours.dbf").read_bytes()
     header_length = int.from_bytes(merged[8:10], "little")
     assert merged[32:header_length] == ours[32:header_length], "our field descriptors"
-    assert merged[LANGUAGE_DRIVER_AT] == 0x64
+    assert merged[LANGUAGE_DRIVER_AT] == 0x1B
     assert merged[0] == ours[0] and merged[12:LANGUAGE_DRIVER_AT] == ours[12:LANGUAGE_DRIVER_AT]
     today = datetime.date.today()
     assert tuple(merged[1:4]) == (today.year - 1900, today.month, today.day)

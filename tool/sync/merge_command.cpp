@@ -27,8 +27,11 @@ constexpr const char* kMergeHelp =
     "A pair deleted (removed or flagged) on one side and left alone on the other\n"
     "is deleted; a word edited on one side takes the edit. A word edited on both\n"
     "sides differently, a pair deleted on one side and changed on the other, a\n"
-    "word of theirs too long for our field and pairs beyond 65535 are conflicts:\n"
-    "OURS keeps our side of each, and standard error names its record and words.\n"
+    "word of theirs too long for our field or holding a letter that our code page\n"
+    "cannot hold, and pairs beyond 65535 are conflicts: OURS keeps our side of\n"
+    "each, and standard error names its record and words. Each table's words are\n"
+    "read in its own code page and written in ours; a table whose code page\n"
+    "cannot be told is refused.\n"
     "An empty BASE is a table without pairs. BASE and THEIRS are only read; OURS\n"
     "is written anew as delete does, and refused while a trainer has it open.\n"
     "git merges copies of the table, which no trainer holds: with --path, the\n"
@@ -44,7 +47,7 @@ std::vector<std::string> DescribeConflicts(const MergeOutcome& outcome, const Me
                                            const MergeTable& theirs, const MergeLimits& limits) {
   if (outcome.Conflicts.empty()) return {};  // nothing to name, and no record numbers to find
   const ConflictScene scene{ours.Pairs, theirs.Pairs, outcome.Pairs, MergedRecordNumbers(ours.Pairs.size(), outcome.Pairs),
-                            limits.EsperantoWidth, limits.GermanWidth};
+                            limits.EsperantoWidth, limits.GermanWidth, ours.Layout.WordCodePage};
   std::vector<std::string> lines;
   for (const MergeConflict& conflict : outcome.Conflicts) lines.push_back(DescribeConflict(conflict, scene));
   if (!lines.empty()) {
@@ -96,6 +99,24 @@ int ReadMergeTables(const ParsedArguments& parsed, MergeTable& base, MergeTable&
   return 0;
 }
 
+// Each table's words are read in its own code page and written in ours:
+// a table whose code page cannot be told cannot be read, and the merge is
+// refused before anything is written. Returns 0, or the exit code after
+// the reason went to standard error.
+int RefuseUnknownCodePages(const ParsedArguments& parsed, const MergeTable& base, const MergeTable& theirs,
+                           const MergeTable& ours, const std::string& our_path) {
+  const std::pair<const MergeTable*, std::string> tables[] = {
+      {&base, TableFileName(parsed.Operands[0])}, {&ours, our_path}, {&theirs, TableFileName(parsed.Operands[2])}};
+  for (const auto& [table, path] : tables) {
+    if (TakesNewWords(table->Layout.WordCodePage)) continue;
+    if (table == &base && table->Pairs.empty()) continue;  // an empty ancestor holds no words to read
+    ReportError("cannot merge " + path + ": the code page of its words cannot be told, so they cannot be read "
+                "(nelvas-table check " + path + " tells more)");
+    return kExitFileError;
+  }
+  return 0;
+}
+
 // A trainer running on the work tree's table (--path) would write its
 // session into a file that git is about to replace: the merge is refused,
 // and git keeps the work tree as it is and reports a conflict.
@@ -118,6 +139,12 @@ int RunMerge(const std::vector<std::string>& arguments) {
   WordTable table{};
   std::string path;
   if (const int refused = ReadMergeTables(parsed, base, theirs, table, path, ours)) return refused;
+  if (const int refused = RefuseUnknownCodePages(parsed, base, theirs, ours, path)) {
+    CloseTable(table);  // ours, read and not written, is left as it was
+    return refused;
+  }
+  ConvertMergeWords(base, ours.Layout.WordCodePage);
+  ConvertMergeWords(theirs, ours.Layout.WordCodePage);
   const MergeLimits limits = LimitsOf(ours);
   const MergeOutcome outcome = MergePairs(base.Pairs, ours.Pairs, theirs.Pairs, limits);
   const std::vector<std::string> conflicts = DescribeConflicts(outcome, ours, theirs, limits);
