@@ -255,3 +255,41 @@ def test_table_renamed_over_in_another_code_page_is_carried_into_in_ours(tmp_pat
     assert (tmp_path / TABLE).read_bytes()[29] == 0x01
     assert pairs_of(tmp_path / TABLE) == [("hundo", "der Hund", 0, 5), ("grando", "die Größe", 2, 2),
                                           ("^cevalo", "das Pferd", 2, 1), ("piedo", "der Fuß", 1, 1)]
+
+
+def test_pull_in_the_same_shell_while_the_trainer_is_suspended(tmp_path):
+    """The learner suspends the trainer with Ctrl-Z in the middle of a
+    question, pulls in the same shell and brings it back with fg: the
+    answer typed then is carried into the table the pull brought."""
+    from test_terminal_habits import TmuxPane, line
+    laptop, desktop = start_machines(tmp_path)
+    desktop_pushes(desktop, ("edit", TABLE, record_of(desktop, "birdo"), "--level-ed", "6"))
+    pane = TmuxPane(laptop.path)
+    try:
+        pane.wait_for(lambda lines: any(l.startswith("nelvas-test$") for l in lines))
+        pane.send(f"{NELVAS} {TABLE}", "Enter")
+        pane.wait_for(lambda lines: any("Presu ian klavon !!!" in l for l in lines))
+        for key, text in (("x", "8) FINU"), ("1", "2) Plurelekta metodo"), ("1", "Direkto (D)-E a"),
+                          ("d", "^Stupo : (0..9) ="), ("1", "?:")):
+            pane.send(key)
+            pane.wait_for(lambda lines: any(l.rstrip() == text or text in l for l in lines))
+        pane.send("^cev")
+        pane.wait_for(lambda lines: line(lines, 20) == "?:^cev")
+        pane.send("C-z")
+        pane.wait_for(lambda lines: any("Stopped" in l for l in lines))
+        pane.send("git pull -q && echo pulled", "Enter")
+        pane.wait_for(lambda lines: any(l.rstrip() == "pulled" for l in lines))
+        pane.send("fg", "Enter")
+        pane.wait_for(lambda lines: line(lines, 20) == "?:^cev")
+        pane.send("alo", "Enter")
+        shown = pane.wait_for(lambda lines: line(lines, 22) == "8) FINU" and line(lines, 25) != "")
+        assert line(shown, 25) == NOTICE_CARRIED
+        pane.send("8")
+        pane.wait_for(lambda lines: [l.rstrip() for l in lines if l.strip()][-1:] == ["nelvas-test$"])
+    finally:
+        pane.close()
+    expected = [stored("hundo", "der Hund", 0, 0), stored("kato", "die Katze", 2, 2),
+                stored("ĉevalo", "das Pferd", 2, 1), stored("birdo", "der Vogel", 3, 6)]
+    assert pairs_of(laptop.path / TABLE) == expected
+    assert_journal_agrees(laptop, TABLE, expected)
+    assert_review_agrees(laptop, expected)
