@@ -164,14 +164,22 @@ TableBytes BytesOf(const MergeTable& table) {
   return bytes;
 }
 
+// Neither the new file nor a file beside it holds the run's table: the
+// run goes on in its own file, which no name leads to, and the learner is
+// told at every menu and at the end that its changes did not reach the disk.
+void GiveUpTheTable(const std::string& why) {
+  LatestReplacement = {ReplacementOutcome::kNotWritten, {}, why, ""};
+  Watched.Watching = false;
+  WriteFailure = kTableRemoved;
+}
+
 // The new file cannot be taken: the run's table, with `change`, is written
 // beside the name, and the run goes on there.
 void GoOnBeside(const UnwrittenChange* change, const std::string& why) {
-  LatestReplacement = {ReplacementOutcome::kNotWritten, {}, why, ""};
   MergeTable ours;
   struct stat status {};
   if (!ReadOurTable(change, ours) || FileOps.Stat(TheTable.TableFile, &status) != 0) {
-    Watched.Watching = false;  // its file takes no more writes: the watch said so
+    GiveUpTheTable(why + "; the run's own table could not be read");
     return;
   }
   const TableBytes bytes = BytesOf(ours);
@@ -179,8 +187,7 @@ void GoOnBeside(const UnwrittenChange* change, const std::string& why) {
   WordTable taken;
   if (!WriteTableBeside(RunFile.Path, status.st_mode & 07777, bytes.Pieces, written, failure) ||
       !OpenRunTableOfPage(taken, written, TheTable.WordCodePage, failure)) {
-    LatestReplacement.Reason = why + "; " + failure;
-    Watched.Watching = false;
+    GiveUpTheTable(why + "; " + failure);
     return;
   }
   GoOnIn(taken, written);

@@ -142,6 +142,25 @@ TEST_F(TableReplacementTest, CarriesTheAnswerIntoTheNewTableOrBesideIt) {
   }
 }
 
+TEST_F(TableReplacementTest, NoFileToWriteTheRunsTableIntoIsToldAsAFailedWrite) {
+  const std::string path = StartRun();
+  RenameOver(path, kTheirs);
+  FaultPlan plan;
+  plan.fail_kind = FileCall::kRename;
+  plan.fail_call = 1;
+  plan.stays_failed = true;  // neither the merged table nor the one beside comes into place
+  InstallFaults(plan);
+  WriteFailure = 0;
+  EXPECT_TRUE(CarryOverReplacedTable());
+  RemoveFaults();
+  EXPECT_EQ(LatestReplacement.Outcome, ReplacementOutcome::kNotWritten);
+  EXPECT_EQ(WriteFailure, kTableRemoved) << "every menu and the end of the run say so";
+  EXPECT_EQ(PairsIn(path), kTheirs);
+  EXPECT_FALSE(std::filesystem::exists(path.substr(0, path.size() - 4) + "-1.dbf"));
+  EXPECT_FALSE(CarryOverReplacedTable()) << "no second try on every key";
+  WriteFailure = 0;
+}
+
 TEST_F(TableReplacementTest, APairAboutToBeAddedIsCarriedAmongOurs) {
   const std::string path = StartRun();
   RenameOver(path, kTheirs);
