@@ -8,6 +8,7 @@
 
 #include "text/code_page_437.h"
 #include "text/text_conversion.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -36,23 +37,15 @@ void PushExtended(std::vector<uint8_t>& keys, uint8_t scan_code) {
 bool IsParameterByte(char c) { return c >= 0x30 && c <= 0x3F; }
 bool IsFinalByte(char c) { return c >= 0x40 && c <= 0x7E; }
 
-// Bytes of the UTF-8 character that `lead` starts; 0 when it starts none.
-size_t Utf8Length(unsigned char lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
 // The extent of the UTF-8 character at the front of `in` (which starts
 // with a byte of 0x80 or more). A byte that cannot be part of it makes the
 // lead byte a unit of its own, to be dropped.
 Unit MeasureUtf8(std::string_view in) {
-  const size_t length = Utf8Length(static_cast<unsigned char>(in[0]));
+  const auto length = static_cast<size_t>(Utf8SequenceLength(static_cast<unsigned char>(in[0])));
   if (length == 0) return {true, 1};
   for (size_t i = 1; i < length; ++i) {
     if (i == in.size()) return kIncomplete;
-    if ((static_cast<unsigned char>(in[i]) & 0xC0) != 0x80) return {true, 1};
+    if (!IsUtf8Continuation(static_cast<unsigned char>(in[i]))) return {true, 1};
   }
   return {true, length};
 }

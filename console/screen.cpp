@@ -146,6 +146,7 @@ void PrepareConsole() {
   s.BellsRung = 0;
   s.Keys.clear();
   s.InputEnded = false;
+  s.ReadingLine = false;
 }
 
 void PushKey(uint8_t key) { TheScreen.Keys.push_back(key); }
@@ -226,7 +227,18 @@ void EndLine() {
   WriteChar(10);
 }
 
+namespace {
+
+// Marks the screen as reading a line while it lives, on every way out.
+struct ReadingLineMark {
+  ReadingLineMark() { TheScreen.ReadingLine = true; }
+  ~ReadingLineMark() { TheScreen.ReadingLine = false; }
+};
+
+}  // namespace
+
 std::string ReadLine() {
+  const ReadingLineMark reading;
   std::string line;
   uint8_t key = 0;
   while (TakeKey(key)) {

@@ -50,6 +50,7 @@ struct Screen {
   uint64_t BellsRung; // bells sounded since the console was prepared
   std::deque<uint8_t> Keys;  // keys that have arrived and not yet been read
   bool InputEnded;    // no key will come any more (terminal closed, interrupt)
+  bool ReadingLine;   // ReadLine is reading: the cursor stands where the typing goes
 };
 
 extern Screen TheScreen;

@@ -448,6 +448,11 @@ bool OpenTerminalOn(int input, int output, std::string& problem) {
 
 bool OpenTerminal(std::string& problem) { return OpenTerminalOn(STDIN_FILENO, STDOUT_FILENO, problem); }
 
+void SetOutputStyle(const OutputStyle& style) {
+  term.Shown.Style = style;
+  ForgetShownScreen(term.Shown);  // drawn afresh in the new style
+}
+
 void CloseTerminal() {
   if (!term.Open) return;
   std::string out;

@@ -17,6 +17,8 @@
 #include <cstddef>
 #include <string>
 
+#include "console/terminal_output.h"
+
 // Takes over standard input and output, which must both be terminals, and
 // installs FetchKeys. Does not touch the screen model: prepare it before
 // or after. On failure changes nothing and returns false with `problem`
@@ -26,6 +28,10 @@ bool OpenTerminal(std::string& problem);
 // The same on the given descriptors, which must be terminals: for tests
 // and benchmarks that drive a pseudo-terminal.
 bool OpenTerminalOn(int input, int output, std::string& problem);
+
+// How the screen is drawn from the next presentation on (OutputStyle in
+// console/terminal_output.h): set before OpenTerminal, it holds for the run.
+void SetOutputStyle(const OutputStyle& style);
 
 // Shows the screen a last time, leaves the alternate screen, shows the
 // cursor and restores the terminal's settings and the signal handlers.

@@ -69,8 +69,16 @@ void KeepShorter(std::string& best, std::string candidate) {
 }
 
 // Clears the terminal in normal colours, which the shown cells then hold.
+void AppendAttributeChange(const ShownScreen& shown, uint8_t to, std::string& out) {
+  if (shown.Style.ReverseVideoForColour) {
+    AppendReverseVideoChange(shown.Attribute, to, out);
+  } else {
+    AppendColourChange(shown.Attribute, to, out);
+  }
+}
+
 void ClearTerminal(ShownScreen& shown, std::string& out) {
-  if (shown.Attribute != kNormalAttribute) AppendColourChange(shown.Attribute, kNormalAttribute, out);
+  if (shown.Attribute != kNormalAttribute) AppendAttributeChange(shown, kNormalAttribute, out);
   out += "\x1b[H\x1b[2J";
   for (auto& row : shown.Cells) {
     for (auto& cell : row) cell = {' ', kNormalAttribute};
@@ -101,13 +109,29 @@ bool FillGapTo(ShownScreen& shown, int x, int y, std::string& out) {
 void DrawCell(ShownScreen& shown, const ScreenCell& cell, int x, int y, std::string& out) {
   if (!FillGapTo(shown, x, y, out)) AppendCursorMove(shown, x, y, out);
   if (cell.Colour != shown.Attribute) {
-    AppendColourChange(shown.Attribute, cell.Colour, out);
+    AppendAttributeChange(shown, cell.Colour, out);
     shown.Attribute = cell.Colour;
   }
   out += GlyphUtf8(cell.Glyph);
   shown.Cells[y - 1][x - 1] = cell;
   // At the last column terminals differ: the cursor stays, wraps or passes.
   shown.CursorX = x < kScreenColumns ? x + 1 : 0;
+}
+
+// Where the terminal's cursor goes: the model's cursor, or with
+// CursorFollowsMark the first marked cell while a key is awaited.
+void CursorPlace(const ShownScreen& shown, const Screen& model, int& x, int& y) {
+  x = model.CursorX;
+  y = model.CursorY;
+  if (!shown.Style.CursorFollowsMark || model.ReadingLine) return;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      if (!IsMarkedCell(model.Cells[row - 1][column - 1])) continue;
+      x = column;
+      y = row;
+      return;
+    }
+  }
 }
 
 void AppendBells(ShownScreen& shown, const Screen& model, std::string& out) {
@@ -152,6 +176,22 @@ void AppendColourChange(int from, uint8_t to, std::string& out) {
   out += 'm';
 }
 
+void AppendReverseVideoChange(int from, uint8_t to, std::string& out) {
+  const bool marked = IsMarkedCell({' ', to}), blink = (to & 0x80) != 0;
+  const bool known = from >= 0;
+  const bool was_marked = known && IsMarkedCell({' ', static_cast<uint8_t>(from)});
+  const bool was_blinking = known && (from & 0x80) != 0;
+  if (known && marked == was_marked && blink == was_blinking) return;
+  bool first = true;
+  out += "\x1b[";
+  if (!known) AppendParameter(out, first, 0);
+  if (known && was_marked && !marked) AppendParameter(out, first, 27);
+  if (marked && !was_marked) AppendParameter(out, first, 7);
+  if (known && was_blinking && !blink) AppendParameter(out, first, 25);
+  if (blink && !was_blinking) AppendParameter(out, first, 5);
+  out += 'm';
+}
+
 void AppendCursorMove(ShownScreen& shown, int x, int y, std::string& out) {
   const int cx = shown.CursorX;
   const int cy = shown.CursorY;
@@ -180,5 +220,7 @@ void AppendScreenUpdate(ShownScreen& shown, const Screen& model, std::string& ou
     }
   }
   AppendBells(shown, model, out);
-  AppendCursorMove(shown, model.CursorX, model.CursorY, out);
+  int x = 0, y = 0;
+  CursorPlace(shown, model, x, y);
+  AppendCursorMove(shown, x, y, out);
 }

@@ -16,6 +16,25 @@
 
 #include "console/screen.h"
 
+// How the output draws the model, chosen once for a run. Both false: the
+// colours as the model holds them and the cursor where the model has it.
+struct OutputStyle {
+  // NO_COLOR (no-color.org): no colour is sent; every cell is drawn in the
+  // terminal's own colours, and reverse video marks the cells that a
+  // colour marked (a light background), so that nothing is told by colour
+  // alone. Blinking stays.
+  bool ReverseVideoForColour = false;
+  // nelvas --cursor-follows: while the screen waits for a key (not while it
+  // reads a line), the terminal's cursor stands on the first marked cell,
+  // the item the screen marks (the asked word of a listing, the right
+  // answer, a warning), for screen readers and braille displays that
+  // follow the cursor; on a screen without one it stays where it is.
+  bool CursorFollowsMark = false;
+};
+
+// Whether a cell is marked by its colour: a background other than black.
+inline bool IsMarkedCell(const ScreenCell& cell) { return (cell.Colour & 0x70) != 0; }
+
 // What the terminal shows, as far as the output knows it.
 struct ShownScreen {
   ScreenCell Cells[kScreenRows][kScreenColumns];  // cells as last sent, [row][column]
@@ -24,6 +43,7 @@ struct ShownScreen {
   int CursorY;
   int Attribute;       // PC attribute of the colours in force; -1 when not known
   uint64_t BellsRung;  // bells of the model already sounded
+  OutputStyle Style;   // how the model is drawn; ForgetShownScreen keeps it
 };
 
 // The next update clears the terminal and draws every cell. Bells already
@@ -41,6 +61,10 @@ std::string_view GlyphUtf8(uint8_t byte);
 // Appends the SGR sequence that switches the terminal's colours from
 // attribute `from` (-1: unknown) to `to`.
 void AppendColourChange(int from, uint8_t to, std::string& out);
+// The same without colours (OutputStyle::ReverseVideoForColour): the
+// terminal's default colours, reverse video for a marked attribute, and
+// blinking as the attribute has it.
+void AppendReverseVideoChange(int from, uint8_t to, std::string& out);
 
 // Appends the shortest sequence that moves the cursor to (x, y), 1-based,
 // from the place in `shown`, and records the move.

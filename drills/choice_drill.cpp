@@ -97,10 +97,11 @@ void ShowCorrectAnswer(const ChoiceSlots& slots) {
   SetBackgroundColour(kBlack);
 }
 
-// In D->E the right answer is Esperanto: it is heard once the pick is made,
-// right or wrong, never before, which would give it away.
+// The right answer (Esperanto in D->E, German in E->D) is heard once the
+// pick is made, right or wrong, never before, which would give it away.
 void SayRightAnswer(int direction, const ChoiceSlots& slots) {
   if (direction == kDirectionGermanToEsperanto) SayEsperanto(slots.Texts[slots.Correct]);
+  else SayGerman(slots.Texts[slots.Correct]);
 }
 
 // One question. False when the drill ends here: key 6, or input ended.

@@ -52,6 +52,7 @@ void WriteQuestion(int direction, const std::string& german, const std::string& 
   if (direction == kDirectionGermanToEsperanto) {
     WriteText("D:");
     WriteText(german);
+    SayGerman(german);
   } else {
     WriteText("E:");
     WriteText(esperanto);

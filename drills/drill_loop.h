@@ -32,6 +32,14 @@ uint16_t TakeRandomWord(DrillList& list);
 // the level, " (", the words left, ")" and `ending`, then CR LF LF and a
 // line end, so the question follows three rows below.
 void WriteDrillHeader(int row, int level, int count, const char* ending);
+// The row of the header of a typed question; the question follows on row
+// 19, the answer on 20, the judging from 21.
+constexpr int kTypedHeaderRow = 16;
+// One question answered by typing, on the normal drill's screen: the header
+// with `level` and `words_left` (the word asked among them), the word of
+// `record` asked in `direction`, its answer judged on `level` as the old
+// level. False when the drill ends here: "#" typed, or input ended.
+bool AskTypedAnswer(int direction, int level, int words_left, uint16_t record);
 // Writes "D:" and the German text for direction 1, "E:" and the Esperanto
 // text for direction 2, then a line end. The Esperanto text asked is spoken.
 void WriteQuestion(int direction, const std::string& german, const std::string& esperanto);

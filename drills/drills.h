@@ -36,5 +36,10 @@ void RunNormalDrill(char direction_key);
 // Drills the words of one level, answered by picking one of five offered
 // answers; key 6 ends the drill.
 void RunChoiceDrill(char direction_key);
+// Asks at most `most` of the words due today (drills/due_words.h), most
+// overdue first, each on its own level, answered by typing as in the normal
+// drill; a line beginning with "#" ends the drill. Returns how many words
+// were due to ask, 0 when none was.
+int RunDueDrill(int most);
 
 #endif  // NELVAS_DRILLS_DRILLS_H_

@@ -45,7 +45,9 @@ void JudgeAnswer(const std::string& correct, const std::string& given, int direc
   if (matches && BeepOn) WriteChar(7);
   WriteText(direction == kDirectionGermanToEsperanto ? "E:" : "D:");
   WriteText(correct);
-  if (direction == kDirectionGermanToEsperanto) SayEsperanto(correct);  // the right answer, heard as it shows
+  // The right answer, heard as it shows.
+  if (direction == kDirectionGermanToEsperanto) SayEsperanto(correct);
+  else SayGerman(correct);
   WriteText("\r\n\n");
   EndLine();
   if (matches && compared.size() >= kCertainMatchLength) {

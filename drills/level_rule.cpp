@@ -8,20 +8,11 @@
 #include "shell/shell_state.h"
 #include "shell/table_replacement.h"
 
-namespace {
-
-int LevelAfter(int old_level, bool right) {
-  if (right) return old_level < kLevels - 1 ? old_level + 1 : old_level;
-  return old_level >= 2 ? old_level - 1 : old_level;
-}
-
-}  // namespace
-
 void StepLevel(int direction, int old_level, bool right) {
   if (direction != kDirectionGermanToEsperanto && direction != kDirectionEsperantoToGerman) return;
   if (old_level < 0 || old_level >= kLevels) return;
   CountVerdict(direction, right);
-  const int new_level = LevelAfter(old_level, right);
+  const int new_level = LevelAfterVerdict(old_level, right);
   const UnwrittenChange verdict{TheTable.CurrentRecord, direction, new_level};
   if (RunTableReplaced()) {
     // A table replaced under the run takes the verdict into the new table;

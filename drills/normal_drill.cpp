@@ -12,27 +12,30 @@
 
 namespace {
 
-constexpr int kHeaderRow = 16;  // the question follows on row 19, the answer on 20
-
-// One question. False when the drill ends here: "#" typed, or input ended.
+// One question of the normal drill: a word taken at random from the list.
 bool AskOneWord(const DrillStart& start, DrillList& list) {
+  const int words_left = list.Count;
+  return AskTypedAnswer(start.Direction, start.Level, words_left, TakeRandomWord(list));
+}
+
+}  // namespace
+
+bool AskTypedAnswer(int direction, int level, int words_left, uint16_t record) {
   ResetScreen();
-  WriteDrillHeader(kHeaderRow, start.Level, list.Count, "  #=Finu");
-  GoToRecord(TheTable, TakeRandomWord(list));
+  WriteDrillHeader(kTypedHeaderRow, level, words_left, "  #=Finu");
+  GoToRecord(TheTable, record);
   const std::string german = GetWord(TheTable, kGermanField);
   const std::string esperanto = GetWord(TheTable, kEsperantoField);
-  WriteQuestion(start.Direction, german, esperanto);
+  WriteQuestion(direction, german, esperanto);
   WriteText("?:");
   const std::string answer = ReadLine();
   // A line cut short by the end of input is no answer.
   if (InputEnded()) return false;
   if (!answer.empty() && answer[0] == '#') return false;
-  const bool esperanto_asked = start.Direction == kDirectionGermanToEsperanto;
-  JudgeAnswer(esperanto_asked ? esperanto : german, answer, start.Direction, start.Level);
+  const bool esperanto_asked = direction == kDirectionGermanToEsperanto;
+  JudgeAnswer(esperanto_asked ? esperanto : german, answer, direction, level);
   return !InputEnded();
 }
-
-}  // namespace
 
 void RunNormalDrill(char direction_key) {
   ReviewNotes.Drill = kNormalDrill;

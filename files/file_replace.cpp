@@ -103,8 +103,10 @@ bool TakeOverOwnerAndMode(const struct stat& old, int file, const std::string& w
   return true;
 }
 
-// The new file written whole, given the old one's owner and mode, on the
-// disk and closed; false (with `failure`) at the first step that fails.
+// The new file written whole, given the old one's owner and mode, and on
+// the disk; false (with `failure`) at the first step that fails. It stays
+// open, and so locked, until it is in place: a file unlocked beside the old
+// one is a leftover to every other writer.
 bool WriteNewFile(int file, const std::vector<std::string_view>& pieces, const struct stat* old,
                   const std::string& what, std::string& failure) {
   bool written = WritePieces(file, pieces);
@@ -114,11 +116,12 @@ bool WriteNewFile(int file, const std::vector<std::string_view>& pieces, const s
     failure = Reason("cannot bring the new " + what + " to the disk");
     written = false;
   }
-  if (FileOps.Close(file) != 0 && written) {
-    failure = Reason("cannot write the new " + what);
-    written = false;
-  }
   return written;
+}
+
+// The failure of a replacement whose name another program took meanwhile.
+std::string ReplacedMeanwhile(const std::string& what) {
+  return "another program replaced or removed the " + what + " meanwhile; it was not changed";
 }
 
 // Just before the rename: the name must still lead to the file the caller
@@ -128,22 +131,80 @@ bool NameStillLeadsToLockedFile(const std::string& path, const FileReplacement& 
   int error = 0;
   if (NameLeadsToFile(path.c_str(), replacement.LockedFile, error)) return true;
   const std::string what = replacement.What;
-  failure = error == 0 ? "another program replaced or removed the " + what + " meanwhile; it was not changed"
+  failure = error == 0 ? ReplacedMeanwhile(what)
                        : "cannot see whether the " + what + " is still in place: " + std::strerror(error);
+  return false;
+}
+
+// Puts the new file `fresh` in the place of the locked file at `path` and
+// removes the old one. The name is swapped with the new file's in one step
+// (Exchange) and what came out is looked at: when it is not the locked
+// file, a program that takes no lock put another file there since the
+// last look, and the two are swapped back, so that its file stays and
+// ours goes. What remains: another program that renames a file over the
+// name in the moment between the swap and the swap back loses it to ours
+// (which is then the table, and the lock holder's change is kept); where
+// the system cannot swap (not Linux, a file system without it) the rename
+// follows the last look, and a file put in place between the two is
+// overwritten.
+//
+// On a failure `fresh` still names the new file, for the caller to remove,
+// but for the one case where it names the other program's file instead: it
+// is then emptied.
+bool PutInPlaceOfLockedFile(std::string& fresh, const std::string& path, int locked_file,
+                            const std::string& what, std::string& failure) {
+  if (FileOps.Exchange(fresh.c_str(), path.c_str()) != 0) {
+    if (errno == ENOENT) {
+      failure = ReplacedMeanwhile(what);
+      return false;
+    }
+    if (errno != ENOSYS && errno != EINVAL && errno != ENOTSUP) {
+      failure = Reason("cannot put the new " + what + " in place of " + path);
+      return false;
+    }
+    if (FileOps.Rename(fresh.c_str(), path.c_str()) == 0) return true;
+    failure = Reason("cannot put the new " + what + " in place of " + path);
+    return false;
+  }
+  int error = 0;
+  if (NameLeadsToFile(fresh.c_str(), locked_file, error)) {
+    FileOps.Unlink(fresh.c_str());  // the old file, now by the new one's name
+    return true;
+  }
+  const int unseen = error;
+  if (FileOps.Exchange(fresh.c_str(), path.c_str()) != 0) {
+    // Ours stays in place, and the other program's file has the new
+    // file's name: it is told, and kept.
+    failure = Reason("another program replaced the " + what + " meanwhile, and its file could not be put back; it "
+                     "is now " + fresh);
+    fresh.clear();
+    return false;
+  }
+  failure = unseen == 0 ? ReplacedMeanwhile(what)
+                        : "cannot see whether the " + what + " is still in place: " + std::strerror(unseen);
   return false;
 }
 
 // After the rename the new file is in place; a directory that cannot be
 // synced is told, since the rename may not outlast a power cut.
 ReplaceOutcome SyncDirectory(const std::string& path, std::string& failure) {
-  const int directory = FileOps.Open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  const bool synced = directory >= 0 && FileOps.Sync(directory) == 0;
-  if (!synced) failure = Reason("its directory could not be synced");
-  if (directory >= 0) FileOps.Close(directory);
-  return synced ? ReplaceOutcome::kReplaced : ReplaceOutcome::kReplacedNotDurable;
+  if (const int error = SyncDirectoryOf(path); error != 0) {
+    errno = error;
+    failure = Reason("its directory could not be synced");
+    return ReplaceOutcome::kReplacedNotDurable;
+  }
+  return ReplaceOutcome::kReplaced;
 }
 
 }  // namespace
+
+int SyncDirectoryOf(const std::string& path) {
+  const int directory = FileOps.Open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directory < 0) return errno;
+  const int error = FileOps.Sync(directory) == 0 ? 0 : errno;
+  FileOps.Close(directory);
+  return error;
+}
 
 bool NameLeadsToFile(const char* path, int file, int& error) {
   struct stat named {}, open {};
@@ -171,7 +232,14 @@ ReplaceOutcome ReplaceFile(const FileReplacement& replacement, const std::vector
     failure = Reason("cannot read the " + what + "'s owner and permissions");
     return ReplaceOutcome::kNotReplaced;
   }
-  RemoveLeftoverFiles(path, replacement.LockedFile >= 0);
+  // A rename gives the name a new file; a second name of the old one would
+  // go on holding the old bytes, a copy that silently stops following.
+  if (replacement.LockedFile >= 0 && old.st_nlink > 1) {
+    failure = "it has another name too (a hard link), which would keep the old " + what +
+              "; it was not changed (give it a file of its own, e.g. with cp, first)";
+    return ReplaceOutcome::kNotReplaced;
+  }
+  RemoveLeftoverFiles(path);
   // Readable by nobody else until it has the old file's permissions; a
   // file that is new gets what the process's umask gives.
   std::string fresh;
@@ -182,13 +250,15 @@ ReplaceOutcome ReplaceFile(const FileReplacement& replacement, const std::vector
   }
   bool written = WriteNewFile(file, pieces, found ? &old : nullptr, what, failure) &&
                  NameStillLeadsToLockedFile(path, replacement, failure);
-  if (written && FileOps.Rename(fresh.c_str(), path.c_str()) != 0) {
+  if (written && replacement.LockedFile >= 0) {
+    written = PutInPlaceOfLockedFile(fresh, path, replacement.LockedFile, what, failure);
+  } else if (written && FileOps.Rename(fresh.c_str(), path.c_str()) != 0) {
     failure = Reason("cannot put the new " + what + " in place of " + path);
     written = false;
   }
-  if (!written) {
-    FileOps.Unlink(fresh.c_str());
-    return ReplaceOutcome::kNotReplaced;
-  }
+  if (!written && !fresh.empty()) FileOps.Unlink(fresh.c_str());
+  // Its bytes are on the disk already: a failing close loses none of them.
+  FileOps.Close(file);
+  if (!written) return ReplaceOutcome::kNotReplaced;
   return SyncDirectory(path, failure);
 }

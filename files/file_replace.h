@@ -37,9 +37,9 @@ struct FileReplacement {
   // The old file, open and locked by the caller, or -1 for a file that
   // nobody locks (a picture, the progress file). With a locked file, the
   // name must still lead to it just before the rename, since a program
-  // that takes no lock may have replaced or removed it meanwhile; and
-  // this process's own leftovers are removed too, since the lock says
-  // that no replacement of ours writes one now.
+  // that takes no lock may have replaced or removed it meanwhile; and a
+  // locked file with a second name (a hard link) is refused, since the
+  // rename would leave that name with the old bytes.
   int LockedFile = -1;
   const char* What = "file";  // what the file is in a failure's words: "table", "file"
 };
@@ -51,6 +51,10 @@ struct FileReplacement {
 // file. `failure` says what went wrong unless the outcome is kReplaced.
 ReplaceOutcome ReplaceFile(const FileReplacement& replacement, const std::vector<std::string_view>& pieces,
                            std::string& failure);
+
+// Syncs the directory that `path` lies in, so that a name just made or
+// renamed there lasts: 0, or the errno of the step that failed.
+int SyncDirectoryOf(const std::string& path);
 
 // Whether the name `path` leads to the open `file`: the same device and
 // inode, and the file still has a name. False with `error` 0 when it does

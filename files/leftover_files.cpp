@@ -1,7 +1,8 @@
 #include "files/leftover_files.h"
 
 #include <fcntl.h>
-#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,24 +28,36 @@ namespace {
 // The beginning of the name of every new file of a replacement of `path`.
 std::string NewFileStem(const std::string& path) { return "." + path.substr(DirectoryPrefixOf(path).size()) + ".new-"; }
 
-// Whether `text` is a decimal number that a process number or an attempt can be.
-bool IsNumber(const std::string& text) {
-  return !text.empty() && text.size() < 10 && text.find_first_not_of("0123456789") == std::string::npos;
-}
+// How long a new file may stand unlocked after its creation: its writer
+// creates it and then locks it, and a file seen between the two is not
+// yet a leftover.
+constexpr int64_t kUnlockedGraceSeconds = 2;
 
-// The process number in a new file's `name` (stem, pid, "-", n), or 0 when
-// the name is not one of them.
-pid_t ProcessOfNewFile(const std::string& name, const std::string& stem) {
-  if (name.compare(0, stem.size(), stem) != 0) return 0;
-  const std::string rest = name.substr(stem.size());
-  const size_t dash = rest.find('-');
-  if (dash == std::string::npos || !IsNumber(rest.substr(0, dash)) || !IsNumber(rest.substr(dash + 1))) return 0;
-  return static_cast<pid_t>(std::atoi(rest.substr(0, dash).c_str()));
-}
+// What one name of a new file beside `path` holds now.
+enum class SlotState {
+  kFree,      // no file of that name
+  kWritten,   // a writer holds the file's lock, or took it a moment ago
+  kLeftover,  // a file of ours that nothing writes any more
+  kForeign,   // something else by that name (a link, a directory): never touched
+};
 
-// A process that no longer exists writes no file. One that exists but is
-// not ours to signal (EPERM) still runs.
-bool ProcessHasEnded(pid_t process) { return kill(process, 0) != 0 && errno == ESRCH; }
+SlotState LookAtSlot(const std::string& name) {
+  const int file = FileOps.Open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (file < 0) return errno == ENOENT ? SlotState::kFree : SlotState::kForeign;
+  struct stat status {};
+  SlotState state = SlotState::kForeign;
+  // A new file has one name; one with a second name is someone's file.
+  if (FileOps.Stat(file, &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink == 1) {
+    // Either way from the clock: a clock set back must not keep a leftover.
+    const int64_t age = FileOps.Now() - static_cast<int64_t>(status.st_mtime);
+    const bool young = age < kUnlockedGraceSeconds && age > -kUnlockedGraceSeconds;
+    // A shared lock is had only when no writer holds its exclusive one.
+    const bool unlocked = FileOps.Lock(file, LOCK_SH | LOCK_NB) == 0;
+    state = unlocked && !young ? SlotState::kLeftover : SlotState::kWritten;
+  }
+  FileOps.Close(file);
+  return state;
+}
 
 }  // namespace
 
@@ -53,37 +66,41 @@ std::string FileBehind(const std::string& path) {
   return FileOps.ResolvePath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
 }
 
-std::string NewFileName(const std::string& path, pid_t process, int n) {
-  return DirectoryPrefixOf(path) + NewFileStem(path) + std::to_string(process) + "-" + std::to_string(n);
+std::string NewFileName(const std::string& path, int slot) {
+  return DirectoryPrefixOf(path) + NewFileStem(path) + std::to_string(slot);
 }
 
 int CreateNewFileBeside(const std::string& path, mode_t mode, std::string& fresh) {
-  // A name is taken only by a file of this process's earlier replacement or
-  // output; a hundred of them means something else is wrong.
-  constexpr int kNameAttempts = 100;
-  for (int n = 0; n < kNameAttempts; ++n) {
-    fresh = NewFileName(path, getpid(), n);
-    const int file = FileOps.Create(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-    if (file >= 0 || errno != EEXIST) return file;
+  for (int slot = 0; slot < kNewFileSlots; ++slot) {
+    fresh = NewFileName(path, slot);
+    const int file = FileOps.Create(fresh.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    if (file < 0 && errno == EEXIST) continue;
+    if (file < 0) return -1;
+    // The lock tells every other program that this file is being written.
+    // A file system without locks leaves it unlocked: it is then taken for
+    // a leftover only once it is older than the grace.
+    FileOps.Lock(file, LOCK_EX | LOCK_NB);
+    return file;
   }
+  errno = EEXIST;
   return -1;
 }
 
 std::vector<LeftoverFile> LeftoverFiles(const std::string& named_path) {
   const std::string path = FileBehind(named_path);
-  std::vector<std::string> names;
   std::vector<LeftoverFile> left;
-  if (FileOps.ListDirectory(DirectoryOf(path).c_str(), names) != 0) return left;
-  std::sort(names.begin(), names.end());
-  for (const std::string& name : names) {
-    const pid_t process = ProcessOfNewFile(name, NewFileStem(path));
-    if (process > 0) left.push_back({DirectoryPrefixOf(path) + name, process, ProcessHasEnded(process)});
+  for (int slot = 0; slot < kNewFileSlots; ++slot) {
+    const std::string name = NewFileName(path, slot);
+    const SlotState state = LookAtSlot(name);
+    if (state == SlotState::kWritten || state == SlotState::kLeftover) {
+      left.push_back({name, state == SlotState::kLeftover});
+    }
   }
   return left;
 }
 
-void RemoveLeftoverFiles(const std::string& path, bool own_too) {
+void RemoveLeftoverFiles(const std::string& path) {
   for (const LeftoverFile& left : LeftoverFiles(path)) {
-    if (left.ProcessEnded || (own_too && left.Process == getpid())) FileOps.Unlink(left.Path.c_str());
+    if (left.WriterEnded) FileOps.Unlink(left.Path.c_str());
   }
 }

@@ -3,11 +3,12 @@
 //
 // Every file the programs replace whole (a table rewritten by delete, pack,
 // dedupe or merge, history's picture, the trainer's progress file) is
-// first written to a hidden file in its directory, ".<name>.new-<pid>-<n>",
-// and renamed over it (files/file_replace.h). A writer killed before the
-// rename leaves that file, as large as what it wrote. The next replacement
-// of the same file removes those whose process has ended; check names
-// every one it sees beside a table.
+// first written to a hidden file in its directory, ".<name>.new-<n>", and
+// renamed over it (files/file_replace.h); its writer holds the file's lock
+// meanwhile. A writer killed before the rename leaves that file, as large
+// as what it wrote, and unlocked. The next replacement of the same file
+// (and pack and dedupe when they find nothing to change) removes it; check
+// names every one it sees beside a table.
 #ifndef NELVAS_FILES_LEFTOVER_FILES_H_
 #define NELVAS_FILES_LEFTOVER_FILES_H_
 
@@ -27,30 +28,38 @@ std::string DirectoryOf(const std::string& path);
 // name relative to that directory is joined to.
 std::string DirectoryPrefixOf(const std::string& path);
 
-// The name of the `n`-th new file that process `process` tries beside the
-// table file `path`.
-std::string NewFileName(const std::string& path, pid_t process, int n);
+// The names a new file beside `path` can have: ".<name>.new-0" to
+// ".<name>.new-7". So few, that a look for leftovers asks for each by name
+// instead of reading a directory that may hold thousands of files; enough
+// for as many writers of one file at once as ever end together.
+constexpr int kNewFileSlots = 8;
 
-// Creates this process's first free new file beside `path`, exclusively
-// and never through a symbolic link, with permission bits `mode`: never a
-// file that was there before. Its descriptor, or -1 with errno set; `fresh`
-// is the name created or last tried.
+// The name of new file `slot` beside the file `path`.
+std::string NewFileName(const std::string& path, int slot);
+
+// Creates the first free new file beside `path`, exclusively and never
+// through a symbolic link, with permission bits `mode`, and takes its lock
+// (flock), which it holds until it is closed: the sign to every other
+// program that a writer is at work on it. Never a file that was there
+// before. Its descriptor, or -1 with errno set (EEXIST when every name is
+// taken); `fresh` is the name created or last tried.
 int CreateNewFileBeside(const std::string& path, mode_t mode, std::string& fresh);
 
 // A new file of a replacement found beside the file it replaces.
 struct LeftoverFile {
-  std::string Path;   // its path, in the directory of the table file
-  pid_t Process;      // the process that created it, from its name
-  bool ProcessEnded;  // whether that process has ended: nobody writes the file any more
+  std::string Path;  // its path, in the directory of the file it replaces
+  bool WriterEnded;  // whether its writer has ended (nobody holds its lock):
+                     // the remains of a writer that was killed
 };
-// The new files of replacements of the file `path` (FileBehind)
-// that lie beside it, by name; none when the directory cannot be read.
+// The new files of replacements of the file `path` (FileBehind) that lie
+// beside it, each looked for by its name. A name held by something other
+// than such a file (a link, a directory, a file with a second name) is
+// none of them, and is never touched.
 std::vector<LeftoverFile> LeftoverFiles(const std::string& path);
 
-// Removes the new files beside `path` whose process has ended, and with
-// `own_too` this process's own: a caller that holds the file's lock knows
-// that no replacement of its own is writing one. Another running process's
-// file is left alone.
-void RemoveLeftoverFiles(const std::string& path, bool own_too);
+// Removes the new files beside `path` whose writer has ended. Every
+// writer of a replaced file does so first, so that a kill leaves at most
+// one file until the next replacement of the same file.
+void RemoveLeftoverFiles(const std::string& path);
 
 #endif  // NELVAS_FILES_LEFTOVER_FILES_H_

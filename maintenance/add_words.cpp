@@ -9,6 +9,7 @@
 #include "shell/run_levels.h"
 #include "shell/shell_state.h"
 #include "shell/table_replacement.h"
+#include "table/record_blocks.h"
 #include "text/code_pages.h"
 
 namespace {
@@ -73,7 +74,7 @@ void StorePair(const NewWordPair& pair) {
 // field list, so that TableStatus stays as the last storage call left it.
 int FieldWidth(const char* name) {
   for (int i = 0; i < TheTable.FieldCount; ++i) {
-    if (TheTable.Fields[i].Name == name) return TheTable.Fields[i].Length;
+    if (SameFieldName(TheTable.Fields[i].Name, name)) return TheTable.Fields[i].Length;
   }
   return 0;
 }
@@ -86,11 +87,12 @@ bool CutByField(const std::string& word, int width) {
   return end != std::string::npos && static_cast<int>(end) + 1 > width;
 }
 
-// The characters kept of `word` cut to `width` bytes, as the screen counts
-// them: the width itself in code page 437, where a byte is a character.
+// The characters kept of `word` cut to `width` bytes before a whole
+// letter, as the screen counts them: the bytes kept in code page 437, where
+// a byte is a character (the width, but one less before a "^c").
 int CharactersKept(const std::string& word, int width) {
   const size_t kept = WholeLettersWithin(TheTable.WordCodePage, word, static_cast<size_t>(width));
-  if (TheTable.WordCodePage == CodePage::kCodePage437) return width;
+  if (TheTable.WordCodePage == CodePage::kCodePage437) return static_cast<int>(kept);
   return static_cast<int>(StoredAsProgramForm(TheTable.WordCodePage, word.substr(0, kept)).size());
 }
 
@@ -111,6 +113,44 @@ void WarnOfCutWords(const std::string& esperanto, const std::string& german) {
     ShowWarningRow(std::string("ATENTU: la vorto ") + (esperanto_cut ? "(E)" : "(D)") + " estos tran^cita al " +
                    std::to_string(esperanto_cut ? esperanto_kept : german_kept) + " signoj.");
   }
+}
+
+// The number of the first record whose words are those `pair` would be
+// stored with (as the record keeps them, cut to its fields), flagged
+// deleted or not, as the trainer reads every record; 0 when there is none.
+// A table whose records cannot be read is taken to hold none: the pair is
+// then stored as the learner decides, and TableStatus is left as it was.
+int32_t RecordHoldingPair(const NewWordPair& pair) {
+  const int esperanto = FindField(TheTable, kEsperantoField), german = FindField(TheTable, kGermanField);
+  if (esperanto < 0 || german < 0) return 0;
+  const std::string record = WordPairRecord(TheTable, pair);
+  const auto field_of = [](std::string_view bytes, const FieldDescriptor& field) {
+    return bytes.substr(1 + field.Offset, field.Length);
+  };
+  const FieldDescriptor &f1 = TheTable.Fields[esperanto], &f2 = TheTable.Fields[german];
+  const std::string_view new_esperanto = field_of(record, f1), new_german = field_of(record, f2);
+  const int16_t status = TableStatus;
+  int32_t found = 0, failed = 0;
+  ForEachRecordBlock(TheTable, TheTable.RecordCount, failed, [&](const RecordBlock& block) {
+    for (int32_t k = block.First; found == 0 && k < block.First + block.Count; ++k) {
+      const std::string_view bytes = BlockRecordBytes(block, k);
+      if (bytes.size() == record.size() && field_of(bytes, f1) == new_esperanto && field_of(bytes, f2) == new_german) {
+        found = k;
+      }
+    }
+  });
+  TableStatus = status;
+  return found;
+}
+
+// Row 25 tells, before the pair is confirmed, that the table holds it
+// already, as it tells of a word cut: a pair typed twice would otherwise
+// be drilled twice. True when it told.
+bool WarnOfPairInTable(const NewWordPair& pair) {
+  const int32_t k = RecordHoldingPair(pair);
+  if (k == 0) return false;
+  ShowWarningRow("ATENTU: la datenaro jam havas ^ci tiun vortparon (n-ro " + std::to_string(k) + ").");
+  return true;
 }
 
 // The pair as the table stores it, in its code page. False, with the
@@ -143,7 +183,7 @@ bool EnterOnePair() {
   ShowPairAgain(esperanto, german);
   NewWordPair stored;
   if (!StoredPair(esperanto, german, stored)) return !InputEnded();
-  WarnOfCutWords(stored.Esperanto, stored.German);
+  if (!WarnOfPairInTable(stored)) WarnOfCutWords(stored.Esperanto, stored.German);
   switch (AskDecision()) {
     case Decision::kStore:
       StorePair(stored);

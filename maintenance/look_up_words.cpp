@@ -23,17 +23,23 @@ void WritePrompt(char direction_key) {
   WriteText(": ");
 }
 
-// The Esperanto words of the page shown, spoken together while it waits:
+// The words of the page shown, when they are spoken.
+struct PageWords {
+  std::vector<std::string> Esperanto;  // the Esperanto word of each pair shown
+  std::vector<std::string> German;     // the German word of each pair shown
+};
+
+// The words of the page shown, spoken together while it waits:
 // the matches of a page show at once, and one word each would stop the
 // one before it at its first sound.
-void SayPage(std::vector<std::string>& page_words) {
-  SayEsperantoWords(page_words);
-  page_words.clear();
+void SayPage(PageWords& page_words) {
+  SayWordsOfPage(page_words.Esperanto, page_words.German);
+  page_words = {};
 }
 
 // After a full page: the bell, the wait, and a fresh page headed by the
 // prompt with the typed line. False when the learner left with Esc.
-bool TurnPage(char direction_key, const std::string& typed, std::vector<std::string>& page_words) {
+bool TurnPage(char direction_key, const std::string& typed, PageWords& page_words) {
   WriteChar(kBell);
   SayPage(page_words);
   if (WaitForKey() == kKeyEscape || InputEnded()) return false;
@@ -72,13 +78,16 @@ bool SearchTable(char direction_key, const std::string& typed) {
   const std::string term = FoldCase(typed);
   FieldValue value{"", 0.0, false};
   std::string folded;
-  std::vector<std::string> page_words;  // the Esperanto words shown on the page, when they are spoken
+  PageWords page_words;
   int shown = 0;
   bool left = false;
   ForEachRecord(TheTable, [&](int32_t) {
     if (!RecordMatches(field, term, value, folded)) return true;
     ShowPairLines(direction);
-    if (SpeakingOn) page_words.push_back(GetWord(TheTable, kEsperantoField));
+    if (SpeakingOn) {
+      page_words.Esperanto.push_back(GetWord(TheTable, kEsperantoField));
+      page_words.German.push_back(GetWord(TheTable, kGermanField));
+    }
     if (++shown < kPairsPerPage) return true;
     shown = 0;
     left = !TurnPage(direction_key, typed, page_words);

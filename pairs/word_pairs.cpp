@@ -183,7 +183,8 @@ void AppendWordPairRecord(const WordTable& table, const int (&indices)[std::size
       // PaddedWord cuts a word to the longest text; the field cuts it further.
       const std::string& word = i == 0 ? pair.Esperanto : pair.German;
       const std::string_view text = std::string_view(word).substr(0, kMaxText);
-      PutIntoRecord(field, descriptor.Length, text.substr(0, WholeLettersWithin(table.WordCodePage, text, descriptor.Length)));
+      const size_t kept = WholeLettersWithin(table.WordCodePage, text, descriptor.Length);
+      PutIntoRecord(field, descriptor.Length, text.substr(0, kept));
     } else if (level >= 0 && level <= 9 && descriptor.Length > 0) {
       // One digit, right-aligned: what StoredLevelText gives for a level.
       std::fill(field, field + descriptor.Length - 1, static_cast<char>(kBlank));
@@ -220,4 +221,9 @@ int32_t AppendWordPairs(WordTable& table, WordPairBlock& block) {
   block.Count = 0;
   block.FieldsFound = false;  // the next block may be for another table
   return appended;
+}
+
+int LevelAfterVerdict(int old_level, bool right) {
+  if (right) return old_level < kLevels - 1 ? old_level + 1 : old_level;
+  return old_level >= 2 ? old_level - 1 : old_level;
 }

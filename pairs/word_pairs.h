@@ -38,6 +38,12 @@ constexpr int32_t kMaxWordRecords = 65535;
 
 // 1 for the direction key 'D', 2 for any other key.
 int DirectionOfKey(char key);
+
+// The level rule of the drills: a right answer raises a word one level, up
+// to 9; a wrong one lowers it one level, but never below 1, and a word on
+// level 0 stays there when it is answered wrong. The import of another trainer's history applies it
+// to each of its reviews.
+int LevelAfterVerdict(int old_level, bool right);
 // "F12" for direction 1, "F21" for direction 2.
 const char* LevelField(int direction);
 // The field of the word that `direction` asks: "F2" (German) for

@@ -98,14 +98,24 @@ void ApplyReview(const MemoryModel& model, WordMemory& memory, bool right, int64
   const int grade = right ? kGood : kAgain;
   const bool first = memory.Stability == 0;
   const int64_t elapsed = first || memory.LastDay == kNoDay ? 0 : std::max<int64_t>(0, day - memory.LastDay);
-  const int64_t interval = ScheduledInterval(model, memory, elapsed, right);
+  memory.StabilityBefore = memory.Stability;
+  memory.DifficultyBefore = memory.Difficulty;
+  memory.ElapsedBefore = static_cast<int32_t>(std::min<int64_t>(elapsed, INT32_MAX));
+  memory.LastRight = right;
   const double stability = StabilityAfter(model, memory, elapsed, grade);
   memory.Difficulty = first ? std::clamp(InitialDifficulty(model, grade), 1.0, 10.0)
                             : NextDifficulty(model, memory.Difficulty, grade);
   memory.Stability = stability;
   memory.LastDay = memory.LastDay == kNoDay ? day : std::max(day, memory.LastDay);
-  memory.DueDay = memory.LastDay + interval;
   ++memory.Reviews;
+}
+
+void SettleDueDay(const MemoryModel& model, WordMemory& memory) {
+  if (memory.Reviews == 0) return;
+  WordMemory before;
+  before.Stability = memory.StabilityBefore;
+  before.Difficulty = memory.DifficultyBefore;
+  memory.DueDay = memory.LastDay + ScheduledInterval(model, before, memory.ElapsedBefore, memory.LastRight);
 }
 
 double PredictedRecall(const MemoryModel& model, const WordMemory& memory, int64_t day) {

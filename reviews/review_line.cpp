@@ -4,7 +4,6 @@
 #include <array>
 
 #include "journal/journal_line.h"
-#include "text/text_conversion.h"
 
 namespace {
 
@@ -82,22 +81,26 @@ std::string_view WithoutTrailingBlanks(std::string_view text) {
 
 }  // namespace
 
-void AppendLoggedEsperanto(std::string& out, std::string_view stored) {
-  AppendFromProgramText(out, WithoutTrailingBlanks(stored));
+void AppendLoggedEsperanto(std::string& out, CodePage page, std::string_view stored) {
+  AppendStoredAsUtf8(out, page, WithoutTrailingBlanks(stored), true);
 }
 
-void AppendLoggedGerman(std::string& out, std::string_view stored) { out += GlyphsOfBytes(WithoutTrailingBlanks(stored)); }
+void AppendLoggedGerman(std::string& out, CodePage page, std::string_view stored) {
+  AppendStoredAsUtf8(out, page, WithoutTrailingBlanks(stored), false);
+}
 
 const char* DirectionLabel(int direction) { return direction == 1 ? "D->E" : "E->D"; }
 
 void AppendEscapedReviewText(std::string& out, std::string_view text) {
-  for (const char c : text) {
-    if (c == '\\') out += "\\\\";
-    else if (c == '\t') out += "\\t";
-    else if (c == '\n') out += "\\n";
-    else if (c == '\r') out += "\\r";
-    else out += c;
+  // The text between the characters escaped goes out in one piece: an
+  // import writes a million lines of another trainer's history.
+  for (size_t escaped; (escaped = text.find_first_of("\\\t\n\r")) != std::string_view::npos;) {
+    out += text.substr(0, escaped);
+    const char c = text[escaped];
+    out += c == '\\' ? "\\\\" : c == '\t' ? "\\t" : c == '\n' ? "\\n" : "\\r";
+    text.remove_prefix(escaped + 1);
   }
+  out += text;
 }
 
 bool UnescapeReviewText(std::string_view escaped, std::string& text) {
@@ -119,21 +122,36 @@ bool UnescapeReviewText(std::string_view escaped, std::string& text) {
 }
 
 std::string FormatReviewLine(const ReviewEntry& entry) {
-  std::string line = entry.Time;
-  for (const std::string* text : {&entry.Table, &entry.Esperanto, &entry.German}) {
-    line += '\t';
-    AppendEscapedReviewText(line, *text);
-  }
-  line += '\t';
-  line += DirectionLabel(entry.Direction);
-  line += entry.Right ? "\tright\t" : "\twrong\t";
-  line += entry.Drill;
-  line += '\t';
-  line += static_cast<char>('0' + entry.LevelBefore);
-  line += '\t';
-  line += static_cast<char>('0' + entry.LevelAfter);
-  line += '\n';
+  std::string line;
+  AppendReviewLine(line, entry);
   return line;
+}
+
+void AppendReviewLine(std::string& line, const ReviewEntry& entry) {
+  std::string words;
+  AppendReviewWords(words, entry.Table, entry.Esperanto, entry.German);
+  AppendReviewLineOfWords(line, entry.Time, words, entry.Direction, entry.Right, entry.Drill, entry.LevelBefore,
+                          entry.LevelAfter);
+}
+
+void AppendReviewWords(std::string& out, std::string_view table, std::string_view esperanto, std::string_view german) {
+  for (const std::string_view text : {table, esperanto, german}) {
+    out += '\t';
+    AppendEscapedReviewText(out, text);
+  }
+  out += '\t';
+}
+
+void AppendReviewLineOfWords(std::string& line, std::string_view time, std::string_view words, int direction,
+                             bool right, std::string_view drill, int level_before, int level_after) {
+  line += time;
+  line += words;
+  line += DirectionLabel(direction);
+  line += right ? "\tright\t" : "\twrong\t";
+  line += drill;
+  const char levels[] = {'\t', static_cast<char>('0' + level_before), '\t', static_cast<char>('0' + level_after),
+                         '\n'};
+  line.append(levels, sizeof levels);
 }
 
 bool ParseReviewLine(std::string_view line, ReviewFields& fields) {

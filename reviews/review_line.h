@@ -32,6 +32,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/code_pages.h"
+
 constexpr const char* kReviewLogFileName = "nelvas-reviews.tsv";
 
 // The drill field's words. kImportedDrill marks a line that an import wrote
@@ -79,6 +81,15 @@ const std::string& ReviewHeader();
 bool IsReviewHeader(std::string_view line);
 // The line for `entry`, ended by LF.
 std::string FormatReviewLine(const ReviewEntry& entry);
+// The same line appended to `out`, for a writer of many lines at once.
+void AppendReviewLine(std::string& out, const ReviewEntry& entry);
+// A line in two steps, for a writer of many lines of few pairs (an import
+// of another trainer's history): the fields between the time and the
+// direction ("\t" table "\t" esperanto "\t" german "\t", escaped) made once
+// per pair, then each line from its time, those fields and the rest.
+void AppendReviewWords(std::string& out, std::string_view table, std::string_view esperanto, std::string_view german);
+void AppendReviewLineOfWords(std::string& out, std::string_view time, std::string_view words, int direction,
+                             bool right, std::string_view drill, int level_before, int level_after);
 // Splits one line (without its line end) in place; false for a damaged
 // line and for the header. The views point into `line`.
 bool ParseReviewLine(std::string_view line, ReviewFields& fields);
@@ -86,11 +97,12 @@ bool ParseReviewLine(std::string_view line, ReviewFields& fields);
 bool UnescapeReviewText(std::string_view escaped, std::string& text);
 // Appends `text` with its tab, LF, CR and "\" escaped.
 void AppendEscapedReviewText(std::string& out, std::string_view text);
-// The words of a pair as the log names them, from the bytes a table stores
-// (code page 437, the program's "^c" forms in the Esperanto word): without
-// the blanks that fill the field, in UTF-8, as export writes them.
-void AppendLoggedEsperanto(std::string& out, std::string_view stored);
-void AppendLoggedGerman(std::string& out, std::string_view stored);
+// The words of a pair as the log names them, from the bytes a table of
+// code page `page` stores (in code page 437 the program's "^c" forms in the
+// Esperanto word): without the blanks that fill the field, in UTF-8, as
+// export writes them.
+void AppendLoggedEsperanto(std::string& out, CodePage page, std::string_view stored);
+void AppendLoggedGerman(std::string& out, CodePage page, std::string_view stored);
 // "D->E" for direction 1, "E->D" for 2.
 const char* DirectionLabel(int direction);
 

@@ -31,7 +31,11 @@ void CountDamaged(ReviewLogReading& reading, long number) {
 
 bool AppendReviews(const std::vector<ReviewEntry>& entries, const std::string& path, std::string& why_not) {
   std::string lines;
-  for (const ReviewEntry& entry : entries) lines += FormatReviewLine(entry);
+  for (const ReviewEntry& entry : entries) AppendReviewLine(lines, entry);
+  return AppendReviewLines(lines, path, why_not);
+}
+
+bool AppendReviewLines(std::string_view lines, const std::string& path, std::string& why_not) {
   LogFile file{OpenLogForAppending(path, kLongestReviewLog, why_not)};
   if (file.Descriptor < 0) return false;
   if (!AppendToLog(file.Descriptor, LogRules{ReviewHeader(), true}, lines, why_not)) return false;
@@ -62,6 +66,9 @@ bool ForEachReview(const std::string& path, const std::function<void(const Revie
     }
     if (empty_line != 0) CountDamaged(reading, empty_line);
     empty_line = 0;
+    if (!too_long && IsReviewHeader(text)) {
+      return true;  // a union merge of two logs each begun anew keeps both headers
+    }
     if (!too_long && ParseReviewLine(text, fields)) {
       ++reading.Reviews;
       visit(fields);

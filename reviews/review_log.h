@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "reviews/review_line.h"
@@ -28,6 +29,8 @@ constexpr uint64_t kLongestReviewLog = uint64_t{1} << 30;
 // left untouched. An import of another program's history writes its lines
 // so, with Drill set to kImportedDrill, a few thousand at a time.
 bool AppendReviews(const std::vector<ReviewEntry>& entries, const std::string& path, std::string& why_not);
+// The same for `lines` made by AppendReviewLine, whole lines each ended by LF.
+bool AppendReviewLines(std::string_view lines, const std::string& path, std::string& why_not);
 
 // What reading a log found besides its reviews.
 struct ReviewLogReading {

@@ -20,16 +20,16 @@ WordMemory MemoryOfLevel(const MemoryModel& model, int level, int64_t last_day) 
   return memory;
 }
 
-void ApplyToWord(const MemoryModel& model, ScheduledWord& word, const ReviewFields& review) {
+void ApplyToWord(const MemoryModel& model, ScheduledWord& word, int64_t day, bool right, int level_before) {
   if (word.Source != MemorySource::kReviewed) {
     word.Source = MemorySource::kReviewed;
     word.Memory = WordMemory{};
-    if (review.LevelBefore >= 2) {
-      const int64_t interval = IntervalOf(model, StabilityOfLevel(review.LevelBefore));
-      word.Memory = MemoryOfLevel(model, review.LevelBefore, review.Day - interval);
+    if (level_before >= 2) {
+      const int64_t interval = IntervalOf(model, StabilityOfLevel(level_before));
+      word.Memory = MemoryOfLevel(model, level_before, day - interval);
     }
   }
-  ApplyReview(model, word.Memory, review.Right, review.Day);
+  ApplyReview(model, word.Memory, right, day);
 }
 
 // The day a word comes due; an estimate without a known drill is due at once.
@@ -37,49 +37,98 @@ int64_t DueDayOf(const ScheduledWord& word, int64_t day) {
   return word.Memory.DueDay == kNoDay ? day : word.Memory.DueDay;
 }
 
+// Room for the slots of `pairs` pairs, at most half of them taken.
+void MakeRoom(WordSchedule& schedule, size_t pairs) {
+  size_t slots = 16;
+  while (slots < 2 * pairs) slots *= 2;
+  if (slots <= schedule.FirstOfWords.size()) return;
+  std::vector<uint64_t> old;
+  old.swap(schedule.FirstOfWords);
+  schedule.FirstOfWords.assign(slots, 0);
+  for (const uint64_t entry : old) {
+    if (entry == 0) continue;
+    const uint32_t pair = uint32_t(entry) - 1;
+    const uint64_t hash = std::hash<std::string_view>{}(schedule.Pairs[pair].Words);
+    for (size_t slot = size_t(hash) & (slots - 1);; slot = (slot + 1) & (slots - 1)) {
+      if (schedule.FirstOfWords[slot] == 0) {
+        schedule.FirstOfWords[slot] = entry;
+        break;
+      }
+    }
+  }
+}
+
+// The slot of `words`: the one holding them, or the free one where they go.
+size_t SlotOf(const WordSchedule& schedule, std::string_view words, uint64_t hash) {
+  const size_t mask = schedule.FirstOfWords.size() - 1;
+  const uint64_t tag = hash & ~uint64_t{0xFFFFFFFF};
+  for (size_t slot = size_t(hash) & mask;; slot = (slot + 1) & mask) {
+    const uint64_t entry = schedule.FirstOfWords[slot];
+    if (entry == 0) return slot;
+    if ((entry & ~uint64_t{0xFFFFFFFF}) == tag && schedule.Pairs[uint32_t(entry) - 1].Words == words) return slot;
+  }
+}
+
 }  // namespace
 
-void StartSchedule(WordSchedule& schedule, const MemoryModel& model) {
+void StartSchedule(WordSchedule& schedule, const MemoryModel& model, CodePage page) {
   schedule = WordSchedule{};
   schedule.Model = model;
+  schedule.Page = page;
 }
 
 void AddScheduledPair(WordSchedule& schedule, int32_t record, std::string_view stored_esperanto,
                       std::string_view stored_german, int level_de, int level_ed) {
   ScheduledPair pair{record, "", {-1, -1, -1}};
   std::string word;
-  AppendLoggedEsperanto(word, stored_esperanto);
+  AppendLoggedEsperanto(word, schedule.Page, stored_esperanto);
   AppendEscapedReviewText(pair.Words, word);
   pair.Words += '\t';
   word.clear();
-  AppendLoggedGerman(word, stored_german);
+  AppendLoggedGerman(word, schedule.Page, stored_german);
   AppendEscapedReviewText(pair.Words, word);
   const auto level_or_none = [](int level) { return static_cast<int8_t>(level >= 0 && level <= 9 ? level : -1); };
   pair.Levels[1] = level_or_none(level_de);
   pair.Levels[2] = level_or_none(level_ed);
   const int32_t index = static_cast<int32_t>(schedule.Pairs.size());
   schedule.SameWords.push_back(-1);
-  auto [place, added] = schedule.FirstOfWords.try_emplace(pair.Words, index);
-  if (!added) {
-    int32_t last = place->second;
+  MakeRoom(schedule, schedule.WordsFound + 1);
+  const uint64_t hash = std::hash<std::string_view>{}(pair.Words);
+  const size_t slot = SlotOf(schedule, pair.Words, hash);
+  if (const uint64_t entry = schedule.FirstOfWords[slot]; entry != 0) {
+    int32_t last = int32_t(uint32_t(entry) - 1);
     while (schedule.SameWords[last] >= 0) last = schedule.SameWords[last];
     schedule.SameWords[last] = index;
+  } else {
+    schedule.FirstOfWords[slot] = (hash & ~uint64_t{0xFFFFFFFF}) | (uint32_t(index) + 1);
+    ++schedule.WordsFound;
   }
   schedule.Pairs.push_back(std::move(pair));
   schedule.Words.push_back(ScheduledWord{WordMemory{}, MemorySource::kNew});
   schedule.Words.push_back(ScheduledWord{WordMemory{}, MemorySource::kNew});
 }
 
-bool ApplyLoggedReview(WordSchedule& schedule, const ReviewFields& review) {
+int32_t PairOfReview(const WordSchedule& schedule, const ReviewFields& review) {
   // The two words stand side by side in the line, a tab between them, as
   // the pair's key holds them.
   const std::string_view words(review.Esperanto.data(),
                                size_t(review.German.data() + review.German.size() - review.Esperanto.data()));
-  const auto place = schedule.FirstOfWords.find(words);
-  if (place == schedule.FirstOfWords.end()) return false;
-  for (int32_t pair = place->second; pair >= 0; pair = schedule.SameWords[pair]) {
-    ApplyToWord(schedule.Model, schedule.Words[2 * size_t(pair) + review.Direction - 1], review);
+  if (schedule.FirstOfWords.empty()) return -1;
+  const uint64_t entry = schedule.FirstOfWords[SlotOf(schedule, words, std::hash<std::string_view>{}(words))];
+  return entry == 0 ? -1 : int32_t(uint32_t(entry) - 1);
+}
+
+void ApplyReviewToPairs(WordSchedule& schedule, int32_t first_pair, int direction, int64_t day, bool right,
+                        int level_before) {
+  for (int32_t pair = first_pair; pair >= 0; pair = schedule.SameWords[pair]) {
+    ApplyToWord(schedule.Model, schedule.Words[2 * size_t(pair) + direction - 1], day, right, level_before);
   }
+}
+
+bool ApplyLoggedReview(WordSchedule& schedule, const ReviewFields& review) {
+  const int32_t first = PairOfReview(schedule, review);
+  if (first < 0) return false;
+  ApplyReviewToPairs(schedule, first, review.Direction, review.Day, review.Right, review.LevelBefore);
   return true;
 }
 
@@ -89,13 +138,15 @@ LevelDrillDays NoLevelDrills() {
   return drills;
 }
 
-void EstimateUnreviewedWords(WordSchedule& schedule, const LevelDrillDays& drills, int64_t today) {
+void FinishSchedule(WordSchedule& schedule, const LevelDrillDays& drills, int64_t today) {
   for (size_t pair = 0; pair < schedule.Pairs.size(); ++pair) {
     for (int direction = 1; direction <= 2; ++direction) {
       ScheduledWord& word = schedule.Words[2 * pair + direction - 1];
       const int level = schedule.Pairs[pair].Levels[direction];
       if (level <= 0) {
         word.Source = MemorySource::kNew;
+      } else if (word.Source == MemorySource::kReviewed) {
+        SettleDueDay(schedule.Model, word.Memory);
       } else if (word.Source != MemorySource::kReviewed) {
         const int64_t drilled = drills.Days[direction][level];
         word.Memory = MemoryOfLevel(schedule.Model, level, drilled == kNoDay || drilled > today ? kNoDay : drilled);
@@ -115,15 +166,12 @@ std::vector<DueWord> WordsDueBy(const WordSchedule& schedule, int64_t day) {
     for (int direction = 1; direction <= 2; ++direction) {
       const ScheduledWord& word = WordOf(schedule, pair, direction);
       if (word.Source == MemorySource::kNew || DueDayOf(word, day) > day) continue;
-      due.push_back(DueWord{pair, int8_t(direction), PredictedRecall(schedule.Model, word.Memory, day)});
+      due.push_back(DueWord{PredictedRecall(schedule.Model, word.Memory, day), DueDayOf(word, day),
+                            schedule.Pairs[size_t(pair)].Record, pair, int8_t(direction)});
     }
   }
-  std::sort(due.begin(), due.end(), [&](const DueWord& a, const DueWord& b) {
-    const auto key = [&](const DueWord& w) {
-      return std::tuple(w.Recall, DueDayOf(WordOf(schedule, w.Pair, w.Direction), day), schedule.Pairs[w.Pair].Record,
-                        w.Direction);
-    };
-    return key(a) < key(b);
+  std::sort(due.begin(), due.end(), [](const DueWord& a, const DueWord& b) {
+    return std::tie(a.Recall, a.DueDay, a.Record, a.Direction) < std::tie(b.Recall, b.DueDay, b.Record, b.Direction);
   });
   return due;
 }

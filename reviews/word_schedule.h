@@ -21,7 +21,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "reviews/memory_model.h"
@@ -49,28 +48,34 @@ struct ScheduledWord {
   MemorySource Source;    // where it came from
 };
 
-// Hashes a string and a string view alike, so that a log's words are
-// looked up where they lie in the line.
-struct WordsHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view words) const { return std::hash<std::string_view>{}(words); }
-};
 
 // The pairs of a table and their words' memory.
 struct WordSchedule {
   MemoryModel Model;                  // the memory model and the desired retention
+  CodePage Page;                      // the code page of the table's words
   std::vector<ScheduledPair> Pairs;   // in record order
   std::vector<ScheduledWord> Words;   // two per pair: [2 * pair + direction - 1]
   std::vector<int32_t> SameWords;     // per pair, the next pair with the same words, -1 for none
-  std::unordered_map<std::string, int32_t, WordsHash, std::equal_to<>> FirstOfWords;  // words -> first pair
+  // The first pair of each pair of words, found by the words' hash: a slot
+  // holds the hash's high half and the pair's index plus one, 0 when free.
+  // Open addressing in one array, at most half full, so that a look-up for
+  // each of a million log lines costs one or two reads of memory.
+  std::vector<uint64_t> FirstOfWords;
+  size_t WordsFound = 0;              // slots in use
 };
 
-// Starts a schedule for `model`.
-void StartSchedule(WordSchedule& schedule, const MemoryModel& model);
+// Starts a schedule for `model`, of a table whose words are in `page`.
+void StartSchedule(WordSchedule& schedule, const MemoryModel& model, CodePage page = CodePage::kCodePage437);
 // Adds the next pair of the table: its stored words (code page 437, with
 // the blanks that fill their fields) and levels.
 void AddScheduledPair(WordSchedule& schedule, int32_t record, std::string_view stored_esperanto,
                       std::string_view stored_german, int level_de, int level_ed);
+// The first pair with the words of a review line, -1 when the table holds none.
+int32_t PairOfReview(const WordSchedule& schedule, const ReviewFields& review);
+// Applies a review (right or wrong on `day`, from `level_before`) to the
+// pairs with the words of `first_pair`, the first of them.
+void ApplyReviewToPairs(WordSchedule& schedule, int32_t first_pair, int direction, int64_t day, bool right,
+                        int level_before);
 // Applies one review line, read from the log of this table, to the pairs
 // with its words; false when the table holds no such pair.
 bool ApplyLoggedReview(WordSchedule& schedule, const ReviewFields& review);
@@ -80,15 +85,18 @@ struct LevelDrillDays {
   int64_t Days[3][kScheduleLevels];
 };
 LevelDrillDays NoLevelDrills();
-// Gives every word above level 0 without reviews its estimate, and marks
-// level 0 new. Call once, after the last review.
-void EstimateUnreviewedWords(WordSchedule& schedule, const LevelDrillDays& drills, int64_t today);
+// Settles the due day of every reviewed word, gives every word above level
+// 0 without reviews its estimate, and marks level 0 new. Call once, after
+// the last review.
+void FinishSchedule(WordSchedule& schedule, const LevelDrillDays& drills, int64_t today);
 
 // A word due, or coming due.
 struct DueWord {
+  double Recall;      // the predicted recall on the day asked for
+  int64_t DueDay;     // the day it fell due (the day asked for, for an estimate without a drill)
+  int32_t Record;     // its pair's record number
   int32_t Pair;       // index into Pairs
   int8_t Direction;   // 1 or 2
-  double Recall;      // the predicted recall on the day asked for
 };
 // The words due on or before `day`, lowest predicted recall (most overdue)
 // first; ties by due day, then record, then direction.

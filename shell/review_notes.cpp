@@ -30,8 +30,8 @@ void NoteReview(int direction, int before, int after, bool right) {
   ReviewEntry& entry = entries[0];
   entry.Time = FormatJournalTime(SecondsNow());
   entry.Table = ReviewNotes.Table;
-  AppendLoggedEsperanto(entry.Esperanto, StoredWord(kEsperantoField));
-  AppendLoggedGerman(entry.German, StoredWord(kGermanField));
+  AppendLoggedEsperanto(entry.Esperanto, TheTable.WordCodePage, StoredWord(kEsperantoField));
+  AppendLoggedGerman(entry.German, TheTable.WordCodePage, StoredWord(kGermanField));
   entry.Direction = direction;
   entry.Right = right;
   entry.Drill = ReviewNotes.Drill;

@@ -18,6 +18,7 @@ struct ReviewNoting {
   const char* Drill = kNormalDrill;     // the drill under way: kNormalDrill, kChoiceDrill or kDueDrill
   uint32_t Missed = 0;                  // verdicts that could not be noted
   std::string Problem;                  // why the first of them was not
+  std::string ReadProblem;              // why the due drill could not read the log, empty when it could
 };
 extern ReviewNoting ReviewNotes;
 

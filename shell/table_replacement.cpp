@@ -51,8 +51,7 @@ bool ReadWholeTable(const WordTable& table, MergeTable& into) {
   if (ReadBytesAt(table.TableFile, reinterpret_cast<uint8_t*>(into.Header.data()), into.Header.size(), 0) != 0) {
     return false;
   }
-  ReadRecordBlock(table, 1, table.RecordCount, into.Records);
-  if (TableStatus != 0) return false;
+  if (ReadRecordBlock(table, 1, table.RecordCount, into.Records) != 0) return false;
   into.Records.RecordLength = table.RecordLength;
   into.Layout = LayoutOf(table);
   into.Pairs.clear();

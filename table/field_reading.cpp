@@ -9,12 +9,22 @@
 
 #include "table/table_internal.h"
 #include "table/word_table.h"
+#include "text/ascii_case.h"
+
+bool SameFieldName(std::string_view stored, std::string_view wanted) {
+  stored = stored.substr(0, kMaxFieldName);
+  wanted = wanted.substr(0, kMaxFieldName);
+  if (stored.size() != wanted.size()) return false;
+  for (size_t i = 0; i < stored.size(); ++i) {
+    if (LowerAscii(stored[i]) != LowerAscii(wanted[i])) return false;
+  }
+  return true;
+}
 
 int FindField(const WordTable& table, std::string_view name) {
-  const std::string_view wanted = name.substr(0, kMaxFieldName);
-  // Exact and case-sensitive; when two descriptors share a name, the first wins.
+  // When two descriptors share a name, the first wins.
   for (int i = 0; i < table.FieldCount && i < kMaxFields; ++i) {
-    if (table.Fields[i].Name == wanted) {
+    if (SameFieldName(table.Fields[i].Name, name)) {
       TableStatus = 0;
       return i;
     }
@@ -31,8 +41,16 @@ namespace {
 int FindFieldBytes(const WordTable& table, std::string_view name, std::string_view& bytes) {
   bytes = {};
   if (table.CurrentRecord > table.RecordCount) return -1;
+  const int16_t before = TableStatus;
   const int index = FindField(table, name);
   if (index < 0) return -1;
+  // No current record (none after an append of a block): nothing to read,
+  // and TableStatus as it was. A handle that opened nothing has no field
+  // either, which the lookup above reports first.
+  if (table.CurrentRecord < 1) {
+    TableStatus = before;
+    return -1;
+  }
   const FieldDescriptor& field = table.Fields[index];
   // Only a closed handle lacks its buffer; it holds no record to read.
   if (size_t{field.Offset} + field.Length > table.RecordBuffer.size()) {

@@ -27,7 +27,11 @@ std::string StoredDate(std::string text) {
 // The header's record count follows every append at once, so that a run
 // that ends abnormally (power cut, killed) leaves no records beyond the
 // stated count for the next run's first append to overwrite.
-int16_t WriteCountOf(const WordTable& table) { return WriteRecordCount(table.TableFile, table.RecordCount); }
+int16_t WriteCountOf(WordTable& table) {
+  uint8_t header[kHeaderSize] = {};
+  PutRecordCount(header, table.RecordCount);
+  return WriteTableBytes(table, header + kRecordCountAt, kRecordCountSize, kRecordCountAt);
+}
 
 // A record whose bytes did not reach the file is not counted: the header
 // written at closing would state a record that the file does not hold, and
@@ -38,7 +42,7 @@ int16_t WriteCountOf(const WordTable& table) { return WriteRecordCount(table.Tab
 void ForgetFailedAppend(WordTable& table) {
   const off_t marker_at = WindowPosition(table, table.RecordCount) - 1;
   table.RecordCount -= 1;
-  WriteBytesAt(table.TableFile, &kEndOfFileMarker, 1, marker_at);
+  WriteTableBytes(table, &kEndOfFileMarker, 1, marker_at);
 }
 
 // A write that was not even tried is a failed write too. After a failed
@@ -69,7 +73,7 @@ void PutText(WordTable& table, const std::string& name, const std::string& text)
   bytes.resize(field.Length, ' ');
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
   const off_t position = RecordOffset(table, table.CurrentRecord) + static_cast<off_t>(FieldOffsetInRecord(field));
-  const int16_t status = WriteBytesAt(table.TableFile, data, bytes.size(), position);
+  const int16_t status = WriteTableBytes(table, data, bytes.size(), position);
   table.Modified = true;
   // The buffer follows the file: a field read back before the next move
   // gives what was written. After a failed write the file may not hold it,
@@ -133,7 +137,7 @@ void PutRecordFields(WordTable& table, const std::vector<uint8_t>& fields) {
     NoteUnmadeWrite(kNoCurrentRecord);
     return;
   }
-  const int16_t status = WriteBytesAt(table.TableFile, fields.data(), count, WindowPosition(table, table.CurrentRecord));
+  const int16_t status = WriteTableBytes(table, fields.data(), count, WindowPosition(table, table.CurrentRecord));
   table.Modified = true;
   if (status == 0 && table.RecordBuffer.size() >= count) std::copy_n(fields.begin(), count, table.RecordBuffer.begin());
   NoteWriteResult(status);
@@ -149,7 +153,7 @@ void AppendRecord(WordTable& table) {
   }
   // Another program that appended since the opening would have its record
   // overwritten by this one: nothing is appended, and no record is current.
-  if (const int16_t grown = CheckTableFileBeforeAppend(table.TableFile, OwnEnd(table))) {
+  if (const int16_t grown = CheckTableFileBeforeAppend(table.Watch, OwnEnd(table))) {
     TableStatus = grown;
     NoteWriteResult(grown);
     table.CurrentRecord = 0;
@@ -163,7 +167,7 @@ void AppendRecord(WordTable& table) {
     std::fill_n(table.RecordBuffer.begin(), length, kBlank);
     table.RecordBuffer[length] = kEndOfFileMarker;
     // The new record starts at its deletion flag, one byte before its window.
-    status = WriteBytesAt(table.TableFile, table.RecordBuffer.data(), length + 1,
+    status = WriteTableBytes(table, table.RecordBuffer.data(), length + 1,
                           WindowPosition(table, n) - 1);
     if (status == 0) {
       status = WriteCountOf(table);
@@ -185,7 +189,7 @@ namespace {
 void TakeBackAppended(WordTable& table, int32_t before) {
   table.RecordCount = before;
   WriteCountOf(table);
-  WriteBytesAt(table.TableFile, &kEndOfFileMarker, 1, WindowPosition(table, before + 1) - 1);
+  WriteTableBytes(table, &kEndOfFileMarker, 1, WindowPosition(table, before + 1) - 1);
 }
 
 // Counts `appended` more records in the header; on a failure they are taken back.
@@ -212,7 +216,7 @@ int32_t AppendRecordBlock(WordTable& table, const uint8_t* records, int32_t coun
   }
   // Another program that appended since the opening (one that takes no
   // lock) would have its records overwritten by these: nothing is appended.
-  if (const int16_t grown = CheckTableFileBeforeAppend(table.TableFile, OwnEnd(table))) {
+  if (const int16_t grown = CheckTableFileBeforeAppend(table.Watch, OwnEnd(table))) {
     TableStatus = grown;
     NoteWriteResult(grown);
     return 0;
@@ -236,7 +240,7 @@ int32_t AppendRecordBlock(WordTable& table, const uint8_t* records, int32_t coun
   const int32_t before = table.RecordCount;
   const off_t start = WindowPosition(table, int64_t{before} + 1) - 1;
   size_t written = 0;
-  int16_t status = WriteSomeBytesAt(table.TableFile, bytes.data(), bytes.size(), start + 1, written);
+  int16_t status = WriteTableBytes(table, bytes.data(), bytes.size(), start + 1, &written);
   table.Modified = true;
   // A write cut short keeps the whole records before the cut; their marker
   // goes behind them before they are flagged and counted. The status stays
@@ -244,12 +248,12 @@ int32_t AppendRecordBlock(WordTable& table, const uint8_t* records, int32_t coun
   int32_t whole = count;
   if (status != 0) {
     whole = length == 0 || written == 0 ? 0 : static_cast<int32_t>(std::min<size_t>((written + 1) / length, size_t(count)));
-    if (whole > 0) WriteBytesAt(table.TableFile, &kEndOfFileMarker, 1, start + static_cast<off_t>(size_t(whole) * length));
+    if (whole > 0) WriteTableBytes(table, &kEndOfFileMarker, 1, start + static_cast<off_t>(size_t(whole) * length));
   }
   if (whole > 0) {
-    const int16_t flag_status = WriteBytesAt(table.TableFile, records, 1, start);
+    const int16_t flag_status = WriteTableBytes(table, records, 1, start);
     if (flag_status != 0) {
-      WriteBytesAt(table.TableFile, &kEndOfFileMarker, 1, start);  // the old end back, if the flag landed in part
+      WriteTableBytes(table, &kEndOfFileMarker, 1, start);  // the old end back, if the flag landed in part
       whole = 0;
       if (status == 0) status = flag_status;
     }

@@ -95,7 +95,7 @@ bool DescriptorsComplete(const FoundLayout& layout) {
 
 const FieldLayout* FindFieldLayout(const FoundLayout& layout, const std::string& name) {
   for (const FieldLayout& field : layout.Fields) {
-    if (field.Name.substr(0, kMaxFieldName) == name) return &field;
+    if (SameFieldName(field.Name, name)) return &field;
   }
   return nullptr;
 }

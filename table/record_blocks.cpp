@@ -6,7 +6,7 @@
 #include "table/table_io.h"
 #include "table/table_lock.h"
 
-int16_t ReadRecordBlockQuietly(const WordTable& table, int32_t first, int32_t count, RecordBlock& block) {
+int16_t ReadRecordBlock(const WordTable& table, int32_t first, int32_t count, RecordBlock& block) {
   block.First = first;
   block.Count = 0;
   block.RecordLength = table.RecordLength;
@@ -26,22 +26,18 @@ int16_t ReadRecordBlockQuietly(const WordTable& table, int32_t first, int32_t co
   size_t got = 0;
   int16_t status = ReadSomeBytesAt(table.TableFile, block.Bytes.data(), block.Bytes.size(),
                                    WindowPosition(table, first) - 1, got);
-  if (status == 0 && got != block.Bytes.size()) status = kShortRead;
+  if (status == 0 && got != block.Bytes.size()) {
+    // A file that came up short may have been shortened since it was
+    // opened; the look notes nothing, so that parts may read side by side.
+    const int16_t fault = LookAtTableFile(table.Watch);
+    status = fault != 0 ? fault : kShortRead;
+  }
   if (status != 0) {
     block.Bytes.clear();
     return status;
   }
   block.Count = count;
   return 0;
-}
-
-void ReadRecordBlock(const WordTable& table, int32_t first, int32_t count, RecordBlock& block) {
-  TableStatus = ReadRecordBlockQuietly(table, first, count, block);
-  if (TableStatus != kShortRead) return;
-  // A file that came up short may have been shortened since it was opened.
-  const int16_t fault = CheckTableFile(table.TableFile);
-  NoteWriteResult(fault);
-  if (fault != 0) TableStatus = fault;
 }
 
 std::string_view BlockRecordBytes(const RecordBlock& block, int32_t k) {
@@ -55,15 +51,14 @@ uint8_t BlockRecordFlag(const RecordBlock& block, int32_t k) {
   return bytes.empty() ? 0 : static_cast<uint8_t>(bytes[0]);
 }
 
-void LoadBlockRecord(WordTable& table, const RecordBlock& block, int32_t k) {
+int16_t LoadBlockRecord(WordTable& table, const RecordBlock& block, int32_t k) {
   const std::string_view bytes = BlockRecordBytes(block, k);
   if (bytes.empty() || block.RecordLength != table.RecordLength || table.RecordBuffer.size() < bytes.size()) {
-    TableStatus = kRecordOutOfRange;
-    return;
+    return kRecordOutOfRange;
   }
   // One memcpy: a copy from char to uint8_t compiles to a loop of bytes.
   std::memcpy(table.RecordBuffer.data(), bytes.data() + 1, bytes.size() - 1);
   table.RecordBuffer[bytes.size() - 1] = 0;
   table.CurrentRecord = k;
-  TableStatus = 0;
+  return 0;
 }

@@ -55,18 +55,14 @@ struct RecordBlock {
 };
 
 // Reads records first .. first + count - 1 of `table` with one positioned
-// read into `block`. TableStatus: 0 (also for no records at all),
-// kRecordOutOfRange when they are not all within 1..RecordCount, or the
-// read's status as GoToRecord reports it (100 when the file holds fewer
-// bytes). The block holds no records then.
-void ReadRecordBlock(const WordTable& table, int32_t first, int32_t count, RecordBlock& block);
-
-// The same read that touches nothing of the storage but `block`: its
-// status is returned, TableStatus left as it is, and a file that comes up
-// short is kShortRead without looking further why. For walks that read
-// their blocks side by side, in parts on threads of their own; a part whose
-// read fails leaves the reason to ReadRecordBlock.
-int16_t ReadRecordBlockQuietly(const WordTable& table, int32_t first, int32_t count, RecordBlock& block);
+// read into `block`, touching nothing but `block`, so that walks may read
+// their blocks side by side, in parts on threads of their own, through one
+// handle. Returns 0 (also for no records at all), kRecordOutOfRange when
+// they are not all within 1..RecordCount, or the read's status as
+// GoToRecord reports it (100 when the file holds fewer bytes, or the
+// watch's kTableRemoved or kTableShortened when that is why). The block
+// holds no records then. TableStatus is left as it is.
+int16_t ReadRecordBlock(const WordTable& table, int32_t first, int32_t count, RecordBlock& block);
 
 // Whether the block holds record k.
 inline bool BlockHolds(const RecordBlock& block, int32_t k) {
@@ -80,41 +76,39 @@ uint8_t BlockRecordFlag(const RecordBlock& block, int32_t k);
 
 // Makes record k of the block the current record of `table`: its field
 // bytes fill the record window as GoToRecord fills it (the window's last
-// byte, the one after the record that no field reaches, is 0). TableStatus
-// is 0, or kRecordOutOfRange with nothing loaded when the block does not
-// hold record k or its records are not the table's length.
-void LoadBlockRecord(WordTable& table, const RecordBlock& block, int32_t k);
+// byte, the one after the record that no field reaches, is 0). Returns 0,
+// or kRecordOutOfRange with nothing loaded when the block does not hold
+// record k or its records are not the table's length.
+int16_t LoadBlockRecord(WordTable& table, const RecordBlock& block, int32_t k);
 
 // Reads records 1 to `last` of `table` in order, in blocks of at most
 // kRecordBlockBytes, each seen by `visit(block)` once read, for a walk that
 // takes the records' bytes where they lie (LoadBlockRecord makes one of
-// them the current record of `table`). False, with `failed` the first
-// record of the block that could not be read (TableStatus says why), when
-// a read fails; the blocks before it were visited.
+// them the current record of `table`). Returns 0, or the status of the
+// first read that failed, with `failed` the first record of its block; the
+// blocks before it were visited.
 template <typename Visit>
-bool ForEachRecordBlock(WordTable& table, int32_t last, int32_t& failed, Visit&& visit) {
+int16_t ForEachRecordBlock(WordTable& table, int32_t last, int32_t& failed, Visit&& visit) {
   const size_t length = table.RecordLength;
-  if (length == 0 || table.RecordBuffer.size() < length) return true;
+  if (length == 0 || table.RecordBuffer.size() < length) return 0;
   const auto per_block = static_cast<int32_t>(std::max<size_t>(1, kRecordBlockBytes / length));
   RecordBlock block;
   for (int32_t first = 1; first <= last; first += per_block) {
-    ReadRecordBlock(table, first, std::min(per_block, last - first + 1), block);
-    if (TableStatus != 0) {
+    if (const int16_t status = ReadRecordBlock(table, first, std::min(per_block, last - first + 1), block)) {
       failed = first;
-      return false;
+      return status;
     }
     visit(static_cast<const RecordBlock&>(block));
   }
-  TableStatus = 0;
-  return true;
+  return 0;
 }
 
 // Visits records 1 to `last` of `table` in order, reading them in blocks
 // as ForEachRecordBlock does: each is the current record while
-// `visit(k, flag)` runs, `flag` its deletion flag. False as there, the
-// records before the block that could not be read visited.
+// `visit(k, flag)` runs, `flag` its deletion flag. The status as there,
+// the records before the block that could not be read visited.
 template <typename Visit>
-bool ForEachRecordInBlocks(WordTable& table, int32_t last, int32_t& failed, Visit&& visit) {
+int16_t ForEachRecordInBlocks(WordTable& table, int32_t last, int32_t& failed, Visit&& visit) {
   return ForEachRecordBlock(table, last, failed, [&](const RecordBlock& block) {
     for (int32_t k = block.First; k < block.First + block.Count; ++k) {
       LoadBlockRecord(table, block, k);

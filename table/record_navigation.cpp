@@ -13,8 +13,7 @@ int16_t LoadRecord(WordTable& table, int32_t k) {
   // the guard keeps a handle in any other state from being read past.
   if (table.RecordBuffer.size() < size_t{table.RecordLength}) return kFileNotOpen;
   std::fill_n(table.RecordBuffer.begin(), table.RecordLength, 0);
-  return ReadBytesAt(table.TableFile, table.RecordBuffer.data(), table.RecordLength,
-                     WindowPosition(table, k));
+  return ReadTableBytes(table, table.RecordBuffer.data(), table.RecordLength, WindowPosition(table, k));
 }
 
 void GoToRecord(WordTable& table, int32_t k) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "seam/file_ops.h"
+#include "table/table_internal.h"
 #include "table/table_io.h"
 #include "table/table_layout.h"
 
@@ -90,7 +91,7 @@ std::optional<std::string> ReadCpgFileBeside(const std::string& path) {
 int16_t JudgeTableCodePage(WordTable& table, const std::string& path, CodePageJudgement& judged) {
   table.WordCodePage = CodePage::kCodePage437;
   uint8_t driver = 0;
-  if (const int16_t status = ReadBytesAt(table.TableFile, &driver, 1, kLanguageDriverAt)) {
+  if (const int16_t status = ReadTableBytes(table, &driver, 1, kLanguageDriverAt)) {
     judged = CodePageJudgement{};
     return status;
   }
@@ -100,7 +101,8 @@ int16_t JudgeTableCodePage(WordTable& table, const std::string& path, CodePageJu
   places.RecordLength = table.RecordLength;
   places.Records = std::max(table.RecordCount, 0);
   for (int i = 0; i < table.FieldCount; ++i) {
-    if (table.Fields[i].FieldType == 'C') places.CharacterFields.push_back({table.Fields[i].Offset, table.Fields[i].Length});
+    const FieldDescriptor& field = table.Fields[i];
+    if (field.FieldType == 'C') places.CharacterFields.push_back({field.Offset, field.Length});
   }
   const int16_t status = Judge(places, driver, path, judged);
   table.WordCodePage = judged.Page;

@@ -9,9 +9,8 @@
 #include "table/read_only_table.h"
 #include "table/table_internal.h"
 #include "table/table_io.h"
+#include "table/table_lock.h"
 #include "table/word_table.h"
-
-constinit thread_local uint8_t HeaderArea[kHeaderSize] = {};
 
 namespace {
 
@@ -63,17 +62,17 @@ void RefuseFile(WordTable& table, const char* refusal, int16_t status) {
 }
 
 // Reads the header back, sets its date and record count and writes it.
-int16_t RewriteHeader(const WordTable& table) {
+int16_t RewriteHeader(WordTable& table) {
   int16_t status = 0;
   // Read into a spare area first: when the read fails, the header read at
   // opening is what goes back, never a half-read or zeroed one.
   uint8_t fresh[kHeaderSize] = {};
-  const int16_t read_status = ReadBytesAt(table.TableFile, fresh, kHeaderSize, 0);
-  if (read_status == 0) std::memcpy(HeaderArea, fresh, sizeof fresh);
+  const int16_t read_status = ReadTableBytes(table, fresh, kHeaderSize, 0);
+  if (read_status == 0) std::memcpy(table.Header, fresh, sizeof fresh);
   KeepFailure(status, read_status);
-  PutHeaderDate(HeaderArea, TodaysDate());
-  PutRecordCount(HeaderArea, table.RecordCount);
-  const int16_t write_status = WriteBytesAt(table.TableFile, HeaderArea, kHeaderSize, 0);
+  PutHeaderDate(table.Header, TodaysDate());
+  PutRecordCount(table.Header, table.RecordCount);
+  const int16_t write_status = WriteTableBytes(table, table.Header, kHeaderSize, 0);
   NoteWriteResult(write_status);
   KeepFailure(status, write_status);
   return status;
@@ -105,14 +104,26 @@ void OpenTableOnFile(WordTable& table, int file, const FoundLayout& layout) {
   TableRefusal = "";
   table.TableFile = file;
   if (const char* refusal = WhyLayoutRefused(layout)) return RefuseFile(table, refusal, 0);
-  std::memcpy(HeaderArea, layout.Header, sizeof HeaderArea);
+  std::memcpy(table.Header, layout.Header, sizeof table.Header);
   TakeLayout(table, layout);
+  table.Watch = WatchTableFile(file, static_cast<off_t>(layout.FileSize));
   table.Modified = false;
   EndOfTable = table.RecordCount == 0;
   int16_t status = 0;
   if (table.RecordCount != 0) KeepFailure(status, LoadRecord(table, 1));
   table.CurrentRecord = 1;
   TableStatus = status;
+}
+
+int16_t SyncTable(WordTable& table) {
+  if (table.TableFile < 0) return kFileNotOpen;
+  if (table.Modified) {
+    if (const int16_t status = RewriteHeader(table); status != 0) return status;
+  }
+  if (FileOps.Sync(table.TableFile) != 0) return StatusOfErrno();
+  // What CloseTable would write is on the disk already.
+  table.Modified = false;
+  return 0;
 }
 
 void CloseTable(WordTable& table) {

@@ -1,6 +1,7 @@
 // What the storage's own files share and callers never see: the named
-// offsets of the file layout, the one header area, the position arithmetic
-// and the steps that several operations take.
+// offsets of the file layout, the position arithmetic, the reads and
+// writes through a handle's watch and the steps that several operations
+// take.
 #ifndef NELVAS_TABLE_TABLE_INTERNAL_H_
 #define NELVAS_TABLE_TABLE_INTERNAL_H_
 
@@ -14,10 +15,6 @@
 #include "table/read_only_table.h"
 #include "table/table_layout.h"
 #include "table/word_table.h"
-
-// The 32 header bytes as read at opening, and again by CloseTable; each
-// thread has its own, as it has its own TableStatus.
-extern constinit thread_local uint8_t HeaderArea[kHeaderSize];
 
 // File position of the window of record k. Computed in 64 bits so that a
 // record count or number near the 32-bit limit never wraps a position back
@@ -36,6 +33,17 @@ void TakeLayout(WordTable& table, const FoundLayout& layout);
 
 // Notes a failed write in WriteFailure, which stays set for the run.
 void NoteWriteResult(int16_t code);
+
+// Reads exactly `count` bytes of the handle's file at `position`: 0, the
+// operating system's code, kShortRead, or the watch's fault when the file
+// came up short because it was removed or shortened (noted in WriteFailure).
+int16_t ReadTableBytes(WordTable& table, uint8_t* buffer, size_t count, off_t position);
+// Writes `count` bytes at `position` into the handle's file, once its watch
+// allows (CheckTableFile): 0, the operating system's code, kShortWrite, or
+// the watch's fault. `written` (when given) tells how many bytes were
+// stored, also when a failure is reported.
+int16_t WriteTableBytes(WordTable& table, const uint8_t* buffer, size_t count, off_t position,
+                        size_t* written = nullptr);
 
 // Reads record k's window into the record buffer (zero-filled first, so a
 // short read leaves no stale bytes) and returns the read's status.

@@ -119,10 +119,28 @@ int16_t ReadBytesAt(int file, uint8_t* buffer, size_t count, off_t position) {
   size_t got = 0;
   const int16_t status = ReadSomeBytesAt(file, buffer, count, position, got);
   if (status != 0 || got == count) return status;
+  return kShortRead;
+}
+
+int16_t ReadTableBytes(WordTable& table, uint8_t* buffer, size_t count, off_t position) {
+  const int16_t status = ReadBytesAt(table.TableFile, buffer, count, position);
+  if (status != kShortRead) return status;
   // A file that came up short may have been shortened since it was opened.
-  const int16_t fault = CheckTableFile(file);
+  const int16_t fault = CheckTableFile(table.Watch);
   NoteWriteResult(fault);
   return fault != 0 ? fault : kShortRead;
+}
+
+int16_t WriteTableBytes(WordTable& table, const uint8_t* buffer, size_t count, off_t position, size_t* written) {
+  size_t stored = 0;
+  if (written != nullptr) *written = 0;
+  if (table.TableFile < 0) return kFileNotOpen;
+  if (count == 0) return 0;
+  if (const int16_t fault = CheckTableFile(table.Watch)) return fault;
+  const int16_t status = WriteSomeBytesAt(table.TableFile, buffer, count, position, stored);
+  if (written != nullptr) *written = stored;
+  NoteTableFileExtent(table.Watch, position + static_cast<off_t>(stored));
+  return status;
 }
 
 int16_t ReadSomeBytesAt(int file, uint8_t* buffer, size_t count, off_t position, size_t& got) {
@@ -144,16 +162,13 @@ int16_t WriteSomeBytesAt(int file, const uint8_t* buffer, size_t count, off_t po
   written = 0;
   if (file < 0) return kFileNotOpen;
   if (count == 0) return 0;
-  if (const int16_t fault = CheckTableFile(file)) return fault;
   const ssize_t done = FileOps.WriteAt(file, buffer, count, position);
   if (done < 0) return StatusOfErrno();
   written = static_cast<size_t>(done);
-  NoteTableFileExtent(file, position + done);
   return written < count ? kShortWrite : 0;
 }
 
 int16_t CloseTableFile(int file) {
   if (file < 0) return kFileNotOpen;
-  ReleaseTableFile(file);
   return FileOps.Close(file) < 0 ? StatusOfErrno() : 0;
 }

@@ -1,7 +1,9 @@
 // The table file read and written through the file services of
-// seam/file_ops.h: opened only as a regular file and locked, every read
-// and write watched (table/table_lock.h), every outcome a status of the
-// storage (0, the operating system's code, or one of the storage's own).
+// seam/file_ops.h: opened only as a regular file and locked, every outcome
+// a status of the storage (0, the operating system's code, or one of the
+// storage's own). These calls take a bare descriptor and watch nothing; a
+// handle's reads and writes go through its watch (table/table_lock.h,
+// ReadTableBytes and WriteTableBytes in table/table_internal.h).
 #ifndef NELVAS_TABLE_TABLE_IO_H_
 #define NELVAS_TABLE_TABLE_IO_H_
 

@@ -9,6 +9,14 @@
 // Version bytes (header byte 0) of the layout this program reads.
 constexpr uint8_t kDbase3Version = 0x03;
 constexpr uint8_t kDbase3MemoVersion = 0x83;  // the same layout with a memo file beside it
+// Visual FoxPro: the same records, with FoxPro's 263-byte area behind the
+// descriptors' terminator, which the header length counts and every
+// reading and rewrite keeps. The trainer and every command serve it.
+constexpr uint8_t kVisualFoxProVersion = 0x30;
+// Whether `version` (header byte 0) is one of the layouts above.
+constexpr bool IsServedVersion(uint8_t version) {
+  return version == kDbase3Version || version == kDbase3MemoVersion || version == kVisualFoxProVersion;
+}
 
 // Header layout.
 constexpr int kHeaderSize = 32;

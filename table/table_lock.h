@@ -22,28 +22,35 @@
 
 #include <cstdint>
 
-// Takes the lock on `file`, just opened, and starts watching it: 0, or
-// kTableInUse when another open file holds the lock. On a file system that
-// has no such locks the table is used unlocked rather than refused.
+#include "table/word_table.h"
+
+// Takes the lock on `file`, just opened: 0, or kTableInUse when another
+// open file holds the lock. On a file system that has no such locks the
+// table is used unlocked rather than refused.
 int16_t LockTableFile(int file);
 // Whether another open file holds the lock of the table file `path` (a
 // trainer drills it, or the table tool changes it): the file is opened for
 // reading and the lock tried and dropped at once. False when nothing is
 // there, or the file system has no such locks.
 bool TableFileIsLocked(const char* path);
-// Stops watching `file`, before it is closed (the close ends the lock).
-void ReleaseTableFile(int file);
-// Before a write to `file`: 0 while it is the file opened, at least as long
-// as the storage has seen or made it; kTableRemoved or kTableShortened once
-// it is not, and from then on for as long as it stays open.
-int16_t CheckTableFile(int file);
-// Before an append to `file`, whose own records and marker end at
-// `own_end`: 0, or kTableGrown when the file is longer than that and than
-// the storage has seen or made it, so that another program has written
-// beyond the table's records since the opening. A file whose state cannot
-// be seen is taken as it was.
-int16_t CheckTableFileBeforeAppend(int file, off_t own_end);
-// After a write to `file` that reached `end`: the file is at least that long.
-void NoteTableFileExtent(int file, off_t end);
+// Starts watching `file`, locked and `size` bytes long: the watch the
+// handle that opened it keeps.
+TableWatch WatchTableFile(int file, off_t size);
+// Before a write through `watch`: 0 while its file is the file opened, at
+// least as long as the storage has seen or made it; kTableRemoved or
+// kTableShortened once it is not, and from then on for as long as it
+// stays open. 0 when nothing is watched.
+int16_t CheckTableFile(TableWatch& watch);
+// The same look without noting what it saw, for reads that run side by
+// side on one handle.
+int16_t LookAtTableFile(const TableWatch& watch);
+// Before an append to the watched file, whose own records and marker end
+// at `own_end`: 0, or kTableGrown when the file is longer than that and
+// than the storage has seen or made it, so that another program has
+// written beyond the table's records since the opening. A file whose state
+// cannot be seen is taken as it was.
+int16_t CheckTableFileBeforeAppend(const TableWatch& watch, off_t own_end);
+// After a write through `watch` that reached `end`: the file is at least that long.
+void NoteTableFileExtent(TableWatch& watch, off_t end);
 
 #endif  // NELVAS_TABLE_TABLE_LOCK_H_

@@ -49,11 +49,14 @@
 #ifndef NELVAS_TABLE_WORD_TABLE_H_
 #define NELVAS_TABLE_WORD_TABLE_H_
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "table/table_layout.h"
 #include "text/code_pages.h"
 
 constexpr int kMaxFields = 50;        // the field list's room
@@ -91,8 +94,17 @@ struct FieldDescriptor {
   uint16_t Offset;     // first byte of the field in the record window
 };
 
+// The watch on one open table file (table/table_lock.h), kept in the
+// handle that opened it for a change; a handle only reading watches nothing.
+struct TableWatch {
+  int File = -1;     // the watched descriptor, -1 when none is watched
+  off_t Extent = 0;  // the least length it must have: its size at opening, or the end of a later write
+  int16_t Fault = 0; // kTableRemoved or kTableShortened once a write saw it; it stays
+};
+
 // The handle of one open table. The caller owns its storage; OpenTable
-// clears and fills it.
+// clears and fills it. It holds all the state of its table, so that a
+// handle opened on one thread may be read or closed on another.
 struct WordTable {
   uint16_t FieldCount;                  // number of fields n, (H - 33) div 32
   FieldDescriptor Fields[kMaxFields];   // entries 0 .. FieldCount-1 in descriptor order
@@ -111,6 +123,10 @@ struct WordTable {
   // The storage reads and writes bytes as they are: the callers that read
   // and write words convert by it (text/code_pages.h).
   CodePage WordCodePage = CodePage::kCodePage437;
+  // The 32 header bytes as read at opening, and again by CloseTable, which
+  // writes them back with the date and count brought up to date.
+  uint8_t Header[kHeaderSize] = {};
+  TableWatch Watch;  // the watch on TableFile while it is open for a change
 };
 
 // A value read or written by type. The field's type decides which member is
@@ -151,14 +167,24 @@ void OpenTable(WordTable& table, const std::string& name);
 // record count when the table was written to, closes the file and releases
 // the record buffer.
 void CloseTable(WordTable& table);
+// For the table tool, whose exit promises what reached the disk: brings the
+// header's date and count up to date as CloseTable does, then the file's
+// bytes to the disk (fsync). Returns 0, or the failed step's status (a
+// failed header write is noted in WriteFailure too); the table stays open.
+int16_t SyncTable(WordTable& table);
 
 // Makes record k current and loads its window; -1 when k is outside 1..RecordCount.
 void GoToRecord(WordTable& table, int32_t k);
 // Steps to the next record, or sets EndOfTable on the last one.
 void NextRecord(WordTable& table);
 
-// Index (from 0) of the first field called `name` (cut to 10 characters,
-// compared exactly and case-sensitively), or -1; sets TableStatus to 0 or -2.
+// Whether the descriptor's name `stored` names the field `wanted`: both cut
+// to 10 characters and compared without regard to the case of ASCII
+// letters, since dBASE field names are case-blind (ogr2ogr and R keep the
+// "f1" of a list's header line as it is).
+bool SameFieldName(std::string_view stored, std::string_view wanted);
+// Index (from 0) of the first field called `name` (SameFieldName), or -1;
+// sets TableStatus to 0 or -2.
 int FindField(const WordTable& table, std::string_view name);
 // The raw text of a field of the current record; empty when there is none.
 std::string GetText(const WordTable& table, const std::string& name);
@@ -187,6 +213,11 @@ bool FormFieldBytes(const WordTable& table, const std::string& name, const Field
 // The record buffer follows a write that succeeded.
 void PutRecordFields(WordTable& table, const std::vector<uint8_t>& fields);
 // Appends a blank record, with the end-of-file marker behind it, and makes it current.
+// No part of either program calls it any more: the trainer and the tool
+// append whole records with AppendRecordBlock, which a killed run cannot
+// leave half written. It stays because the storage's interface names it
+// among its operations, for callers that fill a record field by field;
+// its tests keep it working.
 void AppendRecord(WordTable& table);
 // Appends `count` records given whole (deletion flag and field bytes,
 // RecordLength bytes each) for the table tool, which is not bound to one

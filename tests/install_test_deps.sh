@@ -13,7 +13,7 @@ packages="cmake g++ make zlib1g-dev libexpat1-dev libsqlite3-dev libzstd-dev"
 [ "$1" = programs ] || packages="$packages googletest libgtest-dev python3
 python3-pytest python3-pyte python3-dbf python3-dbfread python3-pyshp shapelib r-base-core r-cran-foreign
 man-db groff mandoc clang libclang-rt-14-dev tmux lintian git espeak-ng aspell aspell-eo aspell-de sox chromium
-kwordquiz libkeduvocdocument-dev qtbase5-dev libreoffice-calc-nogui sqlite3 gdal-bin"
+kwordquiz libkeduvocdocument-dev qtbase5-dev libreoffice-calc-nogui libreoffice-base-drivers gdal-bin sqlite3 zstd nodejs strace"
 # npm installs the independent writer of Anki packages into the build; a
 # Node.js that brings its own npm needs no Debian package of it.
 [ "$1" = programs ] || command -v npm >/dev/null 2>&1 || packages="$packages npm"

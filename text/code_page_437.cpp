@@ -2,6 +2,8 @@
 // the table tool.
 #include "text/code_page_437.h"
 
+#include "text/utf8.h"
+
 #include <cstring>
 
 const char32_t kCp437Glyphs[256] = {
@@ -73,24 +75,6 @@ char CircumflexBase(char32_t code_point) {
   }
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 namespace {
 
 // The glyph of one byte in UTF-8, one to three bytes.
@@ -101,19 +85,7 @@ struct Utf8Glyph {
 
 constexpr Utf8Glyph EncodeGlyph(char32_t cp) {
   Utf8Glyph glyph{{0, 0, 0, 0}, 0};
-  if (cp < 0x80) {
-    glyph.Bytes[0] = static_cast<char>(cp);
-    glyph.Length = 1;
-  } else if (cp < 0x800) {
-    glyph.Bytes[0] = static_cast<char>(0xC0 | (cp >> 6));
-    glyph.Bytes[1] = static_cast<char>(0x80 | (cp & 0x3F));
-    glyph.Length = 2;
-  } else {  // every glyph of the code page lies below U+10000
-    glyph.Bytes[0] = static_cast<char>(0xE0 | (cp >> 12));
-    glyph.Bytes[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    glyph.Bytes[2] = static_cast<char>(0x80 | (cp & 0x3F));
-    glyph.Length = 3;
-  }
+  glyph.Length = static_cast<uint8_t>(EncodeUtf8(cp, glyph.Bytes));
   return glyph;
 }
 
@@ -149,35 +121,3 @@ void AppendGlyphsUtf8(std::string& out, std::string_view bytes) {
   out.resize(at);
 }
 
-Utf8Char DecodeUtf8(std::string_view text) {
-  const Utf8Char bad{0xFFFD, 1};
-  if (text.empty()) return bad;
-  const auto lead = static_cast<unsigned char>(text[0]);
-  if (lead < 0x80) return {lead, 1};
-  int length = 0;
-  char32_t cp = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    cp = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    cp = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    cp = lead & 0x07;
-  } else {
-    return bad;
-  }
-  if (static_cast<int>(text.size()) < length) return bad;
-  for (int i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[i]);
-    if ((next & 0xC0) != 0x80) return bad;
-    cp = (cp << 6) | (next & 0x3F);
-  }
-  // Overlong forms, surrogates and values past U+10FFFF are malformed.
-  if ((length == 3 && cp < 0x800) || (length == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-      (cp >= 0xD800 && cp <= 0xDFFF)) {
-    return bad;
-  }
-  return {cp, length};
-}

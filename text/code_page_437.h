@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/utf8.h"  // the glyphs go out in UTF-8
+
 // The Unicode glyph of every byte, the control range included (byte 1 is a
 // smiling face, 27 a left arrow), so that no byte ever acts as a control
 // character when drawn. Byte 0 is drawn as a blank, 255 as a no-break space.
@@ -25,20 +27,10 @@ int UnicodeToCp437(char32_t code_point);
 // the base letter (c g h j s, in either case); 0 when `code_point` is none.
 char CircumflexBase(char32_t code_point);
 
-// Appends the UTF-8 encoding of a code point.
-void AppendUtf8(std::string& out, char32_t code_point);
-
 // Appends the glyph of every byte of `bytes` in UTF-8: what AppendUtf8 of
 // kCp437Glyphs gives byte by byte, with one growth of `out` and each glyph's
 // encoding looked up (walks over a whole table turn thousands of words).
 void AppendGlyphsUtf8(std::string& out, std::string_view bytes);
 
-// Decodes one UTF-8 sequence from the front of `text`: its code point and
-// length. A malformed or truncated sequence gives U+FFFD with length 1.
-struct Utf8Char {
-  char32_t CodePoint;  // the decoded character, U+FFFD when malformed
-  int Length;          // bytes taken from the input, at least 1
-};
-Utf8Char DecodeUtf8(std::string_view text);
 
 #endif  // NELVAS_TEXT_CODE_PAGE_437_H_

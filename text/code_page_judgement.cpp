@@ -182,7 +182,10 @@ std::string DescribeCodePageJudgement(const CodePageJudgement& judged) {
     default:
       break;
   }
-  if (judged.PlainAscii) return "code page 437, the trainer's own: header byte 29 is 0, no .cpg file names one, and its words are plain ASCII";
+  if (judged.PlainAscii) {
+    return "code page 437, the trainer's own: header byte 29 is 0, no .cpg file names one, and its words are "
+           "plain ASCII";
+  }
   if (judged.Page != CodePage::kUnknown) {
     return page + ", judged by its words (header byte 29 is 0 and no .cpg file names one)";
   }

@@ -8,6 +8,7 @@
 
 #include "text/ascii_case.h"
 #include "text/code_page_437.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -172,10 +173,9 @@ bool ConvertPlainWord(std::string_view utf8, std::string& bytes, bool& control) 
       while (end < utf8.size() && IsPrintableAscii(static_cast<unsigned char>(utf8[end]))) ++end;
       out = std::copy(utf8.data() + at, utf8.data() + end, out);
       length = end - at;
-    } else if (lead >= 0xC2 && lead <= 0xCF && at + 1 < utf8.size() &&
-               (static_cast<unsigned char>(utf8[at + 1]) & 0xC0) == 0x80 && !LeadsCombiningMark(lead)) {
-      const char32_t code_point = (char32_t{lead} & 0x1F) << 6 | (static_cast<unsigned char>(utf8[at + 1]) & 0x3F);
-      const LetterForm& form = kForms.Forms[code_point];
+    } else if (const Utf8Char c = DecodeUtf8(utf8.substr(at));
+               c.Length == 2 && c.CodePoint < LetterForms::kBelow && !IsCombiningMark(c.CodePoint)) {
+      const LetterForm& form = kForms.Forms[c.CodePoint];
       if (form.Length == 0) return false;
       control = control || form.Control;
       out[0] = form.Bytes[0];

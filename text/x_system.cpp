@@ -29,13 +29,6 @@ char32_t PairAt(std::string_view text, size_t at) {
 
 }  // namespace
 
-bool HoldsXSystemPair(std::string_view utf8) {
-  for (size_t at = 0; at + 1 < utf8.size(); ++at) {
-    if (PairAt(utf8, at) != 0) return true;
-  }
-  return false;
-}
-
 std::string FromXSystem(std::string_view utf8) {
   std::string out;
   for (size_t at = 0; at < utf8.size(); ++at) {

@@ -8,9 +8,6 @@
 #include <string>
 #include <string_view>
 
-// True when the word holds one of the six pairs, in either case.
-bool HoldsXSystemPair(std::string_view utf8);
-
 // The word with each pair turned into its letter; the case of the first
 // letter decides that of the result ("Cx" and "CX" give Ĉ).
 std::string FromXSystem(std::string_view utf8);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "tool/nearest_name.h"
 #include "tool/tool_commands.h"
 
 namespace {
@@ -25,7 +26,10 @@ void TakeOption(const std::vector<std::string>& arguments, size_t& i, const std:
   }
   const KnownOption* option = FindOption(known, name);
   if (option == nullptr) {
-    parsed.Error = "unknown option " + argument;
+    std::vector<std::string> names;
+    for (const KnownOption& option : known) names.emplace_back(option.Name);
+    const std::string nearest = NearestName(name, names);
+    parsed.Error = "unknown option " + argument + (nearest.empty() ? "" : "; did you mean --" + nearest + "?");
     return;
   }
   if (!option->TakesValue) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tool/nearest_name.h"
 #include "tool/standard_output.h"
 #include "tool/tool_commands.h"
 
@@ -18,10 +19,12 @@ constexpr const char* kUsage =
     "Creates word tables for the trainer nelvas and brings words in and out.\n"
     "\n"
     "  new FILE [--width N]            create an empty word table\n"
-    "  import FILE LIST [OPTIONS]      append the pairs of a CSV or TSV list (- reads standard input)\n"
+    "  import FILE LIST [OPTIONS]      append the pairs of a CSV or TSV list; LIST -\n"
+    "                                  reads standard input\n"
     "  export FILE [OPTIONS]           write every pair with its levels as CSV or TSV\n"
     "  check FILE                      report what is wrong with a table\n"
-    "  repair FILE                     set the header's record count to the records the file holds\n"
+    "  repair FILE                     set the header's record count to the records\n"
+    "                                  the file holds\n"
     "  find FILE TEXT [--eo|--de]      list the pairs whose word holds TEXT\n"
     "  edit FILE RECORD [--eo WORD] [--de WORD] [--level-de N] [--level-ed N]\n"
     "                                  change one pair\n"
@@ -32,11 +35,11 @@ constexpr const char* kUsage =
     "  history FILE [--svg OUT.svg]    progress over time, from the session journal\n"
     "  due FILE                        the levels due today, from the session journal\n"
     "  merge [--path TABLE] BASE OURS THEIRS\n"
-    "                                  join two tables changed apart, as git's merge driver\n"
-    "  pairs FILE                      every pair on a line of its own, as git diff shows a table\n"
-    "  spell FILE [--eo|--de]          the words that aspell's dictionaries do not know\n"
+    "                                  join two tables changed apart (git's merge)\n"
+    "  pairs FILE                      every pair on a line of its own (git diff)\n"
+    "  spell FILE [--eo|--de]          the words that aspell's dictionaries lack\n"
     "  say FILE RECORD [--de] [--wav OUT]\n"
-    "                                  speak a pair's word with espeak-ng, or write it as WAV\n"
+    "                                  speak a pair's word (espeak-ng), or write WAV\n"
     "\n"
     "nelvas-table SUBCOMMAND --help tells more about each; see also nelvas-table(1).\n"
     "\n"
@@ -82,7 +85,11 @@ int RunSubcommand(int argc, char** argv) {
   for (const Subcommand& subcommand : kSubcommands) {
     if (name == subcommand.Name) return subcommand.Run(arguments);
   }
-  ReportError("unknown subcommand \"" + name + "\"");
+  std::vector<std::string> names;
+  for (const Subcommand& subcommand : kSubcommands) names.emplace_back(subcommand.Name);
+  const std::string nearest = NearestName(name, names);
+  ReportError("unknown subcommand \"" + name + "\"" +
+              (nearest.empty() ? std::string() : "; did you mean \"" + nearest + "\"?"));
   std::fputs(kUsage, stderr);
   return kExitUsage;
 }

@@ -16,6 +16,7 @@ namespace {
 constexpr int kColumnsWithoutTerminal = 80;
 
 bool output_failure_reported = false;
+bool standard_input_was_closed = false;  // ReserveStandardStreams put /dev/null there
 
 bool IsOpen(int descriptor) {
   struct stat status {};
@@ -31,6 +32,7 @@ void ReserveStandardStreams() {
   // on the one that was closed.
   for (const int descriptor : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
     if (IsOpen(descriptor)) continue;
+    if (descriptor == STDIN_FILENO) standard_input_was_closed = true;
     const int flags = descriptor == STDERR_FILENO ? O_WRONLY : O_RDONLY;
     const int opened = FileOps.Open("/dev/null", flags);
     if (opened >= 0 && opened != descriptor) FileOps.Close(opened);
@@ -56,6 +58,8 @@ void ShowRecordOfAChange(const std::string& text, const std::string& what) {
 }
 
 bool OutputFailureReported() { return output_failure_reported; }
+
+bool StandardInputWasClosed() { return standard_input_was_closed; }
 
 bool IsSameFile(const std::string& a, const std::string& b) {
   struct stat first {}, second {};

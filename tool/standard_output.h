@@ -39,6 +39,10 @@ void ShowRecordOfAChange(const std::string& text, const std::string& what = "wha
 // Whether ReportOutputFailure was called.
 bool OutputFailureReported();
 
+// Whether the caller left standard input closed, so that ReserveStandardStreams
+// put /dev/null there: reading it then says nothing of what was meant.
+bool StandardInputWasClosed();
+
 // Whether the paths `a` and `b` name one file (device and inode); false
 // when either does not exist.
 bool IsSameFile(const std::string& a, const std::string& b);

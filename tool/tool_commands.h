@@ -23,6 +23,12 @@ constexpr int kExitNotDurable = 4;
 
 // Whether a command's exit code says that its change is in the table.
 inline bool ChangeWasMade(int exit_code) { return exit_code == kExitSuccess || exit_code == kExitNotDurable; }
+// The one durability rule of the commands that change a table: their
+// change is brought to the disk (fsync) before they end, and a sync that
+// fails after the change was made ends them with kExitNotDurable and this
+// message. Returns kExitSuccess when `sync_status` is 0, else tells on
+// standard error that the change to `path` is made but may not last.
+int ReportIfNotDurable(const std::string& path, int16_t sync_status);
 
 int RunNew(const std::vector<std::string>& arguments);
 int RunImport(const std::vector<std::string>& arguments);

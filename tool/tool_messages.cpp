@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "table/word_table.h"
 #include "text/text_conversion.h"
 #include "tool/tool_commands.h"
 
@@ -18,6 +19,13 @@ int ReportUsageError(const std::string& subcommand, const std::string& message) 
 }
 
 std::string DescribeError(int error) { return std::strerror(error); }
+
+int ReportIfNotDurable(const std::string& path, int16_t sync_status) {
+  if (sync_status == 0) return kExitSuccess;
+  ReportError("the change to " + path + " is made, but a power cut soon may undo it: it could not be brought to the "
+              "disk: " + DescribeTableStatus(sync_status));
+  return kExitNotDurable;
+}
 
 std::string CountOf(int count, const std::string& noun) {
   return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");

@@ -1,6 +1,7 @@
 #include "tool/work_in_parts.h"
 
 #include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,7 +23,16 @@ void* RunPart(void* given) {
   return nullptr;
 }
 
+// The processors this process may run on: those of its affinity, which
+// taskset, a container or a batch system may have narrowed, rather than
+// all the machine has. Threads beyond them only take turns on the same
+// processor, each with its own memory to fill.
 size_t Processors() {
+  cpu_set_t usable;
+  CPU_ZERO(&usable);
+  if (sched_getaffinity(0, sizeof usable, &usable) == 0 && CPU_COUNT(&usable) > 0) {
+    return static_cast<size_t>(CPU_COUNT(&usable));
+  }
   const long online = sysconf(_SC_NPROCESSORS_ONLN);
   return online > 0 ? static_cast<size_t>(online) : 1;
 }

@@ -11,6 +11,27 @@ TrainerCommandLine UsageError(const std::string& problem) {
 
 bool IsOption(const std::string& argument) { return argument.size() > 1 && argument[0] == '-'; }
 
+// N of "--due=N": a whole number from 1 to kMostDueWords in decimal digits.
+bool ReadDueWords(const std::string& text, int& words) {
+  if (text.empty() || text.size() > 6) return false;
+  words = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    words = words * 10 + (c - '0');
+  }
+  return words >= 1 && words <= kMostDueWords;
+}
+
+constexpr const char* kSpeakPrefix = "--speak=";
+
+// The languages of "--speak=LANG" into `line`; false for another LANG.
+bool TakeSpokenLanguages(const std::string& languages, TrainerCommandLine& line) {
+  line.Speak = true;
+  line.SpeakEsperanto = languages == "eo" || languages == "both";
+  line.SpeakGerman = languages == "de" || languages == "both";
+  return line.SpeakEsperanto || line.SpeakGerman;
+}
+
 }  // namespace
 
 TrainerCommandLine ParseTrainerCommandLine(const std::vector<std::string>& arguments) {
@@ -26,6 +47,18 @@ TrainerCommandLine ParseTrainerCommandLine(const std::vector<std::string>& argum
         line.Request = TrainerRequest::kVersion;
       } else if (argument == "--speak") {
         line.Speak = true;
+      } else if (argument == "--due") {
+        line.DueWords = kDefaultDueWords;
+      } else if (argument.rfind("--due=", 0) == 0) {
+        if (!ReadDueWords(argument.substr(6), line.DueWords)) {
+          return UsageError("--due=N takes a number of words from 1 to " + std::to_string(kMostDueWords));
+        }
+      } else if (argument.rfind(kSpeakPrefix, 0) == 0) {
+        if (!TakeSpokenLanguages(argument.substr(std::string(kSpeakPrefix).size()), line)) {
+          return UsageError("--speak takes eo, de or both: " + argument);
+        }
+      } else if (argument == "--cursor-follows") {
+        line.CursorFollows = true;
       } else {
         return UsageError("unknown option " + argument);
       }

@@ -18,13 +18,23 @@ enum class TrainerRequest {
 struct TrainerCommandLine {
   TrainerRequest Request = TrainerRequest::kRun;
   std::vector<std::string> Arguments;  // for kRun: empty (ask for the name) or the one name
-  bool Speak = false;                  // --speak: the drills and the look-up speak the Esperanto words
+  bool Speak = false;                  // --speak: the drills and the look-up speak their words
+  bool SpeakEsperanto = true;          // with Speak: the Esperanto words (--speak, --speak=eo, --speak=both)
+  bool SpeakGerman = false;            // with Speak: the German words (--speak=de, --speak=both)
+  bool CursorFollows = false;          // --cursor-follows: the cursor on the item a screen marks
+  int DueWords = 0;                    // --due[=N]: the words of the due drill before the main menu, 0 for none
   std::string Problem;                 // for kUsageError: what is wrong, for standard error
 };
 
-// Reads the arguments after the program's name. "--speak" may stand
-// anywhere before "--"; "--" ends the options, so a table whose name begins
-// with "-" can still be named: nelvas -- -x.dbf.
+// The words a due drill asks at most when --due gives no number.
+constexpr int kDefaultDueWords = 30;
+// The most that --due=N takes: every word of a full table in both directions.
+constexpr int kMostDueWords = 2 * 65535;
+
+// Reads the arguments after the program's name. "--speak" (or
+// "--speak=eo", "--speak=de", "--speak=both"), "--cursor-follows" and
+// "--due[=N]" may stand anywhere before "--"; "--" ends the options, so a
+// table whose name begins with "-" can still be named: nelvas -- -x.dbf.
 TrainerCommandLine ParseTrainerCommandLine(const std::vector<std::string>& arguments);
 
 #endif  // NELVAS_TRAINER_COMMAND_LINE_H_

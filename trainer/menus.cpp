@@ -82,9 +82,9 @@ void DrawDrillMenu() {
 
 }  // namespace
 
-void MainMenu() {
+void MainMenu(const std::string& first_notice) {
   BeepOn = 1;
-  menu_notice.clear();
+  menu_notice = first_notice;
   // A table whose code page is not known is drilled, but says at once why
   // key 7 takes nothing.
   if (!TakesNewWords(TheTable.WordCodePage)) menu_notice = UnknownCodePageWarning();

@@ -5,9 +5,12 @@
 #ifndef NELVAS_TRAINER_MENUS_H_
 #define NELVAS_TRAINER_MENUS_H_
 
+#include <string>
+
 // Turns the bell on, then serves the main menu until the learner presses 8
-// or input ends.
-void MainMenu();
+// or input ends. A `first_notice` stands on the last row of its first
+// drawing, as a warning does.
+void MainMenu(const std::string& first_notice = "");
 // Serves the drill menu until the learner presses 4 or input ends.
 void DrillMenu();
 

@@ -2,6 +2,7 @@
 
 
 #include "console/screen.h"
+#include "drills/drills.h"
 #include "pairs/word_pairs.h"
 #include "seam/clock.h"
 #include "shell/open_run_table.h"
@@ -89,6 +90,10 @@ int ShutDown(const std::string& name, int64_t start, std::string& problem) {
     AddProblem(problem, std::string("the run was not noted in the journal ") + Quoted(kJournalFileName) + ": " +
                             journal_problem);
   }
+  if (!ReviewNotes.ReadProblem.empty()) {
+    AddProblem(problem, "the review log " + Quoted(ReviewNotes.Path) + " could not be read: " + ReviewNotes.ReadProblem +
+                            "; the due drill went by the levels alone");
+  }
   if (ReviewNotes.Missed != 0) {
     AddProblem(problem, std::to_string(ReviewNotes.Missed) + (ReviewNotes.Missed == 1 ? " answer was" : " answers were") +
                             " not noted in the review log " + Quoted(ReviewNotes.Path) + ": " + ReviewNotes.Problem);
@@ -99,7 +104,19 @@ int ShutDown(const std::string& name, int64_t start, std::string& problem) {
 
 }  // namespace
 
-int RunSession(const std::vector<std::string>& arguments, std::string& problem) {
+// The main menu's notice on a day without words due: "Today no word is to
+// be repeated." ("ú" is the Esperanto u with breve in code page 437.)
+constexpr const char* kNothingDueNotice = "Hodia\xA3 neniu vorto estas ripetota.";
+
+// The due drill of --due, then the main menu; with nothing due, the main
+// menu says so on its last row.
+void DrillDueWordsThenMenu(int due_words) {
+  const bool something_due = RunDueDrill(due_words) > 0;
+  if (InputEnded()) return;
+  MainMenu(something_due ? "" : kNothingDueNotice);
+}
+
+int RunSession(const std::vector<std::string>& arguments, std::string& problem, int due_words) {
   SetTextColour(kLightGrey);
   SetBackgroundColour(kBlack);
   // The storage's shared values as at program start, also for a second
@@ -119,6 +136,12 @@ int RunSession(const std::vector<std::string>& arguments, std::string& problem) 
   ReviewNotes.Table = TableFileName(name);
   ReadProgressFile();
   ShowGreeting();
-  if (!InputEnded()) MainMenu();
+  if (!InputEnded()) {
+    if (due_words > 0) {
+      DrillDueWordsThenMenu(due_words);
+    } else {
+      MainMenu();
+    }
+  }
   return ShutDown(name, start, problem);
 }

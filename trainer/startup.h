@@ -15,6 +15,8 @@
 // file; `problem` then says why, for standard error once the terminal is
 // restored. A progress file that could not be written is also named in
 // `problem` (a line of its own), with the exit code left as it is.
-int RunSession(const std::vector<std::string>& arguments, std::string& problem);
+// With `due_words` above 0 a due drill of at most that many words comes
+// between the greeting and the main menu.
+int RunSession(const std::vector<std::string>& arguments, std::string& problem, int due_words = 0);
 
 #endif  // NELVAS_TRAINER_STARTUP_H_

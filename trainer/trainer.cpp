@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,18 +21,30 @@
 
 namespace {
 
-constexpr const char* kUsageLine = "Usage: nelvas [--speak] [TABLE]\n";
+constexpr const char* kUsageLine =
+    "Usage: nelvas [--speak[=eo|de|both]] [--cursor-follows] [--due[=N]] [TABLE]\n";
 constexpr const char* kUsageBody =
     "Drills the Esperanto and German word pairs of the dBASE III table TABLE\n"
     "(\".dbf\" is added when the name's last path component holds no \".\");\n"
     "without TABLE the name is asked for. The levels drilled last are kept in\n"
-    "nelvas.log in the working directory.\n"
+    "nelvas.log in the working directory, each run in nelvas-history.tsv and\n"
+    "each answer in nelvas-reviews.tsv.\n"
     "A TABLE whose name begins with \"-\" is named after \"--\".\n"
     "\n"
-    "  --speak     speak each Esperanto word that a drill or the look-up shows,\n"
-    "              with espeak-ng's Esperanto voice (Debian package espeak-ng)\n"
+    "  --speak[=eo|de|both]\n"
+    "              speak each Esperanto word (eo, the default), German word (de)\n"
+    "              or both that a drill or the look-up shows, with espeak-ng's\n"
+    "              voices (Debian package espeak-ng)\n"
+    "  --cursor-follows\n"
+    "              keep the terminal's cursor on the item a screen marks, for\n"
+    "              screen readers and braille displays that follow the cursor\n"
+    "  --due[=N]   after the greeting, before the main menu, ask at most N\n"
+    "              (30) of the words due today, most overdue first, as the\n"
+    "              review log nelvas-reviews.tsv and the memory model tell\n"
     "  -h, --help  show this text and exit\n"
-    "  --version   show the version and exit\n";
+    "  --version   show the version and exit\n"
+    "With NO_COLOR set (no-color.org), the screens use the terminal's own\n"
+    "colours and mark by reverse video what colour marks.\n";
 
 // Each line of `problem` as a message of its own.
 void TellProblem(const std::string& problem) {
@@ -78,13 +91,18 @@ int RunTrainer(int argc, char** argv) {
       break;
   }
   SpeakingOn = line.Speak;
+  SpeakingEsperanto = line.SpeakEsperanto;
+  SpeakingGerman = line.SpeakGerman;
+  // NO_COLOR set and not empty, as no-color.org asks.
+  const char* no_color = std::getenv("NO_COLOR");
+  SetOutputStyle({no_color != nullptr && no_color[0] != '\0', line.CursorFollows});
   std::string problem;
   PrepareConsole();
   if (!OpenTerminal(problem)) {
     TellProblem(problem);
     return 1;
   }
-  const int exit_code = RunSession(line.Arguments, problem);
+  const int exit_code = RunSession(line.Arguments, problem, line.DueWords);
   SilenceVoice();
   CloseTerminal();
   if (!problem.empty()) TellProblem(problem);

@@ -326,4 +326,90 @@ TEST(TerminalOutputTest, ForgottenScreenIsClearedAndDrawnAgain) {
   EXPECT_EQ(again.rfind("\x1b[0;37;40m\x1b[H\x1b[2J", 0), 0u) << again;
 }
 
+// Without colours (NO_COLOR): the default colours, reverse video where a
+// light background marked the cell, blinking as the attribute has it; no
+// colour number is ever sent.
+TEST(TerminalOutputTest, ReverseVideoStandsForColour) {
+  const struct {
+    int From;
+    uint8_t To;
+    const char* Sent;
+  } cases[] = {
+      {-1, 0x07, "\x1b[0m"},    {-1, 0x70, "\x1b[0;7m"},  {-1, 0x87, "\x1b[0;5m"},
+      {0x07, 0x70, "\x1b[7m"},  {0x70, 0x07, "\x1b[27m"}, {0x07, 0x87, "\x1b[5m"},
+      {0x87, 0x07, "\x1b[25m"}, {0x87, 0x70, "\x1b[7;25m"}, {0x07, 0x0F, ""},
+      {0x70, 0x1F, ""},         {0x07, 0x17, "\x1b[7m"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.From) + " to " + std::to_string(c.To));
+    std::string out;
+    AppendReverseVideoChange(c.From, c.To, out);
+    EXPECT_EQ(out, c.Sent);
+  }
+}
+
+// A screen with a light bar drawn in each style: the same cells and the
+// same cursor, and without colours no colour number at all.
+TEST(TerminalOutputTest, StylesDrawTheSameCellsAndOnlyTheChosenOneMoves) {
+  const struct {
+    const char* Name;
+    OutputStyle Style;
+    int CursorX, CursorY;  // where the terminal's cursor ends
+  } cases[] = {
+      {"as the model has it", {false, false}, 1, 23},
+      {"without colours", {true, false}, 1, 23},
+      {"the cursor on the mark", {false, true}, 5, 3},
+      {"both", {true, true}, 5, 3},
+  };
+  std::string plain_cells;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    StartConsoleScript();
+    MoveCursor(5, 3);
+    SetTextColour(kBlack);
+    SetBackgroundColour(kLightGrey);
+    WriteText("hundo");
+    SetTextColour(kLightGrey);
+    SetBackgroundColour(kBlack);
+    MoveCursor(1, 23);
+    ShownScreen shown{};
+    ForgetShownScreen(shown);
+    shown.Style = c.Style;
+    std::string out;
+    AppendScreenUpdate(shown, TheScreen, out);
+    EXPECT_EQ(shown.CursorX, c.CursorX);
+    EXPECT_EQ(shown.CursorY, c.CursorY);
+    const bool colours = !c.Style.ReverseVideoForColour;
+    EXPECT_EQ(out.find("\x1b[30;47m") != std::string::npos, colours) << out;
+    EXPECT_EQ(out.find("\x1b[7m") != std::string::npos, !colours) << out;
+    EXPECT_EQ(out.find("hundo") != std::string::npos, true) << out;
+    for (const char* colour : {"30", "37", "40", "47"}) {
+      if (!colours) EXPECT_EQ(out.find(std::string(";") + colour), std::string::npos) << out;
+    }
+  }
+}
+
+// While a line is read the cursor stays where the typing goes, mark or not.
+TEST(TerminalOutputTest, TheCursorStaysAtTheTypingWhileALineIsRead) {
+  StartConsoleScript();
+  SetTextColour(kBlack);
+  SetBackgroundColour(kLightGrey);
+  WriteText("hundo");
+  SetTextColour(kLightGrey);
+  SetBackgroundColour(kBlack);
+  MoveCursor(7, 10);
+  TheScreen.ReadingLine = true;
+  ShownScreen shown{};
+  ForgetShownScreen(shown);
+  shown.Style.CursorFollowsMark = true;
+  std::string out;
+  AppendScreenUpdate(shown, TheScreen, out);
+  EXPECT_EQ(shown.CursorX, 7);
+  EXPECT_EQ(shown.CursorY, 10);
+  TheScreen.ReadingLine = false;
+  std::string waiting;
+  AppendScreenUpdate(shown, TheScreen, waiting);
+  EXPECT_EQ(waiting, "\x1b[H");
+}
+
 }  // namespace

@@ -6,7 +6,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -72,6 +72,12 @@ int RenameNoted(const char* from, const char* to) {
   return kPosixFileOps.Rename(from, to);
 }
 
+// A locked table's new file takes its name by a swap, which counts as its rename.
+int ExchangeNoted(const char* from, const char* to) {
+  steps.push_back("rename");
+  return kPosixFileOps.Exchange(from, to);
+}
+
 int SyncOfDirectoryFails(int file) {
   struct stat status {};
   kPosixFileOps.Stat(file, &status);
@@ -80,12 +86,20 @@ int SyncOfDirectoryFails(int file) {
   return -1;
 }
 
-pid_t EndedProcess() {
-  const pid_t child = fork();
-  if (child == 0) _exit(0);
-  int status = 0;
-  waitpid(child, &status, 0);
-  return child;
+// A new file that a killed writer left: unlocked, written a while ago.
+void LeaveKilledWritersFile(const std::string& path) {
+  WriteFileBytes(path, "half");
+  const struct timespec long_ago[2] = {{1000000000, 0}, {1000000000, 0}};
+  utimensat(AT_FDCWD, path.c_str(), long_ago, 0);
+}
+
+// A new file that a running writer holds: locked for as long as the
+// returned descriptor stays open.
+OwnedFile HoldRunningWritersFile(const std::string& path) {
+  WriteFileBytes(path, "half");
+  OwnedFile file(open(path.c_str(), O_RDWR | O_CLOEXEC));
+  flock(file.Descriptor, LOCK_EX);
+  return file;
 }
 
 std::vector<std::string> NamesIn(const std::string& directory) {
@@ -111,6 +125,7 @@ TEST_F(FileReplaceTest, EveryWriterSyncsTheFileThenRenamesThenSyncsTheDirectory)
     steps.clear();
     FileOps.Sync = SyncNoted;
     FileOps.Rename = RenameNoted;
+    FileOps.Exchange = ExchangeNoted;
     EXPECT_TRUE(writer.Write(path));
     FileOps = kPosixFileOps;
     EXPECT_EQ(steps, (std::vector<std::string>{"sync file", "rename", "sync directory"}));
@@ -137,10 +152,9 @@ TEST_F(FileReplaceTest, EveryWriterRemovesWhatEndedWritersLeftAndNoRunningOnes) 
     const std::string directory = ScratchDirectory();
     const std::string path = directory + "/kept";
     WriteFileBytes(path, "old bytes");
-    const std::string ended = ".kept.new-" + std::to_string(EndedProcess()) + "-0";
-    const std::string running = ".kept.new-1-0";  // init runs for as long as we do
-    WriteFileBytes(directory + "/" + ended, "half");
-    WriteFileBytes(directory + "/" + running, "half");
+    LeaveKilledWritersFile(directory + "/.kept.new-0");
+    const std::string running = ".kept.new-1";
+    const OwnedFile held = HoldRunningWritersFile(directory + "/" + running);
     EXPECT_TRUE(writer.Write(path));
     EXPECT_EQ(NamesIn(directory), (std::vector<std::string>{running, "kept"}));
   }
@@ -166,15 +180,42 @@ TEST_F(FileReplaceTest, ANewFileGetsWhatTheUmaskGives) {
   EXPECT_EQ(status.st_mode & 07777, 0640u);
 }
 
-TEST(LeftoverFilesTest, OnlyNamesOfTheFilesOwnNewFilesCount) {
+// Only the eight names a new file can have count, each asked for by name,
+// and only when a file of one name stands there: a link, a directory or a
+// file with a second name is someone else's and never touched.
+TEST(LeftoverFilesTest, OnlyTheFilesOwnNewFilesCount) {
   const std::string directory = ScratchDirectory();
   const std::string path = directory + "/vortoj.dbf";
-  for (const char* name : {".vortoj.dbf.new-12-0", ".vortoj.dbf.new-12-", ".vortoj.dbf.new--0", ".vortoj.dbf.new-x-0",
-                           ".vortoj.dbf.new-12-0-1", "vortoj.dbf.new-12-0", ".vortoj.dbf.old-12-0",
-                           ".vortoj.dbf.new-99999999999-0"}) {
-    WriteFileBytes(directory + "/" + name, "x");
+  WriteFileBytes(path, "a table");
+  for (const char* name : {".vortoj.dbf.new-8", ".vortoj.dbf.new-12-0", "vortoj.dbf.new-0", ".vortoj.dbf.old-0",
+                           ".alia.dbf.new-0"}) {
+    LeaveKilledWritersFile(directory + "/" + name);
   }
+  LeaveKilledWritersFile(directory + "/.vortoj.dbf.new-2");
+  const OwnedFile held = HoldRunningWritersFile(directory + "/.vortoj.dbf.new-6");
+  std::filesystem::create_symlink(path, directory + "/.vortoj.dbf.new-3");
+  std::filesystem::create_hard_link(path, directory + "/.vortoj.dbf.new-4");
+  std::filesystem::create_directory(directory + "/.vortoj.dbf.new-5");
   const std::vector<LeftoverFile> found = LeftoverFiles(path);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0].Path, directory + "/.vortoj.dbf.new-2");
+  EXPECT_TRUE(found[0].WriterEnded);
+  EXPECT_EQ(found[1].Path, directory + "/.vortoj.dbf.new-6");
+  EXPECT_FALSE(found[1].WriterEnded);
+  RemoveLeftoverFiles(path);
+  EXPECT_FALSE(std::filesystem::exists(directory + "/.vortoj.dbf.new-2"));
+  for (const char* kept : {".vortoj.dbf.new-3", ".vortoj.dbf.new-4", ".vortoj.dbf.new-5", ".vortoj.dbf.new-6",
+                           ".vortoj.dbf.new-8", ".alia.dbf.new-0"}) {
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(directory + "/" + kept))) << kept;
+  }
+}
+
+// A writer that has just created its new file and not yet locked it is
+// not taken for a killed one.
+TEST(LeftoverFilesTest, AFreshUnlockedFileIsNoLeftoverYet) {
+  const std::string directory = ScratchDirectory();
+  WriteFileBytes(directory + "/.vortoj.dbf.new-0", "just created");
+  const std::vector<LeftoverFile> found = LeftoverFiles(directory + "/vortoj.dbf");
   ASSERT_EQ(found.size(), 1u);
-  EXPECT_EQ(found[0].Path.substr(found[0].Path.rfind('/') + 1), ".vortoj.dbf.new-12-0");
+  EXPECT_FALSE(found[0].WriterEnded);
 }

@@ -57,7 +57,11 @@ void CheckLine(std::string_view line, char delimiter, const WordWidths& widths, 
   }
   DialectChoices choices;
   choices.Separator = delimiter;
-  const ImportedPair pair = ReadListLine(line, DecideDialect({}, choices), WordRules{}, widths, start_level).Pair;
+  // A scratch and a line kept from input to input, as the import keeps them from line to line.
+  static ListLineScratch scratch;
+  static ListLine read;
+  ReadListLine(line, DecideDialect({}, choices), WordRules{}, widths, start_level, scratch, read);
+  const ImportedPair& pair = read.Pair;
   if (pair.Verdict == ImportVerdict::kRejected) Expect(!pair.Problem.empty(), "a line rejected without a reason");
   if (pair.Verdict != ImportVerdict::kPair) return;
   Expect(!pair.Esperanto.empty() && static_cast<int>(pair.Esperanto.size()) <= widths.Esperanto,

@@ -317,10 +317,24 @@ void CheckImport(const TableBytes& before, const TableBytes& after) {
 
 // Repair changes the four bytes of the count and nothing else, and the
 // count then agrees with the records.
+// Whether byte `at` of a table is a record's deletion flag that repair may
+// blank: it held neither blank nor "*" before.
+bool IsStrangeFlagBlanked(const std::string& before, const std::string& after, size_t at) {
+  const size_t header_length = uint8_t(before[8]) | size_t(uint8_t(before[9])) << 8;
+  const size_t record_length = uint8_t(before[10]) | size_t(uint8_t(before[11])) << 8;
+  if (record_length == 0 || at < header_length || (at - header_length) % record_length != 0) return false;
+  return before[at] != ' ' && before[at] != '*' && after[at] == ' ';
+}
+
+// repair sets the record count, and blanks deletion flags that are neither
+// blank nor "*"; it changes nothing else.
 void CheckRepair(const std::string& before, const std::string& after) {
-  Expect(before.size() == after.size() && before.compare(0, 4, after, 0, 4) == 0 &&
-             before.compare(8, std::string::npos, after, 8, std::string::npos) == 0,
-         "repair changed more than the record count");
+  bool only_count_and_flags = before.size() == after.size() && before.size() >= 12 &&
+                              before.compare(0, 4, after, 0, 4) == 0;
+  for (size_t at = 8; only_count_and_flags && at < before.size(); ++at) {
+    only_count_and_flags = before[at] == after[at] || IsStrangeFlagBlanked(before, after, at);
+  }
+  Expect(only_count_and_flags, "repair changed more than the record count and strange deletion flags");
   WordTable handle{};
   OpenTable(handle, kTableName);
   Expect(handle.TableFile >= 0, "repair left a table that does not open");

@@ -23,7 +23,7 @@ summary="$build/fuzz-executions.txt"
 # records fit in 16 KiB; larger seeds are cut there, and what their headers
 # count beyond the cut is read short, as from a damaged file.
 max_len_of() {
-  if [ "$1" = table ]; then echo 16384; else echo 4096; fi
+  case "$1" in table | package) echo 16384 ;; *) echo 4096 ;; esac
 }
 
 seeds_of() {

@@ -272,4 +272,83 @@ TEST_F(AddWordsTest, WordLongerThanItsFieldIsNamedOnTheLastRowBeforeTheQuestion)
   }
 }
 
+// A cut that would fall between the "^" and the letter of a "^c" comes
+// before the whole letter: never a lone "^" at the field's end.
+TEST_F(AddWordsTest, WordIsCutBeforeAWholeEsperantoLetter) {
+  const std::vector<FieldSpec> fields = {{"F1", 'C', 8, 0}, {"F2", 'C', 6, 0}, {"F12", 'N', 1, 0}, {"F21", 'N', 1, 0}};
+  StartConsoleScript();
+  const std::string path = ScratchDirectory() + "/mallarga.dbf";
+  WriteFileBytes(path, BuildTableBytes(fields, {}));
+  OpenTable(TheTable, path);
+  CountLevels();
+  TypeKeys("mia kar^cevo\rmein\r");
+  ExpectEndOfInput();  // at the question
+  AddWords();
+  EXPECT_EQ(ScreenLine(25), "ATENTU: la vorto (E) estos tran^cita al 7 signoj.");
+  StartConsoleScript();
+  TypeKeys("mia kar^cevo\rmein\rJ\r\rF");
+  AddWords();
+  CloseTable(TheTable);
+  EXPECT_EQ(ReadFileBytes(path).substr(4), BuildTableBytes(fields, {{"mia kar ", "mein  ", "1", "1"}}).substr(4));
+}
+
+// A pair the table holds already, both words as the record would keep
+// them, is named on row 25 before "Korekte ?", with the number of its first
+// record; the learner still decides. A pair that differs in a word, or in
+// the case of a letter, is no copy; a record flagged deleted is one, as
+// the trainer reads it like any other.
+TEST_F(AddWordsTest, PairTheTableHoldsIsNamedOnTheLastRowBeforeTheQuestion) {
+  const std::vector<FieldSpec> fields = {{"F1", 'C', 8, 0}, {"F2", 'C', 6, 0}, {"F12", 'N', 1, 0}, {"F21", 'N', 1, 0}};
+  const std::vector<std::vector<std::string>> records = {
+      {"hundo", "Hund", "3", "1"}, {"kato", "Katze", "1", "2"}, {"kato", "Katze", "5", "5"},
+      {"lokomoti", "Lok", "1", "1"}, {"muso", "Maus", "1", "1"}};
+  struct Case {
+    const char* Name;
+    std::string Esperanto;
+    std::string German;
+    std::string LastRow;
+  };
+  const Case cases[] = {
+      {"the first of two copies", "kato", "Katze", "ATENTU: la datenaro jam havas ^ci tiun vortparon (n-ro 2)."},
+      {"the first record", "hundo", "Hund", "ATENTU: la datenaro jam havas ^ci tiun vortparon (n-ro 1)."},
+      {"trailing blanks are no part of a word", "hundo  ", "Hund ",
+       "ATENTU: la datenaro jam havas ^ci tiun vortparon (n-ro 1)."},
+      {"as the field would cut it", "lokomotivo", "Lok", "ATENTU: la datenaro jam havas ^ci tiun vortparon (n-ro 4)."},
+      {"flagged deleted", "muso", "Maus", "ATENTU: la datenaro jam havas ^ci tiun vortparon (n-ro 5)."},
+      {"another German word", "hundo", "Hunde", ""},
+      {"another Esperanto word", "hundino", "Hund", ""},
+      {"another case", "Hundo", "Hund", ""},
+      {"the words swapped", "Hund", "hundo", ""},
+  };
+  const std::string path = ScratchDirectory() + "/paroj.dbf";
+  const std::string before = BuildTableBytes(fields, records, true, {5});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    StartConsoleScript();
+    WriteFileBytes(path, before);
+    OpenTable(TheTable, path);
+    CountLevels();
+    TypeKeys(c.Esperanto + "\r" + c.German + "\r");
+    ExpectEndOfInput();  // at the question
+    AddWords();
+    EXPECT_EQ(ScreenLine(13), kQuestion);
+    EXPECT_EQ(ScreenLine(25), c.LastRow);
+    EXPECT_EQ(RowColours(25).substr(0, c.LastRow.size()), std::string(c.LastRow.size(), 'r'));
+    EXPECT_EQ(CursorRow(), 13);
+    EXPECT_EQ(CursorColumn(), static_cast<int>(kQuestion.size()) + 1);
+    EXPECT_EQ(TableStatus, 0);
+    CloseTable(TheTable);
+    EXPECT_EQ(ReadFileBytes(path), before);
+  }
+  // J stores the copy all the same: the notice tells, the learner decides.
+  StartConsoleScript();
+  WriteFileBytes(path, before);
+  OpenTable(TheTable, path);
+  CountLevels();
+  TypeKeys("kato\rKatze\rJ\r\rF");
+  AddWords();
+  EXPECT_EQ(TheTable.RecordCount, 6);
+  CloseTable(TheTable);
+}
+
 }  // namespace

@@ -77,6 +77,14 @@ TEST_F(WordPairsTest, StoredPairFillsEachFieldByItsWidth) {
        {{"F1", 'C', 5, 0}, {"F2", 'C', 5, 0}, {"F12", 'N', 1, 0}, {"F21", 'N', 1, 0}},
        {"elefanto", "Elefant", 2, 2},
        {"elefa", "Elefa", "2", "2"}},
+      {"a cut before an Esperanto letter: never a lone \"^\"",
+       {{"F1", 'C', 5, 0}, {"F2", 'C', 5, 0}, {"F12", 'N', 1, 0}, {"F21", 'N', 1, 0}},
+       {"mia ^cevalo", "das Pferd", 1, 1},
+       {"mia", "das P", "1", "1"}},
+      {"a cut after a whole Esperanto letter",
+       {{"F1", 'C', 6, 0}, {"F2", 'C', 5, 0}, {"F12", 'N', 1, 0}, {"F21", 'N', 1, 0}},
+       {"mia ^cevalo", "Pferd", 1, 1},
+       {"mia ^c", "Pferd", "1", "1"}},
       {"wider level fields right-aligned, decimals or not",
        {{"F1", 'C', 10, 0}, {"F2", 'C', 10, 0}, {"F12", 'N', 3, 0}, {"F21", 'N', 4, 1}},
        {"kato", "Katze", 5, 6},
@@ -97,6 +105,17 @@ TEST_F(WordPairsTest, StoredPairFillsEachFieldByItsWidth) {
     EXPECT_EQ(FileNow(), BuildTableBytes(c.Fields, {{"unu", "eins", "1", "1"}, c.Record}));
     CloseTable(table_);
   }
+}
+
+// A UTF-8 table is cut before a whole letter too: never inside "ö".
+TEST_F(WordPairsTest, WordOfAUtf8TableIsCutBeforeAWholeLetter) {
+  const std::vector<FieldSpec> fields = {{"F1", 'C', 5, 0}, {"F2", 'C', 5, 0}, {"F12", 'N', 1, 0}, {"F21", 'N', 1, 0}};
+  OpenBytes(BuildTableBytes(fields, {}));
+  table_.WordCodePage = CodePage::kUtf8;
+  EXPECT_EQ(StoreWordPair(table_, {"\xC4\x89" "evalo", "Gr\xC3\xB6\xC3\x9F" "e", 1, 1}), StoreOutcome::kStored);
+  CloseTable(table_);
+  constexpr size_t kFirstFieldAt = 32 + 4 * 32 + 1 + 1;  // after the header and the deletion flag
+  EXPECT_EQ(FileNow().substr(kFirstFieldAt, 10), "\xC4\x89" "eva" "Gr\xC3\xB6 ");
 }
 
 TEST_F(WordPairsTest, TableWithoutALevelFieldStillStoresThePair) {

@@ -48,11 +48,14 @@ def folder(tmp_path):
     ("nelvas-table d", ["dedupe", "delete", "due"]),
     ("nelvas-table re", ["repair"]),
     ("nelvas-table ex", ["export"]),
-    ("nelvas-table export --", ["--help", "--raw", "--spreadsheet", "--tsv"]),
+    ("nelvas-table export --", ["--help", "--kvtml", "--raw", "--spreadsheet", "--tsv"]),
     ("nelvas-table new --", ["--help", "--width"]),
-    ("nelvas-table import vortoj.dbf miaj.csv --", ["--columns", "--encoding", "--help",
-                                                    "--keep-duplicates", "--level", "--separator",
+    ("nelvas-table import vortoj.dbf miaj.csv --", ["--as-written", "--columns", "--dry-run", "--encoding",
+                                                    "--help", "--keep-duplicates", "--level", "--reviews",
+                                                    "--separator",
                                                     "--spreadsheet", "--x-system"]),
+    ("nelvas-table import vortoj.dbf vortoj.apkg --reviews ", ["ALT.DBF", "lernado", "miaj.csv", "notoj.txt",
+                                                               "progreso.svg", "vortoj.dbf"]),
     ("nelvas-table import vortoj.dbf miaj.csv --separator s", ["semicolon"]),
     ("nelvas-table import vortoj.dbf miaj.csv --encoding ", ["cp1252", "cp437", "latin1", "utf8"]),
     ("nelvas-table import vortoj.dbf miaj.csv --columns ", []),
@@ -83,10 +86,13 @@ def folder(tmp_path):
     ("nelvas-table dedupe --", ["--dry-run", "--help"]),
     ("nelvas-table dedupe --dry-run ", ["ALT.DBF", "lernado", "vortoj.dbf"]),
     ("nelvas-table stats v", ["vortoj.dbf"]),
-    ("nelvas-table history vortoj.dbf --", ["--help", "--journal", "--svg"]),
+    ("nelvas-table history vortoj.dbf --", ["--help", "--journal", "--reviews", "--svg"]),
     ("nelvas-table history vortoj.dbf --svg ", ["lernado", "progreso.svg"]),
     ("nelvas-table history --journal notoj.txt ", ["ALT.DBF", "lernado", "vortoj.dbf"]),
-    ("nelvas-table due vortoj.dbf --", ["--help", "--journal"]),
+    ("nelvas-table due vortoj.dbf --", ["--help", "--journal", "--on", "--retention", "--reviews", "--tsv", "--words"]),
+    ("nelvas-table due vortoj.dbf --reviews n", ["notoj.txt"]),
+    ("nelvas-table due vortoj.dbf --retention ", []),
+    ("nelvas-table due --on 2026-01-01 ", ["ALT.DBF", "lernado", "vortoj.dbf"]),
     ("nelvas-table due vortoj.dbf --journal n", ["notoj.txt"]),
     ("nelvas-table due vortoj.dbf ", []),
     ("nelvas-table repair --", ["--help", "--mark-cp437"]),
@@ -105,3 +111,44 @@ def folder(tmp_path):
 def test_offers(folder, line, offered):
     assert complete(line, folder) == offered
 
+
+
+TRAINER_COMPLETION = os.path.join(os.path.abspath(SOURCE), "packaging", "nelvas.bash-completion")
+
+
+def complete_trainer(line, cwd):
+    words = shlex.split(line) + ([""] if line.endswith(" ") else [])
+    script = (f"source {shlex.quote(TRAINER_COMPLETION)}\n"
+              f"COMP_WORDS=({' '.join(shlex.quote(w) for w in words)})\n"
+              f"COMP_CWORD={len(words) - 1}\n"
+              "_nelvas\n"
+              "printf '%s\\n' \"${COMPREPLY[@]}\"\n")
+    result = subprocess.run(["bash", "--norc", "-c", script], capture_output=True, text=True,
+                            cwd=cwd, timeout=10)
+    assert result.returncode == 0 and result.stderr == "", result.stderr
+    return sorted(line for line in result.stdout.splitlines() if line)
+
+
+@pytest.mark.parametrize("line, offered", [
+    ("nelvas ", ["ALT.DBF", "lernado", "vortoj.dbf"]),
+    ("nelvas v", ["vortoj.dbf"]),
+    ("nelvas -", ["--", "--cursor-follows", "--due", "--due=", "--help", "--speak", "--speak=both", "--speak=de",
+                  "--speak=eo", "--version"]),
+    ("nelvas --speak=", ["--speak=both", "--speak=de", "--speak=eo"]),
+    ("nelvas --c", ["--cursor-follows"]),
+    ("nelvas --speak=de --cursor-follows ", ["ALT.DBF", "lernado", "vortoj.dbf"]),
+    ("nelvas vortoj.dbf ", []),
+    ("nelvas -- ", ["ALT.DBF", "lernado", "vortoj.dbf"]),
+    ("nelvas -- -", []),
+])
+def test_the_trainer_s_completion_offers(folder, line, offered):
+    assert complete_trainer(line, folder) == offered
+
+
+def test_the_trainer_s_completion_knows_every_option_of_its_help():
+    import re
+    from pty_terminal import built_program
+    text = subprocess.run([built_program("nelvas"), "--help"], capture_output=True, text=True, timeout=10).stdout
+    options = set(re.findall(r"(--[a-z-]+)", text))
+    offered = set(complete_trainer("nelvas -", os.getcwd()))
+    assert options <= offered, options - offered

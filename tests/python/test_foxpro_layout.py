@@ -65,3 +65,29 @@ def test_check_of_the_peer_table_in_that_layout_counts_its_own_fields():
     assert code == 3, "no word table at all, which export and stats refuse too"
     assert "not ended by 0x0D" not in out and "northwind" not in out
     assert "there is no field F1 (the Esperanto word)" in out
+
+
+def test_a_visual_foxpro_table_is_served_everywhere_and_keeps_its_area(tmp_path):
+    """Version byte 0x30: the trainer drills it, check finds nothing wrong,
+    import, edit and delete change it, and the area stays."""
+    path = tmp_path / "vortoj.dbf"
+    terminator_at = foxpro_table(path) - 1
+    data = bytearray(path.read_bytes())
+    data[0] = 0x30
+    path.write_bytes(bytes(data))
+    code, out, err = run_tool("check", path)
+    assert (code, err) == (0, ""), out + err
+    assert "nothing is wrong" in out.splitlines()[0]
+    for command in (("import", path, "-"), ("edit", path, "1", "--eo", "hundino"), ("delete", path, "2")):
+        code, out, err = run_tool(*command, stdin=b"domo,das Haus\n")
+        assert (code, err) == (0, ""), f"{command}: {out}{err}"
+    data = path.read_bytes()
+    assert data[0] == 0x30
+    assert data[terminator_at] == 0x0D and data[terminator_at + 1:terminator_at + 1 + len(AREA)] == AREA
+    table = dbfread.DBF(str(path), encoding="cp437")
+    assert [(r["F1"], r["F2"]) for r in table] == [("hundino", "der Hund"), ("domo", "das Haus")]
+    with start_trainer(tmp_path) as term:
+        reach_main_menu(term)
+        assert term.line(5) == "     1     2      1"  # hundino D->E and domo both ways on level 1
+        term.send(b"8")
+        assert term.wait_exit() == 0

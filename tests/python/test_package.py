@@ -14,6 +14,7 @@ from tool_helpers import BUILD
 EXPECTED_FILES = [
     "./usr/bin/nelvas",
     "./usr/bin/nelvas-table",
+    "./usr/share/bash-completion/completions/nelvas",
     "./usr/share/bash-completion/completions/nelvas-table",
     "./usr/share/doc/nelvas/README.md",
     "./usr/share/doc/nelvas/changelog.gz",
@@ -62,7 +63,7 @@ def test_control_fields(package):
     assert os.path.basename(package).startswith(f"nelvas_{VERSION}_")
     fields = run("dpkg-deb", "-f", package, "Package", "Version", "Depends", "Maintainer", "Recommends")
     assert "Package: nelvas\n" in fields and f"Version: {VERSION}\n" in fields
-    assert "libc6" in fields and "libstdc++6" in fields and "Maintainer: " in fields
+    assert "libc6" in fields and "Maintainer: " in fields
     assert "Recommends: espeak-ng, aspell-eo, aspell-de\n" in fields
     depends = run("dpkg-deb", "-f", package, "Depends")
     assert not re.search(r"espeak|aspell", depends), "the voice and the dictionaries are never needed"
@@ -70,6 +71,9 @@ def test_control_fields(package):
 
 def test_unpacked_programs_answer(package, tmp_path):
     run("dpkg-deb", "-x", package, str(tmp_path))
+    for program in ("nelvas", "nelvas-table"):
+        needed = run("readelf", "-d", str(tmp_path / "usr/bin" / program))
+        assert "libc.so" in needed and "libstdc++" not in needed, "the C++ runtime is linked into the program"
     assert run(str(tmp_path / "usr/bin/nelvas"), "--version") == f"nelvas {VERSION}\n"
     assert run(str(tmp_path / "usr/bin/nelvas-table"), "--version") == f"nelvas-table {VERSION}\n"
     check = run(str(tmp_path / "usr/bin/nelvas-table"), "check", str(tmp_path / "usr/share/nelvas/vortaro.dbf"))
@@ -142,3 +146,20 @@ def test_unpacked_tool_spells_and_speaks_where_it_can(package, tmp_path, recomme
         assert "install the Debian packages aspell, aspell-eo and aspell-de" in spell.stderr
         assert say.returncode == 3 and "install the Debian package espeak-ng" in say.stderr
         assert subprocess.run([tool, "check", sample], capture_output=True, env=env).returncode == 0
+
+
+def needed_libraries(program):
+    """The shared libraries an ELF program names as NEEDED."""
+    return set(re.findall(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]", run("readelf", "-d", str(program))))
+
+
+def test_the_package_depends_on_what_the_tool_links_and_the_trainer_links_none_of_it(package, tmp_path):
+    run("dpkg-deb", "-x", package, str(tmp_path))
+    formats = {"libz.so.1": "zlib1g", "libexpat.so.1": "libexpat1", "libsqlite3.so.0": "libsqlite3-0",
+               "libzstd.so.1": "libzstd1"}
+    tool = needed_libraries(tmp_path / "usr/bin/nelvas-table")
+    trainer = needed_libraries(tmp_path / "usr/bin/nelvas")
+    assert set(formats) <= tool, tool
+    assert not set(formats) & trainer, "the trainer links only the C and C++ run-time libraries"
+    depends = {entry.split()[0] for entry in run("dpkg-deb", "-f", package, "Depends").split(",")}
+    assert set(formats.values()) <= depends, depends

@@ -56,6 +56,18 @@ def test_import_stores_up_to_the_limit_and_names_the_first_line_not_stored(tmp_p
     assert run_tool("check", table)[0] == 0
 
 
+def test_a_dry_run_counts_the_limit_as_the_import_does(tmp_path, full_table):
+    table = tmp_path / "vortoj.dbf"
+    table.write_bytes(first_records(full_table, LIMIT - 2))
+    before = table.read_bytes()
+    code, out, err = run_tool("import", table, "-", "--dry-run", stdin=b"unu,eins\ndu,zwei\ntri,drei\n")
+    assert code == 1
+    assert f"standard input:3{BEYOND}" in err
+    assert out == ("Esperanto,Deutsch,D->E,E->D\nunu,eins,1,1\ndu,zwei,1,1\n"
+                   f"# {table}: 2 pairs would be stored, 1 line not stored; --dry-run stored nothing\n")
+    assert table.read_bytes() == before
+
+
 def full_warning_on_main_menu(term):
     return in_main_menu(term) and term.line(25) == FULL_WARNING
 

@@ -54,7 +54,7 @@ def test_wrong_command_lines_are_usage_errors(tmp_path, args, message):
     (("--help",), "Usage: nelvas-table SUBCOMMAND [ARGUMENTS]"),
     (("new", "--help"), "Usage: nelvas-table new FILE [--width N]"),
     (("import", "-h"), "Usage: nelvas-table import FILE LIST [--level N]"),
-    (("export", "x.dbf", "--help"), "Usage: nelvas-table export FILE [--tsv] [--raw] [--spreadsheet]"),
+    (("export", "x.dbf", "--help"), "Usage: nelvas-table export FILE [--tsv] [--raw] [--spreadsheet] [--kvtml]"),
     (("check", "--help"), "Usage: nelvas-table check FILE"),
     (("spell", "--help"), "Usage: nelvas-table spell FILE [--eo|--de]"),
     (("say", "-h"), "Usage: nelvas-table say FILE RECORD [--de] [--wav OUT]"),
@@ -158,7 +158,7 @@ def test_import_of_the_table_into_itself_is_refused(table):
 def test_import_into_a_table_that_is_not_there(tmp_path):
     code, _, err = run_tool("import", tmp_path / "mankas.dbf", "-", stdin=b"a,b\n")
     assert code == FILE_ERROR
-    assert "cannot read" in err and "mankas.dbf" in err
+    assert "cannot import into" in err and "mankas.dbf: No such file or directory" in err
     assert not (tmp_path / "mankas.dbf").exists()
 
 

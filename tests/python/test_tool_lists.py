@@ -1,10 +1,14 @@
 """Word lists in and out of the table tool as people have them: the German
 column exported as it stands, blank and deleted records brought back, the
 options that say how a list is written, and the summary of an import."""
+import os
+import shlex
+import subprocess
+
 import dbfread
 import pytest
 
-from tool_helpers import file_state, records_of, run_tool
+from tool_helpers import TOOL, file_state, records_of, run_tool
 from word_tables import word_table_bytes
 
 USAGE, INCOMPLETE, FILE_ERROR = 2, 1, 3
@@ -73,8 +77,8 @@ def test_list_options(table, tmp_path):
     latin = tmp_path / "latin.csv"
     latin.write_bytes("knabino;das Mädchen, die Maid\n".encode("latin-1"))
     assert run_tool("import", table, latin, "--encoding", "latin1")[0] == 0
-    assert run_tool("import", table, "-", "--separator", "tab", stdin="cxevalo\tdas Pferd, der Gaul\n".encode(),
-                    )[0] == 0
+    assert run_tool("import", table, "-", "--separator", "tab", "--as-written",
+                    stdin="cxevalo\tdas Pferd, der Gaul\n".encode())[0] == 0
     assert run_tool("import", table, "-", "--x-system", "--columns", "de,eo",
                     stdin="das Schiff,sxipo\n".encode())[0] == 0
     assert records_of(table)[:3] == [(b"knabino", b"das M\x84dchen, die Maid", b"1", b"1"),
@@ -82,10 +86,42 @@ def test_list_options(table, tmp_path):
                                      (b"^sipo", b"das Schiff", b"1", b"1")]
 
 
-def test_x_system_words_get_one_hint(table):
-    code, _, err = run_tool("import", table, "-", stdin=b"cxevalo,das Pferd\nsxipo,das Schiff\n")
-    assert code == 0
-    assert err.count("--x-system") == 1 and "2 Esperanto words" in err
+def test_an_x_system_list_stores_nothing_and_names_the_command_that_stores_it_right(table, tmp_path):
+    listing = tmp_path / "mia listo.csv"
+    listing.write_bytes(b"cxevalo;das Pferd\nsxipo;das Schiff\n")
+    before = file_state(table)
+    code, out, err = run_tool("import", table, listing, "--level", "3", "--dry-run")
+    assert (code, out) == (FILE_ERROR, "")
+    assert file_state(table) == before
+    assert err.count("--x-system") == 1 and "2 Esperanto words are written in the x-system" in err
+    command = err.split('"')[1]
+    assert command == f"nelvas-table import {table} '{listing}' --level 3 --x-system"
+    # The command named, run as the shell reads it, stores the letters.
+    result = subprocess.run(command.replace("nelvas-table", shlex.quote(os.path.abspath(TOOL)), 1), shell=True,
+                            capture_output=True, timeout=60)
+    assert result.returncode == 0, result.stderr
+    assert records_of(table) == [(b"^cevalo", b"das Pferd", b"3", b"3"), (b"^sipo", b"das Schiff", b"3", b"3")]
+    # --as-written stores them as they are, with the hint.
+    code, _, err = run_tool("import", table, listing, "--as-written", "--keep-duplicates")
+    assert code == 0 and "stored as written, as --as-written says" in err
+    assert records_of(table)[2:] == [(b"cxevalo", b"das Pferd", b"1", b"1"), (b"sxipo", b"das Schiff", b"1", b"1")]
+
+
+def test_dry_run_shows_what_would_be_stored_and_writes_nothing(table):
+    assert run_tool("import", table, "-", stdin="hundo,der Hund\n".encode())[0] == 0
+    before = file_state(table)
+    listing = "hundo,der Hund\n\u0109evalo,\"das Pferd, der Gaul\",2,3\nkato\n# komento\n".encode()
+    code, out, err = run_tool("import", table, "-", "--dry-run", stdin=listing)
+    assert code == INCOMPLETE
+    assert out == ("Esperanto,Deutsch,D->E,E->D\n\u0109evalo,\"das Pferd, der Gaul\",2,3\n"
+                   f"# {table}: 1 pair would be stored, 1 line not stored, 1 pair already in the table skipped; "
+                   "--dry-run stored nothing\n")
+    assert "standard input:3: malformed line" in err
+    assert file_state(table) == before
+    # What it showed is a list that import reads: the same pair is stored.
+    assert run_tool("import", table, "-", stdin=out.encode())[0] == 0
+    assert records_of(table)[1] == (b"^cevalo", b"das Pferd, der Gaul", b"2", b"3")
+
 
 
 @pytest.mark.parametrize("option", [("--separator", "space"), ("--encoding", "cp850"), ("--columns", "eo"),

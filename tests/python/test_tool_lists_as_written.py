@@ -2,10 +2,11 @@
 tests/tool/lists/, imported by the real program: the pairs each leaves in
 the table, what the import says about it, and its exit code."""
 import os
+import subprocess
 
 import pytest
 
-from tool_helpers import SOURCE, file_state, records_of, run_tool
+from tool_helpers import SOURCE, TOOL, file_state, records_of, run_tool
 
 LISTS = os.path.join(SOURCE, "tests", "tool", "lists")
 INCOMPLETE, FILE_ERROR = 1, 3
@@ -81,9 +82,16 @@ CASES = [
      "nelvas-table: nothing imported: 1 line of {} is not valid UTF-16; save the list again, as UTF-8 or as "
      "UTF-16 (\"Unicode\")\n"),
     ("utf16_without_mark.csv", [], FILE_ERROR, [],
-     "{}:2: not valid UTF-8 (byte 0xE4 in column 28); not stored\n"
-     "nelvas-table: nothing imported: 1 line of {} is not valid UTF-8; the list holds NUL bytes, as UTF-16 "
-     "without its byte-order mark does: save it as UTF-8, or as UTF-16 (\"Unicode\") with the mark\n"),
+     "nelvas-table: nothing imported: {}: the list is UTF-16 (little-endian) without its byte-order mark, as its "
+     "zero bytes show; save it again as UTF-8, or as UTF-16 (\"Unicode\") with the mark\n"),
+    ("utf32_big_endian.tsv", [], FILE_ERROR, [],
+     "nelvas-table: nothing imported: {}: the list is UTF-32 (big-endian), four bytes a character, as its zero "
+     "bytes show; save it again as UTF-8\n"),
+    # Lines that end in a carriage return alone, as old Macs wrote them.
+    ("carriage_returns.csv", [], 0, [HUND, PFERD], ""),
+    # Letters decomposed, as macOS saves them: no h-system in "aŭ".
+    ("decomposed_letters.csv", [], 0,
+     [PFERD, pair(b"a\xa3", b"oder"), pair(b"flughaveno", b"der Flughafen"), HUND], ""),
     ("windows_ansi.csv", [], FILE_ERROR, [],
      "{}:1: not valid UTF-8 (byte 0xE4 in column 14); not stored\n"
      "{}:2: not valid UTF-8 (byte 0x84 in column 7); not stored\n"
@@ -114,17 +122,28 @@ CASES = [
     ("sep_saved_again.csv", [], 0, [HUND], ""),
     ("export_saved_again.csv", [], 0,
      [pair(b"", b""), pair(b"hundo", b"der Hund", b"23"), pair(b"kato", b"die Katze", b"45")], ""),
-    ("x_system.csv", [], INCOMPLETE,
+    # Words in the x-system or with "?" for lost letters store nothing
+    # unless --as-written says so; the refusal names the command that
+    # stores the x-system right ({table} is the table's path).
+    ("x_system.csv", [], FILE_ERROR, [],
+     "{}:4: malformed line: only one field; the Esperanto and the German word need a comma between them; "
+     "not stored\n"
+     "nelvas-table: nothing imported: {}: 2 Esperanto words are written in the x-system (cx, gx, hx, jx, sx and ux "
+     "for ĉ, ĝ, ĥ, ĵ, ŝ, ŭ); \"nelvas-table import {table} {} --x-system\" stores the letters, --as-written the "
+     "words as written\n"),
+    ("x_system.csv", ["--as-written"], INCOMPLETE,
      [pair(b"cxevalo", b"das Pferd"), pair(b"sxipo", b"das Schiff"), pair(b"hundo", b"taxi")],
-     "{}: if the list is in the x-system, --x-system changes 2 Esperanto words: cx, gx, hx, jx, sx and ux become "
-     "ĉ, ĝ, ĥ, ĵ, ŝ, ŭ; without it the words are stored as written\n"
+     "{}: 2 Esperanto words are written in the x-system (cx, gx, hx, jx, sx and ux for ĉ, ĝ, ĥ, ĵ, ŝ, ŭ), and "
+     "stored as written, as --as-written says; \"nelvas-table import {table} {} --x-system\" stores the letters "
+     "instead\n"
      "{}:4: malformed line: only one field; the Esperanto and the German word need a comma between them; "
      "not stored\n"),
-    ("x_system_one_word.csv", [], 0, [pair(b"cxevalo", b"das Pferd"), HUND],
+    ("x_system_one_word.csv", ["--as-written"], 0, [pair(b"cxevalo", b"das Pferd"), HUND],
      "{}: 1 line holds more columns than the pair and its levels; those columns were not imported "
      "(--columns says which column is what)\n"
-     "{}: if the list is in the x-system, --x-system changes 1 Esperanto word: cx, gx, hx, jx, sx and ux become "
-     "ĉ, ĝ, ĥ, ĵ, ŝ, ŭ; without it the word is stored as written\n"),
+     "{}: 1 Esperanto word is written in the x-system (cx, gx, hx, jx, sx and ux for ĉ, ĝ, ĥ, ĵ, ŝ, ŭ), and "
+     "stored as written, as --as-written says; \"nelvas-table import {table} {} --x-system\" stores the letters "
+     "instead\n"),
     ("x_system.csv", ["--x-system"], INCOMPLETE,
      [PFERD, pair(b"^sipo", b"das Schiff"), pair(b"hundo", b"taxi")],
      "{}:4: malformed line: only one field; the Esperanto and the German word need a comma between them; "
@@ -134,18 +153,22 @@ CASES = [
      "{}: 3 Esperanto words hold ch, gh, hh, jh, sh or au, as the h-system writes ĉ, ĝ, ĥ, ĵ, ŝ, ŭ, and are "
      "stored as written; if the list is in the h-system, write those letters as they are, or as cx, gx, hx, jx, "
      "sx, ux and give --x-system (no program can tell the h-system from compounds such as flughaveno)\n"),
-    ("x_system_compound.csv", [], 0, [pair(b"cxevalo", b"das Pferd"), pair(b"flughaveno", b"der Flughafen")],
-     "{}: if the list is in the x-system, --x-system changes 1 Esperanto word: cx, gx, hx, jx, sx and ux become "
-     "ĉ, ĝ, ĥ, ĵ, ŝ, ŭ; without it the word is stored as written\n"),
+    ("x_system_compound.csv", ["--level", "2"], FILE_ERROR, [],
+     "nelvas-table: nothing imported: {}: 1 Esperanto word is written in the x-system (cx, gx, hx, jx, sx and ux "
+     "for ĉ, ĝ, ĥ, ĵ, ŝ, ŭ); \"nelvas-table import {table} {} --level 2 --x-system\" stores the letters, "
+     "--as-written the words as written\n"),
     ("x_system_compound.csv", ["--x-system"], 0, [PFERD, pair(b"flughaveno", b"der Flughafen")], ""),
     ("letters_and_compounds.csv", [], 0,
      [PFERD, pair(b"^cashundo", b"der Jagdhund"), pair(b"flughaveno", b"der Flughafen")], ""),
-    ("lost_letters.csv", [], 0,
+    ("lost_letters.csv", [], FILE_ERROR, [],
+     "nelvas-table: nothing imported: {}: 2 Esperanto words hold \"?\" where a letter belongs, as a list saved in "
+     "a code page without ĉ, ĝ, ĥ, ĵ, ŝ, ŭ (Windows' \"ANSI\") loses them; save the list again as UTF-8 where it "
+     "was written, or give --as-written to store the words as they are\n"),
+    ("lost_letters.csv", ["--as-written"], 0,
      [pair(b"?evalo", b"das Pferd"), pair(b"anta?", b"vor"), pair(b"Kiel vi fartas?", b"Wie geht es dir?"),
       pair(b"^cu ne?", b"nicht wahr?")],
      "{}: 2 Esperanto words hold \"?\" where a letter belongs, as a list saved in a code page without ĉ, ĝ, ĥ, "
-     "ĵ, ŝ, ŭ (Windows' \"ANSI\") loses them, and are stored as written; save the list again as UTF-8 where it "
-     "was written\n"),
+     "ĵ, ŝ, ŭ (Windows' \"ANSI\") loses them, and are stored as written, as --as-written says\n"),
 ]
 
 
@@ -157,7 +180,7 @@ def test_each_list_is_read_as_it_is_written(tmp_path, name, options, code, recor
     listing = os.path.join(LISTS, name)
     before = file_state(table)
     got_code, out, err = run_tool("import", table, listing, *options)
-    assert err == reports.replace("{}", listing)
+    assert err == reports.replace("{table}", str(table)).replace("{}", listing)
     assert got_code == code
     assert records_of(table) == records
     if code != FILE_ERROR:
@@ -189,3 +212,23 @@ def test_standard_input_is_judged_by_its_first_bytes_too(tmp_path, name, options
         code, _, err = run_tool("import", table, "-", *options, stdin=listing.read())
     assert (code, err) == (0, "")
     assert records_of(table) == records
+
+
+
+def test_standard_input_that_is_the_table_or_closed_stores_nothing(tmp_path):
+    table = tmp_path / "vortoj.dbf"
+    assert run_tool("new", table)[0] == 0
+    assert run_tool("import", table, "-", stdin="hundo,der Hund\n".encode())[0] == 0
+    before = file_state(table)
+    with open(table, "rb") as itself:
+        result = subprocess.run([os.path.abspath(TOOL), "import", str(table), "-"], stdin=itself,
+                                capture_output=True, timeout=60)
+    assert (result.returncode, result.stdout) == (FILE_ERROR, b"")
+    assert result.stderr == b"nelvas-table: nothing imported: standard input is the table itself\n"
+    # A closed standard input is no empty list: exit 3, not "0 pairs stored".
+    closed = subprocess.run(["sh", "-c", '"$0" import "$1" - <&-', os.path.abspath(TOOL), str(table)],
+                            capture_output=True, timeout=60)
+    assert (closed.returncode, closed.stdout) == (FILE_ERROR, b"")
+    assert closed.stderr == (b"nelvas-table: nothing imported: standard input is closed; give the LIST as a file, "
+                             b"or send it in\n")
+    assert file_state(table) == before

@@ -136,11 +136,16 @@ def test_table_of_two_encodings_is_drilled_but_takes_no_pair(tmp_path):
         start_at_main_menu(term)
         notice = "ATENTU: nekonata kodpa^go de la vortoj; nenio aldonebla (nelvas-table check)."
         assert term.line(25) == notice
-        # The menu is drawn again with the same notice: wait for the new drawing,
-        # since a key sent before the menu reads its key is discarded as type-ahead.
-        drawn = len(term.output)
         term.send("7")
-        term.wait_for(lambda t: len(t.output) > drawn and MAIN_MENU_END(t) and t.line(25) == notice)
-        term.send("8")
+        term.wait_for(lambda t: MAIN_MENU_END(t) and t.line(25) == notice)
+        # The menu drawn again looks the same, so nothing shows when it reads its
+        # next key; a key sent before then is discarded as type-ahead: send the
+        # last key until the trainer ends.
+        for _ in range(50):
+            term.send("8")
+            term.pump(0.1)
+            if not term.running():
+                break
         assert term.wait_exit() == 0
+        assert "Aldonu novan" not in term.output.decode("utf-8", "replace")
     assert path.read_bytes() == before

@@ -31,13 +31,14 @@ def table(tmp_path):
 def start(tmp_path, *arguments):
     return PtyTerminal([NELVAS, *arguments], cwd=tmp_path)
 
+USAGE = "Usage: nelvas [--speak[=eo|de|both]] [--cursor-follows] [--due[=N]] [TABLE]"
+
 
 def in_main_menu(term):
     return term.line(1) == "ESPERANTO-Repetitoro" and term.line(22) == "8) FINU"
 
 
-@pytest.mark.parametrize("option, expected", [("--help", "Usage: nelvas [--speak] [TABLE]"),
-                                              ("-h", "Usage: nelvas [--speak] [TABLE]"),
+@pytest.mark.parametrize("option, expected", [("--help", USAGE), ("-h", USAGE),
                                               ("--version", "nelvas " + project_version())])
 def test_help_and_version_need_no_terminal(tmp_path, option, expected):
     done = subprocess.run([NELVAS, option], cwd=tmp_path, stdin=subprocess.DEVNULL,
@@ -101,7 +102,7 @@ def test_a_wrong_command_line_is_a_usage_error_and_opens_nothing(tmp_path, table
     done = subprocess.run([NELVAS, *arguments], cwd=tmp_path, stdin=subprocess.DEVNULL,
                           capture_output=True, text=True, timeout=10)
     assert done.returncode == 2
-    assert done.stderr.splitlines()[:2] == ["nelvas: " + problem, "Usage: nelvas [--speak] [TABLE]"]
+    assert done.stderr.splitlines()[:2] == ["nelvas: " + problem, USAGE]
     assert done.stdout == ""
     assert sorted(p.name for p in tmp_path.iterdir()) == ["vortoj.dbf"]
     assert table.read_bytes() == before

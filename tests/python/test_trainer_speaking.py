@@ -229,6 +229,73 @@ def test_the_screens_are_the_bytes_of_a_run_without_the_voice(tmp_path, voice):
     assert outputs[0] == outputs[1]
 
 
+# What each choice of languages speaks over the normal drills (E->D: the
+# question ^cevalo, then the right answer das Pferd; D->E: the question das
+# Schiff, then the right answer ^sipo) and one look-up page, as (voice, text).
+LANGUAGES = {
+    "--speak=eo": [("eo", "ĉevalo"), ("eo", "ŝipo"), ("eo", "ĉevalo, ŝipo, aŭto")],
+    "--speak=de": [("de", "das Pferd"), ("de", "das Schiff"), ("de", "das Pferd, das Schiff, das Auto")],
+    "--speak=both": [("eo", "ĉevalo"), ("de", "das Pferd"), ("de", "das Schiff"), ("eo", "ŝipo"),
+                     ("eo", "ĉevalo, ŝipo, aŭto")],
+}
+
+
+@pytest.mark.parametrize("option", LANGUAGES)
+def test_the_languages_chosen_are_spoken_and_the_screens_stay(tmp_path, voice, option):
+    env, log = voice
+    expected = LANGUAGES[option]
+    outputs = []
+    for run, options in (("quiet", []), ("speaking", [option])):
+        folder = tmp_path / run
+        folder.mkdir()
+        write_dbf_word_table(folder / "vortoj.dbf", PAIRS)
+
+        def heard(text):
+            # Each word noted before the next one stops it.
+            if options:
+                wait_for_spoken(log, [t for _, t in expected].index(text) + 1)
+
+        with PtyTerminal([NELVAS, *options, "vortoj.dbf"], cwd=folder, env=env) as term:
+            start(term)
+            drill(term, "1", "e", "1")
+            term.wait_for(lambda t: t.line(20) == "?:")
+            if ("eo", "ĉevalo") in expected:
+                heard("ĉevalo")
+            term.send("das Pferd\r")
+            term.wait_for(DRILL_MENU)
+            if ("de", "das Pferd") in expected:
+                heard("das Pferd")
+            drill(term, "1", "d", "2")
+            term.wait_for(lambda t: t.line(20) == "?:")
+            if ("de", "das Schiff") in expected:
+                heard("das Schiff")
+            term.send("x\r")
+            term.wait_for("^Cu respondo estas korekta (J/N) :")
+            if ("eo", "ŝipo") in expected:
+                heard("ŝipo")
+            term.send("n")
+            term.wait_for(DRILL_MENU)
+            term.send("3")
+            term.wait_for("Direkto (D)-E a")
+            term.send("d")
+            term.wait_for("Enmetu fontvorto (a\u00fa # por fini) D: ")
+            term.send("das\r")
+            term.wait_for("Presu ian klavon !!!")
+            heard(expected[-1][1])
+            term.send(" ")
+            term.wait_for(lambda t: t.line(1) == "Enmetu fontvorto (a\u00fa # por fini) D:")
+            term.send("#\r")
+            term.wait_for(DRILL_MENU)
+            term.send("4")
+            term.wait_for(MAIN_MENU_END)
+            term.send("8")
+            assert term.wait_exit() == 0
+        outputs.append(bytes(term.output))
+    said = [(entry["args"][1], entry["args"][-1]) for entry in spoken(log)]
+    assert said == expected
+    assert outputs[0] == outputs[1]
+
+
 @pytest.mark.parametrize("options, told", [(["--speak"], True), ([], False)])
 def test_without_espeak_ng_the_run_ends_as_always_with_one_line(tmp_path, options, told):
     empty = tmp_path / "bin"

@@ -93,9 +93,10 @@ struct ReplacementCase {
   bool Beside;                   // the run goes on in a file beside the name
 };
 
-FaultPlan FirstRenameFails() {
+// The merged table, written beside the new one, cannot be swapped into its place.
+FaultPlan FirstExchangeFails() {
   FaultPlan plan;
-  plan.fail_kind = FileCall::kRename;
+  plan.fail_kind = FileCall::kExchange;
   plan.fail_call = 1;
   return plan;
 }
@@ -108,7 +109,7 @@ const ReplacementCase kCases[] = {
     {"carried into the new table", false, {}, ReplacementOutcome::kCarriedIn, kMerged, kMerged, false},
     {"the new table held by another program: the run's table beside", true, {}, ReplacementOutcome::kWrittenBeside,
      kTheirs, kOursAnswered, true},
-    {"the merged table not renamed into place: the run's table beside, theirs as it was", false, FirstRenameFails(),
+    {"the merged table not renamed into place: the run's table beside, theirs as it was", false, FirstExchangeFails(),
      ReplacementOutcome::kWrittenBeside, kTheirs, kOursAnswered, true},
 };
 
@@ -125,7 +126,7 @@ TEST_F(TableReplacementTest, CarriesTheAnswerIntoTheNewTableOrBesideIt) {
     EXPECT_TRUE(CarryOverReplacedTable(&answer));
     RemoveFaults();
     if (holder >= 0) close(holder);
-    EXPECT_EQ(LatestReplacement.Outcome, c.Outcome);
+    EXPECT_EQ(LatestReplacement.Outcome, c.Outcome) << LatestReplacement.Reason;
     EXPECT_TRUE(TableWasReplaced());
     EXPECT_EQ(PairsIn(path), c.AtName);
     const std::string beside = path.substr(0, path.size() - 4) + "-1.dbf";
@@ -146,9 +147,9 @@ TEST_F(TableReplacementTest, NoFileToWriteTheRunsTableIntoIsToldAsAFailedWrite) 
   const std::string path = StartRun();
   RenameOver(path, kTheirs);
   FaultPlan plan;
-  plan.fail_kind = FileCall::kRename;
+  plan.fail_kind = FileCall::kCreate;
   plan.fail_call = 1;
-  plan.stays_failed = true;  // neither the merged table nor the one beside comes into place
+  plan.stays_failed = true;  // neither the merged table nor the one beside can be made
   InstallFaults(plan);
   WriteFailure = 0;
   EXPECT_TRUE(CarryOverReplacedTable());

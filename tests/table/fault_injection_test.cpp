@@ -1,5 +1,8 @@
 // Failing file services: every failure shows in TableStatus, writes leave
 // their mark in WriteFailure, and the remaining steps still run.
+#include <filesystem>
+#include <thread>
+
 #include "tests/table/table_test_util.h"
 
 namespace {
@@ -80,6 +83,34 @@ TEST_F(TableTest, FailedHeaderReadAtCloseWritesBackTheHeaderOfTheOpening) {
   EXPECT_EQ(now[20], 'R');
   EXPECT_EQ(now[21], '\0') << "the header read at opening goes back";
   EXPECT_EQ(WriteFailure, 0) << "reading is no write";
+}
+
+// The handle holds its header bytes and its watch: one opened on one
+// thread and closed on another writes back the header of its opening,
+// not the zeroes of a header that thread never read, and still sees that
+// its file was shortened.
+TEST_F(TableTest, AHandleClosedOnAnotherThreadKeepsItsHeaderAndItsWatch) {
+  std::string bytes = WordTableBytes(kTwo);
+  bytes[20] = 'R';
+  OpenBytes(bytes);
+  PutText(table_, "F12", "8");
+  InstallFaults({.fail_read = 1});
+  std::thread([&] { CloseTable(table_); }).join();
+  RemoveFaults();
+  const std::string now = FileNow();
+  EXPECT_EQ(now.substr(0, 1), bytes.substr(0, 1)) << "the version byte";
+  EXPECT_EQ(now.substr(8, 4), bytes.substr(8, 4)) << "the header and record lengths";
+  EXPECT_EQ(now[20], 'R');
+
+  OpenBytes(WordTableBytes(kTwo));
+  std::filesystem::resize_file(path_, 161 + 83);  // another program cut the second record off
+  int16_t seen = 0;
+  std::thread([&] {
+    PutText(table_, "F12", "8");
+    seen = TableStatus;
+  }).join();
+  EXPECT_EQ(seen, kTableShortened);
+  CloseTable(table_);
 }
 
 TEST_F(TableTest, FailedStepsOfCloseStillCloseTheFile) {

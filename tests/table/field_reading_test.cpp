@@ -100,14 +100,15 @@ TEST_F(TableTest, OtherTypesGiveRawTextAndLeaveTheValueAlone) {
   EXPECT_EQ(TableStatus, 0);
 }
 
-TEST_F(TableTest, LookupIsExactCaseSensitiveAndCutsNamesToTen) {
+// dBASE field names are case-blind: "f1" as ogr2ogr and R keep it is F1.
+TEST_F(TableTest, LookupIsCaseBlindAndCutsNamesToTen) {
   OpenBytes(BuildTableBytes({{"F1", 'C', 2, 0}, {"LONGNAME10", 'C', 2, 0}, {"F12", 'N', 1, 0}},
                             {{"ab", "cd", "5"}}));
   const struct {
     const char* asked;
     int index;
-  } cases[] = {{"F1", 0},          {"f1", -1},          {"F", -1},   {"F1 ", -1}, {"F12", 2},
-               {"LONGNAME10", 1},  {"LONGNAME10XY", 1}, {"longname10", -1}, {"", -1}};
+  } cases[] = {{"F1", 0},          {"f1", 0},           {"F", -1},   {"F1 ", -1}, {"F12", 2},
+               {"LONGNAME10", 1},  {"LONGNAME10XY", 1}, {"longname10", 1}, {"longName10xy", 1}, {"", -1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.asked);
     EXPECT_EQ(FindField(table_, c.asked), c.index);

@@ -94,7 +94,7 @@ TEST_F(TableTest, WritesNeedACurrentRecordAndAKnownField) {
   EXPECT_EQ(TableStatus, kNoCurrentRecord);
   PutValue(table_, "F12", FieldValue{"", 1, false});
   EXPECT_EQ(TableStatus, kNoCurrentRecord);
-  PutValue(table_, "f12", FieldValue{"", 1, false});  // the lookup comes first
+  PutValue(table_, "F13", FieldValue{"", 1, false});  // the lookup comes first
   EXPECT_EQ(TableStatus, kNoSuchField);
   EXPECT_FALSE(table_.Modified);
   AppendRecord(table_);

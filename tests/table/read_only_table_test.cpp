@@ -39,8 +39,7 @@ TEST_F(TableTest, ReadOnlyOpeningGivesTheLayoutAsFound) {
   WordTable handle;
   OpenReadingHandle(table, handle);
   RecordBlock block;
-  ReadRecordBlock(handle, 2, 1, block);
-  EXPECT_EQ(TableStatus, 0);
+  EXPECT_EQ(ReadRecordBlock(handle, 2, 1, block), 0);
   LoadBlockRecord(handle, block, 2);
   EXPECT_EQ(GetText(handle, "F1").substr(0, 4), "arbo");
   FieldValue level{"", 0.0, false};
@@ -129,8 +128,7 @@ TEST_F(TableTest, LastRecordOfAFileWithoutItsMarkerReadsInFull) {
   WordTable handle;
   OpenReadingHandle(table, handle);
   RecordBlock block;
-  ReadRecordBlock(handle, 2, 1, block);
-  EXPECT_EQ(TableStatus, 0);
+  EXPECT_EQ(ReadRecordBlock(handle, 2, 1, block), 0);
   LoadBlockRecord(handle, block, 2);
   EXPECT_EQ(GetText(handle, "F2").substr(0, 4), "Baum");
   // A count beyond the file: the record that is not there stays a short read.
@@ -138,8 +136,7 @@ TEST_F(TableTest, LastRecordOfAFileWithoutItsMarkerReadsInFull) {
   WriteFileBytes(path_, bytes + std::string(kRecordLength / 2, ' '));
   ASSERT_TRUE(OpenReadOnlyTable(table, path_));
   OpenReadingHandle(table, handle);
-  ReadRecordBlock(handle, 3, 1, block);
-  EXPECT_EQ(TableStatus, kShortRead);
+  EXPECT_EQ(ReadRecordBlock(handle, 3, 1, block), kShortRead);
 }
 
 }  // namespace

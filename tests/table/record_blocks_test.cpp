@@ -17,8 +17,7 @@ TEST_F(TableTest, BlockRecordReadsAsTheRecordThatGoToRecordLoads) {
   OpenBytes(bytes);
   InstallFaults(FaultPlan{});
   RecordBlock block;
-  ReadRecordBlock(table_, 1, 3, block);
-  ASSERT_EQ(TableStatus, 0);
+  ASSERT_EQ(ReadRecordBlock(table_, 1, 3, block), 0);
   EXPECT_EQ(Faults.reads, 1) << "one read for the whole block";
   EXPECT_EQ(Faults.last_read_position, static_cast<off_t>(kHeaderLength));
   EXPECT_EQ(Faults.last_read_count, 3 * kRecordLength);
@@ -29,8 +28,7 @@ TEST_F(TableTest, BlockRecordReadsAsTheRecordThatGoToRecordLoads) {
     const std::vector<uint8_t> loaded(table_.RecordBuffer.begin(), table_.RecordBuffer.begin() + kRecordLength - 1);
     const std::string words = GetText(table_, "F1") + GetText(table_, "F2") + GetText(table_, "F12");
     table_.CurrentRecord = 0;
-    LoadBlockRecord(table_, block, k);
-    EXPECT_EQ(TableStatus, 0);
+    EXPECT_EQ(LoadBlockRecord(table_, block, k), 0);
     EXPECT_EQ(table_.CurrentRecord, k);
     EXPECT_EQ(std::vector<uint8_t>(table_.RecordBuffer.begin(), table_.RecordBuffer.begin() + kRecordLength - 1),
               loaded);
@@ -45,7 +43,7 @@ struct BlockReadCase {
   int32_t Count;         // how many records
   size_t CutFileTo;      // bytes the file keeps after opening, 0 for all
   int FailingRead;       // 0 for none, 1 for the block's read
-  int16_t Status;        // TableStatus afterwards
+  int16_t Status;        // the status the read returns
 };
 
 const BlockReadCase kBlockReadCases[] = {
@@ -66,14 +64,14 @@ TEST_F(TableTest, BlockReadFailsAsAMoveToItsRecordsWould) {
     plan.fail_read = c.FailingRead;
     InstallFaults(plan);
     RecordBlock block;
-    ReadRecordBlock(table_, c.First, c.Count, block);
+    TableStatus = 12345;
+    EXPECT_EQ(ReadRecordBlock(table_, c.First, c.Count, block), c.Status);
     FileOps = kPosixFileOps;
-    EXPECT_EQ(TableStatus, c.Status);
+    EXPECT_EQ(TableStatus, 12345) << "the read touches nothing but its block";
     EXPECT_EQ(block.Count, c.Status == 0 ? c.Count : 0);
     EXPECT_EQ(BlockHolds(block, c.First), c.Status == 0 && c.Count > 0);
     table_.CurrentRecord = 0;
-    LoadBlockRecord(table_, block, 3);
-    EXPECT_EQ(TableStatus, c.Status == 0 && c.Count > 0 ? 0 : kRecordOutOfRange);
+    EXPECT_EQ(LoadBlockRecord(table_, block, 3), c.Status == 0 && c.Count > 0 ? 0 : kRecordOutOfRange);
     CloseTable(table_);
   }
 }
@@ -82,28 +80,26 @@ TEST_F(TableTest, BlockOfNoRecordsOfAnEmptyTableReadsNothing) {
   OpenPairs({});
   InstallFaults(FaultPlan{});
   RecordBlock block;
-  ReadRecordBlock(table_, 1, 0, block);
-  EXPECT_EQ(TableStatus, 0);
+  EXPECT_EQ(ReadRecordBlock(table_, 1, 0, block), 0);
   EXPECT_EQ(block.Count, 0);
   EXPECT_EQ(Faults.reads, 0);
   int32_t failed = 0;
-  EXPECT_TRUE(ForEachRecordInBlocks(table_, 0, failed, [](int32_t, uint8_t) { FAIL() << "no record"; }));
+  EXPECT_EQ(ForEachRecordInBlocks(table_, 0, failed, [](int32_t, uint8_t) { FAIL() << "no record"; }), 0);
 }
 
 TEST_F(TableTest, BlockWalkVisitsEveryRecordAndNamesTheBlockThatFails) {
   OpenPairs(kThree);
   std::string seen;
   int32_t failed = 0;
-  EXPECT_TRUE(ForEachRecordInBlocks(table_, 3, failed, [&](int32_t k, uint8_t flag) {
+  EXPECT_EQ(ForEachRecordInBlocks(table_, 3, failed, [&](int32_t k, uint8_t flag) {
     seen += std::to_string(k) + static_cast<char>(flag) + GetText(table_, "F2").substr(0, 4) + ";";
-  }));
+  }), 0);
   EXPECT_EQ(seen, "1 Haus;2 Baum;3 Hund;");
   FaultPlan plan;
   plan.fail_read = 1;
   InstallFaults(plan);
-  EXPECT_FALSE(ForEachRecordInBlocks(table_, 3, failed, [](int32_t, uint8_t) { FAIL() << "nothing was read"; }));
+  EXPECT_EQ(ForEachRecordInBlocks(table_, 3, failed, [](int32_t, uint8_t) { FAIL() << "nothing was read"; }), EIO);
   EXPECT_EQ(failed, 1);
-  EXPECT_EQ(TableStatus, EIO);
 }
 
 }  // namespace

@@ -30,7 +30,9 @@ std::vector<TableProblem> ProblemsOf(const std::string& bytes, int most_reported
   ReadOnlyTable table;
   EXPECT_TRUE(OpenReadOnlyTable(table, path));
   std::string code_page;
-  std::vector<TableProblem> problems = FindTableProblems(table, most_reported, code_page);
+  LayoutJudgement judged;
+  FindLayoutProblems(table, judged);
+  std::vector<TableProblem> problems = FindTableProblems(table, judged, most_reported, code_page);
   CloseReadOnlyTable(table);
   EXPECT_EQ(ReadFileBytes(path), bytes) << "check changed the file";
   return problems;
@@ -59,6 +61,10 @@ TEST(CheckTableTest, SoundTablesHaveNoProblems) {
   const std::vector<TableProblem> problems = ProblemsOf(bytes);
   ASSERT_EQ(problems.size(), 1u) << AllTexts(problems);
   EXPECT_NE(problems[0].Text.find("--mark-cp437"), std::string::npos) << problems[0].Text;
+  // Field names in lower case, as ogr2ogr and R keep them from a list's header, are the same names.
+  std::string lower = WordTableBytes(kPairs);
+  for (const size_t at : {32u, 64u, 96u, 128u}) lower[at] = 'f';
+  EXPECT_EQ(AllTexts(ProblemsOf(lower)), "");
   // Further fields, another order and wider level fields are all fine.
   const std::vector<FieldSpec> fields = {
       {"NOTO", 'C', 10, 0}, {"F21", 'N', 3, 0}, {"F2", 'C', 20, 0}, {"F1", 'C', 20, 0}, {"F12", 'N', 4, 1}};
@@ -91,17 +97,16 @@ const DamageCase kDamageCases[] = {
      "F2 is of type \"N\", not \"C\""},
     {"F21 of type C", [](std::string& b) { b[128 + 11] = 'C'; }, ProblemKind::kUnreadable,
      "F21 is of type \"C\", not \"N\""},
-    {"F12 in lower case", [](std::string& b) { b[96] = 'f'; }, ProblemKind::kUnreadable, "there is no field F12"},
     {"record count beyond the file", [](std::string& b) { SetUInt32(b, 4, 3); }, ProblemKind::kDamaged,
-     "counts 3 records, but the file holds only 2"},
+     "counts 3 records, but the file holds 2 whole records"},
     {"end marker missing", [](std::string& b) { b.pop_back(); }, ProblemKind::kNote,
      "end-of-file marker 0x1A is missing after the last record (it is optional"},
     {"a record more than counted", [](std::string& b) { SetUInt32(b, 4, 1); }, ProblemKind::kDamaged,
      "the header counts 1 record, but the file holds 2 whole records"},
     {"terminator missing", [](std::string& b) { b[160] = 0x0A; }, ProblemKind::kDamaged,
      "not ended by 0x0D (offset 160 holds 0x0A)"},
-    {"version of another layout", [](std::string& b) { b[0] = 0x30; }, ProblemKind::kDamaged,
-     "version byte is 0x30"},
+    {"version of another layout", [](std::string& b) { b[0] = static_cast<char>(0xF5); }, ProblemKind::kDamaged,
+     "version byte is 0xF5, not dBASE III's 0x03 (nor 0x83 with a memo file, nor Visual FoxPro's 0x30)"},
     {"name without its zero byte", [](std::string& b) { b.replace(32 + 2, 9, "XXXXXXXXX"); },
      ProblemKind::kDamaged, "(\"F1XXXXXXXXX\") has no ending zero byte"},
     {"language driver of a code page without a name here", [](std::string& b) { b[29] = 0x7A; },
@@ -128,6 +133,15 @@ const DamageCase kDamageCases[] = {
     {"negative level", [](std::string& b) { b[kHeaderLength + 82] = '-'; }, ProblemKind::kBadLevel,
      "record 1: F21 holds \"-\", no number"},
 };
+
+// Only well-formed UTF-8 is taken for UTF-8: code page 437 bytes that look
+// like an overlong form ("\xE0\x80\x80", αÇÇ) or a surrogate
+// ("\xED\xA0\x80", φáÇ) are the glyphs they are.
+TEST(CheckTableTest, MalformedUtf8FormsAreNoUtf8) {
+  std::string bytes = WordTableBytes({{"\xE0\x80\x80", "\xED\xA0\x80", "1", "1"}});
+  bytes[29] = '\x01';
+  EXPECT_EQ(AllTexts(ProblemsOf(bytes)), "");
+}
 
 TEST(CheckTableTest, BytesAfterTheMarkerWhereTheCountedRecordsEndAreNoRecords) {
   std::string bytes = WordTableBytes(kPairs);
@@ -183,7 +197,7 @@ TEST(CheckTableTest, RecordsBeyondTheFileAreNotReadForLevels) {
   std::string bytes = WordTableBytes(kPairs);
   SetUInt32(bytes, 4, 100);
   const std::vector<TableProblem> problems = ProblemsOf(bytes);
-  EXPECT_EQ(AllTexts(problems), "the header counts 100 records, but the file holds only 2 whole records\n");
+  EXPECT_EQ(AllTexts(problems), "the header counts 100 records, but the file holds 2 whole records\n");
 }
 
 }  // namespace

@@ -116,7 +116,8 @@ TEST(XmlTextTest, CharactersThatXmlForbidsAreReplaced) {
       {"a line end", "a\nb", "a" + replacement + "b"},
       {"the tab", "a\tb", "a\tb"},
       {"DEL and a C1 control", "\x7F\xC2\x85", replacement + replacement},
-      {"a surrogate", "\xED\xA0\x80", replacement},
+      // A surrogate is malformed UTF-8, each of its bytes, as a form beyond U+10FFFF is.
+      {"a surrogate", "\xED\xA0\x80", replacement + replacement + replacement},
       {"a byte that is no UTF-8", "a\xFF" "b", "a" + replacement + "b"},
       {"an overlong form", "\xC0\xBC", replacement + replacement},
       {"a sequence cut short", "a\xE2\x82", "a" + replacement + replacement},

@@ -30,7 +30,10 @@ struct LineCase {
 ListLine ReadLine(std::string_view line, char separator, const WordWidths& widths, int start_level) {
   DialectChoices choices;
   choices.Separator = separator;
-  return ReadListLine(line, DecideDialect({}, choices), WordRules{}, widths, start_level);
+  ListLineScratch scratch;
+  ListLine read;
+  ReadListLine(line, DecideDialect({}, choices), WordRules{}, widths, start_level, scratch, read);
+  return read;
 }
 
 const std::string k40(40, 'a');

@@ -73,4 +73,39 @@ TEST(JournalReadingTest, RunsAndDamagedLinesWhereverTheyLieAmongThePieces) {
   }
 }
 
+// The longest line the trainer writes is read; one byte more is damaged:
+// within one piece, across two, and as the last line without its end. A
+// run on a table of a long name fills the line to the byte.
+TEST(JournalReadingTest, ALineOfTheLongestLengthIsReadAndOneByteMoreIsNot) {
+  constexpr size_t kLongestJournalLine = 2 * 4096 + 1024;  // as the reading bounds it
+  const std::string directory = ScratchDirectory();
+  const std::string journal = directory + "/nelvas-history.tsv";
+  const std::string header = JournalHeader() + "\n";
+  enum Place { kWithin, kAcross, kLast };
+  for (const Place place : {kWithin, kAcross, kLast}) {
+    for (const size_t length : {kLongestJournalLine, kLongestJournalLine + 1}) {
+      SCOPED_TRACE(std::to_string(length) + " bytes, place " + std::to_string(place));
+      JournalEntry entry;
+      entry.Start = entry.End = "2024-05-01T10:00:00+01:00";
+      entry.Table = "t";
+      // The formatted line ends in its line end, which the bound does not count.
+      entry.Table += std::string(length + 1 - FormatJournalLine(entry).size(), 'x');
+      std::string run = FormatJournalLine(entry);
+      ASSERT_EQ(run.size(), length + 1);
+      if (place == kLast) run.pop_back();
+      // Across: the run starts 100 bytes before the first piece ends.
+      const std::string before = place == kAcross ? Junk(kPiece - header.size() - 100 - 1) : "";
+      WriteFileBytes(journal, header + before + run);
+      int runs = 0;
+      std::string why_not;
+      bool missing = false;
+      testing::internal::CaptureStderr();
+      ASSERT_TRUE(ForEachRunOf(journal, directory + "/" + entry.Table, [&runs](const JournalEntry&) { ++runs; },
+                               why_not, missing));
+      const std::string said = testing::internal::GetCapturedStderr();
+      EXPECT_EQ(runs, length == kLongestJournalLine ? 1 : 0) << said;
+    }
+  }
+}
+
 }  // namespace

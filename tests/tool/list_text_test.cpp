@@ -68,7 +68,7 @@ TEST(XSystemTest, TurnsThePairsIntoTheLetters) {
   for (const auto& [x_system, letters] : cases) {
     SCOPED_TRACE(x_system);
     EXPECT_EQ(FromXSystem(x_system), letters);
-    EXPECT_EQ(HoldsXSystemPair(x_system), std::string(x_system) != letters);
+    EXPECT_EQ(FindLetterSpellings(x_system).XSystem, std::string(x_system) != letters);
   }
 }
 
@@ -99,6 +99,12 @@ TEST(LetterSpellingsTest, TellsTheWaysAListWritesTheLetters) {
       {"\xC4\x89u ne?", false, false, false, true},
       {"?", false, false, false, false},
       {"sxch?x", true, true, true, false},
+      // Decomposed, as macOS saves text: the letter and a combining mark.
+      {"c\xCC\x82" "evalo", false, false, false, true},
+      {"au\xCC\x86", false, false, false, true},
+      {"ANTAU\xCC\x86", false, false, false, true},
+      {"c\xCC\x82" "ashundo", false, true, false, true},
+      {"a\xCC\x82" "to", false, false, false, false},  // a circumflex that makes no letter of Esperanto
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Word);

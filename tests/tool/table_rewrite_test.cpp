@@ -3,8 +3,9 @@
 // killed rewrites leave behind.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -169,6 +170,37 @@ TEST_F(TableRewriteTest, TableReplacedMeanwhileIsNotReplacedAgain) {
 
 namespace {
 
+// The same program, later still: between the last look at the name and
+// the swap that puts the new table in place.
+int ExchangeAfterAReplacement(const char* from, const char* to) {
+  if (!ReplacementPath.empty()) {
+    kPosixFileOps.Rename(ReplacementPath.c_str(), ReplacedPath.c_str());
+    ReplacementPath.clear();
+  }
+  return kPosixFileOps.Exchange(from, to);
+}
+
+}  // namespace
+
+// The swap shows what stood at the name: not the locked table, so the two
+// are swapped back and the other program's table stays.
+TEST_F(TableRewriteTest, TableReplacedJustBeforeTheSwapIsPutBack) {
+  const std::string other = WordTableBytes({{"alia", "andere", "1", "1"}});
+  ReplacementPath = directory_ + "/alia.dbf";
+  ReplacedPath = path_;
+  WriteFileBytes(ReplacementPath, other);
+  FileOps.Exchange = ExchangeAfterAReplacement;
+  const Outcome outcome = RunSubcommand(RunDelete, {path_, "1"});
+  FileOps = kPosixFileOps;
+  EXPECT_EQ(outcome.ExitCode, kExitFileError);
+  EXPECT_NE(outcome.Err.find("another program replaced or removed the table meanwhile"), std::string::npos)
+      << outcome.Err;
+  EXPECT_EQ(ReadFileBytes(path_), other);
+  EXPECT_EQ(FilesHere(), std::vector<std::string>{"vortoj.dbf"});
+}
+
+namespace {
+
 // fsync fails for directories alone: the new table is renamed into place,
 // only the rename's durability is in doubt.
 int SyncFailingForDirectories(int file) {
@@ -223,31 +255,25 @@ TEST_F(TableRewriteTest, DryRunOfDeleteNamesThePairsAndChangesNothing) {
   EXPECT_EQ(RunSubcommand(RunDelete, {path_, "4", "--dry-run"}).ExitCode, kExitUsage);
 }
 
-namespace {
-
-// A process number that no process has: a child that has ended and been reaped.
-pid_t EndedProcess() {
-  const pid_t child = fork();
-  if (child == 0) _exit(0);
-  int status = 0;
-  waitpid(child, &status, 0);
-  return child;
-}
-
-}  // namespace
-
-// A killed rewrite leaves its new file; the next rewrite, holding the lock,
-// removes those whose process has ended and leaves those of a running one,
+// A killed rewrite leaves its new file; the next rewrite removes those
+// that no writer holds locked and leaves that of a running one,
 // and check names every one it sees.
 TEST_F(TableRewriteTest, NewFilesOfKilledRewritesGoWithTheNextRewrite) {
-  const std::string ended = directory_ + "/.vortoj.dbf.new-" + std::to_string(EndedProcess()) + "-0";
-  const std::string running = directory_ + "/.vortoj.dbf.new-1-3";  // init runs for as long as we do
-  const std::string other_table = directory_ + "/.alia.dbf.new-" + std::to_string(EndedProcess()) + "-0";
-  for (const std::string& left : {ended, running, other_table}) WriteFileBytes(left, WordTableBytes(kPairs));
+  const std::string ended = directory_ + "/.vortoj.dbf.new-0";
+  const std::string running = directory_ + "/.vortoj.dbf.new-3";
+  const std::string other_table = directory_ + "/.alia.dbf.new-0";
+  const struct timespec long_ago[2] = {{1000000000, 0}, {1000000000, 0}};
+  for (const std::string& left : {ended, running, other_table}) {
+    WriteFileBytes(left, WordTableBytes(kPairs));
+    utimensat(AT_FDCWD, left.c_str(), long_ago, 0);  // written by a writer long gone
+  }
+  // The running rewrite holds its new file's lock.
+  const OwnedFile held(open(running.c_str(), O_RDWR | O_CLOEXEC));
+  flock(held.Descriptor, LOCK_EX);
 
   const Outcome check = RunSubcommand(RunCheck, {path_});
   EXPECT_EQ(check.ExitCode, kExitIncomplete);
-  EXPECT_NE(check.Out.find(ended + " is left by a rewrite that was interrupted (its process has ended"),
+  EXPECT_NE(check.Out.find(ended + " is left by a rewrite that was interrupted (nothing writes it any more"),
             std::string::npos)
       << check.Out;
   EXPECT_NE(check.Out.find(running + " is the new table of a rewrite"), std::string::npos) << check.Out;
@@ -255,5 +281,5 @@ TEST_F(TableRewriteTest, NewFilesOfKilledRewritesGoWithTheNextRewrite) {
 
   ASSERT_EQ(RunSubcommand(RunDelete, {path_, "1"}).ExitCode, kExitSuccess);
   EXPECT_EQ(FilesHere(), (std::vector<std::string>{std::filesystem::path(other_table).filename(),
-                                                    ".vortoj.dbf.new-1-3", "vortoj.dbf"}));
+                                                    ".vortoj.dbf.new-3", "vortoj.dbf"}));
 }

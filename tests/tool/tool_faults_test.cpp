@@ -57,7 +57,7 @@ TEST_F(ToolFaultTest, FailedLockRefusesAnImportOnlyWhenTheTableIsInUse) {
     EXPECT_EQ(outcome.ExitCode, c.exit_code);
     EXPECT_EQ(Faults.calls, 1);
     if (c.exit_code == kExitFileError) {
-      EXPECT_NE(outcome.Err.find("cannot open " + path_ + ": " + c.told), std::string::npos) << outcome.Err;
+      EXPECT_NE(outcome.Err.find("cannot import into " + path_ + ": " + c.told), std::string::npos) << outcome.Err;
       EXPECT_EQ(ReadFileBytes(path_), bytes);
     } else {
       EXPECT_NE(outcome.Out.find(c.told), std::string::npos) << outcome.Out;
@@ -93,17 +93,24 @@ TEST_F(ToolFaultTest, FailedCreateOrWriteInNewLeavesNoTable) {
 
 TEST_F(ToolFaultTest, FailedReadInCheckIsReportedAndChangesNothing) {
   const struct {
-    int failing_read;   // 1 header, 2 descriptors, 3 the byte after the records, 4 the words for their
-                        // code page, 5 record 1
+    // Reads 1 and 2 are the opening's header and descriptors; the judgement
+    // of the layout then looks at the header (3), reads the header and the
+    // descriptors again (4, 5), the byte after the records (6) and the
+    // header once more to see that nothing changed (7); then come the words
+    // for their code page (8) and the records (9).
+    int failing_read;
     int exit_code;
     const char* told;   // part of standard error, or of check's report on standard output
     bool reported;      // whether check's report tells it
   } cases[] = {
       {1, kExitFileError, "nelvas-table: cannot read %s: Input/output error\n", false},
       {2, kExitFileError, "nelvas-table: cannot read %s: Input/output error\n", false},
-      {3, kExitFileError, "  the byte after the last record cannot be read\n", true},
-      {4, kExitFileError, "  the words of its records cannot be read\n", true},
-      {5, kExitFileError, "  record 1 cannot be read\n", true},
+      {3, kExitFileError, "  the file cannot be read: Input/output error\n", true},
+      {5, kExitFileError, "  the file cannot be read: Input/output error\n", true},
+      {6, kExitFileError, "  the byte after the last record cannot be read\n", true},
+      {7, kExitFileError, "  the file cannot be read: Input/output error\n", true},
+      {8, kExitFileError, "  the words of its records cannot be read\n", true},
+      {9, kExitFileError, "  record 1 cannot be read\n", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.failing_read);
@@ -167,7 +174,7 @@ TEST_F(ToolFaultTest, FailedSvgWriteInHistoryIsReported) {
   } cases[] = {
       {"create fails", {.error = ENOSPC, .fail_kind = FileCall::kCreate, .fail_call = 1}, "No space left on device"},
       {"write fails", {.error = ENOSPC, .fail_kind = FileCall::kWriteAt, .fail_call = 1}, "No space left on device"},
-      {"close fails", {.error = EIO, .fail_kind = FileCall::kClose, .fail_call = 2}, "Input/output error"},
+      {"sync fails", {.error = EIO, .fail_kind = FileCall::kSync, .fail_call = 1}, "Input/output error"},
   };
   // The picture goes to a fresh file beside it, renamed over it: a failure
   // leaves the old picture whole and nothing beside it.
@@ -196,3 +203,138 @@ TEST_F(ToolFaultTest, CheckOfAMissingFileIsAFileError) {
 }
 
 }  // namespace
+
+namespace {
+
+// Fails the positioned reads that take `count` bytes from `position` after
+// the first (the look at the words' code page reads them first): the block
+// read of import's look for the pairs the table holds already.
+size_t failing_count = 0;
+off_t failing_position = 0;
+int matching_reads = 0;
+ssize_t ReadFailingOneBlock(int file, void* buffer, size_t count, off_t position) {
+  if (count == failing_count && position == failing_position && ++matching_reads > 1) {
+    errno = EIO;
+    return -1;
+  }
+  return kPosixFileOps.ReadAt(file, buffer, count, position);
+}
+
+}  // namespace
+
+// A read that fails while import looks for the pairs the table holds
+// already refuses the import: taking the unread records for empty would
+// store every pair of the list a second time.
+TEST_F(ToolFaultTest, FailedReadWhileLookingForHeldPairsStoresNothing) {
+  std::vector<WordPair> pairs;
+  std::string list;
+  for (int n = 1; n <= 100; ++n) {
+    pairs.push_back({"vorto" + std::to_string(n), "Wort" + std::to_string(n), "1", "1"});
+    list += "vorto" + std::to_string(n) + ",Wort" + std::to_string(n) + "\n";
+  }
+  const std::string bytes = WordTableBytes(pairs);
+  WriteFileBytes(path_, bytes);
+  WriteFileBytes(directory_ + "/list.csv", list);
+  failing_count = 100 * 83;
+  failing_position = 161;
+  matching_reads = 0;
+  FileOps.ReadAt = ReadFailingOneBlock;
+  const Outcome outcome = RunSubcommand(RunImport, {path_, directory_ + "/list.csv"});
+  FileOps = kPosixFileOps;
+  EXPECT_EQ(outcome.ExitCode, kExitFileError);
+  EXPECT_NE(outcome.Err.find("nothing imported: record 1 of the table cannot be read to find the pairs it holds "
+                             "already"),
+            std::string::npos)
+      << outcome.Err;
+  EXPECT_EQ(ReadFileBytes(path_), bytes);
+}
+
+namespace {
+
+// A command of the tool that changes a table in place or creates one, and
+// how its change is set up.
+struct ChangingCommand {
+  const char* Name;                                     // the command
+  int (*Run)(const std::vector<std::string>&);          // its subcommand
+  std::vector<std::string> (*Arguments)(const std::string& directory, const std::string& table);
+  bool TableExists;                                     // whether the table is there before
+  std::string (*Damage)(std::string bytes);             // what repair finds to mend, or nullptr
+};
+
+std::string CountTooSmall(std::string bytes) {
+  bytes[4] = 1;
+  return bytes;
+}
+
+std::string NoCodePage(std::string bytes) {
+  bytes[29] = 0;
+  return bytes;
+}
+
+const ChangingCommand kChangingCommands[] = {
+    {"import", RunImport,
+     [](const std::string& directory, const std::string& table) {
+       WriteFileBytes(directory + "/list.csv", "birdo,Vogel\n");
+       return std::vector<std::string>{table, directory + "/list.csv"};
+     },
+     true, nullptr},
+    {"edit", RunEdit, [](const std::string&, const std::string& table) { return std::vector<std::string>{table, "1", "--level-de", "5"}; },
+     true, nullptr},
+    {"repair", RunRepair, [](const std::string&, const std::string& table) { return std::vector<std::string>{table}; },
+     true, CountTooSmall},
+    {"repair --mark-cp437", RunRepair,
+     [](const std::string&, const std::string& table) { return std::vector<std::string>{table, "--mark-cp437"}; }, true,
+     NoCodePage},
+    {"new", RunNew, [](const std::string&, const std::string& table) { return std::vector<std::string>{table}; }, false,
+     nullptr},
+};
+
+// The steps a command took, in order: "write" for a write, "sync" for a sync.
+std::vector<std::string> taken_steps;
+ssize_t WriteNoted(int file, const void* buffer, size_t count, off_t position) {
+  taken_steps.push_back("write");
+  return kPosixFileOps.WriteAt(file, buffer, count, position);
+}
+int SyncNoted(int file) {
+  taken_steps.push_back("sync");
+  return kPosixFileOps.Sync(file);
+}
+
+}  // namespace
+
+// One durability rule for every command that changes a table: its last
+// write is followed by a sync before it ends, and a sync that fails after
+// the change was made ends it with exit code 4, the change in place.
+TEST_F(ToolFaultTest, EveryChangingCommandSyncsAndExitsFourWhenTheSyncFails) {
+  for (const ChangingCommand& command : kChangingCommands) {
+    SCOPED_TRACE(command.Name);
+    for (const bool sync_fails : {false, true}) {
+      SCOPED_TRACE(sync_fails ? "the sync fails" : "the sync succeeds");
+      std::filesystem::remove(path_);
+      if (command.TableExists) {
+        const std::string bytes = WriteTable();
+        if (command.Damage != nullptr) WriteFileBytes(path_, command.Damage(bytes));
+      }
+      const std::string before = command.TableExists ? ReadFileBytes(path_) : "";
+      const std::vector<std::string> arguments = command.Arguments(directory_, path_);
+      taken_steps.clear();
+      if (sync_fails) {
+        InstallFaults({.fail_kind = FileCall::kSync, .fail_call = 1, .stays_failed = true});
+      } else {
+        FileOps.WriteAt = WriteNoted;
+        FileOps.Sync = SyncNoted;
+      }
+      const Outcome outcome = RunSubcommand(command.Run, arguments);
+      FileOps = kPosixFileOps;
+      EXPECT_NE(ReadFileBytes(path_), before) << "the change is made";
+      if (sync_fails) {
+        EXPECT_EQ(outcome.ExitCode, kExitNotDurable) << outcome.Err;
+        EXPECT_NE(outcome.Err.find("a power cut soon may undo it"), std::string::npos) << outcome.Err;
+      } else {
+        EXPECT_EQ(outcome.ExitCode, kExitSuccess) << outcome.Err;
+        ASSERT_FALSE(taken_steps.empty());
+        EXPECT_EQ(taken_steps.back(), "sync") << "nothing written after the last sync";
+      }
+    }
+  }
+}

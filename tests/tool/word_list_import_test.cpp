@@ -63,11 +63,17 @@ const ListCase kListCases[] = {
     {"x-system converted", "cxevalo,das Pferd\nauxto,das Auto\n",
      Options([](ListOptions& o) { o.Words.XSystem = true; }),
      {Record("^cevalo", "das Pferd"), Record("a\xA3" "to", "das Auto")}, ""},
-    {"x-system left, with one hint", "cxevalo,das Pferd\nsxipo,das Schiff\nhundo,taxi\n", {},
+    {"x-system stores nothing without --as-written", "cxevalo,das Pferd\nsxipo,das Schiff\nhundo,taxi\n", {}, {},
+     ""},
+    {"x-system left as written, with one hint", "cxevalo,das Pferd\nsxipo,das Schiff\nhundo,taxi\n",
+     Options([](ListOptions& o) {
+       o.AsWritten = true;
+       o.Operands = {"t.dbf", "listo.csv"};
+     }),
      {Record("cxevalo", "das Pferd"), Record("sxipo", "das Schiff"), Record("hundo", "taxi")},
-     "listo.csv: if the list is in the x-system, --x-system changes 2 Esperanto words: cx, gx, hx, jx, sx and ux "
-     "become \xC4\x89, \xC4\x9D, \xC4\xA5, \xC4\xB5, \xC5\x9D, \xC5\xAD; without it the words are stored as "
-     "written\n"},
+     "listo.csv: 2 Esperanto words are written in the x-system (cx, gx, hx, jx, sx and ux for \xC4\x89, \xC4\x9D, "
+     "\xC4\xA5, \xC4\xB5, \xC5\x9D, \xC5\xAD), and stored as written, as --as-written says; \"nelvas-table import "
+     "t.dbf listo.csv --x-system\" stores the letters instead\n"},
     {"Latin-1 list", "kato,die Katze\nknabino,das M\xE4" "dchen\n",
      Options([](ListOptions& o) { o.Encoding = ListEncoding::kLatin1; }),
      {Record("kato", "die Katze"), Record("knabino", "das M\x84" "dchen")}, ""},
@@ -195,7 +201,9 @@ TEST_F(WordListImportTest, ALongListCheckedInPartsGivesWhatOneReadingGives) {
   OwnedFile in = OpenListBytes(list);
   std::ostringstream reports;
   ImportTally tally;
-  ImportWordList(in.Descriptor, "listo.csv", table_, ListOptions{}, reports, tally);
+  ListOptions as_written;
+  as_written.AsWritten = true;
+  ImportWordList(in.Descriptor, "listo.csv", table_, as_written, reports, tally);
   CloseTable(table_);
   EXPECT_EQ(RecordsInFile(), records);
   const std::string said = reports.str();

@@ -191,9 +191,11 @@ struct ProgressFault {
   FileCall Call;     // its kind
 };
 
+// The close of the fresh file comes after the rename, its bytes synced
+// already: a failing close loses nothing, and is no step here.
 const ProgressFault kProgressFaults[] = {
-    {"create", FileCall::kCreate}, {"write", FileCall::kWriteAt}, {"sync", FileCall::kSync},
-    {"close", FileCall::kClose},   {"rename", FileCall::kRename},
+    {"create", FileCall::kCreate}, {"write", FileCall::kWriteAt},      {"sync", FileCall::kSync},
+    {"status", FileCall::kStat},   {"permissions", FileCall::kChangeMode}, {"rename", FileCall::kRename},
 };
 
 TEST(ProgressFileTest, AnyFailedStepKeepsTheOldFileAndLeavesNoFreshFile) {
@@ -222,7 +224,7 @@ TEST(ProgressFileTest, AFreshFileIsNeverAnOldNameWrittenThrough) {
   WriteFileBytes(other, "a table's bytes");
   // A name of the fresh file taken already, leading to another file: a
   // hard link and a symbolic link, at each name this save would try first.
-  const std::string taken = dir + "/.nelvas.log.new-" + std::to_string(getpid()) + "-";
+  const std::string taken = dir + "/.nelvas.log.new-";
   for (bool hard : {true, false}) {
     SCOPED_TRACE(hard ? "hard link" : "symbolic link");
     for (int n = 0; n < 200; ++n) {

@@ -78,3 +78,15 @@ const char* AttributeOf(const char** attributes, std::string_view name) {
   }
   return nullptr;
 }
+
+std::string_view LocalName(std::string_view name) {
+  const size_t colon = name.rfind(':');
+  return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+const char* LocalAttributeOf(const char** attributes, std::string_view name) {
+  for (size_t k = 0; attributes[k] != nullptr; k += 2) {
+    if (LocalName(attributes[k]) == name) return attributes[k + 1];
+  }
+  return nullptr;
+}

@@ -33,4 +33,10 @@ std::string ReadXml(std::string_view bytes, const XmlReader& reader);
 // The value of attribute `name` among expat's `attributes`, nullptr when absent.
 const char* AttributeOf(const char** attributes, std::string_view name);
 
+// A name without its namespace prefix: "table:table-cell" is "table-cell".
+std::string_view LocalName(std::string_view name);
+
+// The value of the attribute whose local name is `name`, nullptr when absent.
+const char* LocalAttributeOf(const char** attributes, std::string_view name);
+
 #endif  // NELVAS_TOOL_FORMATS_XML_READING_H_

@@ -8,6 +8,7 @@
 #include "speech/espeak_command.h"
 #include "speech/helper_run.h"
 #include "speech/word_text.h"
+#include "text/code_pages.h"
 #include "tool/command_line.h"
 #include "tool/tables/table_access.h"
 #include "tool/standard_output.h"
@@ -113,8 +114,10 @@ int RunSay(const std::vector<std::string>& arguments) {
                                        CountOf(image.RecordCount, "record") + ")");
   }
   LoadImageRecord(image, k);
-  const std::string text = german ? GermanAsUtf8(StoredWord(image, kGermanField))
-                                  : EsperantoAsUtf8(StoredWord(image, kEsperantoField));
+  // In the program's form first, whatever the table's code page.
+  const CodePage page = image.Fields.WordCodePage;
+  const std::string text = german ? GermanAsUtf8(StoredAsProgramForm(page, StoredWord(image, kGermanField)))
+                                  : EsperantoAsUtf8(StoredAsProgramForm(page, StoredWord(image, kEsperantoField)));
   if (text.empty()) {
     ReportError("record " + std::to_string(k) + " holds no " + (german ? "German" : "Esperanto") + " word to say");
     return kExitIncomplete;

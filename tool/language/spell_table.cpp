@@ -7,6 +7,7 @@
 
 #include "pairs/word_pairs.h"
 #include "speech/word_text.h"
+#include "text/code_pages.h"
 #include "tool/command_line.h"
 #include "tool/language/aspell_pipe.h"
 #include "tool/language/spelling_runs.h"
@@ -51,7 +52,9 @@ void CollectEntries(TableImage& image, LanguageCheck& check) {
   std::unordered_map<std::string, size_t> text_numbers;
   for (int32_t k = 1; k <= image.RecordCount; ++k) {
     LoadImageRecord(image, k);
-    std::string text = check.ForDictionary(StoredWord(image, check.Field));
+    // In the program's form first, whatever the table's code page.
+    const std::string word = StoredAsProgramForm(image.Fields.WordCodePage, StoredWord(image, check.Field));
+    std::string text = check.ForDictionary(word);
     if (text.empty()) continue;
     const auto [found, added] = text_numbers.emplace(std::move(text), check.Spelling.Texts.size());
     if (added) check.Spelling.Texts.push_back(found->first);
@@ -129,8 +132,8 @@ int RunSpell(const std::vector<std::string>& arguments) {
   const bool only_eo = HasOption(parsed, "eo"), only_de = HasOption(parsed, "de");
   if (only_eo && only_de) return ReportUsageError("spell", "give --eo or --de, not both");
   std::vector<LanguageCheck> checks;
-  if (!only_de) checks.push_back({kEsperantoField, EsperantoAsUtf8, {&kEsperantoSpelling, {}, {}, {}, {}, {}, false}, {}, {}});
-  if (!only_eo) checks.push_back({kGermanField, GermanAsUtf8, {&kGermanSpelling, {}, {}, {}, {}, {}, false}, {}, {}});
+  if (!only_de) checks.push_back({kEsperantoField, EsperantoAsUtf8, {&kEsperantoSpelling, {}, {}, {}, {}, false, {}, false}, {}, {}});
+  if (!only_eo) checks.push_back({kGermanField, GermanAsUtf8, {&kGermanSpelling, {}, {}, {}, {}, false, {}, false}, {}, {}});
   TableImage image{};
   if (const int refused = ReadTableForLooking(parsed.Operands[0], "check the spelling of", image)) return refused;
   for (LanguageCheck& check : checks) CollectEntries(image, check);

@@ -11,9 +11,11 @@
 #include "text/code_pages.h"
 #include "text/text_conversion.h"
 #include "tool/command_line.h"
+#include "tool/formats/kvtml_writing.h"
 #include "tool/lists/delimited_text.h"
 #include "tool/tables/field_views.h"
 #include "tool/tables/check_table.h"
+#include "tool/tables/table_access.h"
 #include "tool/tables/word_table_defaults.h"
 #include "tool/lists/spreadsheet_cells.h"
 #include "tool/standard_output.h"
@@ -22,7 +24,7 @@
 namespace {
 
 constexpr const char* kExportHelp =
-    "Usage: nelvas-table export FILE [--tsv] [--raw] [--spreadsheet]\n"
+    "Usage: nelvas-table export FILE [--tsv] [--raw] [--spreadsheet] [--kvtml]\n"
     "Writes every pair of the word table FILE to standard output as UTF-8 CSV\n"
     "(with --tsv: separated by tabs): a header line, then per record the\n"
     "Esperanto word, the German word, the level German to Esperanto (F12) and\n"
@@ -36,7 +38,12 @@ constexpr const char* kExportHelp =
     "The words are written as they are: a spreadsheet that opens the list takes a\n"
     "word beginning with = + - or @ for a formula and may run it. With\n"
     "--spreadsheet such a cell, and one beginning with ', gets a ' before it, which\n"
-    "the spreadsheet shows as text; import --spreadsheet takes it off again.\n";
+    "the spreadsheet shows as text; import --spreadsheet takes it off again.\n"
+    "With --kvtml the pairs are written as a KVTML vocabulary, which Parley and\n"
+    "KWordQuiz open: Esperanto (eo) and German (de), one entry per pair, each\n"
+    "translation graded with the level of asking for it (F12 the Esperanto one,\n"
+    "F21 the German one; levels 8 and 9 stay, which those programs take as 7).\n"
+    "KVTML marks nothing deleted: a record marked deleted comes back unmarked.\n";
 
 // The column names, which import knows as a header line.
 constexpr const char* kColumnNames[] = {"Esperanto", "Deutsch", "D->E", "E->D"};
@@ -45,6 +52,7 @@ struct ExportStyle {
   char Delimiter;    // ',' or '\t'
   bool Raw;          // words as stored instead of with the Esperanto letters
   bool Spreadsheet;  // cells that a spreadsheet would evaluate made inert
+  bool Kvtml;        // a KVTML vocabulary instead of lines
 };
 
 void AppendCell(std::string& line, std::string_view cell, const ExportStyle& style) {
@@ -123,10 +131,38 @@ void AppendRecordLine(const WordTable& record, const WordFieldIndices& fields, u
   out += '\n';
 }
 
+// A level as KVTML grades it: a level field of one digit is that digit,
+// anything else no grade.
+int GradeOf(const WordTable& record, int index, const char* name) {
+  std::string_view bytes;
+  if (LoadedFieldBytes(record, index, 'N', bytes)) return SingleDigitLevel(bytes);
+  const std::string level = LevelOf(record, name);
+  return level.size() == 1 && level[0] >= '0' && level[0] <= '9' ? level[0] - '0' : -1;
+}
+
+// The entry of one record, appended to `out`; `esperanto` and `german` are
+// scratch space kept from record to record.
+void AppendRecordEntry(const WordTable& record, const WordFieldIndices& fields, long number, std::string& esperanto,
+                       std::string& german, std::string& out) {
+  WordInto(record, fields.Esperanto, kEsperantoField, true, esperanto);
+  WordInto(record, fields.German, kGermanField, false, german);
+  AppendKvtmlEntry(out, number, esperanto, german, GradeOf(record, fields.LevelDE, kLevelFieldDE),
+                   GradeOf(record, fields.LevelED, kLevelFieldED));
+}
+
+// The name of the table without its folders, the vocabulary's title.
+std::string_view TitleOf(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
 // Writes the header line and every record that the file holds; false when
 // standard output or the table fails.
 bool WriteRecords(ReadOnlyTable& table, const ExportStyle& style, std::string& failure) {
-  if (!WriteLine({std::begin(kColumnNames), std::end(kColumnNames)}, style.Delimiter)) {
+  std::string head;
+  if (style.Kvtml) AppendKvtmlHead(head, TitleOf(table.Path));
+  if (style.Kvtml ? std::fwrite(head.data(), 1, head.size(), stdout) != head.size()
+                  : !WriteLine({std::begin(kColumnNames), std::end(kColumnNames)}, style.Delimiter)) {
     ReportOutputFailure();
     return false;
   }
@@ -137,7 +173,8 @@ bool WriteRecords(ReadOnlyTable& table, const ExportStyle& style, std::string& f
   int32_t failed = 0;
   // The lines go out in large writes from one buffer.
   constexpr size_t kWriteBytes = 64 * 1024;
-  std::string out, word;
+  std::string out, word, german;
+  long entries = 0;
   out.reserve(kWriteBytes + 1024);
   auto write_out = [&] {
     written = written && std::fwrite(out.data(), 1, out.size(), stdout) == out.size();
@@ -145,9 +182,14 @@ bool WriteRecords(ReadOnlyTable& table, const ExportStyle& style, std::string& f
   };
   const bool read = ForEachRecordInBlocks(record, RecordsInFile(table.Layout), failed, [&](int32_t, uint8_t flag) {
     if (!written) return;
-    AppendRecordLine(record, fields, flag, style, word, out);
+    if (style.Kvtml) {
+      AppendRecordEntry(record, fields, entries++, word, german, out);
+    } else {
+      AppendRecordLine(record, fields, flag, style, word, out);
+    }
     if (out.size() >= kWriteBytes) write_out();
-  });
+  }) == 0;
+  if (style.Kvtml && read) AppendKvtmlTail(out);
   write_out();
   if (!written) {
     ReportOutputFailure();
@@ -166,11 +208,9 @@ bool WriteRecords(ReadOnlyTable& table, const ExportStyle& style, std::string& f
 // fewer than the file holds (a writer that ended before it counted them):
 // the list would then lack the records beyond the count, and an export
 // taken as a backup would lose them for good. Empty when none is beyond.
-std::string WhyRecordsAreUncounted(const ReadOnlyTable& table) {
-  int32_t present = table.Layout.RecordCount;
-  if (CountRecordsPresent(table.File.Descriptor, table.Layout, present, kMaxWordRecords) != 0) {
-    return "the records after the counted ones cannot be read";
-  }
+// The records present are those the one judgement of the layout counted.
+std::string WhyRecordsAreUncounted(const ReadOnlyTable& table, const LayoutJudgement& layout) {
+  const int32_t present = layout.RecordsPresent;
   if (present <= table.Layout.RecordCount) return "";
   const std::string shown = "\"" + table.Path + "\"";
   if (present > kMaxWordRecords) {
@@ -186,34 +226,27 @@ std::string WhyRecordsAreUncounted(const ReadOnlyTable& table) {
 
 int RunExport(const std::vector<std::string>& arguments) {
   const ParsedArguments parsed =
-      ReadCommandLine(arguments, {"export", kExportHelp, {{"tsv", false}, {"raw", false}, {"spreadsheet", false}}, 1,
+      ReadCommandLine(arguments, {"export", kExportHelp,
+                                  {{"tsv", false}, {"raw", false}, {"spreadsheet", false}, {"kvtml", false}}, 1,
                                   "give exactly one FILE"});
   if (parsed.Ended) return parsed.ExitCode;
   const ExportStyle style{HasOption(parsed, "tsv") ? '\t' : ',', HasOption(parsed, "raw"),
-                          HasOption(parsed, "spreadsheet")};
-  if (const int refused = RefuseOutputOnto(TableFileName(parsed.Operands[0]), "the table")) return refused;
+                          HasOption(parsed, "spreadsheet"), HasOption(parsed, "kvtml")};
+  if (style.Kvtml && (style.Raw || style.Spreadsheet || style.Delimiter == '\t')) {
+    return ReportUsageError("export", "--kvtml writes a vocabulary: --tsv, --raw and --spreadsheet shape lists");
+  }
   ReadOnlyTable table;
-  if (!OpenReadOnlyTable(table, parsed.Operands[0])) {
-    ReportError("cannot read " + table.Path + ": " + DescribeTableStatus(table.Error));
-    return kExitFileError;
+  LayoutJudgement layout;
+  CodePageJudgement code_page;
+  if (const int refused =
+          OpenTableForLooking(parsed.Operands[0], "export", LookRefuses::kUnreadable, table, layout, code_page)) {
+    return refused;
   }
-  const std::vector<TableProblem> problems = FindLayoutProblems(table);
-  if (HasProblemOf(problems, ProblemKind::kUnreadable)) {
-    CloseReadOnlyTable(table);
-    return RefuseUnreadableTable(table.Path, "export", problems);
-  }
-  if (const std::string why = WhyRecordsAreUncounted(table); !why.empty()) {
+  if (const std::string why = WhyRecordsAreUncounted(table, layout); !why.empty()) {
     CloseReadOnlyTable(table);
     ReportError("cannot export " + table.Path + ": " + why + "; nothing was written");
     return kExitFileError;
   }
-  CodePageJudgement judged;
-  if (const int16_t status = JudgeCodePageOfFile(table.File.Descriptor, table.Layout, table.Path, judged)) {
-    CloseReadOnlyTable(table);
-    ReportError("cannot read the words of " + table.Path + ": " + DescribeTableStatus(status));
-    return kExitFileError;
-  }
-  table.WordCodePage = judged.Page;
   std::string failure;
   const bool written = WriteRecords(table, style, failure);
   CloseReadOnlyTable(table);

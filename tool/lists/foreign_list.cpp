@@ -2,8 +2,13 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "tool/formats/anki_collection.h"
 #include "tool/formats/kvtml_document.h"
+#include "tool/formats/ods_sheet.h"
+#include "tool/formats/xlsx_sheet.h"
+#include "tool/lists/anki_list.h"
 #include "tool/lists/foreign_rows.h"
 #include "tool/lists/kvtml_list.h"
 
@@ -20,39 +25,77 @@ bool ReadWholeFile(ListReader& list, std::string& bytes, bool& too_large) {
     }
     bytes += list.Chunk;
   }
-  return list.Error == 0;
+  return list.Reading.Error == 0;
 }
 
-std::string RefusalOfArchive(std::string_view bytes) {
+// The rows of a spreadsheet's first sheet, read as the lines of a CSV
+// list are: the columns its first row names, else the first two.
+ForeignRows RowsOfSheet(const SheetGrid& grid, const ListOptions& options) {
+  ForeignRows rows;
+  rows.Options = options;
+  rows.Options.Dialect.Separator = '\t';
+  std::vector<std::string_view> cells;
+  for (const std::vector<std::string>& row : grid.Rows) {
+    cells.assign(row.begin(), row.end());
+    AppendRow(cells, rows);
+  }
+  return rows;
+}
+
+// The first sheet of the spreadsheet `bytes`, of `kind`.
+SheetGrid GridOfSpreadsheet(std::string_view bytes, const ZipDirectory& directory, ArchiveKind kind) {
+  if (kind == ArchiveKind::kOfficeOpenXml) return ReadXlsxSheet(bytes, directory);
+  SheetGrid grid;
+  std::string content;
+  const ZipMember* member = FindZipMember(directory, "content.xml");
+  grid.Problem = member == nullptr ? "it has no member content.xml" : InflateZipMember(bytes, *member, content);
+  return grid.Problem.empty() ? ReadOdsSheet(content) : grid;
+}
+
+ForeignRows Refused(std::string refusal) {
+  ForeignRows rows;
+  rows.Refusal = std::move(refusal);
+  return rows;
+}
+
+ForeignRows RowsOfArchive(std::string_view bytes, const ListOptions& options) {
   const ZipDirectory directory = ReadZipDirectory(bytes);
-  if (!directory.Problem.empty()) return directory.Problem;
+  if (!directory.Problem.empty()) return Refused(directory.Problem);
   const ArchiveKind kind = ArchiveKindOf(bytes, directory);
   if (kind == ArchiveKind::kOther) {
-    return std::string("the file is ") + ArchiveKindName(kind) +
-           ", neither an Anki package nor a spreadsheet; import reads word lists, KVTML vocabularies, "
-           "spreadsheets (.ods, .xlsx) and Anki packages (.apkg)";
+    return Refused(std::string("the file is ") + ArchiveKindName(kind) +
+                   ", neither an Anki package nor a spreadsheet; import reads word lists, KVTML vocabularies, "
+                   "spreadsheets (.ods, .xlsx) and Anki packages (.apkg)");
   }
-  return std::string("the file is ") + ArchiveKindName(kind) + ", which import does not read yet";
+  if (kind == ArchiveKind::kAnkiPackage) {
+    const AnkiCollection collection = ReadAnkiPackage(bytes, directory);
+    if (!collection.Problem.empty()) return Refused("the Anki package cannot be read: " + collection.Problem);
+    return RowsOfAnki(collection, options);
+  }
+  const SheetGrid grid = GridOfSpreadsheet(bytes, directory, kind);
+  if (!grid.Problem.empty()) return Refused("the spreadsheet cannot be read: " + grid.Problem);
+  return RowsOfSheet(grid, options);
 }
 
 // Why a file of `kind` cannot be read, empty when it can.
-std::string RefusalOfKind(std::string_view bytes, FileKind kind) {
+std::string RefusalOfKind(FileKind kind) {
   switch (kind) {
-    case FileKind::kZip: return RefusalOfArchive(bytes);
     case FileKind::kOtherXml:
       return "the file is XML of another kind than a KVTML vocabulary; import reads word lists, KVTML "
              "vocabularies, spreadsheets (.ods, .xlsx) and Anki packages (.apkg)";
     case FileKind::kSqlite:
       return "the file is an SQLite database; an Anki collection is imported in its package (.apkg), as Anki "
              "exports it";
+    case FileKind::kZip:
     case FileKind::kKvtml:
     case FileKind::kText: break;
   }
   return "";
 }
 
-// The rows of the file, whose kind is known; Refusal says why there are none.
-ForeignRows RowsOfFile(std::string_view bytes, FileKind kind, const ListOptions& options) {
+}  // namespace
+
+ForeignRows RowsOfForeignFile(std::string_view bytes, FileKind kind, const ListOptions& options) {
   ForeignRows rows;
   if (kind == FileKind::kKvtml) {
     const KvtmlDocument document = ReadKvtmlDocument(bytes);
@@ -62,11 +105,10 @@ ForeignRows RowsOfFile(std::string_view bytes, FileKind kind, const ListOptions&
     }
     return RowsOfKvtml(document, options);
   }
-  rows.Refusal = RefusalOfKind(bytes, kind);
+  if (kind == FileKind::kZip) return RowsOfArchive(bytes, options);
+  rows.Refusal = RefusalOfKind(kind);
   return rows;
 }
-
-}  // namespace
 
 CheckedList CheckForeignList(ListReader& list, FileKind kind, const ListOptions& options, const WordWidths& widths) {
   CheckedList checked;
@@ -81,7 +123,7 @@ CheckedList CheckForeignList(ListReader& list, FileKind kind, const ListOptions&
                           " MB, more than import reads of another program's file";
     return checked;
   }
-  ForeignRows rows = RowsOfFile(bytes, kind, options);
+  ForeignRows rows = RowsOfForeignFile(bytes, kind, options);
   bytes.clear();
   bytes.shrink_to_fit();
   if (!rows.Refusal.empty()) {
@@ -90,5 +132,6 @@ CheckedList CheckForeignList(ListReader& list, FileKind kind, const ListOptions&
   }
   checked = CheckWordListText(rows.Text, rows.Options, widths);
   checked.KindNotices = std::move(rows.Notices);
+  checked.KindReviews = std::move(rows.Reviews);
   return checked;
 }

@@ -6,6 +6,7 @@
 #define NELVAS_TOOL_LISTS_FOREIGN_LIST_H_
 
 #include "tool/formats/file_kind.h"
+#include "tool/lists/foreign_rows.h"
 #include "tool/lists/list_lines.h"
 #include "tool/lists/word_list.h"
 
@@ -15,5 +16,8 @@ constexpr uint64_t kLargestForeignFile = uint64_t{1} << 30;
 // Reads the rest of `list`, whose first chunk showed it to be of `kind`,
 // and checks the pairs it holds.
 CheckedList CheckForeignList(ListReader& list, FileKind kind, const ListOptions& options, const WordWidths& widths);
+
+// The lines that the whole file `bytes`, of `kind` (not text), gives, or why it gives none.
+ForeignRows RowsOfForeignFile(std::string_view bytes, FileKind kind, const ListOptions& options);
 
 #endif  // NELVAS_TOOL_LISTS_FOREIGN_LIST_H_

@@ -36,10 +36,10 @@ void AppendRow(const std::vector<std::string_view>& cells, ForeignRows& rows) {
   rows.Text += '\n';
 }
 
-void ReadRowsAsPairsWithLevels(ForeignRows& rows) {
+void ReadRowsAsPairsWithLevels(ForeignRows& rows, bool html) {
   DialectChoices& dialect = rows.Options.Dialect;
   dialect.Separator = kCellSeparator;
   dialect.Columns = {ColumnRole::kEsperanto, ColumnRole::kGerman, ColumnRole::kLevelDE, ColumnRole::kLevelED};
   dialect.Headerless = true;
-  dialect.Html = 0;
+  dialect.Html = html ? 1 : 0;
 }

@@ -14,6 +14,7 @@ struct ForeignRows {
   std::string Text;                  // the lines, cells separated by tabs, quoted where needed
   ListOptions Options;               // the options the lines are read with
   std::vector<std::string> Notices;  // what was passed over, a notice each
+  std::vector<ForeignReview> Reviews;  // the history the file keeps, in the order it happened
   std::string Refusal;               // why the whole file is refused, empty when it is not
 };
 
@@ -22,7 +23,8 @@ struct ForeignRows {
 void AppendRow(const std::vector<std::string_view>& cells, ForeignRows& rows);
 
 // The rows are read as a line of Esperanto, German, F12 and F21 each, with
-// no line of names and no HTML: what the file's own structure says.
-void ReadRowsAsPairsWithLevels(ForeignRows& rows);
+// no line of names: what the file's own structure says. Its cells are HTML
+// or plain text as `html` says.
+void ReadRowsAsPairsWithLevels(ForeignRows& rows, bool html = false);
 
 #endif  // NELVAS_TOOL_LISTS_FOREIGN_ROWS_H_

@@ -10,6 +10,8 @@
 #include <iostream>
 #include <vector>
 
+#include "files/leftover_files.h"
+#include "pairs/pair_set.h"
 #include "pairs/word_pairs.h"
 #include "table/read_only_table.h"
 #include "table/table_code_page.h"
@@ -18,7 +20,9 @@
 #include "table/word_table.h"
 #include "text/text_conversion.h"
 #include "tool/command_line.h"
+#include "reviews/review_line.h"
 #include "tool/lists/delimited_text.h"
+#include "tool/lists/foreign_history.h"
 #include "tool/lists/import_line.h"
 #include "tool/lists/import_list.h"
 #include "tool/lists/list_dialect.h"
@@ -28,6 +32,7 @@
 #include "tool/tables/check_table.h"
 #include "tool/tables/code_page_driver.h"
 #include "tool/tables/field_views.h"
+#include "tool/tables/table_access.h"
 #include "tool/tables/word_table_defaults.h"
 #include "tool/standard_output.h"
 #include "tool/tool_commands.h"
@@ -37,8 +42,9 @@ namespace {
 
 constexpr const char* kImportHelp =
     "Usage: nelvas-table import FILE LIST [--level N]\n"
-    "         [--separator S] [--encoding E] [--columns C] [--x-system] [--keep-duplicates]\n"
-    "         [--spreadsheet]\n"
+    "         [--separator S] [--encoding E] [--columns C] [--x-system]\n"
+    "         [--keep-duplicates] [--spreadsheet] [--as-written] [--dry-run]\n"
+    "         [--reviews LOG]\n"
     "Appends the word pairs of LIST, a CSV or TSV file (- reads standard input),\n"
     "to the word table FILE. Each line holds the Esperanto word, then the German\n"
     "word, and optionally the levels German to Esperanto and Esperanto to German,\n"
@@ -49,7 +55,10 @@ constexpr const char* kImportHelp =
     "lines beginning with \"#\" are skipped. The separator (tab, semicolon or\n"
     "comma) is judged from the whole list unless a first line \"sep=;\" or a\n"
     "flash-card statement \"#separator:tab\" names it; flash-card fields in HTML\n"
-    "become plain text. A list is UTF-8, or UTF-16 by its byte-order mark.\n"
+    "become plain text, without sound references and comments. A list is UTF-8,\n"
+    "or UTF-16 by its byte-order mark; UTF-16 without it and UTF-32 are named and\n"
+    "refused. A column that a header line names with a name import does not know\n"
+    "is not imported.\n"
     "The Esperanto letters with circumflex are stored as \"^c\" and so on, \xC5\xAD as \"\xC3\xBA\".\n"
     "The whole list is read before anything is stored. A line that does not fit (a\n"
     "word too long for its field, a character that code page 437 cannot hold, a\n"
@@ -57,77 +66,88 @@ constexpr const char* kImportHelp =
     "are stored. When a line is not valid in the list's encoding, nothing is stored,\n"
     "and the encodings that read the whole list are named.\n"
     "Pairs that the table holds already (the same Esperanto and German word) are\n"
-    "skipped.\n"
-    "  --level N          the level of both directions for pairs without levels (default 1)\n"
-    "  --separator S      tab, comma, semicolon, pipe or colon, whatever the list says\n"
+    "skipped. A list whose words are in the x-system or hold \"?\" for lost letters,\n"
+    "or whose columns seem to stand German first, stores nothing: the message\n"
+    "names the options that store it right.\n"
+    "  --level N          the level of both directions for pairs without levels\n"
+    "                     (default 1)\n"
+    "  --separator S      tab, comma, semicolon, pipe or colon, whatever the list\n"
+    "                     says\n"
     "  --encoding E       utf8 (the default), cp1252 (Windows), latin1 or cp437 (DOS)\n"
-    "  --columns C        which column is what, e.g. de,eo,-,F12: eo, de, F12, F21, or -\n"
-    "                     for a column not imported; it decides before a header line,\n"
-    "                     and a header that names the columns otherwise is reported\n"
-    "  --x-system         the Esperanto words are in the x-system: cx becomes \xC4\x89 and so on\n"
+    "  --columns C        which column is what, e.g. de,eo,-,F12: eo, de, F12, F21,\n"
+    "                     or - for a column not imported; it decides before a header\n"
+    "                     line, and a header that names the columns otherwise is\n"
+    "                     reported\n"
+    "  --x-system         the Esperanto words are in the x-system: cx becomes \xC4\x89\n"
+    "                     and so on\n"
     "  --keep-duplicates  store pairs that the table holds already\n"
     "  --spreadsheet      the list is an export --spreadsheet: the apostrophe it put\n"
     "                     before a cell is taken off\n"
+    "  --as-written       store x-system words and lost letters as they are written\n"
+    "  --dry-run          show the pairs that would be stored, and every notice, as a\n"
+    "                     list that import reads; nothing is written to the table\n"
+    "  --reviews LOG      the review log that another trainer's history goes to\n"
+    "                     (default nelvas-reviews.tsv in the working directory)\n"
+    "LIST may also be another trainer's file, told by its content: a KVTML\n"
+    "vocabulary of Parley or KWordQuiz (the Esperanto and German translations by\n"
+    "their names or locales, or --columns de,eo by their places; each grade the\n"
+    "level of asking for its translation), a spreadsheet (.ods, .xlsx: the first\n"
+    "sheet, read as a CSV list), or an Anki package (.apkg: the first two fields\n"
+    "of each note, or those --columns names; each direction's level the level\n"
+    "rule over its card's reviews). Their history (the reviews of a package, the\n"
+    "grades' dates of a vocabulary) is added to the review log, marked imported,\n"
+    "for the pairs stored. Lessons, comments, pictures and sounds are passed over.\n"
+    "A zip archive of anything else, XML that declares entities, and a file whose\n"
+    "paths climb out of it are refused.\n"
     "A table whose header byte 29 names another code page than 437 takes no words.\n"
     "Exit code 0 when every line was stored, 1 when some were not, 2 for a wrong\n"
-    "command line, 3 when a file cannot be used.\n";
+    "command line, 3 when a file cannot be used, 4 when the pairs were stored but\n"
+    "could not be brought to the disk.\n";
 
 constexpr int kDefaultStartLevel = 1;
 
 // Writes the gathered pairs; false when not all of them reached the table.
-bool StoreBlock(WordTable& table, PairBlock& block, ImportTally& tally, int& first_missing_line) {
-  if (block.Lines.empty()) return true;
+// A dry run writes nothing: the block keeps growing, so that the table's
+// limit still counts every pair that would be stored.
+bool StoreBlock(WordTable& table, PairBlock& block, bool dry_run, ImportTally& tally, int& first_missing_line) {
+  if (block.Lines.empty() || dry_run) return true;
   tally.Stored += WritePairBlock(table, block, first_missing_line);
   return first_missing_line == 0;
 }
 
-// The pairs of a list, found by their words: a hash table of their numbers,
-// whose words stay in the list's buffer. A table of tens of thousands of
-// records is then walked once without copying any of its words, which a
-// set of the table's pairs would hold in megabytes.
+// Appends the pair as export writes it, so that what a dry run shows can
+// be looked at, changed and imported: its words in UTF-8, its levels, and
+// "*" after a deleted one.
+void ShowPair(const CheckedList& checked, const ListedPair& pair, std::string& shown) {
+  AppendDelimitedField(shown, FromProgramText(EsperantoOf(checked, pair)), ',');
+  shown += ',';
+  AppendDelimitedField(shown, FromProgramText(GermanOf(checked, pair)), ',');
+  shown += ',';
+  shown += static_cast<char>('0' + pair.LevelDE);
+  shown += ',';
+  shown += static_cast<char>('0' + pair.LevelED);
+  shown += pair.Deleted ? ",*\n" : "\n";
+}
+
+// The pairs of a list, found by their words (pairs/pair_set.h): the set
+// holds their numbers, whose words stay in the list's buffer. A table of
+// tens of thousands of records is then walked once without copying any of
+// its words, which a set of the table's pairs would hold in megabytes.
 struct ListedPairIndex {
   const CheckedList* List = nullptr;
-  // 0 when empty, else the high half of the words' hash and the number + 1
-  // of the first pair with those words: a look-up compares the words only
-  // where the hashes agree, not at every slot it passes.
-  std::vector<uint64_t> Slots;
+  PairSet Pairs;                   // per words, the number of the first pair with them
   std::vector<uint32_t> SameNext;  // per pair: the number + 1 of another with the same words, 0 for none
 };
 
-constexpr uint64_t kHashHalf = ~uint64_t{0xFFFFFFFF};
-
-
-uint32_t NumberIn(uint64_t slot) { return static_cast<uint32_t>(slot & 0xFFFFFFFF); }
-
-// The words of a pair as they are compared: without the blanks that fill their fields.
-struct ComparedWords {
-  std::string_view Esperanto;
-  std::string_view German;
-};
-
-ComparedWords ComparedWordsOf(const CheckedList& list, const ListedPair& pair) {
+PairWords ComparedWordsOf(const CheckedList& list, const ListedPair& pair) {
   return {WithoutFillingBlanks(EsperantoOf(list, pair)), WithoutFillingBlanks(GermanOf(list, pair))};
 }
 
-// The hash of a pair's words, made of each word's hash without joining
-// them: the table's words are hashed where they lie in its records.
-uint64_t HashOfWords(ComparedWords words) {
-  const std::hash<std::string_view> hash;
-  const uint64_t esperanto = hash(words.Esperanto);
-  return (esperanto ^ (esperanto >> 29)) * 0x9E3779B97F4A7C15u + hash(words.German);
-}
-
-// The slot that holds the pairs with `words`, or the empty one where they would go.
-size_t SlotOfWords(const ListedPairIndex& index, ComparedWords words, uint64_t hash) {
-  const size_t mask = index.Slots.size() - 1;
-  for (size_t slot = size_t(hash) & mask;; slot = (slot + 1) & mask) {
-    const uint64_t entry = index.Slots[slot];
-    if (entry == 0) return slot;
-    if ((entry & kHashHalf) != (hash & kHashHalf)) continue;
-    const ComparedWords there = ComparedWordsOf(*index.List, index.List->Pairs[NumberIn(entry) - 1]);
-    if (there.Esperanto == words.Esperanto && there.German == words.German) return slot;
-  }
-}
+// The words of the list's pair `number`, as the set asks for them.
+struct ListedWords {
+  const CheckedList& List;  // whose pairs the set's entries number
+  PairWords operator()(uint32_t number) const { return ComparedWordsOf(List, List.Pairs[number]); }
+};
 
 // A part of the pairs to hash: fewer would not pay for starting a thread.
 constexpr size_t kLeastPairsPerPart = 8192;
@@ -136,9 +156,7 @@ ListedPairIndex IndexListedPairs(const CheckedList& list) {
   ListedPairIndex index;
   index.List = &list;
   const size_t count = list.Pairs.size();
-  size_t slots = 16;
-  while (slots < 2 * count) slots *= 2;
-  index.Slots.assign(slots, 0);
+  ClearPairSet(index.Pairs, count);
   index.SameNext.assign(count, 0);
   // Every hash first, so that each pair's slot is fetched into the cache
   // some pairs before it is filled; each on its own, so that a long list
@@ -147,27 +165,26 @@ ListedPairIndex IndexListedPairs(const CheckedList& list) {
   const size_t parts = PartsFor(count, kLeastPairsPerPart);
   RunParts(parts, [&](size_t part) {
     const PartRange range = NthPart(0, count, parts, part);
-    for (size_t i = range.First; i < range.End; ++i) hashes[i] = HashOfWords(ComparedWordsOf(list, list.Pairs[i]));
+    for (size_t i = range.First; i < range.End; ++i) hashes[i] = PairWordsHash(ComparedWordsOf(list, list.Pairs[i]));
   });
   constexpr size_t kFetchedAhead = 16;  // pairs
+  const ListedWords words_of{list};
   for (size_t i = 0; i < count; ++i) {
-    if (i + kFetchedAhead < count) __builtin_prefetch(&index.Slots[size_t(hashes[i + kFetchedAhead]) & (slots - 1)]);
-    const ComparedWords words = ComparedWordsOf(list, list.Pairs[i]);
-    const uint64_t hash = hashes[i];
-    uint64_t& entry = index.Slots[SlotOfWords(index, words, hash)];
-    if (entry == 0) {
-      entry = (hash & kHashHalf) | (i + 1);
-    } else {
-      index.SameNext[i] = index.SameNext[NumberIn(entry) - 1];
-      index.SameNext[NumberIn(entry) - 1] = static_cast<uint32_t>(i + 1);
+    if (i + kFetchedAhead < count) PrefetchPairSlot(index.Pairs, hashes[i + kFetchedAhead]);
+    const auto number = static_cast<uint32_t>(i);
+    const uint32_t first = AddToPairSet(index.Pairs, ComparedWordsOf(list, list.Pairs[i]), hashes[i], number, words_of);
+    if (first != number) {
+      index.SameNext[i] = index.SameNext[first];
+      index.SameNext[first] = number + 1;
     }
   }
   return index;
 }
 
 // Marks the pairs of the list with `words` as held by the table.
-void MarkHeld(const ListedPairIndex& index, ComparedWords words, uint64_t hash, std::vector<bool>& held) {
-  for (uint32_t entry = NumberIn(index.Slots[SlotOfWords(index, words, hash)]); entry != 0 && !held[entry - 1];
+void MarkHeld(const ListedPairIndex& index, PairWords words, uint64_t hash, std::vector<bool>& held) {
+  const uint32_t first = FindInPairSet(index.Pairs, words, hash, ListedWords{*index.List});
+  for (uint32_t entry = first == kNoPair ? 0 : first + 1; entry != 0 && !held[entry - 1];
        entry = index.SameNext[entry - 1]) {
     held[entry - 1] = true;
   }
@@ -192,7 +209,7 @@ std::string_view WordInRecord(std::string_view record, const FieldDescriptor* fi
 struct TableWalk {
   const FieldDescriptor* Esperanto;
   const FieldDescriptor* German;
-  std::vector<ComparedWords> Words;  // the words of each record of the block
+  std::vector<PairWords> Words;      // the words of each record of the block
   std::vector<uint64_t> Hashes;      // and their hashes
 };
 
@@ -206,51 +223,69 @@ void MarkHeldInBlock(const ListedPairIndex& index, const RecordBlock& block, Tab
   for (int32_t i = 0; i < block.Count; ++i) {
     const std::string_view record = BlockRecordBytes(block, block.First + i);
     walk.Words[size_t(i)] = {WordInRecord(record, walk.Esperanto), WordInRecord(record, walk.German)};
-    walk.Hashes[size_t(i)] = HashOfWords(walk.Words[size_t(i)]);
-    __builtin_prefetch(&index.Slots[size_t(walk.Hashes[size_t(i)]) & (index.Slots.size() - 1)]);
+    walk.Hashes[size_t(i)] = PairWordsHash(walk.Words[size_t(i)]);
+    PrefetchPairSlot(index.Pairs, walk.Hashes[size_t(i)]);
   }
   for (size_t i = 0; i < size_t(block.Count); ++i) MarkHeld(index, walk.Words[i], walk.Hashes[i], held);
 }
 
 
+// What the walk of one part of the table found.
+struct PartFindings {
+  std::vector<bool> Held;  // per pair of the list: whether the part's records hold it
+  int16_t Status = 0;      // 0, or the status of the read that ended the walk
+  int32_t Failed = 0;      // the first record of the block that could not be read
+};
+
 // Marks the pairs of the list that records [range.First, range.End) hold,
-// from 1, reading their blocks quietly (see ReadRecordBlockQuietly). A read
-// that fails ends the walk of the range: the pairs of the blocks before are
-// known.
+// from 1 (ReadRecordBlock touches nothing but its block, so parts read side
+// by side). A read that fails ends the walk of the range with its status:
+// the pairs of the records after it are not known.
 void MarkHeldInRecords(const WordTable& table, const ListedPairIndex& index, PartRange range, TableWalk walk,
-                       std::vector<bool>& held) {
+                       PartFindings& found) {
   const auto per_block = static_cast<int32_t>(std::max<size_t>(1, kRecordBlockBytes / table.RecordLength));
   const auto last = static_cast<int32_t>(range.End) - 1;
   RecordBlock block;
   for (auto first = static_cast<int32_t>(range.First); first <= last; first += per_block) {
-    if (ReadRecordBlockQuietly(table, first, std::min(per_block, last - first + 1), block) != 0) return;
-    MarkHeldInBlock(index, block, walk, held);
+    found.Status = ReadRecordBlock(table, first, std::min(per_block, last - first + 1), block);
+    if (found.Status != 0) {
+      found.Failed = first;
+      return;
+    }
+    MarkHeldInBlock(index, block, walk, found.Held);
   }
 }
 
 // A part of the table to walk: fewer records would not pay for a thread.
 constexpr size_t kLeastRecordsPerPart = 8192;
 
-// Per pair of the list: whether `table` holds the same words already. The
-// table is read in blocks and its words looked at where they lie; a long
-// table is walked in parts side by side, each marking what it finds on its
-// own, and the marks are joined.
-std::vector<bool> PairsInTable(const WordTable& table, const CheckedList& list) {
-  std::vector<bool> held(list.Pairs.size(), false);
-  if (table.RecordCount <= 0 || list.Pairs.empty() || table.RecordLength == 0) return held;
+// Per pair of the list, into `held`: whether `table` holds the same words
+// already. The table is read in blocks and its words looked at where they
+// lie; a long table is walked in parts side by side, each marking what it
+// finds on its own, and the marks are joined. Returns 0, or the status of
+// a read that failed, with `failed` the first record it could not read:
+// `held` is then not to be trusted, since the pairs of that part's later
+// records are not known.
+int16_t PairsInTable(const WordTable& table, const CheckedList& list, std::vector<bool>& held, int32_t& failed) {
+  held.assign(list.Pairs.size(), false);
+  if (table.RecordCount <= 0 || list.Pairs.empty() || table.RecordLength == 0) return 0;
   const ListedPairIndex index = IndexListedPairs(list);
   const WordFieldIndices fields = FindWordFields(table);
   const TableWalk walk{FieldWithinRecord(table, fields.Esperanto), FieldWithinRecord(table, fields.German), {}, {}};
   const size_t records = size_t(table.RecordCount);
   const size_t parts = PartsFor(records, kLeastRecordsPerPart);
-  std::vector<std::vector<bool>> found(parts, std::vector<bool>(list.Pairs.size(), false));
+  std::vector<PartFindings> found(parts, PartFindings{std::vector<bool>(list.Pairs.size(), false)});
   RunParts(parts, [&](size_t part) {
     MarkHeldInRecords(table, index, NthPart(1, records + 1, parts, part), walk, found[part]);
   });
-  for (const std::vector<bool>& part : found) {
-    for (size_t i = 0; i < held.size(); ++i) held[i] = held[i] || part[i];
+  for (const PartFindings& part : found) {
+    if (part.Status != 0) {
+      failed = part.Failed;
+      return part.Status;
+    }
+    for (size_t i = 0; i < held.size(); ++i) held[i] = held[i] || part.Held[i];
   }
-  return held;
+  return 0;
 }
 
 void ReportTableFull(int line, int pairs_left, const std::string& list_name, std::ostream& reports,
@@ -261,13 +296,28 @@ void ReportTableFull(int line, int pairs_left, const std::string& list_name, std
 }
 
 // Stores the checked pairs in list order, in blocks of whole records; a
-// failed write or a full table ends the storing.
-void StorePairs(const CheckedList& checked, bool keep_duplicates, WordTable& table,
-                const std::string& list_name, std::ostream& reports, ImportTally& tally) {
+// failed write or a full table ends the storing. A dry run (--dry-run)
+// goes the same way to the block, writes nothing, and shows each pair on
+// standard output, the first line export's header and the last a comment.
+// The lines of the pairs stored go into `stored_lines`, in order.
+void StorePairs(const CheckedList& checked, const ListOptions& options, WordTable& table,
+                const std::string& list_name, std::ostream& reports, ImportTally& tally,
+                std::vector<int>& stored_lines) {
   const std::vector<ListedPair>& pairs = checked.Pairs;
+  const bool dry_run = options.DryRun;
   // Only the pairs the table held before count: a list that holds a pair
-  // twice, as an export of a table that does, keeps both.
-  const std::vector<bool> in_table = keep_duplicates ? std::vector<bool>(pairs.size(), false) : PairsInTable(table, checked);
+  // twice, as an export of a table that does, keeps both. A table whose
+  // records cannot all be read gets none of them: each would be stored
+  // again when the records that hold it were not read.
+  std::vector<bool> in_table(pairs.size(), false);
+  int32_t failed = 0;
+  if (const int16_t status = options.KeepDuplicates ? 0 : PairsInTable(table, checked, in_table, failed);
+      status != 0) {
+    tally.ListRefusal = "record " + std::to_string(failed) + " of the table cannot be read to find the pairs it " +
+                        "holds already: " + DescribeTableStatus(status);
+    return;
+  }
+  std::string shown = dry_run ? "Esperanto,Deutsch,D->E,E->D\n" : "";
   PairBlock block;
   NewWordPair stored{};  // one for all pairs, its words' buffers kept
   int missing_line = 0;
@@ -285,55 +335,45 @@ void StorePairs(const CheckedList& checked, bool keep_duplicates, WordTable& tab
     stored.LevelDE = listed.LevelDE;
     stored.LevelED = listed.LevelED;
     stored.Deleted = listed.Deleted;
+    stored_lines.push_back(listed.Line);
     if (!AddPairToBlock(table, stored, listed.Line, block)) {
-      if (StoreBlock(table, block, tally, missing_line)) {
+      if (StoreBlock(table, block, dry_run, tally, missing_line)) {
         ReportTableFull(listed.Line, static_cast<int>(pairs.size() - i), list_name, reports, tally);
       }
       break;
     }
-    if (block.Lines.size() >= kPairsPerBlock) StoreBlock(table, block, tally, missing_line);
+    if (dry_run) ShowPair(checked, listed, shown);
+    if (block.Lines.size() >= kPairsPerBlock) StoreBlock(table, block, dry_run, tally, missing_line);
   }
-  if (missing_line == 0) StoreBlock(table, block, tally, missing_line);
+  if (missing_line == 0) StoreBlock(table, block, dry_run, tally, missing_line);
+  if (dry_run) {
+    tally.Stored = static_cast<int>(block.Lines.size());
+    std::fwrite(shown.data(), 1, shown.size(), stdout);
+  }
+  // Pairs are stored in order until the first that is not.
+  stored_lines.resize(std::min(stored_lines.size(), size_t(tally.Stored)));
   if (missing_line != 0) {
     tally.Failure = "writing line " + std::to_string(missing_line) + " failed: " + DescribeTableStatus(TableStatus);
   }
 }
 
-// Why the table could not be opened for the import. A file that is not
-// there, or no regular file, cannot be read at all; one in use or not
-// writable cannot be opened for the import.
-std::string DescribeFailedOpening(const std::string& path, int16_t status) {
-  const bool unwritable = status == kTableInUse || status == EACCES || status == EPERM || status == EROFS;
-  return (unwritable ? "cannot open " : "cannot read ") + path + ": " + DescribeTableStatus(status);
-}
-
 // The table must be a sound word table before anything is appended to it.
-// It is judged on the very file that the import then writes to, opened
-// once and locked: a file put in its place between a check and a second
-// opening would else be written unjudged.
-bool CheckTableForImport(int file, uint64_t size, const std::string& path, FoundLayout& layout,
-                         CodePageJudgement& judged) {
-  if (const int16_t status = ReadFoundLayout(file, size, layout); status != 0) {
-    ReportError("cannot read " + path + ": " + DescribeTableStatus(status));
-    return false;
-  }
-  ReadOnlyTable view;
-  view.Path = path;
-  view.Layout = layout;
-  view.File = OwnedFile(file);  // borrowed for the check; the import closes it
-  const std::vector<TableProblem> problems = FindLayoutProblems(view);
-  view.File.Release();
-  if (!HasProblemBeyondWarnings(problems)) {
-    if (const int16_t status = JudgeCodePageOfFile(file, layout, path, judged)) {
+// It was judged on the very file that the import then writes to, opened
+// once and locked (OpenFileForChange): a file put in its place between a
+// check and a second opening would else be written unjudged.
+bool CheckTableForImport(int file, const std::string& path, const LayoutJudgement& judged,
+                         CodePageJudgement& code_page) {
+  if (!HasProblemBeyondWarnings(judged.Problems)) {
+    if (const int16_t status = JudgeCodePageOfFile(file, judged.Layout, path, code_page)) {
       ReportError("cannot read the words of " + path + ": " + DescribeTableStatus(status));
       return false;
     }
-    if (TakesNewWords(judged.Page)) return true;
-    RefuseUnknownCodePage("nothing imported: " + path, path, judged);
+    if (TakesNewWords(code_page.Page)) return true;
+    RefuseUnknownCodePage("nothing imported: " + path, path, code_page);
     return false;
   }
   ReportError("nothing imported: " + path + " is not a sound word table:");
-  for (const TableProblem& problem : problems) {
+  for (const TableProblem& problem : judged.Problems) {
     if (HasProblemBeyondWarnings({problem})) std::fprintf(stderr, "  %s\n", problem.Text.c_str());
   }
   std::fprintf(stderr, "\"nelvas-table check %s\" tells more.\n", PrintableUtf8(path).c_str());
@@ -342,20 +382,15 @@ bool CheckTableForImport(int file, uint64_t size, const std::string& path, Found
 
 int ImportInto(const std::string& path, int list, const std::string& list_name,
                const ListOptions& options) {
-  if (const int refused = RefuseOutputOnto(path, "the table")) return refused;
-  uint64_t size = 0;
-  int16_t status = 0;
-  OwnedFile file(OpenTableFile(path.c_str(), size, status));
-  if (file.Descriptor < 0) {
-    ReportError(DescribeFailedOpening(path, status));
-    return kExitFileError;
-  }
-  FoundLayout layout;
-  CodePageJudgement judged;
-  if (!CheckTableForImport(file.Descriptor, size, path, layout, judged)) return kExitFileError;
+  OwnedFile file;
+  LayoutJudgement judged;
+  if (const int refused = OpenFileForChange(path, "import into", file, judged)) return refused;
+  CodePageJudgement code_page;
+  if (!CheckTableForImport(file.Descriptor, path, judged, code_page)) return kExitFileError;
+  RemoveLeftoverFiles(path);  // what killed rewrites of the table left
   WordTable table;
-  OpenTableOnFile(table, file.Release(), layout);
-  table.WordCodePage = judged.Page;  // the words go in in the table's own code page
+  OpenTableOnFile(table, file.Release(), judged.Layout);
+  table.WordCodePage = code_page.Page;  // the words go in in the table's own code page
   // A table without the optional end-of-file marker ends one byte before the
   // window of its last record is full, so opening one whose only record is
   // that last one reads it short. The import reads no record: no refusal.
@@ -367,32 +402,50 @@ int ImportInto(const std::string& path, int list, const std::string& list_name,
   }
   ImportTally tally;
   ImportWordList(list, list_name, table, options, std::cerr, tally);
+  // What was stored reaches the disk before the exit says so.
+  const int16_t synced = tally.Stored > 0 ? SyncTable(table) : 0;
   CloseTable(table);  // brings the header's record count and date up to date
   if (!tally.ListRefusal.empty()) {
     ReportError("nothing imported: " + tally.ListRefusal);
     return kExitFileError;
   }
   if (tally.Failure.empty() && TableStatus != 0) tally.Failure = "closing failed: " + DescribeTableStatus(TableStatus);
-  std::string summary = PrintableUtf8(path) + ": " + CountOf(tally.Stored, "pair") + " stored, " + CountOf(tally.Rejected, "line") +
+  std::string summary = PrintableUtf8(path) + ": " + CountOf(tally.Stored, "pair") +
+                        (options.DryRun ? " would be stored, " : " stored, ") + CountOf(tally.Rejected, "line") +
                         " not stored";
   if (tally.Duplicates > 0) summary += ", " + CountOf(tally.Duplicates, "pair") + " already in the table skipped";
+  if (tally.Reviews > 0) {
+    summary += ", " + CountOf(int(tally.Reviews), "review") + " of their history written to " +
+               PrintableUtf8(options.ReviewLog);
+  }
+  // After the pairs a dry run shows, as a comment that import would skip.
+  if (options.DryRun) summary = "# " + summary + "; --dry-run stored nothing";
   // What was stored is said also when standard output fails: a script
   // that took the import for failed would store the pairs twice.
-  if (tally.Stored > 0) {
+  if (tally.Stored > 0 && !options.DryRun) {
     ShowRecordOfAChange(summary + "\n", "what it stored");
   } else {
     std::printf("%s\n", summary.c_str());
+  }
+  if (!tally.ReviewFailure.empty()) {
+    ReportError("the rest of the history was not written to " + options.ReviewLog + ": " + tally.ReviewFailure +
+                "; the pairs and their levels are stored");
   }
   if (!tally.Failure.empty()) {
     ReportError(path + ": " + tally.Failure + "; the table keeps the " + CountOf(tally.Stored, "pair") +
                 " stored before");
     return kExitFileError;
   }
-  return tally.Rejected > 0 ? kExitIncomplete : kExitSuccess;
+  if (const int not_durable = ReportIfNotDurable(path, synced)) return not_durable;
+  return tally.Rejected > 0 || !tally.ReviewFailure.empty() ? kExitIncomplete : kExitSuccess;
 }
 
 // Why the open list `file` cannot serve, or empty when it can.
-std::string ProblemOfList(int file, const std::string& list_name, const std::string& table_path) {
+std::string ProblemOfList(int file, bool from_input, const std::string& list_name, const std::string& table_path) {
+  // A closed standard input reads as empty: no list at all is no list of no pairs.
+  if (from_input && StandardInputWasClosed()) {
+    return "nothing imported: standard input is closed; give the LIST as a file, or send it in";
+  }
   struct stat list_status {};
   if (FileOps.Stat(file, &list_status) != 0) return "";  // reading it tells why
   if (S_ISDIR(list_status.st_mode)) return "cannot read " + list_name + ": " + DescribeError(EISDIR);
@@ -401,7 +454,8 @@ std::string ProblemOfList(int file, const std::string& list_name, const std::str
   struct stat table_status {};
   if (FileOps.StatPath(table_path.c_str(), &table_status) == 0 && list_status.st_ino == table_status.st_ino &&
       list_status.st_dev == table_status.st_dev) {
-    return "nothing imported: the LIST " + list_name + " is the table itself";
+    return "nothing imported: " + (from_input ? std::string("standard input") : "the LIST " + list_name) +
+           " is the table itself";
   }
   return "";
 }
@@ -418,8 +472,8 @@ void ImportWordList(int list, const std::string& list_name, WordTable& table,
   }
   const WordWidths widths{table.Fields[esperanto].Length, table.Fields[german].Length, table.WordCodePage};
   const CheckedList checked = CheckWordList(list, options, widths);
-  if (!checked.ReadFailed) tally.ListRefusal = RefusalOfList(checked, list_name);
-  if (!checked.ReadFailed && tally.ListRefusal.empty()) ReportListNotices(checked, list_name, reports);
+  if (!checked.ReadFailed) tally.ListRefusal = RefusalOfList(checked, list_name, options);
+  if (!checked.ReadFailed && tally.ListRefusal.empty()) ReportListNotices(checked, list_name, options, reports);
   for (const LineRefusal& refusal : checked.Refusals) {
     reports << PrintableUtf8(list_name) << ':' << refusal.Line << ": " << refusal.Problem << "; not stored\n";
   }
@@ -429,7 +483,13 @@ void ImportWordList(int list, const std::string& list_name, WordTable& table,
     return;
   }
   if (!tally.ListRefusal.empty()) return;
-  StorePairs(checked, options.KeepDuplicates, table, list_name, reports, tally);
+  std::vector<int> stored_lines;
+  StorePairs(checked, options, table, list_name, reports, tally, stored_lines);
+  if (options.DryRun) return;  // nothing stored, no history written
+  const HistoryTally history =
+      WriteForeignHistory(checked.KindReviews, stored_lines, checked, {options.ReviewLog, options.ReviewTable, table.WordCodePage});
+  tally.Reviews = history.Written;
+  tally.ReviewFailure = history.Problem;
 }
 
 
@@ -456,6 +516,12 @@ std::string ReadListOptions(const ParsedArguments& parsed, ListOptions& options)
   options.Words.XSystem = HasOption(parsed, "x-system");
   options.Words.SpreadsheetGuards = HasOption(parsed, "spreadsheet");
   options.KeepDuplicates = HasOption(parsed, "keep-duplicates");
+  options.ReviewLog = HasOption(parsed, "reviews") ? OptionValue(parsed, "reviews") : kReviewLogFileName;
+  if (options.ReviewLog.empty()) return "--reviews names the review log";
+  options.AsWritten = HasOption(parsed, "as-written");
+  options.DryRun = HasOption(parsed, "dry-run");
+  options.Operands = parsed.Operands;
+  options.GivenOptions = parsed.Options;
   return "";
 }
 
@@ -464,7 +530,8 @@ std::string ReadListOptions(const ParsedArguments& parsed, ListOptions& options)
 int RunImport(const std::vector<std::string>& arguments) {
   const std::vector<KnownOption> known = {{"level", true},   {"separator", true}, {"encoding", true},
                                           {"columns", true}, {"x-system", false}, {"keep-duplicates", false},
-                                          {"spreadsheet", false}};
+                                          {"spreadsheet", false}, {"as-written", false}, {"dry-run", false},
+                                          {"reviews", true}};
   const ParsedArguments parsed =
       ReadCommandLine(arguments, {"import", kImportHelp, known, 2, "give the table FILE and the word LIST"});
   if (parsed.Ended) return parsed.ExitCode;
@@ -473,6 +540,7 @@ int RunImport(const std::vector<std::string>& arguments) {
     return ReportUsageError("import", problem);
   }
   const std::string path = TableFileName(parsed.Operands[0]);
+  options.ReviewTable = path;
   const std::string& list_name = parsed.Operands[1];
   const bool from_input = list_name == "-";
   OwnedFile list_file(from_input ? -1 : FileOps.Open(list_name.c_str(), O_RDONLY | O_CLOEXEC));
@@ -480,12 +548,11 @@ int RunImport(const std::vector<std::string>& arguments) {
     ReportError("cannot read " + list_name + ": " + DescribeError(errno));
     return kExitFileError;
   }
-  if (!from_input) {
-    if (const std::string problem = ProblemOfList(list_file.Descriptor, list_name, path); !problem.empty()) {
-      ReportError(problem);
-      return kExitFileError;
-    }
+  const int list = from_input ? STDIN_FILENO : list_file.Descriptor;
+  const std::string shown_name = from_input ? "standard input" : list_name;
+  if (const std::string problem = ProblemOfList(list, from_input, list_name, path); !problem.empty()) {
+    ReportError(problem);
+    return kExitFileError;
   }
-  return ImportInto(path, from_input ? STDIN_FILENO : list_file.Descriptor, from_input ? "standard input" : list_name,
-                    options);
+  return ImportInto(path, list, shown_name, options);
 }

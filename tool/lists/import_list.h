@@ -15,6 +15,8 @@ struct ImportTally {
   int Duplicates = 0;   // pairs not stored since the table held them already
   std::string Failure;  // the failed write or read that ended the import, empty while none
   std::string ListRefusal;  // why the whole list was refused and nothing stored, empty when it was not
+  long Reviews = 0;         // lines of another trainer's history written to the review log
+  std::string ReviewFailure;  // why the rest of that history was not written, empty when all was
 };
 
 // Reads and checks the whole open list file `list` (through the file

@@ -1,7 +1,11 @@
 #include "tool/lists/kvtml_list.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
 #include <string>
 
+#include "pairs/word_pairs.h"
 #include "text/ascii_case.h"
 #include "tool/tool_commands.h"
 
@@ -67,6 +71,49 @@ int LevelOf(const KvtmlTranslation* translation, int from, int start_level) {
   return start_level;
 }
 
+// The moment a grade's date names, "2024-03-01T10:00:00" in local time as
+// Parley writes it (or a date alone, at noon), in seconds since the epoch;
+// false for another text.
+bool MomentOf(const std::string& date, int64_t& seconds) {
+  struct tm local {};
+  int used = 0;
+  if (std::sscanf(date.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &local.tm_year, &local.tm_mon, &local.tm_mday,
+                  &local.tm_hour, &local.tm_min, &local.tm_sec, &used) != 6) {
+    local = {};
+    local.tm_hour = 12;
+    if (std::sscanf(date.c_str(), "%4d-%2d-%2d%n", &local.tm_year, &local.tm_mon, &local.tm_mday, &used) != 3) {
+      return false;
+    }
+  }
+  if (local.tm_mon < 1 || local.tm_mon > 12 || local.tm_mday < 1 || local.tm_mday > 31 || local.tm_year < 1970) {
+    return false;
+  }
+  local.tm_year -= 1900;
+  local.tm_mon -= 1;
+  local.tm_isdst = -1;
+  const time_t moment = mktime(&local);
+  if (moment == time_t(-1)) return false;
+  seconds = int64_t(moment);
+  return true;
+}
+
+// The review line a grade stands for: the last time the translation was
+// asked, at the grade's date, right when it left the translation above
+// the first grade (Parley and KWordQuiz put a word answered wrong back to
+// grade 1 or 0). A grade never practised, or without a date, stands for none.
+void AddGradeReview(const KvtmlTranslation* translation, int from, int line, int direction, ForeignRows& rows) {
+  if (translation == nullptr) return;
+  for (const KvtmlGrade& grade : translation->Grades) {
+    if ((grade.FromId >= 0 && grade.FromId != from) || grade.Grade < 0) continue;
+    int64_t seconds = 0;
+    if (grade.Count <= 0 || !MomentOf(grade.Date, seconds)) return;
+    const int after = grade.Grade > 9 ? 9 : grade.Grade;
+    const bool right = after >= 2;
+    rows.Reviews.push_back({line, direction, right, seconds, right ? after - 1 : after, after});
+    return;
+  }
+}
+
 std::string PassedOver(const KvtmlDocument& document) {
   std::vector<std::string> parts;
   if (document.Lessons > 0) parts.push_back(CountOf(document.Lessons, "lesson"));
@@ -119,8 +166,13 @@ ForeignRows RowsOfKvtml(const KvtmlDocument& document, const ListOptions& option
     AppendRow({eo != nullptr ? std::string_view(eo->Text) : "", de != nullptr ? std::string_view(de->Text) : "",
                f12, f21},
               rows);
+    const int line = int(&entry - document.Entries.data()) + 1;
+    AddGradeReview(eo, german, line, kDirectionGermanToEsperanto, rows);
+    AddGradeReview(de, esperanto, line, kDirectionEsperantoToGerman, rows);
   }
   ReadRowsAsPairsWithLevels(rows);
+  std::stable_sort(rows.Reviews.begin(), rows.Reviews.end(),
+                   [](const ForeignReview& a, const ForeignReview& b) { return a.Time < b.Time; });
   if (const std::string passed = PassedOver(document); !passed.empty()) rows.Notices.push_back(passed);
   return rows;
 }

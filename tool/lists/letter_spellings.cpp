@@ -16,11 +16,27 @@ bool IsXSystemPair(char base, char next) {
   return next == 'x' && std::string_view("cghjsu").find(base) != std::string_view::npos;
 }
 
+// The combining circumflex U+0302 and breve U+0306 in UTF-8: text
+// decomposed as macOS saves it writes ĉ as "c" and U+0302, ŭ as "u" and U+0306.
+constexpr char kCombiningFirst = '\xCC';
+constexpr char kCombiningCircumflex = '\x82';
+constexpr char kCombiningBreve = '\x86';
+
+// Whether the combining mark whose first byte is at `at` makes one of the
+// letters ĉ ĝ ĥ ĵ ŝ ŭ with the letter before it.
+bool IsDecomposedLetter(std::string_view word, size_t at) {
+  if (at == 0 || at + 1 >= word.size()) return false;
+  const char base = LowerAscii(word[at - 1]);
+  if (word[at + 1] == kCombiningCircumflex) return std::string_view("cghjs").find(base) != std::string_view::npos;
+  return word[at + 1] == kCombiningBreve && base == 'u';
+}
+
 // `after` is the character after the pair, 0 at the end: "aux" is the
-// x-system's aŭ, not the h-system's.
+// x-system's aŭ, not the h-system's, and neither is a decomposed "aŭ",
+// whose "u" a combining breve follows.
 bool IsHSystemPair(char base, char next, char after) {
   return (next == 'h' && std::string_view("cghjs").find(base) != std::string_view::npos) ||
-         (base == 'a' && next == 'u' && after != 'x');
+         (base == 'a' && next == 'u' && after != 'x' && after != kCombiningFirst);
 }
 
 // A "?" that stands where a letter was: before a letter, or after an "a"
@@ -48,7 +64,7 @@ LetterSpellings FindLetterSpellings(std::string_view utf8) {
   // and the first bytes of the letters.
   static constexpr auto kMatters = [] {
     std::array<bool, 256> matters{};
-    for (const unsigned char c : std::string_view("xhuXHU?\xC4\xC5")) matters[c] = true;
+    for (const unsigned char c : std::string_view("xhuXHU?\xC4\xC5\xCC")) matters[c] = true;
     return matters;
   }();
   for (size_t at = 0; at < utf8.size(); ++at) {
@@ -58,6 +74,8 @@ LetterSpellings FindLetterSpellings(std::string_view utf8) {
       found.LostLetters = found.LostLetters || IsLostLetter(utf8, at);
     } else if (c == '\xC4' || c == '\xC5') {
       found.Letters = found.Letters || (at + 1 < utf8.size() && IsEsperantoLetter(c, utf8[at + 1]));
+    } else if (c == kCombiningFirst) {
+      found.Letters = found.Letters || IsDecomposedLetter(utf8, at);
     } else if (at > 0) {
       const char base = LowerAscii(utf8[at - 1]);
       const char next = LowerAscii(c);

@@ -47,8 +47,7 @@ bool HoldsLatin1Controls(std::string_view bytes);
 // the list holds them, undecoded), the likeliest first: the one that makes
 // the most German letters of their bytes. Latin-1 and code page 1252 read
 // a list without the bytes 0x80 to 0x9F alike, and only Latin-1 is named
-// then. Empty for a list that holds NUL bytes, as UTF-16 without a byte-order
-// mark does, which no encoding here reads.
+// then. Empty for a list that holds NUL bytes, which no encoding here reads.
 std::vector<ListEncoding> EncodingsThatRead(const std::vector<std::string_view>& lines, ListEncoding tried);
 
 #endif  // NELVAS_TOOL_LISTS_LIST_ENCODING_H_

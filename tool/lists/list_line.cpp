@@ -97,11 +97,3 @@ void ReadListLine(std::string_view line, const ListDialect& dialect, const WordR
                    dialect.OwnExport, scratch.Converted, read.Pair);
   if (read.Pair.Verdict != ImportVerdict::kPair) read.Spellings = LetterSpellings{};
 }
-
-ListLine ReadListLine(std::string_view line, const ListDialect& dialect, const WordRules& rules,
-                      const WordWidths& widths, int start_level) {
-  ListLineScratch scratch;
-  ListLine read;
-  ReadListLine(line, dialect, rules, widths, start_level, scratch, read);
-  return read;
-}

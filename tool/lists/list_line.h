@@ -41,8 +41,5 @@ struct ListLineScratch {
 // The line goes into `read`, whose words keep their buffers from line to line.
 void ReadListLine(std::string_view line, const ListDialect& dialect, const WordRules& rules, const WordWidths& widths,
                   int start_level, ListLineScratch& scratch, ListLine& read);
-// The same for a single line.
-ListLine ReadListLine(std::string_view line, const ListDialect& dialect, const WordRules& rules,
-                      const WordWidths& widths, int start_level);
 
 #endif  // NELVAS_TOOL_LISTS_LIST_LINE_H_

@@ -1,5 +1,6 @@
 // A word list's lines as they are read from its file, before anything of
-// them is judged (tool/lists/word_list.h).
+// them is judged (tool/lists/word_list.h). The reading in chunks and the
+// bound on a line are files/line_reading.h's.
 #ifndef NELVAS_TOOL_LISTS_LIST_LINES_H_
 #define NELVAS_TOOL_LISTS_LIST_LINES_H_
 
@@ -7,6 +8,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "files/line_reading.h"
 
 // The longest line kept: more than a record of any word table holds (its
 // record length is 16 bits), so no line that could be a pair is lost. A
@@ -16,12 +19,14 @@ constexpr size_t kLongestLine = 64 * 1024;
 
 // The list file as it is read through the file services, a chunk at a time.
 struct ListReader {
-  int File;           // the open list, read from where it stands
-  std::string Chunk;  // the bytes of the latest read
-  size_t At = 0;      // the first byte of Chunk not yet taken
-  int Error = 0;      // the errno of a read that failed, which ends the list
-  bool Ended = false;  // the file has no more bytes, or a read failed
+  LineReading Reading;              // the open list, read on from where it stands
+  std::string Chunk;                // the bytes of the latest read
+  size_t At = 0;                    // the first byte of Chunk not yet taken
+  bool CarriageReturnEnds = false;  // each carriage return ends a line, as in a list of an old Mac
 };
+
+// A reader of the open list `file`, from where it stands.
+ListReader ListReaderOf(int file);
 
 // Takes the next chunk into the reader; false at the end of the list.
 bool Refill(ListReader& list);
@@ -49,7 +54,7 @@ void SplitLines(const std::string& text, ListLines& lines);
 
 // Makes the views of `lines` once its text is complete and in its place
 // (a short text lies inside the string, so moving it moves the bytes):
-// line k ends where `ends[k]` says.
+// line k ends where `ends[k]` says, and the next starts there.
 void ViewLines(ListLines& lines, const std::vector<size_t>& ends);
 
 #endif  // NELVAS_TOOL_LISTS_LIST_LINES_H_

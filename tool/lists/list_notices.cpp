@@ -17,10 +17,19 @@ std::string OtherColumnsNotice(int lines) {
          " (--columns says which column is what)";
 }
 
-std::string XSystemNotice(int words) {
-  return "if the list is in the x-system, --x-system changes " + CountOf(words, "Esperanto word") +
-         ": cx, gx, hx, jx, sx and ux become \u0109, \u011D, \u0125, \u0135, \u015D, \u016D; without it " +
-         TheWordsAre(words) + " stored as written";
+// The x-system's pairs and the letters they stand for.
+constexpr const char* kXSystemPairs =
+    "cx, gx, hx, jx, sx and ux for \u0109, \u011D, \u0125, \u0135, \u015D, \u016D";
+
+std::string XSystemNotice(int words, const ListOptions& options) {
+  return CountWith(words, "Esperanto word", "is", "are") + " written in the x-system (" + kXSystemPairs +
+         "), and stored as written, as --as-written says; \"" + ImportCommandWith(options, "--x-system") +
+         "\" stores the letters instead";
+}
+
+std::string XSystemRefusal(int words, const ListOptions& options) {
+  return CountWith(words, "Esperanto word", "is", "are") + " written in the x-system (" + kXSystemPairs + "); \"" +
+         ImportCommandWith(options, "--x-system") + "\" stores the letters, --as-written the words as written";
 }
 
 std::string HSystemNotice(int words) {
@@ -31,11 +40,30 @@ std::string HSystemNotice(int words) {
          "jx, sx, ux and give --x-system (no program can tell the h-system from compounds such as flughaveno)";
 }
 
-std::string LostLettersNotice(int words) {
+std::string LostLettersHint(int words) {
   return CountWith(words, "Esperanto word", "holds", "hold") +
          " \"?\" where a letter belongs, as a list saved in a code page without \u0109, \u011D, \u0125, \u0135, "
-         "\u015D, \u016D (Windows' \"ANSI\") loses them, and " +
-         (words == 1 ? "is" : "are") + " stored as written; save the list again as UTF-8 where it was written";
+         "\u015D, \u016D (Windows' \"ANSI\") loses them";
+}
+
+std::string LostLettersNotice(int words) {
+  return LostLettersHint(words) + ", and " + (words == 1 ? "is" : "are") + " stored as written, as --as-written says";
+}
+
+std::string LostLettersRefusal(int words) {
+  return LostLettersHint(words) + "; save the list again as UTF-8 where it was written, or give --as-written to "
+                                  "store the words as they are";
+}
+
+// A word for the shell: as it is when it holds nothing the shell reads
+// otherwise, else in single quotes.
+std::string ShellWord(const std::string& word) {
+  const bool plain = !word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                             "0123456789_./,:=+-@%^") == std::string::npos;
+  if (plain) return word;
+  std::string quoted = "'";
+  for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
 }
 
 // The header line's columns of names that import does not know: "Beispiel" (column 3), ...
@@ -87,8 +115,9 @@ bool Holds(const std::vector<ListEncoding>& encodings, ListEncoding wanted) {
 std::string EncodingAdvice(const CheckedList& checked) {
   if (checked.Utf16) return "save the list again, as UTF-8 or as UTF-16 (\"Unicode\")";
   if (checked.Readers.empty()) {
-    return "the list holds NUL bytes, as UTF-16 without its byte-order mark does: save it as UTF-8, or as "
-           "UTF-16 (\"Unicode\") with the mark";
+    // UTF-16 without its mark and UTF-32 are told apart before (list_kind.h).
+    return "the list holds NUL bytes, which no list of words holds: it is no text, or text in an encoding that "
+           "import does not read; save it as UTF-8";
   }
   if (Holds(checked.Readers, ListEncoding::kUtf8)) return "the list is valid UTF-8, which is read without --encoding";
   const std::string options = EncodingOptions(checked.Readers);
@@ -111,7 +140,23 @@ std::string Latin1ControlsNotice(const CheckedList& checked) {
 
 }  // namespace
 
-std::string RefusalOfList(const CheckedList& checked, const std::string& list_name) {
+std::string ImportCommandWith(const ListOptions& options, const std::string& added) {
+  std::string operands, given;
+  bool operand_like_option = false;
+  for (const std::string& operand : options.Operands) {
+    operands += " " + ShellWord(operand);
+    operand_like_option = operand_like_option || (operand.size() > 1 && operand[0] == '-');
+  }
+  for (const auto& [name, value] : options.GivenOptions) {
+    if (name == "dry-run" || name == "as-written" || "--" + name == added) continue;
+    given += " --" + name + (value.empty() ? "" : " " + ShellWord(value));
+  }
+  given += " " + added;
+  // A TABLE or LIST named like an option ("-x.csv") comes after "--".
+  return "nelvas-table import" + (operand_like_option ? given + " --" + operands : operands + given);
+}
+
+std::string RefusalOfList(const CheckedList& checked, const std::string& list_name, const ListOptions& options) {
   if (!checked.KindRefusal.empty()) return list_name + ": " + checked.KindRefusal;
   if (checked.UndecodableLines > 0) {
     return CountOf(checked.UndecodableLines, "line") + " of " + list_name +
@@ -120,10 +165,15 @@ std::string RefusalOfList(const CheckedList& checked, const std::string& list_na
   }
   if (!checked.ListProblem.empty()) return list_name + ": " + checked.ListProblem + "; --separator names another";
   if (checked.ColumnsReversed) return list_name + ": " + ReversedColumnsRefusal(checked.Languages);
+  if (checked.WrittenOtherwise && checked.LostLetterWords > 0) {
+    return list_name + ": " + LostLettersRefusal(checked.LostLetterWords);
+  }
+  if (checked.WrittenOtherwise) return list_name + ": " + XSystemRefusal(checked.XSystemWords, options);
   return "";
 }
 
-void ReportListNotices(const CheckedList& checked, const std::string& list_name, std::ostream& reports) {
+void ReportListNotices(const CheckedList& checked, const std::string& list_name, const ListOptions& options,
+                       std::ostream& reports) {
   const std::string name = PrintableUtf8(list_name);
   for (const std::string& notice : checked.KindNotices) reports << name << ": " << PrintableUtf8(notice) << '\n';
   if (!checked.ColumnsDisagreement.empty()) {
@@ -146,7 +196,7 @@ void ReportListNotices(const CheckedList& checked, const std::string& list_name,
             << EncodingOption(checked.Encoding) << " reads as other characters; without --encoding they are read as"
             << " UTF-8\n";
   }
-  if (checked.XSystemWords > 0) reports << name << ": " << XSystemNotice(checked.XSystemWords) << '\n';
+  if (checked.XSystemWords > 0) reports << name << ": " << PrintableUtf8(XSystemNotice(checked.XSystemWords, options)) << '\n';
   // A list keeps to one way: the "gh" of flughaveno in a list that writes
   // ĝ as "gx", or as "ĝ", is no h-system.
   if (checked.HSystemWords > 0 && checked.XSystemWords == 0 && checked.LetterWords == 0) {

@@ -1,9 +1,10 @@
 // Word lists saved as UTF-16, what Notepad and spreadsheets call "Unicode":
 // two bytes a character (four for those beyond the Basic Multilingual
 // Plane), in the order that the byte-order mark at the start names. A list
-// is taken for UTF-16 only by that mark, FF FE (little-endian) or FE FF
+// is read as UTF-16 only by that mark, FF FE (little-endian) or FE FF
 // (big-endian); neither pair starts a line of UTF-8, Latin-1 or code page
-// 1252 text that a word list would hold.
+// 1252 text that a word list would hold. (One without the mark is told by
+// its zero bytes and refused with the reason: list_kind.h.)
 #ifndef NELVAS_TOOL_LISTS_UTF16_TEXT_H_
 #define NELVAS_TOOL_LISTS_UTF16_TEXT_H_
 

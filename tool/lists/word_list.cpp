@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "text/utf8.h"
+#include "tool/lists/list_kind.h"
 #include "tool/lists/foreign_list.h"
 #include "tool/lists/list_lines.h"
 #include "tool/lists/utf16_text.h"
@@ -17,7 +19,7 @@ namespace {
 // between them could.
 bool AllLinesUtf8(const ListLines& lines) {
   for (const std::string_view line : lines.Lines) {
-    if (!line.empty() && (static_cast<unsigned char>(line[0]) & 0xC0) == 0x80) return false;
+    if (!line.empty() && IsUtf8Continuation(static_cast<unsigned char>(line[0]))) return false;
   }
   return Utf8LineProblem(lines.Text).empty();
 }
@@ -221,6 +223,7 @@ CheckedList CheckLinesRead(ListLines& lines, const ListOptions& options, const W
   CheckLines(lines, dialect, options, widths, checked);
   InListOrder(checked.Refusals);
   checked.ColumnsReversed = dialect.ColumnsByPlace && !options.AsWritten && ColumnsSeemReversed(checked.Languages);
+  checked.WrittenOtherwise = !options.AsWritten && (checked.XSystemWords > 0 || checked.LostLetterWords > 0);
   return checked;
 }
 
@@ -230,20 +233,23 @@ CheckedList CheckLinesRead(ListLines& lines, const ListOptions& options, const W
 CheckedList CheckUtf16WordList(ListReader& list, Utf16Order order, ListOptions options, const WordWidths& widths) {
   std::string bytes = list.Chunk.substr(list.At + 2);
   while (Refill(list)) bytes += list.Chunk;
-  const Utf16Transcript transcript = TranscodeUtf16(bytes, order);
+  Utf16Transcript transcript = TranscodeUtf16(bytes, order);
   CheckedList checked;
   if (transcript.FaultLine != 0) {
     checked.Refusals.push_back({transcript.FaultLine, transcript.Fault});
     checked.UndecodableLines = 1;
   } else {
     options.Encoding = ListEncoding::kUtf8;
+    if (EndsLinesInCarriageReturns(transcript.Utf8)) {
+      std::replace(transcript.Utf8.begin(), transcript.Utf8.end(), '\r', '\n');
+    }
     ListLines lines;
     SplitLines(transcript.Utf8, lines);
     checked = CheckLinesRead(lines, options, widths, CheckedList{});
   }
   checked.EncodingRead = "UTF-16";
   checked.Utf16 = true;
-  checked.ReadFailed = checked.ReadFailed || list.Error != 0;
+  checked.ReadFailed = checked.ReadFailed || list.Reading.Error != 0;
   return checked;
 }
 
@@ -258,15 +264,22 @@ CheckedList CheckWordListText(const std::string& text, const ListOptions& option
 }
 
 CheckedList CheckWordList(int list, const ListOptions& options, const WordWidths& widths) {
-  ListReader reader{list, {}};
+  ListReader reader = ListReaderOf(list);
   Refill(reader);
-  if (const Utf16Order order = Utf16MarkOf(reader.Chunk); order != Utf16Order::kNone) {
-    return CheckUtf16WordList(reader, order, options, widths);
+  const ListFileJudgement judgement = JudgeListFile(reader.Chunk);
+  switch (judgement.Kind) {
+    case ListFileKind::kUtf16LittleEndian: return CheckUtf16WordList(reader, Utf16Order::kLittleEndian, options, widths);
+    case ListFileKind::kUtf16BigEndian: return CheckUtf16WordList(reader, Utf16Order::kBigEndian, options, widths);
+    case ListFileKind::kOtherFormat: return CheckForeignList(reader, judgement.Format, options, widths);
+    case ListFileKind::kLines: break;
+    case ListFileKind::kUtf16WithoutMark:
+    case ListFileKind::kUtf32: {
+      CheckedList refused;
+      refused.KindRefusal = RefusalOfListFile(judgement);
+      return refused;
+    }
   }
-  // The one place where the kind of list is decided: by its first bytes.
-  if (const FileKind kind = FileKindOf(reader.Chunk); kind != FileKind::kText) {
-    return CheckForeignList(reader, kind, options, widths);
-  }
+  reader.CarriageReturnEnds = judgement.CarriageReturnEnds;
   CheckedList checked;
   ListLines lines;
   ReadAllLines(reader, checked.ReadFailed, lines);

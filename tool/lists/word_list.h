@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tool/lists/import_line.h"
@@ -27,6 +28,12 @@ struct ListOptions {
   WordRules Words;                              // --x-system
   bool KeepDuplicates = false;                  // --keep-duplicates: store pairs the table holds already
   bool AsWritten = false;                       // --as-written: store a list that seems written otherwise
+  bool DryRun = false;                          // --dry-run: say what would be stored, and store nothing
+  // The command as given, to name it again in a hint with another option:
+  std::vector<std::string> Operands;                                // TABLE and LIST
+  std::vector<std::pair<std::string, std::string>> GivenOptions;    // each option's name and value
+  std::string ReviewLog;                        // where another trainer's history goes (--reviews); empty: nowhere
+  std::string ReviewTable;                      // the table's name as the review log names it
 };
 
 // A pair of the list, ready to store; its words, in the table's form and
@@ -46,6 +53,17 @@ struct ListedPair {
 struct LineRefusal {
   int Line;             // its line number, from 1
   std::string Problem;  // the reason, for "<list>:<line>: <reason>; not stored"
+};
+
+// A review of another trainer's history, to be written to the review log
+// once its pair is stored.
+struct ForeignReview {
+  int Line;          // the line of the pair it reviewed, from 1
+  int Direction;     // 1 D->E (F12), 2 E->D (F21)
+  bool Right;        // the verdict
+  int64_t Time;      // when, in seconds since the epoch
+  int LevelBefore;   // the level before it, by the level rule from the first review on
+  int LevelAfter;    // the level after it
 };
 
 struct CheckedList {
@@ -71,9 +89,12 @@ struct CheckedList {
   int LetterWords = 0;                  // Esperanto words with one of the letters ĉ ĝ ĥ ĵ ŝ ŭ itself
   ListLanguages Languages;              // what the stored pairs' words show of their language
   bool ColumnsReversed = false;         // the columns seem to stand the other way round, and no option said so
+  bool WrittenOtherwise = false;        // words in the x-system or with lost letters, and no --as-written
   bool ReadFailed = false;              // the list could not be read to its end
-  std::string KindRefusal;              // why another program's file is refused whole; then Pairs stays empty
+  std::string KindRefusal;              // why the file is refused whole (UTF-32, another program's file that
+                                        // cannot be read); then Pairs stays empty
   std::vector<std::string> KindNotices; // what of another program's file was passed over, one notice each
+  std::vector<ForeignReview> KindReviews;         // the history another trainer's file keeps, by line
 };
 
 // The words of a pair of `list`.

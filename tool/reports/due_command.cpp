@@ -118,17 +118,15 @@ int RunDue(const std::vector<std::string>& arguments) {
   }
   long reviews = 0;
   std::string log;
-  const auto apply = [&](const ReviewFields& review) {
-    if (review.Day <= day) reviews += ApplyLoggedReview(schedule, review) ? 1 : 0;
-  };
-  if (const int refused = ReadReviews(parsed, path, apply, log)) return refused;
+  const auto apply = [&](const ReviewWindow& window) { reviews += ApplyReviewWindow(schedule, window, day); };
+  if (const int refused = ReadReviews(parsed, path, &schedule, apply, log)) return refused;
   const bool listing = HasOption(parsed, "words") || HasOption(parsed, "tsv");
   if (log.empty()) {
     ReportError(std::string("no review log ") + kReviewLogFileName + " yet, here or beside the table: " +
                 (listing ? "each word is estimated from its level" : "the levels due follow"));
     if (!listing) return DescribeDueLevelsInstead(drills, counts, day);
   }
-  EstimateUnreviewedWords(schedule, drills, day);
+  FinishSchedule(schedule, drills, day);
   const std::string sources = log.empty() ? "" : SourcesRead(log, reviews, journal);
   if (HasOption(parsed, "tsv")) {
     if (!sources.empty()) ReportError("due " + sources);

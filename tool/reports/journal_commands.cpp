@@ -24,7 +24,8 @@
 namespace {
 
 constexpr const char* kHistoryHelp =
-    "Usage: nelvas-table history FILE [--svg OUT.svg] [--journal JOURNAL] [--reviews LOG]\n"
+    "Usage: nelvas-table history FILE [--svg OUT.svg] [--journal JOURNAL]\n"
+    "                            [--reviews LOG]\n"
     "Shows the progress on the word table FILE over time, from the session\n"
     "journal that the trainer keeps in its working directory (nelvas-history.tsv,\n"
     "or JOURNAL): per day the words on levels 1-3, 4-6 and 7-9 in each direction\n"
@@ -81,8 +82,12 @@ int WriteSvg(const ParsedArguments& parsed, const std::string& table_path, const
 int ReadWeeklyShares(const ParsedArguments& parsed, const std::string& table_path, std::string& text) {
   WeeklyAnswers weeks;
   std::string log;
-  const auto count = [&weeks](const ReviewFields& review) { CountAnswer(review, weeks); };
-  if (const int refused = ReadReviews(parsed, table_path, count, log)) return refused;
+  const auto count = [&weeks](const ReviewWindow& window) {
+    for (const auto& list : window.Lists) {
+      for (const ScannedReview& review : list) CountAnswer(review, weeks);
+    }
+  };
+  if (const int refused = ReadReviews(parsed, table_path, nullptr, count, log)) return refused;
   text = log.empty() ? "" : "\n" + DescribeWeeklyShares(weeks, log);
   return 0;
 }

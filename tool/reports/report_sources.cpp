@@ -79,22 +79,24 @@ int ReadRuns(const ParsedArguments& parsed, const std::string& table_path,
   return 0;
 }
 
-int ReadReviews(const ParsedArguments& parsed, const std::string& table_path,
-                const std::function<void(const ReviewFields&)>& visit, std::string& read_from) {
+int ReadReviews(const ParsedArguments& parsed, const std::string& table_path, const WordSchedule* schedule,
+                const std::function<void(const ReviewWindow&)>& take, std::string& read_from) {
   const bool named = HasOption(parsed, "reviews");
   bool refused = false;
   read_from = ChooseLog(LogCandidates(Named(parsed, "reviews"), kReviewLogFileName, table_path),
                         [&](const std::string& log) {
                           TableOfReviews table{log, table_path, {}, false, {}, false};
                           long reviews = 0;
-                          const auto on_table = [&](const ReviewFields& review) {
-                            if (!table.Holds(review.Table)) return;
-                            ++reviews;
-                            visit(review);
+                          const auto count_and_take = [&](const ReviewWindow& window) {
+                            for (const auto& list : window.Lists) reviews += long(list.size());
+                            take(window);
                           };
+                          ReviewScan scan;
+                          scan.IsOurTable = [&table](std::string_view escaped) { return table.Holds(escaped); };
+                          scan.Schedule = schedule;
                           ReviewLogReading reading;
                           std::string why_not;
-                          if (ForEachReview(log, on_table, reading, why_not)) {
+                          if (ScanReviews(log, scan, count_and_take, reading, why_not)) {
                             if (reading.DamagedLines != 0) ReportError(DamagedLinesNotice(PrintableUtf8(log), reading));
                             return reviews > 0 ? LogTry::kLinesOfTable : LogTry::kNoneOfTable;
                           }

@@ -11,6 +11,7 @@
 
 #include "journal/journal_line.h"
 #include "reviews/review_line.h"
+#include "reviews/review_scan.h"
 #include "tool/command_line.h"
 
 // Today as days since 1970-01-01, by the seam's clock.
@@ -24,14 +25,15 @@ int64_t DayToday();
 int ReadRuns(const ParsedArguments& parsed, const std::string& table_path,
              const std::function<void(const JournalEntry&)>& visit, std::string& read_from);
 
-// Calls visit(review) for the review log's lines on the table, in the log's
-// order. The log read goes into `read_from`, empty when there is none
-// (exit 0, nothing said: the caller tells what it does instead); damaged
-// lines get one notice on standard error. A log that cannot be read or is
-// foreign, or one named with --reviews that is not there, is refused
-// with the reason and its exit code.
-int ReadReviews(const ParsedArguments& parsed, const std::string& table_path,
-                const std::function<void(const ReviewFields&)>& visit, std::string& read_from);
+// Calls take(window) for the review log's lines on the table, a window at a
+// time in the log's order (reviews/review_scan.h), each matched to its pair
+// of `schedule` when one is given. The log read goes into `read_from`,
+// empty when there is none (exit 0, nothing said: the caller tells what it
+// does instead); damaged lines get one notice on standard error. A log that
+// cannot be read or is foreign, or one named with --reviews that is not
+// there, is refused with the reason and its exit code.
+int ReadReviews(const ParsedArguments& parsed, const std::string& table_path, const WordSchedule* schedule,
+                const std::function<void(const ReviewWindow&)>& take, std::string& read_from);
 
 // Refuses a command whose standard output is the table, the journal or
 // the review log it reads.

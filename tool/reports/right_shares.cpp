@@ -27,7 +27,7 @@ int64_t MondayOf(int64_t day) {
   return day - since_monday;
 }
 
-void CountAnswer(const ReviewFields& review, WeeklyAnswers& weeks) {
+void CountAnswer(const ScannedReview& review, WeeklyAnswers& weeks) {
   WeekAnswers& week = weeks[MondayOf(review.Day)];
   ++week.All[review.Direction];
   if (review.Right) ++week.Right[review.Direction];

@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "reviews/review_line.h"
+#include "reviews/review_scan.h"
 
 // The answers of one week in one direction.
 struct WeekAnswers {
@@ -23,7 +23,7 @@ using WeeklyAnswers = std::map<int64_t, WeekAnswers>;
 int64_t MondayOf(int64_t day);
 // Counts one review in its week. Imported lines count too: they are
 // answers given, in another program.
-void CountAnswer(const ReviewFields& review, WeeklyAnswers& weeks);
+void CountAnswer(const ScannedReview& review, WeeklyAnswers& weeks);
 // The table history prints under its chart, headed by the log it came from.
 std::string DescribeWeeklyShares(const WeeklyAnswers& weeks, const std::string& log);
 

@@ -1,5 +1,6 @@
 #include "tool/reports/word_due.h"
 
+#include <charconv>
 #include <cstdio>
 #include <string_view>
 
@@ -34,19 +35,39 @@ void CountLevel(int level, uint32_t levels[kCountedLevels], uint32_t& no_level) 
   else ++no_level;
 }
 
-std::string DateOrDash(int64_t day) { return day == kNoDay ? "-" : DateOfDays(day); }
-
-std::string Number(const char* format, double value) {
-  char text[48];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
+// Appends `number` in decimal.
+void AppendNumber(std::string& out, int64_t number) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  out.append(digits, size_t(end - digits));
 }
 
-// The words of a pair for a person: tabs and the like as the log escapes
-// them, control characters made visible.
-std::string ShownWords(const ScheduledPair& pair, std::string_view joiner) {
-  const size_t tab = pair.Words.find('\t');
-  return PrintableUtf8(pair.Words.substr(0, tab)) + std::string(joiner) + PrintableUtf8(pair.Words.substr(tab + 1));
+// Appends `value` with `decimals` decimals.
+void AppendFixed(std::string& out, double value, int decimals) {
+  char digits[64];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, decimals).ptr;
+  out.append(digits, size_t(end - digits));
+}
+
+// Appends the date of `day` as YYYY-MM-DD, or "-" for a day not known.
+void AppendDate(std::string& out, int64_t day) {
+  if (day == kNoDay) {
+    out += '-';
+  } else {
+    out += DateOfDays(day);
+  }
+}
+
+// Appends a word of the log for a person: as it is, unless it holds a
+// control character, which is then made visible.
+void AppendShown(std::string& out, std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+      out += PrintableUtf8(text);
+      return;
+    }
+  }
+  out += text;
 }
 
 // How many words come due in each stretch after `day`, per direction.
@@ -85,6 +106,7 @@ int ScheduleTable(const std::string& name, std::string& path, WordSchedule& sche
   return WalkTableForLooking(name, "read", path, [&](const WordTable& record, uint8_t) {
     if (!found) {
       fields = FindWordFields(record);
+      schedule.Page = record.WordCodePage;
       schedule.Pairs.reserve(size_t(std::max<int32_t>(record.RecordCount, 0)));
       found = true;
     }
@@ -115,27 +137,57 @@ std::string ListDueWords(const WordSchedule& schedule, int64_t day) {
   const std::vector<DueWord> due = WordsDueBy(schedule, day);
   if (due.empty()) return "no word is due on " + DateOfDays(day) + "\n";
   std::string text;
+  text.reserve(due.size() * 96);  // a hundred thousand lines go out in one piece
   for (const DueWord& word : due) {
-    const ScheduledPair& pair = schedule.Pairs[word.Pair];
+    const ScheduledPair& pair = schedule.Pairs[size_t(word.Pair)];
     const ScheduledWord& memory = WordOf(schedule, word.Pair, word.Direction);
-    text += std::to_string(pair.Record) + "  " + DirectionLabel(word.Direction) + "  " + ShownWords(pair, " = ") +
-            "  level " + std::to_string(pair.Levels[word.Direction]) + "  last " + DateOrDash(memory.Memory.LastDay) +
-            "  due " + DateOrDash(memory.Memory.DueDay == kNoDay ? day : memory.Memory.DueDay) + "  recall " +
-            Number("%.2f", word.Recall) + (memory.Source == MemorySource::kEstimated ? "  (from its level)" : "") +
-            "\n";
+    const size_t tab = pair.Words.find('\t');
+    AppendNumber(text, pair.Record);
+    text += "  ";
+    text += DirectionLabel(word.Direction);
+    text += "  ";
+    AppendShown(text, std::string_view(pair.Words).substr(0, tab));
+    text += " = ";
+    AppendShown(text, std::string_view(pair.Words).substr(tab + 1));
+    text += "  level ";
+    AppendNumber(text, pair.Levels[word.Direction]);
+    text += "  last ";
+    AppendDate(text, memory.Memory.LastDay);
+    text += "  due ";
+    AppendDate(text, word.DueDay);
+    text += "  recall ";
+    AppendFixed(text, word.Recall, 2);
+    if (memory.Source == MemorySource::kEstimated) text += "  (from its level)";
+    text += '\n';
   }
   return text;
 }
 
 std::string DueWordsTsv(const WordSchedule& schedule, int64_t day) {
+  const std::vector<DueWord> due = WordsDueBy(schedule, day);
   std::string text = "record\tdirection\tesperanto\tgerman\tlevel\tlast\tstability\tdifficulty\tdue\trecall\n";
-  for (const DueWord& word : WordsDueBy(schedule, day)) {
-    const ScheduledPair& pair = schedule.Pairs[word.Pair];
+  text.reserve(text.size() + due.size() * 112);
+  for (const DueWord& word : due) {
+    const ScheduledPair& pair = schedule.Pairs[size_t(word.Pair)];
     const WordMemory& memory = WordOf(schedule, word.Pair, word.Direction).Memory;
-    text += std::to_string(pair.Record) + "\t" + DirectionLabel(word.Direction) + "\t" + pair.Words + "\t" +
-            std::to_string(pair.Levels[word.Direction]) + "\t" + DateOrDash(memory.LastDay) + "\t" +
-            Number("%.8f", memory.Stability) + "\t" + Number("%.8f", memory.Difficulty) + "\t" +
-            DateOrDash(memory.DueDay == kNoDay ? day : memory.DueDay) + "\t" + Number("%.4f", word.Recall) + "\n";
+    AppendNumber(text, pair.Record);
+    text += '\t';
+    text += DirectionLabel(word.Direction);
+    text += '\t';
+    text += pair.Words;
+    text += '\t';
+    AppendNumber(text, pair.Levels[word.Direction]);
+    text += '\t';
+    AppendDate(text, memory.LastDay);
+    text += '\t';
+    AppendFixed(text, memory.Stability, 8);
+    text += '\t';
+    AppendFixed(text, memory.Difficulty, 8);
+    text += '\t';
+    AppendDate(text, word.DueDay);
+    text += '\t';
+    AppendFixed(text, word.Recall, 4);
+    text += '\n';
   }
   return text;
 }

@@ -2,32 +2,11 @@
 
 #include <cstdint>
 
+#include "text/utf8.h"
+
 namespace {
 
 constexpr const char* kReplacement = "\xEF\xBF\xBD";  // U+FFFD
-
-// The length of the UTF-8 sequence at `at` and its code point; 0 for bytes
-// that are no well-formed sequence (overlong forms included).
-size_t DecodeAt(std::string_view text, size_t at, uint32_t& code) {
-  const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
-  const uint8_t lead = byte(at);
-  size_t length = 0;
-  uint32_t least = 0;
-  if (lead < 0x80) {
-    code = lead;
-    return 1;
-  }
-  if (lead >= 0xC2 && lead <= 0xDF) length = 2, least = 0x80, code = lead & 0x1Fu;
-  else if (lead >= 0xE0 && lead <= 0xEF) length = 3, least = 0x800, code = lead & 0x0Fu;
-  else if (lead >= 0xF0 && lead <= 0xF4) length = 4, least = 0x10000, code = lead & 0x07u;
-  else return 0;
-  if (at + length > text.size()) return 0;
-  for (size_t i = 1; i < length; ++i) {
-    if ((byte(at + i) & 0xC0) != 0x80) return 0;
-    code = (code << 6) | (byte(at + i) & 0x3Fu);
-  }
-  return code >= least && code <= 0x10FFFF ? length : 0;
-}
 
 bool XmlAllows(uint32_t code) {
   if (code == '\t') return true;
@@ -42,15 +21,18 @@ std::string XmlEscaped(std::string_view text) {
   std::string escaped;
   escaped.reserve(text.size());
   for (size_t at = 0; at < text.size();) {
-    uint32_t code = 0;
-    const size_t length = DecodeAt(text, at, code);
-    if (length == 0 || !XmlAllows(code)) escaped += kReplacement;
+    // A malformed byte, each on its own, becomes U+FFFD (text/utf8.h).
+    const Utf8Char c = DecodeUtf8(text.substr(at));
+    const bool malformed = c.CodePoint == kReplacementCharacter && c.Length == 1;
+    const uint32_t code = c.CodePoint;
+    const size_t length = static_cast<size_t>(c.Length);
+    if (malformed || !XmlAllows(code)) escaped += kReplacement;
     else if (code == '&') escaped += "&amp;";
     else if (code == '<') escaped += "&lt;";
     else if (code == '>') escaped += "&gt;";
     else if (code == '"') escaped += "&quot;";
     else escaped.append(text, at, length);
-    at += length == 0 ? 1 : length;
+    at += length;
   }
   return escaped;
 }

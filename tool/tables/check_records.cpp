@@ -8,6 +8,7 @@
 #include "pairs/word_pairs.h"
 #include "table/record_blocks.h"
 #include "text/text_conversion.h"
+#include "text/utf8.h"
 #include "tool/tables/check_table.h"
 #include "tool/tables/word_table_defaults.h"
 #include "tool/tables/field_views.h"
@@ -17,15 +18,11 @@ namespace {
 // Whether `bytes` hold a UTF-8 sequence of two to four bytes: in code page
 // 437 such a pair is a box-drawing or Greek glyph and then an accented
 // letter, which no word holds, so the text came in as UTF-8.
+// Only well-formed sequences count (text/utf8.h): an overlong form or a
+// surrogate is no UTF-8 that a program writes.
 bool HoldsUtf8(std::string_view bytes) {
   for (size_t i = 0; i < bytes.size(); ++i) {
-    const auto lead = static_cast<uint8_t>(bytes[i]);
-    const size_t following = lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2
-                           : lead >= 0xF0 && lead <= 0xF4 ? 3 : 0;
-    if (following == 0 || i + following >= bytes.size()) continue;
-    bool whole = true;
-    for (size_t k = 1; k <= following; ++k) whole = whole && (static_cast<uint8_t>(bytes[i + k]) & 0xC0) == 0x80;
-    if (whole) return true;
+    if (static_cast<uint8_t>(bytes[i]) >= 0xC2 && DecodeUtf8(bytes.substr(i)).Length > 1) return true;
   }
   return false;
 }
@@ -135,7 +132,7 @@ bool WalkRecords(ReadOnlyTable& table, RecordFindings& found, std::vector<TableP
   const bool read = ForEachRecordInBlocks(handle, RecordsInFile(table.Layout), failed, [&](int32_t k, uint8_t flag) {
     JudgeLevels(handle, k, found);
     JudgeWords(handle, k, flag, found);
-  });
+  }) == 0;
   if (!read) problems.push_back({ProblemKind::kUnreadable, "record " + std::to_string(failed) + " cannot be read"});
   return read;
 }

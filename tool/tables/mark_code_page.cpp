@@ -48,12 +48,10 @@ std::string DescribeForeignWord(const ForeignWord& word) {
          GlyphsOfBytes(word.Text) + "\" (byte " + HexByte(static_cast<uint8_t>(word.Text[word.At])) + ")";
 }
 
-// Writes 0x01 into header byte 29 and brings it to the disk.
+// Writes 0x01 into header byte 29.
 int16_t WriteCodePage437Driver(int file) {
   const uint8_t driver = kCodePage437Driver;
-  const int16_t status = WriteBytesAt(file, &driver, 1, kLanguageDriverAt);
-  if (status != 0) return status;
-  return FileOps.Sync(file) == 0 ? 0 : StatusOfErrno();
+  return WriteBytesAt(file, &driver, 1, kLanguageDriverAt);
 }
 
 std::string HexHeader(const uint8_t* bytes) {
@@ -122,5 +120,5 @@ int MarkCodePage437(int file, const FoundLayout& layout, int32_t records, const 
     return kExitFileError;
   }
   std::printf("%s: header byte 29 is now 0x01: its words are code page 437\n", shown.c_str());
-  return kExitSuccess;
+  return ReportIfNotDurable(path, FileOps.Sync(file) == 0 ? 0 : StatusOfErrno());
 }

@@ -44,7 +44,8 @@ int RunNew(const std::vector<std::string>& arguments) {
     return ReportUsageError("new", "the width must be a whole number from 1 to " + std::to_string(kWidestWord));
   }
   const std::string path = TableFileName(parsed.Operands[0]);
-  const int error = CreateTableFile(path, EmptyWordTableBytes(width, TodaysDate()));
+  int sync_error = 0;
+  const int error = CreateTableFile(path, EmptyWordTableBytes(width, TodaysDate()), &sync_error);
   if (error == EEXIST) {
     ReportError(path + " already exists; it is left as it is");
     return kExitFileError;
@@ -55,5 +56,10 @@ int RunNew(const std::vector<std::string>& arguments) {
   }
   std::printf("created %s: an empty word table, words up to %s\n", PrintableUtf8(path).c_str(),
               CountOf(width, "character").c_str());
+  if (sync_error != 0) {
+    ReportError(path + " is created, but a power cut soon may undo it: it could not be brought to the disk: " +
+                DescribeError(sync_error));
+    return kExitNotDurable;
+  }
   return kExitSuccess;
 }

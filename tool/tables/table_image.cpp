@@ -33,9 +33,9 @@ bool ReadImageFrom(uint16_t header_length, int32_t record_count, int32_t first, 
     return false;
   }
   first = std::clamp<int32_t>(first, 1, std::max<int32_t>(image.RecordCount, 1));
-  ReadRecordBlock(fields, first, image.RecordCount - first + 1 > 0 ? image.RecordCount - first + 1 : 0, image.Records);
-  if (TableStatus != 0) {
-    failure = ReadFailure(TableStatus);
+  const int16_t status = ReadRecordBlock(fields, first, std::max<int32_t>(image.RecordCount - first + 1, 0), image.Records);
+  if (status != 0) {
+    failure = ReadFailure(status);
     return false;
   }
   fields.RecordBuffer.assign(size_t{image.RecordLength} + 1, ' ');

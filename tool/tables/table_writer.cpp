@@ -17,15 +17,23 @@ std::string EmptyWordTableBytes(int word_width, const CalendarDate& date) {
   return NewTableBytes(fields, sizeof fields / sizeof fields[0], date, kCodePage437Driver);
 }
 
-int CreateTableFile(const std::string& path, const std::string& bytes) {
+int CreateTableFile(const std::string& path, const std::string& bytes, int* sync_error_out) {
+  int sync_error = 0;
+  if (sync_error_out != nullptr) *sync_error_out = 0;
   // O_EXCL: never overwrite a table, not even one that appeared meanwhile.
   const int file = FileOps.Create(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (file < 0) return errno;
   int error = WriteWholeAt(file, bytes.data(), bytes.size(), 0);
+  if (error == 0 && FileOps.Sync(file) != 0) sync_error = errno;
   if (FileOps.Close(file) != 0 && error == 0) error = errno;
   // A table that could not be written whole is no table: it goes again.
-  if (error != 0) FileOps.Unlink(path.c_str());
-  return error;
+  if (error != 0) {
+    FileOps.Unlink(path.c_str());
+    return error;
+  }
+  if (sync_error == 0) sync_error = SyncDirectoryOf(path);
+  if (sync_error_out != nullptr) *sync_error_out = sync_error;
+  return 0;
 }
 
 int WriteRewrittenTable(WordTable& table, const std::string& path, const RewrittenTable& rewritten, const char* verb) {

@@ -15,10 +15,12 @@
 // page 437 as its language driver, the fields F1 and F2 C(width), F12 and F21 N(1,0), 0x0D and 0x1A.
 std::string EmptyWordTableBytes(int word_width, const CalendarDate& date);
 
-// Creates `path`, which must not exist yet, holding `bytes`. Returns 0 or
-// the errno of the failed step; a file that could not be written whole is
-// removed again.
-int CreateTableFile(const std::string& path, const std::string& bytes);
+// Creates `path`, which must not exist yet, holding `bytes`, and brings it
+// and its name to the disk. Returns 0 or the errno of the failed step; a
+// file that could not be written whole is removed again. `sync_error`
+// (when given) is 0, or the errno of a sync that failed after the file was
+// written whole: it then stands, but a power cut soon may take it away.
+int CreateTableFile(const std::string& path, const std::string& bytes, int* sync_error = nullptr);
 
 // Replaces the table locked as `table`, whose file is `path`, by
 // `rewritten` (crash-safe, files/file_replace.h), then closes `table`.

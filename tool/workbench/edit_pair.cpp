@@ -16,7 +16,8 @@
 namespace {
 
 constexpr const char* kEditHelp =
-    "Usage: nelvas-table edit FILE RECORD [--eo WORD] [--de WORD] [--level-de N] [--level-ed N]\n"
+    "Usage: nelvas-table edit FILE RECORD [--eo WORD] [--de WORD]\n"
+    "         [--level-de N] [--level-ed N]\n"
     "Changes the pair in record RECORD (from 1, as find shows it) of the word\n"
     "table FILE: its Esperanto word, its German word (both UTF-8), its level\n"
     "German to Esperanto (D->E) or its level Esperanto to German (E->D), 0 to 9.\n"
@@ -152,17 +153,18 @@ int RunEdit(const std::vector<std::string>& arguments) {
   // not changed are written back as they were read, never after a read
   // that failed.
   RecordBlock record;
-  ReadRecordBlock(table, k, 1, record);
-  if (TableStatus == 0) LoadBlockRecord(table, record, k);
-  if (TableStatus != 0) {
+  int16_t status = ReadRecordBlock(table, k, 1, record);
+  if (status == 0) status = LoadBlockRecord(table, record, k);
+  if (status != 0) {
     ReportError("cannot edit " + image.Path + ": record " + std::to_string(k) + " cannot be read: " +
-                DescribeTableStatus(TableStatus));
+                DescribeTableStatus(status));
     CloseTable(table);
     return kExitFileError;
   }
   const std::string before = ShownPair("before", image, table.RecordBuffer, k);
   ApplyChanges(table, changes);
   const std::vector<uint8_t> after = table.RecordBuffer;  // as written, when every write went well
+  const int16_t synced = WriteFailure == 0 ? SyncTable(table) : 0;
   CloseTable(table);
   if (WriteFailure != 0) {
     std::fputs(before.c_str(), stdout);
@@ -172,5 +174,5 @@ int RunEdit(const std::vector<std::string>& arguments) {
   // The pair before and after is the one record of the edit: a script that
   // saw no output would otherwise edit again.
   ShowRecordOfAChange(before + ShownPair("after", image, after, k), "the pair before and after it");
-  return kExitSuccess;
+  return ReportIfNotDurable(image.Path, synced);
 }
