@@ -32,6 +32,7 @@
 #include "tool/tables/check_table.h"
 #include "tool/tables/code_page_driver.h"
 #include "tool/tables/field_views.h"
+#include "tool/tables/table_access.h"
 #include "tool/tables/word_table_defaults.h"
 #include "tool/standard_output.h"
 #include "tool/tool_commands.h"
@@ -357,41 +358,23 @@ void StorePairs(const CheckedList& checked, const ListOptions& options, WordTabl
   }
 }
 
-// Why the table could not be opened for the import. A file that is not
-// there, or no regular file, cannot be read at all; one in use or not
-// writable cannot be opened for the import.
-std::string DescribeFailedOpening(const std::string& path, int16_t status) {
-  const bool unwritable = status == kTableInUse || status == EACCES || status == EPERM || status == EROFS;
-  return (unwritable ? "cannot open " : "cannot read ") + path + ": " + DescribeTableStatus(status);
-}
-
 // The table must be a sound word table before anything is appended to it.
-// It is judged on the very file that the import then writes to, opened
-// once and locked: a file put in its place between a check and a second
-// opening would else be written unjudged.
-bool CheckTableForImport(int file, uint64_t size, const std::string& path, FoundLayout& layout,
-                         CodePageJudgement& judged) {
-  if (const int16_t status = ReadFoundLayout(file, size, layout); status != 0) {
-    ReportError("cannot read " + path + ": " + DescribeTableStatus(status));
-    return false;
-  }
-  ReadOnlyTable view;
-  view.Path = path;
-  view.Layout = layout;
-  view.File = OwnedFile(file);  // borrowed for the check; the import closes it
-  const std::vector<TableProblem> problems = FindLayoutProblems(view);
-  view.File.Release();
-  if (!HasProblemBeyondWarnings(problems)) {
-    if (const int16_t status = JudgeCodePageOfFile(file, layout, path, judged)) {
+// It was judged on the very file that the import then writes to, opened
+// once and locked (OpenFileForChange): a file put in its place between a
+// check and a second opening would else be written unjudged.
+bool CheckTableForImport(int file, const std::string& path, const LayoutJudgement& judged,
+                         CodePageJudgement& code_page) {
+  if (!HasProblemBeyondWarnings(judged.Problems)) {
+    if (const int16_t status = JudgeCodePageOfFile(file, judged.Layout, path, code_page)) {
       ReportError("cannot read the words of " + path + ": " + DescribeTableStatus(status));
       return false;
     }
-    if (TakesNewWords(judged.Page)) return true;
-    RefuseUnknownCodePage("nothing imported: " + path, path, judged);
+    if (TakesNewWords(code_page.Page)) return true;
+    RefuseUnknownCodePage("nothing imported: " + path, path, code_page);
     return false;
   }
   ReportError("nothing imported: " + path + " is not a sound word table:");
-  for (const TableProblem& problem : problems) {
+  for (const TableProblem& problem : judged.Problems) {
     if (HasProblemBeyondWarnings({problem})) std::fprintf(stderr, "  %s\n", problem.Text.c_str());
   }
   std::fprintf(stderr, "\"nelvas-table check %s\" tells more.\n", PrintableUtf8(path).c_str());
@@ -400,21 +383,15 @@ bool CheckTableForImport(int file, uint64_t size, const std::string& path, Found
 
 int ImportInto(const std::string& path, int list, const std::string& list_name,
                const ListOptions& options) {
-  if (const int refused = RefuseOutputOnto(path, "the table")) return refused;
-  uint64_t size = 0;
-  int16_t status = 0;
-  OwnedFile file(OpenTableFile(path.c_str(), size, status));
-  if (file.Descriptor < 0) {
-    ReportError(DescribeFailedOpening(path, status));
-    return kExitFileError;
-  }
-  FoundLayout layout;
-  CodePageJudgement judged;
-  if (!CheckTableForImport(file.Descriptor, size, path, layout, judged)) return kExitFileError;
+  OwnedFile file;
+  LayoutJudgement judged;
+  if (const int refused = OpenFileForChange(path, "import into", file, judged)) return refused;
+  CodePageJudgement code_page;
+  if (!CheckTableForImport(file.Descriptor, path, judged, code_page)) return kExitFileError;
   RemoveLeftoverFiles(path);  // what killed rewrites of the table left
   WordTable table;
-  OpenTableOnFile(table, file.Release(), layout);
-  table.WordCodePage = judged.Page;  // the words go in in the table's own code page
+  OpenTableOnFile(table, file.Release(), judged.Layout);
+  table.WordCodePage = code_page.Page;  // the words go in in the table's own code page
   // A table without the optional end-of-file marker ends one byte before the
   // window of its last record is full, so opening one whose only record is
   // that last one reads it short. The import reads no record: no refusal.
