@@ -149,30 +149,31 @@ struct ListedWords {
   PairWords operator()(uint32_t number) const { return ComparedWordsOf(List, List.Pairs[number]); }
 };
 
-// A part of the pairs to hash: fewer would not pay for starting a thread.
-constexpr size_t kLeastPairsPerPart = 8192;
-
 ListedPairIndex IndexListedPairs(const CheckedList& list) {
   ListedPairIndex index;
   index.List = &list;
   const size_t count = list.Pairs.size();
   ClearPairSet(index.Pairs, count);
   index.SameNext.assign(count, 0);
-  // Every hash first, so that each pair's slot is fetched into the cache
-  // some pairs before it is filled; each on its own, so that a long list
-  // is hashed in parts side by side.
-  std::vector<uint64_t> hashes(count);
-  const size_t parts = PartsFor(count, kLeastPairsPerPart);
-  RunParts(parts, [&](size_t part) {
-    const PartRange range = NthPart(0, count, parts, part);
-    for (size_t i = range.First; i < range.End; ++i) hashes[i] = PairWordsHash(ComparedWordsOf(list, list.Pairs[i]));
-  });
-  constexpr size_t kFetchedAhead = 16;  // pairs
+  // Each pair is hashed some pairs before it is added, and its slot fetched
+  // into the cache meanwhile; the hashes ahead wait in a ring, not in a
+  // hash per pair of the list, whose memory would cost more to touch.
+  constexpr size_t kFetchedAhead = 16;  // pairs, a power of two
+  uint64_t ahead[kFetchedAhead];
+  const auto hash_of = [&list](size_t i) { return PairWordsHash(ComparedWordsOf(list, list.Pairs[i])); };
+  for (size_t i = 0; i < std::min(count, kFetchedAhead); ++i) {
+    ahead[i] = hash_of(i);
+    PrefetchPairSlot(index.Pairs, ahead[i]);
+  }
   const ListedWords words_of{list};
   for (size_t i = 0; i < count; ++i) {
-    if (i + kFetchedAhead < count) PrefetchPairSlot(index.Pairs, hashes[i + kFetchedAhead]);
+    const uint64_t hash = ahead[i % kFetchedAhead];
+    if (i + kFetchedAhead < count) {
+      ahead[i % kFetchedAhead] = hash_of(i + kFetchedAhead);
+      PrefetchPairSlot(index.Pairs, ahead[i % kFetchedAhead]);
+    }
     const auto number = static_cast<uint32_t>(i);
-    const uint32_t first = AddToPairSet(index.Pairs, ComparedWordsOf(list, list.Pairs[i]), hashes[i], number, words_of);
+    const uint32_t first = AddToPairSet(index.Pairs, ComparedWordsOf(list, list.Pairs[i]), hash, number, words_of);
     if (first != number) {
       index.SameNext[i] = index.SameNext[first];
       index.SameNext[first] = number + 1;
