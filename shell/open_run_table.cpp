@@ -1,5 +1,6 @@
 #include "shell/open_run_table.h"
 
+#include "pairs/table_judgement.h"
 #include "pairs/word_table_check.h"
 #include "table/table_code_page.h"
 #include "text/text_conversion.h"
@@ -19,7 +20,11 @@ void ReleaseRunTable(WordTable& table) {
 
 bool OpenRunTable(WordTable& table, const std::string& name, std::string& why) {
   OpenTable(table, name);
-  if (table.TableFile < 0 || TableStatus == kNotATable) {
+  if (TableStatus == kNotATable) {
+    // The storage's limits refused it: the one judgement says why, as check does.
+    why = WhyFileNotServed(TableFileName(name));
+    if (why.empty()) why = DescribeTableStatus(TableStatus);
+  } else if (table.TableFile < 0) {
     why = DescribeTableStatus(TableStatus);
   } else {
     why = WhyTableNotServed(table, Quoted(TableFileName(name)));

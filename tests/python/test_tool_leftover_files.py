@@ -64,9 +64,11 @@ def test_leftovers_are_looked_for_by_name_in_a_full_directory(tmp_path, command)
         (tmp_path / f"other{n}").touch()
     table = write_table(tmp_path)
     trace = tmp_path.parent / "trace.txt"
+    # LeakSanitizer cannot work under ptrace: it is left out of a traced run.
+    env = dict(os.environ, ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
     result = subprocess.run(["strace", "-f", "-qq", "-e", "trace=getdents64,getdents", "-o", str(trace),
                              os.path.abspath(TOOL), *command[:1], str(table), *command[1:]],
-                            capture_output=True, timeout=60)
+                            capture_output=True, timeout=60, env=env)
     assert result.returncode == 0, result.stderr
     assert "getdents" not in trace.read_text(), "the directory was read"
 

@@ -169,10 +169,10 @@ def test_our_table_in_use_or_no_word_table_is_refused_untouched(tmp_path):
     with open(tmp_path / "ours.dbf", "rb") as held:
         fcntl.flock(held, fcntl.LOCK_EX | fcntl.LOCK_NB)  # as a running trainer holds it
         code, _, err = run_tool("merge", "base.dbf", "ours.dbf", "theirs.dbf", cwd=tmp_path)
-    assert code == 3 and "cannot merge into ours.dbf: it is open in a trainer" in err
+    assert code == 3 and "cannot merge into ours.dbf: it is in use by another nelvas run or by nelvas-table" in err
     assert file_state(tmp_path / "ours.dbf") == before
     code, _, err = run_tool("merge", "base.dbf", "other.dbf", "theirs.dbf", cwd=tmp_path)
-    assert code == 3 and "cannot merge into other.dbf: it is no word table" in err
+    assert code == 3 and "cannot merge into other.dbf: there is no field F1 (the Esperanto word)" in err
 
 
 def test_pairs_writes_one_line_per_record_without_numbers(tmp_path):
@@ -251,3 +251,34 @@ def test_a_long_table_that_cannot_be_merged_says_so_once_and_leaves_ours(tmp_pat
     assert err.count(reason) == 1 and err.count("nelvas-table: ") == 1, err
     assert file_state(tmp_path / "ours.dbf") == before
     assert sorted(p.name for p in tmp_path.iterdir()) == ["base.dbf", "ours.dbf", "theirs.dbf"]
+
+
+def test_pairs_of_a_long_table_read_in_blocks_are_each_records_line(tmp_path):
+    # Many blocks of records, the words of every kind (the six Esperanto
+    # letters in the table's form, code page 437 German), levels of one
+    # digit, blank or not a number, and deleted records among them: each
+    # line is what the record holds.
+    stored_eo = ["^cevalo", "^gardeno", "a\u00fato", "^horo", "^jurnalo", "^sipo", "la ^Cevaloj", ""]
+    german = ["das Pferd", "der Garten", "die Straße", "Häuser", "der Chor", "", "grün"]
+    levels = ["0", "9", " ", "x", "5"]
+    pairs = [(stored_eo[n % 8] + str(n // 8 % 10 if n % 3 else ""), german[n % 7], levels[n % 5], levels[n % 4])
+             for n in range(20000)]
+    data = bytearray(word_table_bytes(pairs, width=30))
+    header, length = int.from_bytes(data[8:10], "little"), int.from_bytes(data[10:12], "little")
+    for n in range(0, len(pairs), 7):
+        data[header + n * length] = ord("*")
+    table = tmp_path / "longa.dbf"
+    table.write_bytes(bytes(data))
+    code, out, err = run_tool("pairs", table)
+    assert (code, err) == (0, "")
+    letters = {"^c": "ĉ", "^g": "ĝ", "^h": "ĥ", "^j": "ĵ", "^s": "ŝ", "^C": "Ĉ", "\u00fa": "ŭ"}
+    read_back = list(dbfread.DBF(table, encoding="cp437", load=True, raw=True, ignore_missing_memofile=True))
+    assert len(read_back) == len(pairs) - len(range(0, len(pairs), 7)), "dbfread leaves the deleted records out"
+    expected = []
+    for n, (eo, de, level_de, level_ed) in enumerate(pairs):
+        for stored, letter in letters.items():
+            eo = eo.replace(stored, letter)
+        shown = lambda level: level if level.isdigit() else "0"  # as the trainer reads a blank or wrong level
+        line = f"{eo} = {de}  D->E {shown(level_de)}  E->D {shown(level_ed)}"
+        expected.append(line + ("  deleted" if n % 7 == 0 else ""))
+    assert out.splitlines() == expected

@@ -30,7 +30,9 @@ std::vector<TableProblem> ProblemsOf(const std::string& bytes, int most_reported
   ReadOnlyTable table;
   EXPECT_TRUE(OpenReadOnlyTable(table, path));
   std::string code_page;
-  std::vector<TableProblem> problems = FindTableProblems(table, most_reported, code_page);
+  LayoutJudgement judged;
+  FindLayoutProblems(table, judged);
+  std::vector<TableProblem> problems = FindTableProblems(table, judged, most_reported, code_page);
   CloseReadOnlyTable(table);
   EXPECT_EQ(ReadFileBytes(path), bytes) << "check changed the file";
   return problems;
@@ -96,7 +98,7 @@ const DamageCase kDamageCases[] = {
     {"F21 of type C", [](std::string& b) { b[128 + 11] = 'C'; }, ProblemKind::kUnreadable,
      "F21 is of type \"C\", not \"N\""},
     {"record count beyond the file", [](std::string& b) { SetUInt32(b, 4, 3); }, ProblemKind::kDamaged,
-     "counts 3 records, but the file holds only 2"},
+     "counts 3 records, but the file holds 2 whole records"},
     {"end marker missing", [](std::string& b) { b.pop_back(); }, ProblemKind::kNote,
      "end-of-file marker 0x1A is missing after the last record (it is optional"},
     {"a record more than counted", [](std::string& b) { SetUInt32(b, 4, 1); }, ProblemKind::kDamaged,
@@ -195,7 +197,7 @@ TEST(CheckTableTest, RecordsBeyondTheFileAreNotReadForLevels) {
   std::string bytes = WordTableBytes(kPairs);
   SetUInt32(bytes, 4, 100);
   const std::vector<TableProblem> problems = ProblemsOf(bytes);
-  EXPECT_EQ(AllTexts(problems), "the header counts 100 records, but the file holds only 2 whole records\n");
+  EXPECT_EQ(AllTexts(problems), "the header counts 100 records, but the file holds 2 whole records\n");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "tool/lists/delimited_text.h"
 #include "tool/tables/field_views.h"
 #include "tool/tables/check_table.h"
+#include "tool/tables/table_access.h"
 #include "tool/tables/word_table_defaults.h"
 #include "tool/lists/spreadsheet_cells.h"
 #include "tool/standard_output.h"
@@ -207,11 +208,9 @@ bool WriteRecords(ReadOnlyTable& table, const ExportStyle& style, std::string& f
 // fewer than the file holds (a writer that ended before it counted them):
 // the list would then lack the records beyond the count, and an export
 // taken as a backup would lose them for good. Empty when none is beyond.
-std::string WhyRecordsAreUncounted(const ReadOnlyTable& table) {
-  int32_t present = table.Layout.RecordCount;
-  if (CountRecordsPresent(table.File.Descriptor, table.Layout, present, kMaxWordRecords) != 0) {
-    return "the records after the counted ones cannot be read";
-  }
+// The records present are those the one judgement of the layout counted.
+std::string WhyRecordsAreUncounted(const ReadOnlyTable& table, const LayoutJudgement& layout) {
+  const int32_t present = layout.RecordsPresent;
   if (present <= table.Layout.RecordCount) return "";
   const std::string shown = "\"" + table.Path + "\"";
   if (present > kMaxWordRecords) {
@@ -236,29 +235,18 @@ int RunExport(const std::vector<std::string>& arguments) {
   if (style.Kvtml && (style.Raw || style.Spreadsheet || style.Delimiter == '\t')) {
     return ReportUsageError("export", "--kvtml writes a vocabulary: --tsv, --raw and --spreadsheet shape lists");
   }
-  if (const int refused = RefuseOutputOnto(TableFileName(parsed.Operands[0]), "the table")) return refused;
   ReadOnlyTable table;
-  if (!OpenReadOnlyTable(table, parsed.Operands[0])) {
-    ReportError("cannot read " + table.Path + ": " + DescribeTableStatus(table.Error));
-    return kExitFileError;
+  LayoutJudgement layout;
+  CodePageJudgement code_page;
+  if (const int refused =
+          OpenTableForLooking(parsed.Operands[0], "export", LookRefuses::kUnreadable, table, layout, code_page)) {
+    return refused;
   }
-  const std::vector<TableProblem> problems = FindLayoutProblems(table);
-  if (HasProblemOf(problems, ProblemKind::kUnreadable)) {
-    CloseReadOnlyTable(table);
-    return RefuseUnreadableTable(table.Path, "export", problems);
-  }
-  if (const std::string why = WhyRecordsAreUncounted(table); !why.empty()) {
+  if (const std::string why = WhyRecordsAreUncounted(table, layout); !why.empty()) {
     CloseReadOnlyTable(table);
     ReportError("cannot export " + table.Path + ": " + why + "; nothing was written");
     return kExitFileError;
   }
-  CodePageJudgement judged;
-  if (const int16_t status = JudgeCodePageOfFile(table.File.Descriptor, table.Layout, table.Path, judged)) {
-    CloseReadOnlyTable(table);
-    ReportError("cannot read the words of " + table.Path + ": " + DescribeTableStatus(status));
-    return kExitFileError;
-  }
-  table.WordCodePage = judged.Page;
   std::string failure;
   const bool written = WriteRecords(table, style, failure);
   CloseReadOnlyTable(table);

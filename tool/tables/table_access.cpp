@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "files/leftover_files.h"
+#include "pairs/table_judgement.h"
 #include "pairs/word_pairs.h"
 #include "pairs/word_table_check.h"
 #include "table/read_only_table.h"
@@ -16,11 +17,10 @@
 
 namespace {
 
-// Why the open `table` cannot be worked on: the trainer's own judgement
-// of a servable table, and the level fields that edit, dedupe and the
-// printed pairs need; empty when it can.
-std::string WhyNoWordTable(const WordTable& table, const std::string& path) {
-  if (std::string why = WhyTableNotServed(table, "\"" + path + "\""); !why.empty()) return why;
+// The level fields that edit, dedupe and the printed pairs need; empty
+// when the open `table` has both. What else keeps a table from being
+// worked on, the one judgement of its layout has said.
+std::string WhyLevelFieldsLack(const WordTable& table) {
   for (const char* name : {kLevelFieldDE, kLevelFieldED}) {
     if (FindField(table, name) < 0) return "it lacks one of the fields F1, F2, F12 and F21 of a word table";
   }
@@ -40,16 +40,24 @@ int JudgeWordsForLooking(ReadOnlyTable& table, const char* subcommand, CodePageJ
   return 0;
 }
 
-// Opens `name` for reading and refuses a table that cannot be read; its
-// code page is judged into `judged`. Returns
-// 0, or the exit code after the reason went to standard error.
+// OpenTableForLooking as the workbench's looks use it: refusing what the
+// changing commands refuse.
 int OpenForLooking(const std::string& name, const char* subcommand, ReadOnlyTable& table, CodePageJudgement& judged) {
+  LayoutJudgement layout;
+  return OpenTableForLooking(name, subcommand, LookRefuses::kUnserved, table, layout, judged);
+}
+
+}  // namespace
+
+int OpenTableForLooking(const std::string& name, const char* subcommand, LookRefuses refuses, ReadOnlyTable& table,
+                        LayoutJudgement& layout, CodePageJudgement& code_page) {
   if (const int refused = RefuseOutputOnto(TableFileName(name), "the table")) return refused;
   if (!OpenReadOnlyTable(table, name)) {
     ReportError("cannot read " + table.Path + ": " + DescribeTableStatus(table.Error));
     return kExitFileError;
   }
-  const std::vector<TableProblem> problems = FindLayoutProblems(table);
+  const std::vector<TableProblem> problems = FindLayoutProblems(table, layout);
+  if (refuses == LookRefuses::kNothing) return 0;
   if (HasProblemOf(problems, ProblemKind::kUnreadable)) {
     CloseReadOnlyTable(table);
     return RefuseUnreadableTable(table.Path, subcommand, problems);
@@ -57,17 +65,15 @@ int OpenForLooking(const std::string& name, const char* subcommand, ReadOnlyTabl
   // The records looked at are the records a change would keep: a table that
   // the changing commands refuse is refused here for the same reason, before
   // any record is read, so that a count the file cannot hold costs nothing.
-  WordTable handle;
-  OpenReadingHandle(table, handle);
-  if (const std::string why = WhyNoWordTable(handle, table.Path); !why.empty()) {
-    CloseReadOnlyTable(table);
-    ReportError("cannot " + std::string(subcommand) + " " + table.Path + ": " + why);
-    return kExitFileError;
+  if (refuses == LookRefuses::kUnserved) {
+    if (const std::string why = WhyNotServed(layout, "\"" + table.Path + "\""); !why.empty()) {
+      CloseReadOnlyTable(table);
+      ReportError("cannot " + std::string(subcommand) + " " + table.Path + ": " + why);
+      return kExitFileError;
+    }
   }
-  return JudgeWordsForLooking(table, subcommand, judged);
+  return JudgeWordsForLooking(table, subcommand, code_page);
 }
-
-}  // namespace
 
 int ReadTableForLooking(const std::string& name, const char* subcommand, TableImage& image) {
   ReadOnlyTable table;
@@ -125,24 +131,36 @@ int WalkTableBlocksForLooking(const std::string& name, const char* subcommand, s
 
 namespace {
 
+// The reason that the table could not be opened for a change with `status`.
+std::string WhyNotOpenedForChange(int16_t status, const std::string& path) {
+  if (status == kTableInUse) return DescribeTableStatus(status) + "; try again once that has ended";
+  // The storage's limits refused it: the one judgement says why, as check does.
+  if (status == kNotATable) {
+    if (std::string why = WhyFileNotServed(path); !why.empty()) return why;
+  }
+  return DescribeTableStatus(status);
+}
+
 // OpenTableForChange, with the whole image read or (`whole` false) only its head.
 int OpenForChange(const std::string& name, const char* verb, WordTable& table, TableImage& image, bool whole) {
   image.Path = TableFileName(name);
-  if (const int refused = RefuseOutputOnto(image.Path, "the table")) return refused;
   WriteFailure = 0;  // a failure of an earlier change in this process is not this one's
-  OpenTable(table, name);
-  if (table.TableFile < 0 || TableStatus == kNotATable) {
-    const std::string reason = TableStatus == kTableInUse
-                                   ? "it is open in a trainer or another nelvas-table; try again once that has ended"
-                                   : DescribeTableStatus(TableStatus);
-    ReportError(std::string("cannot ") + verb + " " + image.Path + ": " + reason);
-    if (table.TableFile >= 0) CloseTable(table);
+  OwnedFile file;
+  LayoutJudgement judged;
+  if (const int refused = OpenFileForChange(image.Path, verb, file, judged)) return refused;
+  if (const std::string why = WhyNotServed(judged, "\"" + image.Path + "\""); !why.empty()) {
+    ReportError(std::string("cannot ") + verb + " " + image.Path + ": " + why);
+    return kExitFileError;
+  }
+  OpenTableOnFile(table, file.Release(), judged.Layout);
+  if (table.TableFile < 0) {
+    ReportError(std::string("cannot ") + verb + " " + image.Path + ": " + WhyNotOpenedForChange(TableStatus, image.Path));
     return kExitFileError;
   }
   // Whatever the change turns out to be (pack and dedupe may find none),
   // what killed rewrites of this table left goes now.
   RemoveLeftoverFiles(image.Path);
-  std::string failure = WhyNoWordTable(table, image.Path);
+  std::string failure = WhyLevelFieldsLack(table);
   if (failure.empty()) {
     if (const int16_t status = JudgeTableCodePage(table, image.Path, image.CodePage)) {
       failure = "its words cannot be read: " + DescribeTableStatus(status);
@@ -161,6 +179,23 @@ int OpenForChange(const std::string& name, const char* verb, WordTable& table, T
 }
 
 }  // namespace
+
+int OpenFileForChange(const std::string& path, const char* verb, OwnedFile& file, LayoutJudgement& judged) {
+  if (const int refused = RefuseOutputOnto(path, "the table")) return refused;
+  uint64_t size = 0;
+  int16_t status = 0;
+  file = OwnedFile(OpenTableFile(path.c_str(), size, status));
+  if (file.Descriptor < 0) {
+    ReportError(std::string("cannot ") + verb + " " + path + ": " + WhyNotOpenedForChange(status, path));
+    return kExitFileError;
+  }
+  if (const int16_t failed = JudgeTableLayout(file.Descriptor, judged)) {
+    file.Reset();
+    ReportError(std::string("cannot ") + verb + " " + path + ": it cannot be read: " + DescribeTableStatus(failed));
+    return kExitFileError;
+  }
+  return 0;
+}
 
 int OpenTableForChange(const std::string& name, const char* verb, WordTable& table, TableImage& image) {
   return OpenForChange(name, verb, table, image, true);

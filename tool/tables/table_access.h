@@ -11,10 +11,30 @@
 #include <functional>
 #include <string>
 
+#include "table/read_only_table.h"
 #include "table/record_blocks.h"
+#include "pairs/table_judgement.h"
+#include "table/table_io.h"
 #include "table/word_table.h"
 #include "tool/tables/table_image.h"
 
+// What a command that only looks at a table refuses of it, beyond a file
+// that cannot be opened.
+enum class LookRefuses {
+  kNothing,     // check, which lists every problem itself
+  kUnreadable,  // export: a table whose words can be found is written as far as it can be read
+  kUnserved,    // the workbench's looks: what the changing commands refuse too
+};
+// The open-and-check steps of every command that only looks at a table:
+// the name `name` is no output of the command, the file is opened for
+// reading alone without the lock (so that it works beside a trainer), its
+// layout is judged from one look into `layout` (and table.Layout), the
+// table is refused as `refuses` says, and but for kNothing the code page of
+// its words is judged into `code_page` (and table.WordCodePage). Returns 0,
+// or the exit code after the reason went to standard error (`table` is
+// then closed). A table opened is the caller's to close.
+int OpenTableForLooking(const std::string& name, const char* subcommand, LookRefuses refuses, ReadOnlyTable& table,
+                        LayoutJudgement& layout, CodePageJudgement& code_page);
 // Reads the word table `name` whole into `image`, without locking it.
 // Returns 0, or the exit code after the reason went to standard error.
 int ReadTableForLooking(const std::string& name, const char* subcommand, TableImage& image);
@@ -39,6 +59,15 @@ int WalkTableForLooking(const std::string& name, const char* subcommand, std::st
 int WalkTableBlocksForLooking(const std::string& name, const char* subcommand, std::string& path,
                               const std::function<void(WordTable&, const RecordBlock&)>& visit);
 
+// The open-and-check steps of every command that changes a table (the
+// workbench's, import, repair): the table's file `path` is no output of the
+// command, it is opened for reading and writing and locked (a table in use
+// is refused), and its layout is judged from one look (pairs/
+// table_judgement.h) on the very file that is then changed. Returns 0, or
+// the exit code after "cannot `verb` PATH: " and the reason went to
+// standard error (`file` is then closed). What the judgement found is the
+// caller's to weigh: each command refuses what keeps it from its change.
+int OpenFileForChange(const std::string& path, const char* verb, OwnedFile& file, LayoutJudgement& judged);
 // Opens the word table `name` as `table`, holding its lock, and reads it
 // whole into `image`. Returns 0, or the exit code after the reason went to
 // standard error (`table` is then closed). `verb` names the change in the
