@@ -48,7 +48,6 @@ build: deps $(BUILD)/CMakeCache.txt
 	    >>$(BUILD)/configure.log 2>&1
 	@[ -f $(BUILD)/tests/CTestTestfile.cmake ] || \
 	  { echo "the tests are not configured: see $(BUILD)/configure.log" >&2; exit 1; }
-	@sh tests/install_npm_tools.sh $(BUILD)
 	cmake --build $(BUILD) -j $(JOBS)
 	@sh tests/install_npm_deps.sh $(BUILD)
 
@@ -89,7 +88,6 @@ $(SANITIZE_BUILD)/CMakeCache.txt:
 	  { cat $(SANITIZE_BUILD)/configure.log; rm -f $(SANITIZE_BUILD)/CMakeCache.txt; exit 1; }
 
 sanitize: deps $(SANITIZE_BUILD)/CMakeCache.txt
-	@sh tests/install_npm_tools.sh $(SANITIZE_BUILD)
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	@sh tests/install_npm_deps.sh $(SANITIZE_BUILD)
 	@rm -rf $(SANITIZER_LOGS) && mkdir -p $(SANITIZER_LOGS)

@@ -119,6 +119,11 @@ bool WriteNewFile(int file, const std::vector<std::string_view>& pieces, const s
   return written;
 }
 
+// The failure of a replacement whose name another program took meanwhile.
+std::string ReplacedMeanwhile(const std::string& what) {
+  return "another program replaced or removed the " + what + " meanwhile; it was not changed";
+}
+
 // Just before the rename: the name must still lead to the file the caller
 // locked. A program that takes no lock may have replaced it.
 bool NameStillLeadsToLockedFile(const std::string& path, const FileReplacement& replacement, std::string& failure) {
@@ -126,8 +131,57 @@ bool NameStillLeadsToLockedFile(const std::string& path, const FileReplacement& 
   int error = 0;
   if (NameLeadsToFile(path.c_str(), replacement.LockedFile, error)) return true;
   const std::string what = replacement.What;
-  failure = error == 0 ? "another program replaced or removed the " + what + " meanwhile; it was not changed"
+  failure = error == 0 ? ReplacedMeanwhile(what)
                        : "cannot see whether the " + what + " is still in place: " + std::strerror(error);
+  return false;
+}
+
+// Puts the new file `fresh` in the place of the locked file at `path` and
+// removes the old one. The name is swapped with the new file's in one step
+// (Exchange) and what came out is looked at: when it is not the locked
+// file, a program that takes no lock put another file there since the
+// last look, and the two are swapped back, so that its file stays and
+// ours goes. What remains: another program that renames a file over the
+// name in the moment between the swap and the swap back loses it to ours
+// (which is then the table, and the lock holder's change is kept); where
+// the system cannot swap (not Linux, a file system without it) the rename
+// follows the last look, and a file put in place between the two is
+// overwritten.
+//
+// On a failure `fresh` still names the new file, for the caller to remove,
+// but for the one case where it names the other program's file instead: it
+// is then emptied.
+bool PutInPlaceOfLockedFile(std::string& fresh, const std::string& path, int locked_file,
+                            const std::string& what, std::string& failure) {
+  if (FileOps.Exchange(fresh.c_str(), path.c_str()) != 0) {
+    if (errno == ENOENT) {
+      failure = ReplacedMeanwhile(what);
+      return false;
+    }
+    if (errno != ENOSYS && errno != EINVAL && errno != ENOTSUP) {
+      failure = Reason("cannot put the new " + what + " in place of " + path);
+      return false;
+    }
+    if (FileOps.Rename(fresh.c_str(), path.c_str()) == 0) return true;
+    failure = Reason("cannot put the new " + what + " in place of " + path);
+    return false;
+  }
+  int error = 0;
+  if (NameLeadsToFile(fresh.c_str(), locked_file, error)) {
+    FileOps.Unlink(fresh.c_str());  // the old file, now by the new one's name
+    return true;
+  }
+  const int unseen = error;
+  if (FileOps.Exchange(fresh.c_str(), path.c_str()) != 0) {
+    // Ours stays in place, and the other program's file has the new
+    // file's name: it is told, and kept.
+    failure = Reason("another program replaced the " + what + " meanwhile, and its file could not be put back; it "
+                     "is now " + fresh);
+    fresh.clear();
+    return false;
+  }
+  failure = unseen == 0 ? ReplacedMeanwhile(what)
+                        : "cannot see whether the " + what + " is still in place: " + std::strerror(unseen);
   return false;
 }
 
@@ -196,11 +250,13 @@ ReplaceOutcome ReplaceFile(const FileReplacement& replacement, const std::vector
   }
   bool written = WriteNewFile(file, pieces, found ? &old : nullptr, what, failure) &&
                  NameStillLeadsToLockedFile(path, replacement, failure);
-  if (written && FileOps.Rename(fresh.c_str(), path.c_str()) != 0) {
+  if (written && replacement.LockedFile >= 0) {
+    written = PutInPlaceOfLockedFile(fresh, path, replacement.LockedFile, what, failure);
+  } else if (written && FileOps.Rename(fresh.c_str(), path.c_str()) != 0) {
     failure = Reason("cannot put the new " + what + " in place of " + path);
     written = false;
   }
-  if (!written) FileOps.Unlink(fresh.c_str());
+  if (!written && !fresh.empty()) FileOps.Unlink(fresh.c_str());
   // Its bytes are on the disk already: a failing close loses none of them.
   FileOps.Close(file);
   if (!written) return ReplaceOutcome::kNotReplaced;

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -54,13 +55,43 @@ struct LinesInText {
 // line(start, end, too_long) with its place in `text` (its end the line
 // end's place): a line too long is cut out of the text, so its start and
 // end meet. The bytes of the line that runs on go when it outgrows the
-// bound. Call EndLastLine after the last chunk.
-void TakeLines(std::string& text, size_t from, size_t longest, LinesInText& lines,
-               const std::function<void(size_t start, size_t end, bool too_long)>& line);
+// bound. Call EndLastLine after the last chunk. In the header, so that a
+// list of tens of thousands of lines makes no call through a pointer a line.
+template <typename Line>
+void TakeLines(std::string& text, size_t from, size_t longest, LinesInText& lines, Line&& line) {
+  for (size_t at = from;;) {
+    const auto* found = static_cast<const char*>(std::memchr(text.data() + at, '\n', text.size() - at));
+    if (found == nullptr) break;
+    size_t end = size_t(found - text.data());
+    const bool too_long = lines.TooLong || end - lines.LineStart > longest;
+    if (too_long) {
+      text.erase(lines.LineStart, end - lines.LineStart);  // at most a chunk and the bound move up
+      end = lines.LineStart;
+    }
+    ++lines.Number;
+    line(lines.LineStart, end, too_long);
+    lines.LineStart = end + 1;
+    lines.TooLong = false;
+    at = end + 1;
+  }
+  // The line that runs on: its bytes go once it is longer than the bound.
+  if (lines.TooLong || text.size() - lines.LineStart > longest) {
+    text.resize(lines.LineStart);
+    lines.TooLong = true;
+  }
+}
+
 // Ends the last line, when the text does not end in a line end; false when
 // there is none.
-bool EndLastLine(std::string& text, size_t longest, LinesInText& lines,
-                 const std::function<void(size_t start, size_t end, bool too_long)>& line);
+template <typename Line>
+bool EndLastLine(std::string& text, size_t longest, LinesInText& lines, Line&& line) {
+  const bool too_long = lines.TooLong || text.size() - lines.LineStart > longest;
+  if (too_long) text.resize(lines.LineStart);
+  if (!too_long && text.size() == lines.LineStart) return false;
+  ++lines.Number;
+  line(lines.LineStart, text.size(), too_long);
+  return true;
+}
 
 // One line as ForEachFileLine hands it out.
 struct FileLine {

@@ -14,10 +14,6 @@
 
 namespace {
 
-// The bytes of a worker's part: large enough that a worker's start costs
-// little beside its reading, small enough that a window of sixteen stays
-// within a few dozen megabytes.
-constexpr off_t kPartBytes = off_t{kReviewScanPartBytes};
 constexpr int kMostWorkers = 16;
 
 // The workers: as many as the cores this process may run on.
@@ -181,7 +177,8 @@ bool ScanReviews(const std::string& path, const ReviewScan& scan, const std::fun
   window.Lists.resize(size_t(workers) * size_t(workers));
   std::vector<PartResult> parts(static_cast<size_t>(workers));
   long lines_before = 0;  // the lines of the windows before, for the line numbers
-  for (off_t window_start = 0; window_start < size; window_start += kPartBytes * workers) {
+  const off_t part_bytes = std::max<off_t>(1, off_t(scan.PartBytes));
+  for (off_t window_start = 0; window_start < size; window_start += part_bytes * workers) {
     for (int w = 0; w < workers; ++w) {
       PartResult& part = parts[size_t(w)];
       part.Shares = &window.Lists[size_t(w) * size_t(workers)];
@@ -191,8 +188,8 @@ bool ScanReviews(const std::string& path, const ReviewScan& scan, const std::fun
     }
     std::vector<std::thread> threads;
     for (int w = 0; w < workers; ++w) {
-      const off_t start = std::min(size, window_start + kPartBytes * w);
-      const off_t end = std::min(size, start + kPartBytes);
+      const off_t start = std::min(size, window_start + part_bytes * w);
+      const off_t end = std::min(size, start + part_bytes);
       if (start >= end) break;
       const auto work = [&, w, start, end] { ScanPart(file.Descriptor, start, end, size, scan, asking, parts[w]); };
       if (w + 1 < workers && end < size) {

@@ -19,7 +19,9 @@
 #include "reviews/review_log.h"
 #include "reviews/word_schedule.h"
 
-// The bytes of one worker's part of a window.
+// The bytes of one worker's part of a window: large enough that a worker's
+// start costs little beside its reading, small enough that a window of
+// sixteen stays within a few dozen megabytes.
 constexpr int64_t kReviewScanPartBytes = int64_t{1} << 20;
 
 // A review line of the table, with what the memory model needs of it.
@@ -47,6 +49,7 @@ struct ReviewScan {
   std::function<bool(std::string_view escaped_table)> IsOurTable;
   const WordSchedule* Schedule = nullptr;  // the pairs to match the words to; none: Pair stays -1
   int Workers = 0;                         // 0: as many as the machine has cores, at most 16
+  int64_t PartBytes = kReviewScanPartBytes;  // the bytes of a worker's part (tests choose tiny ones)
 };
 
 // Reads the log at `path` and calls take(window) for each window, one after

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 
 #include "speech/child_tree.h"
 
@@ -92,6 +93,34 @@ bool HasEnded(pid_t child) {
   return info.si_pid == child;
 }
 
+// Where `name` is found on PATH, as posix_spawnp would look for it; the
+// last one found is kept, so that a run of helpers of one program does not
+// try every folder before it again and again. A name with a slash, or one
+// not found, stays as it is (and fails to start with ENOENT).
+std::string ProgramPath(const std::string& name) {
+  static std::string last_name, last_path, last_search;
+  const char* search = std::getenv("PATH");
+  const std::string folders = search != nullptr ? search : "/usr/local/bin:/bin:/usr/bin";
+  if (name == last_name && folders == last_search) return last_path;
+  std::string found = name;
+  if (name.find('/') == std::string::npos) {
+    for (size_t start = 0; start <= folders.size();) {
+      const size_t end = std::min(folders.find(':', start), folders.size());
+      const std::string folder = end > start ? folders.substr(start, end - start) : ".";
+      const std::string candidate = folder + "/" + name;
+      if (access(candidate.c_str(), X_OK) == 0) {
+        found = candidate;
+        break;
+      }
+      start = end + 1;
+    }
+  }
+  last_name = name;
+  last_search = folders;
+  last_path = found;
+  return found;
+}
+
 bool IsRunningChild(pid_t process) {
   return std::find(running_children.begin(), running_children.end(), process) != running_children.end();
 }
@@ -122,7 +151,8 @@ pid_t StartChild(const std::vector<std::string>& command, const ChildStreams& st
   SetFreshStart(attributes);
   AdoptOrphans();
   pid_t child = -1;
-  error = posix_spawnp(&child, argv[0], &actions, &attributes, argv.data(), environ);
+  const std::string program = ProgramPath(command[0]);
+  error = posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) return -1;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,8 +19,10 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kSecondsVariable = "NELVAS_HELPER_SECONDS";
 constexpr size_t kChunk = 65536;
 // The longest poll: a helper that ended while a process it started still
-// holds its output open wakes no poll, and is found at the next look.
+// holds its output open wakes no poll where the system has no pidfd, and
+// is found at the next look.
 constexpr int kLongestWaitMilliseconds = 50;
+constexpr int kWaitForAnEndMilliseconds = 1;  // without a pidfd, once a helper's streams are closed
 constexpr size_t kLongestMessageLine = 160;
 // The signals that end our process while it waits for a helper.
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
@@ -33,6 +36,8 @@ void NoteStopSignal(int signal_number) { stop_signal = signal_number; }
 struct RunningHelper {
   HelperRun* Run;              // its command and results
   pid_t Process;               // -1 once reaped
+  int ProcessEnd;              // readable once the process has ended (a pidfd), -1 where there is none
+  bool MayHaveEnded;           // worth a look whether it ended: its ProcessEnd was readable, or it has none
   int ToChild;                 // our end of its input, -1 once closed
   int FromOutput;              // our end of its output, -1 once closed
   int FromErrors;              // our end of its errors, -1 once closed
@@ -88,6 +93,18 @@ void RestoreSignals(const SignalState& state) {
 
 bool MakePipe(int ends[2]) { return pipe2(ends, O_CLOEXEC) == 0; }
 
+// A descriptor that poll sees readable once `process` has ended, so that
+// the end of a helper wakes the wait as its output does; -1 where the
+// system has none.
+int ProcessEndOf(pid_t process) {
+#if defined(__linux__) && defined(SYS_pidfd_open)
+  return static_cast<int>(syscall(SYS_pidfd_open, process, 0));
+#else
+  (void)process;
+  return -1;
+#endif
+}
+
 void SetNonBlocking(int descriptor) { fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) | O_NONBLOCK); }
 
 // Starts the helper with its three streams on new pipes; false, with
@@ -112,6 +129,7 @@ bool StartHelper(RunningHelper& helper) {
     return false;
   }
   for (int end : {helper.ToChild, helper.FromOutput, helper.FromErrors}) SetNonBlocking(end);
+  helper.ProcessEnd = ProcessEndOf(helper.Process);
   if (run.Input.empty()) CloseDescriptor(helper.ToChild);
   const Clock::time_point now = Clock::now();
   helper.Deadline = now + std::chrono::seconds(run.Limits.Seconds);
@@ -130,6 +148,7 @@ void EndEarly(RunningHelper& helper, HelperTrouble trouble) {
   CloseDescriptor(helper.FromErrors);
   if (helper.Process >= 0) helper.Run->End = EndChild(helper.Process);
   helper.Process = -1;
+  CloseDescriptor(helper.ProcessEnd);
   if (helper.Run->Trouble == HelperTrouble::kNone) helper.Run->Trouble = trouble;
 }
 
@@ -167,11 +186,12 @@ void ReceiveMore(RunningHelper& helper, int& from, std::string& kept) {
 // Reaps a helper that has ended. Whatever it started and left running is
 // ended with it: so also its hold on the output pipes, which then close.
 void ReapIfEnded(RunningHelper& helper) {
-  if (helper.Process < 0) return;
+  if (helper.Process < 0 || !(helper.MayHaveEnded || helper.ProcessEnd < 0)) return;
   const ChildEnd end = PollChild(helper.Process);
   if (!end.Ended) return;
   helper.Run->End = end;
   helper.Process = -1;
+  CloseDescriptor(helper.ProcessEnd);
   EndLeftovers();
   if (!end.Exited || end.ExitCode != 0) helper.Run->Trouble = HelperTrouble::kFailed;
 }
@@ -205,11 +225,13 @@ RoundWaits WaitsOf(std::vector<RunningHelper>& helpers, Clock::time_point now) {
     if (!Running(helper)) continue;
     const auto quiet = helper.LastMove + std::chrono::seconds(helper.Run->Limits.QuietSeconds);
     round.Timeout = std::min(round.Timeout, MillisecondsUntil(std::min(helper.Deadline, quiet), now));
-    for (int end : {helper.ToChild, helper.FromOutput, helper.FromErrors}) {
+    for (int end : {helper.ToChild, helper.FromOutput, helper.FromErrors, helper.ProcessEnd}) {
       if (end < 0) continue;
       round.Waits.push_back({end, static_cast<short>(end == helper.ToChild ? POLLOUT : POLLIN), 0});
       round.Owners.push_back(&helper);
     }
+    const bool streams_closed = helper.ToChild < 0 && helper.FromOutput < 0 && helper.FromErrors < 0;
+    if (streams_closed && helper.ProcessEnd < 0) round.Timeout = std::min(round.Timeout, kWaitForAnEndMilliseconds);
   }
   return round;
 }
@@ -227,6 +249,8 @@ void MoveReadyBytes(RoundWaits& round) {
       ReceiveMore(helper, helper.FromOutput, helper.Run->Output);
     } else if (end == helper.FromErrors) {
       ReceiveMore(helper, helper.FromErrors, helper.Run->Errors);
+    } else if (end == helper.ProcessEnd) {
+      helper.MayHaveEnded = true;
     }
   }
 }
@@ -254,7 +278,7 @@ RunningHelper Prepared(HelperRun* run) {
   run->End = ChildEnd{false, false, 0};
   run->StartError = 0;
   run->Trouble = HelperTrouble::kNone;
-  return RunningHelper{run, -1, -1, -1, -1, 0, {}, {}};
+  return RunningHelper{run, -1, -1, false, -1, -1, -1, 0, {}, {}};
 }
 
 std::string Seconds(int seconds) { return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds"); }

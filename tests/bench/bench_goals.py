@@ -1,11 +1,14 @@
 """The programs against their limits and peers, as whole processes, on
-65,535 pairs of realistic words (realistic_words.py) and a journal of ten
-years of several runs a day:
+tables of 65,535, 8,192 and 1,000 pairs of realistic words
+(realistic_words.py) and a journal of ten years of several runs a day, with
+every processor and again pinned to one (taskset, both sides of each pair):
 
 - nelvas-table check and export against pgdbf (Debian's dBASE to SQL
   converter, which reads the whole file and writes every record) and
   against `cat TABLE`, the read alone;
-- import, stats, due and dedupe --dry-run against export of the same table;
+- import, stats, due and dedupe --dry-run against export of the same table,
+  import also with both pinned to one processor (os.sched_setaffinity, as
+  taskset does);
   dedupe against rewrite_floor, the least a safe rewrite does;
 - edit of one record on a table of 65,535 records against the same edit on
   one of 1,000, time and peak memory;
@@ -15,6 +18,13 @@ years of several runs a day:
 - the trainer, started in a pseudo-terminal: its start-up until the
   greeting's key prompt and one look-up until its result, against
   pread_loop_floor, one pread per record counting or searching the same.
+
+Each goal holds at every size, but where a process's start alone forbids it
+at 1,000 pairs: there check and export take 0.9x pgdbf (`/bin/true` alone
+is 0.72x of pgdbf), the trainer starts within 1.3x the pread loop (it loads
+the C++ library as a shared library: the start-up of the dynamic loader
+is most of it), and due's read of the ten-year journal, the same whatever
+the table, is shown for reference.
 
 Every figure is the median of interleaved runs: each run of one side is
 followed by one of the other, so a busy machine slows both alike, and the
@@ -41,12 +51,39 @@ import termios
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from paired_runs import RUNS, Failed, Report, interleaved, run, seconds  # noqa: E402
+from paired_runs import RUNS, Failed, Report, interleaved, one_cpu, run, seconds  # noqa: E402
 from realistic_words import lists_installed, realistic_pairs, write_pair_list  # noqa: E402
 
 RECORDS = 65535
+SIZES = (65535, 8192, 1000)
 SMALL_RECORDS = 1000
 JOURNAL_YEARS = 10
+PINNED = ["taskset", "-c", "0"]  # the prefix of a command pinned to one processor
+
+# Goals at 1,000 pairs where a process's start is most of the time.
+SMALL_GOALS = {"check": 0.9, "export": 0.9, "trainer start-up": 1.3, "due": None}
+
+
+def goal_of(row, size, goal):
+    return SMALL_GOALS.get(row, goal) if size == SMALL_RECORDS else goal
+
+
+class Setting:
+    """One size and processor setting: how commands run, and how rows are named."""
+
+    def __init__(self, size, one_cpu):
+        self.size = size
+        self.one_cpu = one_cpu
+        self.prefix = PINNED if one_cpu else []
+
+    def command(self, command):
+        return self.prefix + command
+
+    def name(self, row):
+        return f"{row} [{self.size}{', one CPU' if self.one_cpu else ''}]"
+
+    def row(self, report, row, pairs, versus, goal):
+        report.timed_row(self.name(row), pairs, versus, goal_of(row, self.size, goal))
 
 
 def write_journal(path, table_name, years):
@@ -76,11 +113,11 @@ def write_journal(path, table_name, years):
 class Trainer:
     """One run of the trainer in an 80x25 pseudo-terminal."""
 
-    def __init__(self, nelvas, table, cwd):
+    def __init__(self, nelvas, table, cwd, prefix=()):
         master, slave = pty.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
         self.start = time.perf_counter()
-        self.process = subprocess.Popen([nelvas, table], stdin=slave, stdout=slave, stderr=slave, cwd=cwd,
+        self.process = subprocess.Popen([*prefix, nelvas, table], stdin=slave, stdout=slave, stderr=slave, cwd=cwd,
                                         env=dict(os.environ, TERM="xterm"), start_new_session=True)
         os.close(slave)
         self.master = master
@@ -90,9 +127,11 @@ class Trainer:
         """Seconds since the start when `text` has come out (after what came before)."""
         deadline = time.perf_counter() + 30
         while text not in self.seen:
-            if time.perf_counter() > deadline or not select.select([self.master], [], [], 1)[0] and \
-                    self.process.poll() is not None:
+            ready = select.select([self.master], [], [], 1)[0]
+            if time.perf_counter() > deadline or not ready and self.process.poll() is not None:
                 raise Failed(f"the trainer never wrote {text!r}")
+            if not ready:
+                continue  # a read now would wait past the deadline
             try:
                 chunk = os.read(self.master, 65536)
             except OSError:
@@ -119,17 +158,17 @@ class Trainer:
         os.close(self.master)
 
 
-def trainer_start_up(nelvas, table, cwd):
-    trainer = Trainer(nelvas, table, cwd)
+def trainer_start_up(nelvas, table, cwd, prefix):
+    trainer = Trainer(nelvas, table, cwd, prefix)
     shown = trainer.wait_for(b"Presu ian klavon")
     trainer.end()
     return shown - trainer.start
 
 
-def trainer_look_up(nelvas, table, cwd, term):
+def trainer_look_up(nelvas, table, cwd, term, prefix):
     """Seconds from the Enter after `term` until the result's bell (the
     matches fill less than a page, so the bell ends the whole walk)."""
-    trainer = Trainer(nelvas, table, cwd)
+    trainer = Trainer(nelvas, table, cwd, prefix)
     trainer.wait_for(b"Presu ian klavon")
     for key, screen in ((b" ", b"1) Demandu"), (b"1", b"3) Traduku"), (b"3", b"(E)-D"), (b"D", b"fontvorto")):
         trainer.type(key)
@@ -150,9 +189,12 @@ def look_up_term(pairs):
     """An ASCII piece of a German word that fewer than a page of words hold."""
     rng = random.Random(3)
     words = [fold(de) for _, de, _, _ in pairs]
+    # The piece is taken from a word that was ASCII before it was folded:
+    # "Fuß" folds to "FUSS", which the trainer does not find as "fuss".
+    ascii_words = [fold(de) for _, de, _, _ in pairs if de.isascii()]
     while True:
-        word = rng.choice(words)
-        if len(word) < 8 or not word.isascii():
+        word = rng.choice(ascii_words)
+        if len(word) < 8:
             continue
         term = word[2:8]
         if 1 <= sum(term in w for w in words) <= 9:
@@ -164,7 +206,7 @@ def make_table(tool, path, pair_list, scratch):
     run([tool, "import", path, pair_list, "--keep-duplicates"], scratch)
 
 
-def tool_rows(report, tool, floors, pgdbf, scratch, pairs):
+def tool_rows(report, setting, tool, floors, pgdbf, scratch, pairs):
     table = os.path.join(scratch, "vortoj.dbf")
     pair_list = os.path.join(scratch, "vortoj.tsv")
     write_pair_list(pair_list, pairs)
@@ -172,16 +214,16 @@ def tool_rows(report, tool, floors, pgdbf, scratch, pairs):
     with open(os.path.join(scratch, "vortoj.csv"), "wb") as listing:
         run([tool, "export", table], scratch, stdout=listing)
     cat = shutil.which("cat")
+    timed = lambda command, before=None: seconds(setting.command(command), scratch, before=before)
 
-    pgdbf_run = seconds([pgdbf, table], scratch)
-    check = seconds([tool, "check", table], scratch)
-    export = seconds([tool, "export", table], scratch)
-    report.timed_row("check", interleaved(check, pgdbf_run), "pgdbf", 0.8)
-    report.timed_row("check, beside the read alone", interleaved(check, seconds([cat, table], scratch)),
-                     "cat TABLE", None)
-    report.timed_row("export", interleaved(export, pgdbf_run), "pgdbf", 0.8)
-    report.timed_row("export, beside the read alone", interleaved(export, seconds([cat, table], scratch)),
-                     "cat TABLE", None)
+    pgdbf_run = timed([pgdbf, table])
+    check = timed([tool, "check", table])
+    export = timed([tool, "export", table])
+    setting.row(report, "check", interleaved(check, pgdbf_run), "pgdbf", 0.8)
+    setting.row(report, "check, beside the read alone", interleaved(check, timed([cat, table])), "cat TABLE", None)
+    setting.row(report, "export", interleaved(export, pgdbf_run), "pgdbf", 0.8)
+    setting.row(report, "export, beside the read alone", interleaved(export, timed([cat, table])), "cat TABLE", None)
+    setting.row(report, "pairs (git's diff driver)", interleaved(timed([tool, "pairs", table]), export), "export", 1.2)
 
     target = os.path.join(scratch, "nova.dbf")
 
@@ -193,47 +235,49 @@ def tool_rows(report, tool, floors, pgdbf, scratch, pairs):
     def full_target():
         shutil.copyfile(table, target)
 
-    report.timed_row(f"import of {RECORDS} pairs", interleaved(
-        seconds([tool, "import", target, "vortoj.csv"], scratch, before=fresh_target), export), "export", 2.5)
-    report.timed_row("import, every pair there already", interleaved(
-        seconds([tool, "import", target, "vortoj.csv"], scratch, before=full_target), export), "export", 2.5)
-    report.timed_row("stats", interleaved(seconds([tool, "stats", table], scratch), export), "export", 1.0)
+    setting.row(report, "import", interleaved(timed([tool, "import", target, "vortoj.csv"], fresh_target), export),
+                "export", 2.5)
+    setting.row(report, "import, every pair there already", interleaved(
+        timed([tool, "import", target, "vortoj.csv"], full_target), export), "export", 2.5)
+    setting.row(report, "stats", interleaved(timed([tool, "stats", table]), export), "export", 1.0)
     journal = os.path.join(scratch, "nelvas-history.tsv")
     write_journal(journal, "vortoj.dbf", JOURNAL_YEARS)
     if run([tool, "due", table], scratch)[2]:
         raise Failed("due finds lines in the benchmark's journal that are no journal lines")
-    report.timed_row(f"due, {JOURNAL_YEARS}-year journal", interleaved(
-        seconds([tool, "due", table], scratch), export), "export", 1.2)
-    report.timed_row("dedupe --dry-run", interleaved(
-        seconds([tool, "dedupe", table, "--dry-run"], scratch), export), "export", 2.0)
-    report.timed_row("dedupe", interleaved(
-        seconds([tool, "dedupe", target], scratch, before=full_target),
-        seconds([floors["rewrite_floor"], target], scratch, before=full_target)), "rewrite_floor", 2.0)
+    setting.row(report, "due", interleaved(timed([tool, "due", table]), export), "export", 1.2)
+    setting.row(report, "dedupe --dry-run", interleaved(timed([tool, "dedupe", table, "--dry-run"]), export),
+                "export", 2.0)
+    setting.row(report, "dedupe", interleaved(
+        timed([tool, "dedupe", target], full_target), timed([floors["rewrite_floor"], target], full_target)),
+        "rewrite_floor", 2.0)
     return table
 
 
-# The pairs each side of a merge removes, where on that side, and how many
-# it adds; neither side drills the pairs the other removes, so that the
-# merge runs through without a conflict.
-MERGE_SIDES = {"ours": (1000, 10, 2), "theirs": (30000, 7, 3)}  # removed from, every n-th drilled, level column
+# The pairs each side of a merge removes, where on that side (a share of
+# the table), and how many it adds; neither side drills the pairs the other
+# removes, so that the merge runs through without a conflict.
+MERGE_SIDES = {"ours": (1 / 64, 10, 2), "theirs": (1 / 2, 7, 3)}  # removed from, every n-th drilled, level column
 CHANGED_APART = 100
 
 
 def side_pairs(base, side):
     """A side drilled apart from `base`: every n-th pair one level up in one
-    direction, CHANGED_APART pairs removed and as many new ones at the end."""
-    removed_from, every, column = MERGE_SIDES[side]
-    removed = {n for start, _, _ in MERGE_SIDES.values() for n in range(start, start + CHANGED_APART)}
+    direction, CHANGED_APART pairs (a twentieth of a small table) removed and
+    as many new ones at the end."""
+    changed = min(CHANGED_APART, len(base) // 20)
+    starts = {name: int(len(base) * share) for name, (share, _, _) in MERGE_SIDES.items()}
+    _, every, column = MERGE_SIDES[side]
+    removed = {n for start in starts.values() for n in range(start, start + changed)}
     pairs = [list(pair) for pair in base]
     for n in range(0, len(pairs), every):
         if n not in removed:
             pairs[n][column] = min(9, int(pairs[n][column]) + 1)
-    del pairs[removed_from:removed_from + CHANGED_APART]
-    pairs += [(f"{side}{n}", f"Neu{side}{n}", 1, 1) for n in range(CHANGED_APART)]
+    del pairs[starts[side]:starts[side] + changed]
+    pairs += [(f"{side}{n}", f"Neu{side}{n}", 1, 1) for n in range(changed)]
     return pairs
 
 
-def merge_rows(report, tool, floors, scratch, pairs, table):
+def merge_rows(report, setting, tool, floors, scratch, pairs, table):
     tables = {}
     for side in MERGE_SIDES:
         tables[side] = os.path.join(scratch, f"{side}.dbf")
@@ -245,14 +289,15 @@ def merge_rows(report, tool, floors, scratch, pairs, table):
     def fresh_ours():
         shutil.copyfile(tables["ours"], ours)
 
-    merge = seconds([tool, "merge", table, ours, tables["theirs"]], scratch, before=fresh_ours)
+    merge = seconds(setting.command([tool, "merge", table, ours, tables["theirs"]]), scratch, before=fresh_ours)
     merge()  # fails the benchmark when the sides conflict
-    report.timed_row(f"merge of three {RECORDS}-pair tables", interleaved(
-        merge, seconds([tool, "export", table], scratch)), "export", 3.0)
+    setting.row(report, "merge of three tables", interleaved(
+        merge, seconds(setting.command([tool, "export", table]), scratch)), "export", 3.0)
     # The merged table is written as delete writes it: what the safe rewrite
     # alone costs shows how much of the merge is the reading and joining.
-    report.timed_row("merge, beside the rewrite alone", interleaved(
-        merge, seconds([floors["rewrite_floor"], ours], scratch, before=fresh_ours)), "rewrite_floor", None)
+    setting.row(report, "merge, beside the rewrite alone", interleaved(
+        merge, seconds(setting.command([floors["rewrite_floor"], ours]), scratch, before=fresh_ours)),
+        "rewrite_floor", None)
 
 
 def peak_kilobytes(command, cwd):
@@ -265,7 +310,9 @@ def peak_kilobytes(command, cwd):
         return int(said.read().split()[-1])
 
 
-def edit_rows(report, tool, scratch, pairs):
+def edit_rows(report, setting, tool, scratch, pairs):
+    """edit of one record of the table against the same edit of a table of
+    SMALL_RECORDS: the time and memory of an edit do not grow with the table."""
     small = os.path.join(scratch, "malgranda.dbf")
     small_list = os.path.join(scratch, "malgranda.tsv")
     write_pair_list(small_list, pairs[:SMALL_RECORDS])
@@ -274,54 +321,64 @@ def edit_rows(report, tool, scratch, pairs):
     levels = iter(range(10**9))
 
     def edit(table):
-        return [tool, "edit", table, "500", "--level-de", str(next(levels) % 10)]
+        return setting.command([tool, "edit", table, "500", "--level-de", str(next(levels) % 10)])
 
-    report.timed_row("edit of one record, time", interleaved(
+    setting.row(report, "edit of one record, time", interleaved(
         lambda: run(edit(large), scratch)[0], lambda: run(edit(small), scratch)[0]),
         f"the same, {SMALL_RECORDS} records", 1.2)
+    if setting.one_cpu:
+        return  # the memory is the same on one processor
     memory = interleaved(lambda: peak_kilobytes(edit(large), scratch), lambda: peak_kilobytes(edit(small), scratch),
                          runs=5)
     ours_kb = statistics.median(a for a, _ in memory)
     theirs_kb = statistics.median(b for _, b in memory)
-    report.row("edit of one record, peak memory", ours_kb / 1024, f"the same, {SMALL_RECORDS} records",
+    report.row(setting.name("edit of one record, peak memory"), ours_kb / 1024, f"the same, {SMALL_RECORDS} records",
                theirs_kb / 1024, ours_kb / theirs_kb, 1.2, unit="MB")
 
 
-def trainer_rows(report, nelvas, floors, scratch, table, pairs):
-    loop = floors["pread_loop_floor"]
-    report.timed_row("trainer start-up", interleaved(
-        lambda: trainer_start_up(nelvas, table, scratch), seconds([loop, "count", table], scratch)),
-        "pread_loop_floor", 1.2)
+def trainer_rows(report, setting, nelvas, floors, scratch, table, pairs):
+    loop = setting.command([floors["pread_loop_floor"]])
+    setting.row(report, "trainer start-up", interleaved(
+        lambda: trainer_start_up(nelvas, table, scratch, setting.prefix),
+        seconds(loop + ["count", table], scratch)), "pread_loop_floor", 1.2)
     term = look_up_term(pairs)
-    report.timed_row(f"trainer look-up of {term!r}", interleaved(
-        lambda: trainer_look_up(nelvas, table, scratch, term), seconds([loop, "search", table, term], scratch)),
-        "pread_loop_floor", 1.2)
+    setting.row(report, f"trainer look-up of {term!r}", interleaved(
+        lambda: trainer_look_up(nelvas, table, scratch, term, setting.prefix),
+        seconds(loop + ["search", table, term], scratch)), "pread_loop_floor", 1.2)
+
+
+def one_setting(report, setting, build, pgdbf, pairs):
+    tool, nelvas = os.path.join(build, "nelvas-table"), os.path.join(build, "nelvas")
+    floors = {name: os.path.join(build, "bench-floors", name) for name in ("pread_loop_floor", "rewrite_floor")}
+    pairs = pairs[:setting.size]
+    with tempfile.TemporaryDirectory(prefix="nelvas-bench-") as scratch:
+        table = tool_rows(report, setting, tool, floors, pgdbf, scratch, pairs)
+        merge_rows(report, setting, tool, floors, scratch, pairs, table)
+        if setting.size > SMALL_RECORDS:
+            edit_rows(report, setting, tool, scratch, pairs)
+        trainer_rows(report, setting, nelvas, floors, scratch, table, pairs)
 
 
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     build = os.path.abspath(sys.argv[1])
-    tool, nelvas = os.path.join(build, "nelvas-table"), os.path.join(build, "nelvas")
-    floors = {name: os.path.join(build, "bench-floors", name) for name in ("pread_loop_floor", "rewrite_floor")}
     pgdbf = shutil.which("pgdbf")
-    if pgdbf is None or not lists_installed():
-        print("pgdbf or the word lists (Debian packages pgdbf, wesperanto, wngerman) are missing: "
-              "make bench-deps installs them")
+    if pgdbf is None or not lists_installed() or shutil.which("taskset") is None:
+        print("pgdbf, taskset or the word lists (Debian packages pgdbf, util-linux, wesperanto, wngerman) are "
+              "missing: make bench-deps installs them")
         return 1
-    print(f"whole processes on {RECORDS} pairs of realistic words, medians of {RUNS} interleaved pairs of runs "
-          f"(load {os.getloadavg()[0]:.1f} on {os.cpu_count()} cores):")
+    print(f"whole processes on realistic words, medians of {RUNS} interleaved pairs of runs "
+          f"(load {os.getloadavg()[0]:.1f} on {os.cpu_count()} cores), [pairs, processors]:")
     report = Report()
     pairs = realistic_pairs(RECORDS)
-    with tempfile.TemporaryDirectory(prefix="nelvas-bench-") as scratch:
-        try:
-            table = tool_rows(report, tool, floors, pgdbf, scratch, pairs)
-            merge_rows(report, tool, floors, scratch, pairs, table)
-            edit_rows(report, tool, scratch, pairs)
-            trainer_rows(report, nelvas, floors, scratch, table, pairs)
-        except Failed as failure:
-            print(f"the benchmark could not run: {failure}")
-            return 1
+    try:
+        for one_cpu in (False, True):
+            for size in SIZES:
+                one_setting(report, Setting(size, one_cpu), build, pgdbf, pairs)
+    except Failed as failure:
+        print(f"the benchmark could not run: {failure}")
+        return 1
     print(f"load at the end {os.getloadavg()[0]:.1f}")
     print("goals missed: " + (", ".join(report.missed) if report.missed else "none"))
     return 1 if report.missed else 0

@@ -72,6 +72,12 @@ int RenameNoted(const char* from, const char* to) {
   return kPosixFileOps.Rename(from, to);
 }
 
+// A locked table's new file takes its name by a swap, which counts as its rename.
+int ExchangeNoted(const char* from, const char* to) {
+  steps.push_back("rename");
+  return kPosixFileOps.Exchange(from, to);
+}
+
 int SyncOfDirectoryFails(int file) {
   struct stat status {};
   kPosixFileOps.Stat(file, &status);
@@ -119,6 +125,7 @@ TEST_F(FileReplaceTest, EveryWriterSyncsTheFileThenRenamesThenSyncsTheDirectory)
     steps.clear();
     FileOps.Sync = SyncNoted;
     FileOps.Rename = RenameNoted;
+    FileOps.Exchange = ExchangeNoted;
     EXPECT_TRUE(writer.Write(path));
     FileOps = kPosixFileOps;
     EXPECT_EQ(steps, (std::vector<std::string>{"sync file", "rename", "sync directory"}));

@@ -63,7 +63,7 @@ def test_control_fields(package):
     assert os.path.basename(package).startswith(f"nelvas_{VERSION}_")
     fields = run("dpkg-deb", "-f", package, "Package", "Version", "Depends", "Maintainer", "Recommends")
     assert "Package: nelvas\n" in fields and f"Version: {VERSION}\n" in fields
-    assert "libc6" in fields and "libstdc++6" in fields and "Maintainer: " in fields
+    assert "libc6" in fields and "Maintainer: " in fields
     assert "Recommends: espeak-ng, aspell-eo, aspell-de\n" in fields
     depends = run("dpkg-deb", "-f", package, "Depends")
     assert not re.search(r"espeak|aspell", depends), "the voice and the dictionaries are never needed"
@@ -71,6 +71,9 @@ def test_control_fields(package):
 
 def test_unpacked_programs_answer(package, tmp_path):
     run("dpkg-deb", "-x", package, str(tmp_path))
+    for program in ("nelvas", "nelvas-table"):
+        needed = run("readelf", "-d", str(tmp_path / "usr/bin" / program))
+        assert "libc.so" in needed and "libstdc++" not in needed, "the C++ runtime is linked into the program"
     assert run(str(tmp_path / "usr/bin/nelvas"), "--version") == f"nelvas {VERSION}\n"
     assert run(str(tmp_path / "usr/bin/nelvas-table"), "--version") == f"nelvas-table {VERSION}\n"
     check = run(str(tmp_path / "usr/bin/nelvas-table"), "check", str(tmp_path / "usr/share/nelvas/vortaro.dbf"))

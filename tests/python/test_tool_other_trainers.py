@@ -691,3 +691,14 @@ def test_a_review_log_that_cannot_be_written_loses_no_pair(tmp_path, table):
     assert "the rest of the history was not written to nelvas-reviews.tsv: " in err
     assert "the pairs and their levels are stored" in err
     assert records_of(table) == [(b"hundo", b"Hund", b"1", b"2")]
+
+
+def test_a_dry_run_of_a_package_writes_neither_pairs_nor_history(tmp_path, table):
+    path = tmp_path / "vortoj.apkg"
+    path.write_bytes(apkg_bytes(collection_bytes(tmp_path, [(BASIC, ["hundo", "Hund"])], [(0, 0, 3)])))
+    before = file_state(table)
+    code, out, err = run_tool("import", table, path, "--dry-run")
+    assert code == 0, err
+    assert out.splitlines()[1] == "hundo,Hund,1,2"
+    assert file_state(table) == before
+    assert not (tmp_path / "nelvas-reviews.tsv").exists()

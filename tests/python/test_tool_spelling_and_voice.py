@@ -3,6 +3,7 @@ espeak-ng: the words the dictionaries do not know, with every Esperanto
 letter given as aspell-eo reads it; a pair's word as a WAV file that holds
 sound; and what a machine without these programs is told."""
 import array
+import random
 import os
 import shutil
 import signal
@@ -325,3 +326,63 @@ def test_say_without_a_sound_device_is_not_heard(tmp_path, table, environment):
     assert (code, out) == (3, "")
     assert err.startswith('nelvas-table: espeak-ng could not be heard: it says "ALSA lib'), err
     assert len(err.splitlines()) == 1
+
+
+CP437_LETTERS = set(bytes(range(256)).decode("cp437"))
+
+
+def dictionary_words(language, keep):
+    """The root words of aspell's own dictionary for `language`, as `keep` allows."""
+    dump = subprocess.run(["aspell", "dump", "master", f"--lang={language}", "--encoding=utf-8"],
+                          capture_output=True, text=True, check=True).stdout
+    return [w for w in (line.split("/")[0] for line in dump.splitlines()) if w and keep(w)]
+
+
+def answers_one_entry_a_line(language, entries):
+    """What spell must say of `entries` (record, text): the unknown words and
+    their first five suggestions as one `aspell -a` answers each entry on a
+    line of its own, the plain way that spell's quicker one must agree with."""
+    lines = "!\n" + "".join(f"^{text}\n" for _, text in entries)
+    out = subprocess.run(["aspell", "-a", f"--lang={language}", "--encoding=utf-8", "--sug-mode=fast"],
+                         input=lines, capture_output=True, text=True, check=True).stdout.split("\n")[1:]
+    found, entry = [], 0
+    for line in out:
+        if entry == len(entries):
+            break
+        if not line:
+            entry += 1
+        elif line[:2] in ("& ", "# ", "? "):
+            head, _, suggestions = line.partition(": ")
+            word = head.split(" ")[1]
+            kept = suggestions.split(", ")[:5] if line[0] == "&" and suggestions else []
+            found.append((entries[entry][0], language, word, kept))
+    return found
+
+
+@pytest.mark.parametrize("count", [300, 20000])
+def test_spell_says_what_aspell_says_of_each_entry_alone(tmp_path, count, environment):
+    # Small tables are asked in one go, large ones first without suggestions
+    # and many entries a line, then once per distinct unknown word: either
+    # way the lines are those of aspell asked about each entry alone.
+    rng = random.Random(count)
+    esperanto = dictionary_words("eo", lambda w: len(w) <= 12 and all(c.isascii() and c.isalpha() or c in "ĉĝĥĵŝŭ"
+                                                                       for c in w))
+    german = dictionary_words("de", lambda w: len(w) <= 12 and w.isalpha() and set(w) <= CP437_LETTERS)
+
+    def entry(words):
+        text = " ".join(rng.choice(words) for _ in range(rng.choice((1, 1, 2))))
+        if rng.random() < 0.03:  # a word misspelt: a letter doubled, or written small
+            text = text[:2] + text[1:] if rng.random() < 0.5 else text.lower()
+        return text
+
+    pairs = [(entry(esperanto), entry(german)) for _ in range(count)]
+    pairs += pairs[: count // 10]  # entries stored twice are asked once
+    path = write_table(tmp_path / "vortoj.dbf", pairs)
+    code, out, err = run_tool("spell", path, env=environment())
+    assert err == "" and code in (0, 1)
+    expected = sorted(answers_one_entry_a_line("eo", [(k + 1, eo) for k, (eo, _) in enumerate(pairs) if eo]) +
+                      answers_one_entry_a_line("de", [(k + 1, de) for k, (_, de) in enumerate(pairs) if de]),
+                      key=lambda line: (line[0], line[1] == "de"))
+    assert len(expected) > count // 100
+    assert out == "".join(f"{k}\t{lang}\t{word}" + "".join(f"\t{s}" for s in kept) + "\n"
+                          for k, lang, word, kept in expected)

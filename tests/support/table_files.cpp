@@ -55,9 +55,15 @@ std::string BuildTableBytes(const std::vector<FieldSpec>& fields,
     bytes += descriptor;
   }
   bytes += '\x0D';
+  // A flag per record, looked up instead of searched for: a table of
+  // 65,535 records with many deleted took most of a test's time otherwise.
+  std::vector<bool> is_deleted(records.size() + 1, false);
+  for (int k : deleted) {
+    if (k >= 1 && static_cast<size_t>(k) <= records.size()) is_deleted[k] = true;
+  }
+  bytes.reserve(header_length + records.size() * record_length + 1);
   for (size_t r = 0; r < records.size(); ++r) {
-    const bool is_deleted = std::find(deleted.begin(), deleted.end(), static_cast<int>(r + 1)) != deleted.end();
-    bytes += is_deleted ? '*' : ' ';
+    bytes += is_deleted[r + 1] ? '*' : ' ';
     for (size_t i = 0; i < fields.size(); ++i) {
       bytes += Padded(i < records[r].size() ? records[r][i] : "", fields[i]);
     }

@@ -34,6 +34,8 @@ const FoundCase kFoundCases[] = {
      {"la hundoo", "ĉevallo", "sxipo kaj katoo"}, "# hundoo 4\n# ĉevallo 11\n# sxipo 19\n# katoo 29\n\n", true,
      "hundoo;ĉevallo;sxipo|katoo;"},
     {"suggestions, given or not, change nothing", {"la hundoo"}, "& hundoo 2 4: hundo, hundoj\n\n", true, "hundoo;"},
+    {"a word guessed from its parts is unknown", {"needifina"}, "? needifina 0 1: ne+edifi+na\n\n", true,
+     "needifina;"},
     {"known words and roots, outside terse mode, are passed over", {"la hundo"}, "*\n+ hunda\n-\n\n", true, ";"},
     {"a tab or line end in a text counts as one character", {"a\tb\nhundoo", "katoo"}, "# hundoo 5\n# katoo 12\n\n",
      true, "hundoo;katoo;"},
@@ -56,13 +58,14 @@ TEST(AspellAnswersTest, ManyTextsShareALineAndEachLineHasItsAnswer) {
   texts[kTextsPerLine] = "katoo";       // the first of the second
   const std::string lines = LinesFinding(texts.data(), texts.size());
   EXPECT_EQ(lines.rfind("\thundoo\n^katoo\n"), lines.size() - 15);
-  const std::string answers = std::string(kBanner) + "# hundoo " + std::to_string(1 + 5 * (kTextsPerLine - 1)) +
-                              "\n\n# katoo 1\n\n";
+  std::string answers = kBanner;
+  answers += "# hundoo " + std::to_string(1 + 5 * (kTextsPerLine - 1)) + "\n\n# katoo 1\n\n";
   std::vector<std::vector<std::string>> unknown(texts.size());
   EXPECT_TRUE(ReadFoundWords(answers, texts.data(), texts.size(), unknown.data()));
   EXPECT_EQ(unknown[kTextsPerLine - 1], std::vector<std::string>{"hundoo"});
   EXPECT_EQ(unknown[kTextsPerLine], std::vector<std::string>{"katoo"});
-  EXPECT_FALSE(ReadFoundWords(std::string(kBanner) + "\n", texts.data(), texts.size(), unknown.data()))
+  const std::string first_line_only = std::string(kBanner) += "\n";
+  EXPECT_FALSE(ReadFoundWords(first_line_only, texts.data(), texts.size(), unknown.data()))
       << "the second line has no answer";
 }
 

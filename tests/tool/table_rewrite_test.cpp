@@ -170,6 +170,37 @@ TEST_F(TableRewriteTest, TableReplacedMeanwhileIsNotReplacedAgain) {
 
 namespace {
 
+// The same program, later still: between the last look at the name and
+// the swap that puts the new table in place.
+int ExchangeAfterAReplacement(const char* from, const char* to) {
+  if (!ReplacementPath.empty()) {
+    kPosixFileOps.Rename(ReplacementPath.c_str(), ReplacedPath.c_str());
+    ReplacementPath.clear();
+  }
+  return kPosixFileOps.Exchange(from, to);
+}
+
+}  // namespace
+
+// The swap shows what stood at the name: not the locked table, so the two
+// are swapped back and the other program's table stays.
+TEST_F(TableRewriteTest, TableReplacedJustBeforeTheSwapIsPutBack) {
+  const std::string other = WordTableBytes({{"alia", "andere", "1", "1"}});
+  ReplacementPath = directory_ + "/alia.dbf";
+  ReplacedPath = path_;
+  WriteFileBytes(ReplacementPath, other);
+  FileOps.Exchange = ExchangeAfterAReplacement;
+  const Outcome outcome = RunSubcommand(RunDelete, {path_, "1"});
+  FileOps = kPosixFileOps;
+  EXPECT_EQ(outcome.ExitCode, kExitFileError);
+  EXPECT_NE(outcome.Err.find("another program replaced or removed the table meanwhile"), std::string::npos)
+      << outcome.Err;
+  EXPECT_EQ(ReadFileBytes(path_), other);
+  EXPECT_EQ(FilesHere(), std::vector<std::string>{"vortoj.dbf"});
+}
+
+namespace {
+
 // fsync fails for directories alone: the new table is renamed into place,
 // only the rename's durability is in doubt.
 int SyncFailingForDirectories(int file) {

@@ -36,7 +36,10 @@ class RewriteTest : public ::testing::Test {
 // Every file call of a delete fails once in turn: until the rename the old
 // table stays byte for byte, with no other file beside it; from the rename
 // on the new table is in place. The directory's sync comes after the
-// rename, so its failure is told but leaves the new table.
+// rename, so its failure is told but leaves the new table. The new table
+// takes the name by a swap with the old one, which is then removed: when
+// that removal fails, the old table is left by the new file's name, for
+// the next change of the table to remove.
 TEST_F(RewriteTest, DeleteFailingAtEachCallLeavesTheOldTableOrTheNewOne) {
   const std::string directory = ScratchDirectory();
   const std::string path = directory + "/vortoj.dbf";
@@ -53,11 +56,18 @@ TEST_F(RewriteTest, DeleteFailingAtEachCallLeavesTheOldTableOrTheNewOne) {
   for (int n = 1; n <= total_calls; ++n) {
     SCOPED_TRACE("call " + std::to_string(n) + " fails");
     WriteFileBytes(path, old_bytes);
+    std::filesystem::remove(directory + "/.vortoj.dbf.new-0");
     InstallFaults({.fail_call = n, .natural_errors = true});
     const int exit_code = RunDelete({path, "2"});
     const std::string now = ReadFileBytes(path);
     EXPECT_TRUE(now == old_bytes || now == new_bytes);
-    EXPECT_EQ(FilesIn(directory), std::vector<std::string>{"vortoj.dbf"});
+    const std::vector<std::string> files = FilesIn(directory);
+    if (files.size() == 2 && now == new_bytes) {
+      EXPECT_EQ(files, (std::vector<std::string>{".vortoj.dbf.new-0", "vortoj.dbf"}));
+      EXPECT_EQ(ReadFileBytes(directory + "/.vortoj.dbf.new-0"), old_bytes) << "only the old table is left";
+    } else {
+      EXPECT_EQ(files, std::vector<std::string>{"vortoj.dbf"});
+    }
     if (now == old_bytes) {
       EXPECT_EQ(exit_code, kExitFileError);
     }
@@ -116,7 +126,9 @@ struct MergeFiles {
 
 // The merge writes our table through the same rewrite: with every file
 // call failing once in turn, our table is as it was or the merged one, the
-// ancestor and their table are never touched, and no other file is left.
+// ancestor and their table are never touched, and no other file is left
+// but our old table by the new file's name when its removal after the swap
+// failed (as for delete above).
 TEST_F(RewriteTest, MergeFailingAtEachCallLeavesOurTableOrTheMergedOne) {
   const MergeFiles files;
   InstallFaults({.natural_errors = true});
@@ -127,6 +139,7 @@ TEST_F(RewriteTest, MergeFailingAtEachCallLeavesOurTableOrTheMergedOne) {
   for (int n = 1; n <= total_calls; ++n) {
     SCOPED_TRACE("call " + std::to_string(n) + " fails");
     WriteFileBytes(files.Ours, files.OurBytes);
+    std::filesystem::remove(files.Directory + "/.ours.dbf.new-0");
     InstallFaults({.fail_call = n, .natural_errors = true});
     const int exit_code = files.Merge();
     const std::string now = ReadFileBytes(files.Ours);
@@ -136,7 +149,12 @@ TEST_F(RewriteTest, MergeFailingAtEachCallLeavesOurTableOrTheMergedOne) {
     }
     EXPECT_EQ(ReadFileBytes(files.Base), files.BaseBytes);
     EXPECT_EQ(ReadFileBytes(files.Theirs), files.TheirBytes);
-    EXPECT_EQ(FilesIn(files.Directory), (std::vector<std::string>{"base.dbf", "ours.dbf", "theirs.dbf"}));
+    std::vector<std::string> left = FilesIn(files.Directory);
+    if (now == merged_bytes && left.size() == 4) {
+      EXPECT_EQ(ReadFileBytes(files.Directory + "/.ours.dbf.new-0"), files.OurBytes) << "only our old table is left";
+      left.erase(left.begin());
+    }
+    EXPECT_EQ(left, (std::vector<std::string>{"base.dbf", "ours.dbf", "theirs.dbf"}));
   }
 }
 

@@ -39,8 +39,10 @@ bool SkipBanner(std::string_view output, size_t& start) {
   return NextLine(output, start, banner);
 }
 
-// One line about an unknown word: "& word count offset: one, two" or
-// "# word offset".
+// One line about an unknown word: "& word count offset: one, two",
+// "# word offset", or, without suggestions, "? word 0 offset: ne+edifi+na"
+// for a word that aspell could only guess from its parts (its guesses are
+// no suggestions).
 struct UnknownWordLine {
   std::string_view Word;         // the word
   size_t Offset;                 // its first character's place in the line asked
@@ -58,12 +60,13 @@ bool ReadNumber(std::string_view text, size_t& at, size_t& number) {
 
 // False for every other line (a known word, a root, a line we cannot read).
 bool ReadUnknownWordLine(std::string_view line, UnknownWordLine& read) {
-  if (line.size() < 3 || (line[0] != '&' && line[0] != '#') || line[1] != ' ') return false;
+  if (line.size() < 3 || (line[0] != '&' && line[0] != '#' && line[0] != '?') || line[1] != ' ') return false;
   const size_t word_end = line.find(' ', 2);
   if (word_end == std::string_view::npos || word_end == 2) return false;
   read.Word = line.substr(2, word_end - 2);
   size_t at = word_end + 1, number = 0;
-  if (line[0] == '&' && !(ReadNumber(line, at, number) && at < line.size() && line[at++] == ' ')) return false;
+  const bool counted = line[0] != '#';
+  if (counted && !(ReadNumber(line, at, number) && at < line.size() && line[at++] == ' ')) return false;
   if (!ReadNumber(line, at, read.Offset)) return false;
   read.Suggestions = {};
   if (line[0] == '&' && line.compare(at, 2, ": ") == 0) read.Suggestions = line.substr(at + 2);
@@ -170,6 +173,24 @@ bool ReadSuggestions(std::string_view output, const std::string* words, size_t c
       if (found || !ReadUnknownWordLine(line, read)) continue;
       suggestions[i] = SplitSuggestions(read.Suggestions);
       found = read.Word == words[i];
+    }
+  }
+  return true;
+}
+
+bool ReadCheckedTexts(std::string_view output, size_t count, std::vector<std::string>* unknown,
+                      std::vector<std::vector<std::string>>* suggestions) {
+  size_t start = 0;
+  if (!SkipBanner(output, start)) return false;
+  for (size_t i = 0; i < count; ++i) {
+    std::string_view line;
+    for (;;) {
+      if (!NextLine(output, start, line)) return false;
+      if (line.empty()) break;
+      UnknownWordLine read{};
+      if (!ReadUnknownWordLine(line, read)) continue;
+      unknown[i].emplace_back(read.Word);
+      suggestions[i].push_back(SplitSuggestions(read.Suggestions));
     }
   }
   return true;

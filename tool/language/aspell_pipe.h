@@ -6,7 +6,8 @@
 // one of aspell's command characters a text to check); aspell checks it
 // word by word and answers with one line per word it does not know
 // ("& word count offset: suggestion, ..." or "# word offset" when it has
-// no suggestion) and an empty line. In terse mode ("!", sent first) it says
+// no suggestion; "? word 0 offset: guess" when it guessed the word from
+// its parts, which it does without suggestions) and an empty line. In terse mode ("!", sent first) it says
 // nothing about the words it knows. The offset counts characters from the
 // "^", which is character 0.
 //
@@ -67,10 +68,20 @@ bool ReadFoundWords(std::string_view output, const std::string* texts, size_t co
                     std::vector<std::string>* unknown);
 
 // The lines that ask for suggestions for words[0..count), one a line.
+// (Or for texts, each on its line: see ReadCheckedTexts.)
 std::string LinesSuggesting(const std::string* words, size_t count);
 // Reads the answers to LinesSuggesting(words, count): suggestions[i] gets
 // at most kMostSuggestions for words[i]. False when the answers end early.
 bool ReadSuggestions(std::string_view output, const std::string* words, size_t count,
                      std::vector<std::string>* suggestions);
+
+// A small table is asked in one go instead: each text on a line of its
+// own, with suggestions (LinesSuggesting(texts, count) asks it with the
+// suggesting command), which spares a second aspell's start.
+// unknown[i] gets the unknown words of texts[i] in their order, and
+// suggestions[i] the suggestions of each of them. False when the answers
+// end early.
+bool ReadCheckedTexts(std::string_view output, size_t count, std::vector<std::string>* unknown,
+                      std::vector<std::vector<std::string>>* suggestions);
 
 #endif  // NELVAS_TOOL_LANGUAGE_ASPELL_PIPE_H_

@@ -132,8 +132,8 @@ int RunSpell(const std::vector<std::string>& arguments) {
   const bool only_eo = HasOption(parsed, "eo"), only_de = HasOption(parsed, "de");
   if (only_eo && only_de) return ReportUsageError("spell", "give --eo or --de, not both");
   std::vector<LanguageCheck> checks;
-  if (!only_de) checks.push_back({kEsperantoField, EsperantoAsUtf8, {&kEsperantoSpelling, {}, {}, {}, {}, {}, false}, {}, {}});
-  if (!only_eo) checks.push_back({kGermanField, GermanAsUtf8, {&kGermanSpelling, {}, {}, {}, {}, {}, false}, {}, {}});
+  if (!only_de) checks.push_back({kEsperantoField, EsperantoAsUtf8, {&kEsperantoSpelling, {}, {}, {}, {}, false, {}, false}, {}, {}});
+  if (!only_eo) checks.push_back({kGermanField, GermanAsUtf8, {&kGermanSpelling, {}, {}, {}, {}, false, {}, false}, {}, {}});
   TableImage image{};
   if (const int refused = ReadTableForLooking(parsed.Operands[0], "check the spelling of", image)) return refused;
   for (LanguageCheck& check : checks) CollectEntries(image, check);

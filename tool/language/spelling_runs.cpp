@@ -16,8 +16,12 @@ namespace {
 // Less than this many texts, or words, are not worth another aspell: one
 // starts in a few milliseconds, checks some hundred thousand words a
 // second and suggests for about two thousand.
-constexpr size_t kLeastTextsPerPiece = 4096;
-constexpr size_t kLeastWordsPerPiece = 64;
+constexpr size_t kLeastTextsPerPiece = 1024;
+constexpr size_t kLeastWordsPerPiece = 2;
+// Up to this many distinct texts a language is asked in one go, in pieces
+// of at least kLeastTextsPerPieceInOneGo.
+constexpr size_t kMostTextsInOneGo = 2048;
+constexpr size_t kLeastTextsPerPieceInOneGo = 256;
 // The time limits of one aspell: far more than the largest table takes
 // (about a second; the suggestions for 65,535 unknown words on one
 // processor, about forty), and a time without a byte moved that a working
@@ -45,11 +49,12 @@ size_t Processors() {
   return online > 0 ? static_cast<size_t>(online) : 1;
 }
 
-// How many pieces `count` things make: as many as processors, none
-// smaller than `least`, at least one (which also tells a missing
-// dictionary when there is nothing to check).
-size_t PiecesFor(size_t count, size_t least) {
-  return std::max<size_t>(1, std::min(Processors(), count / least));
+// How many pieces `count` things of one of `languages` make: a share of
+// the processors, none smaller than `least`, at least one (which also
+// tells a missing dictionary when there is nothing to check).
+size_t PiecesFor(size_t count, size_t least, size_t languages) {
+  const size_t share = std::max<size_t>(1, Processors() / std::max<size_t>(1, languages));
+  return std::max<size_t>(1, std::min(share, count / least));
 }
 
 HelperRun RunOf(std::vector<std::string> command, std::string input, size_t most_output) {
@@ -61,8 +66,8 @@ HelperRun RunOf(std::vector<std::string> command, std::string input, size_t most
 // Cuts `count` things of `language` into pieces; `make` gives each its run.
 template <typename MakeRun>
 void AddPieces(std::vector<std::unique_ptr<Piece>>& pieces, LanguageSpelling& language, size_t count, size_t least,
-               MakeRun make) {
-  const size_t parts = PiecesFor(count, least);
+               size_t languages, MakeRun make) {
+  const size_t parts = PiecesFor(count, least, languages);
   for (size_t part = 0; part < parts; ++part) {
     const size_t first = count * part / parts, last = count * (part + 1) / parts;
     pieces.push_back(std::make_unique<Piece>(Piece{&language, first, last - first, make(first, last - first)}));
@@ -111,18 +116,59 @@ bool RunPieces(std::vector<std::unique_ptr<Piece>>& pieces, ReadAnswers read) {
   return all;
 }
 
+void AddFindingPieces(std::vector<std::unique_ptr<Piece>>& pieces, LanguageSpelling& language, size_t languages) {
+  AddPieces(pieces, language, language.Texts.size(), kLeastTextsPerPiece, languages, [&](size_t first, size_t count) {
+    std::string lines = LinesFinding(language.Texts.data() + first, count);
+    const size_t bound = std::max(kLeastOutputBound, lines.size() * kMostBytesPerFindingByte);
+    return RunOf(FindingCommand(*language.Language), std::move(lines), bound);
+  });
+}
+
+void AddOneGoPieces(std::vector<std::unique_ptr<Piece>>& pieces, LanguageSpelling& language, size_t languages) {
+  AddPieces(pieces, language, language.Texts.size(), kLeastTextsPerPieceInOneGo, languages,
+            [&](size_t first, size_t count) {
+    const size_t bound = std::max(kLeastOutputBound, count * kMostBytesPerWord);
+    return RunOf(SuggestingCommand(*language.Language), LinesSuggesting(language.Texts.data() + first, count), bound);
+  });
+}
+
+// The answers of a piece asked in one go: each text's unknown words, and
+// each distinct word's suggestions as first given.
+bool ReadOneGo(Piece& piece) {
+  LanguageSpelling& language = *piece.Language;
+  std::vector<std::vector<std::vector<std::string>>> suggestions(piece.Count);
+  if (!ReadCheckedTexts(piece.Run.Output, piece.Count, language.UnknownWords.data() + piece.First,
+                        suggestions.data())) {
+    return false;
+  }
+  std::unordered_set<std::string> seen(language.DistinctUnknown.begin(), language.DistinctUnknown.end());
+  for (size_t i = 0; i < piece.Count; ++i) {
+    const std::vector<std::string>& words = language.UnknownWords[piece.First + i];
+    for (size_t w = 0; w < words.size(); ++w) {
+      if (!seen.insert(words[w]).second) continue;
+      language.DistinctUnknown.push_back(words[w]);
+      language.Suggestions.push_back(std::move(suggestions[i][w]));
+    }
+  }
+  return true;
+}
+
 bool FindUnknownWords(std::vector<LanguageSpelling*>& languages) {
   std::vector<std::unique_ptr<Piece>> pieces;
   for (LanguageSpelling* language : languages) {
     language->UnknownWords.assign(language->Texts.size(), {});
-    AddPieces(pieces, *language, language->Texts.size(), kLeastTextsPerPiece, [&](size_t first, size_t count) {
-      std::string lines = LinesFinding(language->Texts.data() + first, count);
-      const size_t bound = std::max(kLeastOutputBound, lines.size() * kMostBytesPerFindingByte);
-      return RunOf(FindingCommand(*language->Language), std::move(lines), bound);
-    });
+    language->DistinctUnknown.clear();
+    language->Suggestions.clear();
+    language->AskedInOneGo = language->Texts.size() <= kMostTextsInOneGo;
+    if (language->AskedInOneGo) {
+      AddOneGoPieces(pieces, *language, languages.size());
+    } else {
+      AddFindingPieces(pieces, *language, languages.size());
+    }
   }
   return RunPieces(pieces, [](Piece& piece) {
     LanguageSpelling& language = *piece.Language;
+    if (language.AskedInOneGo) return ReadOneGo(piece);
     return ReadFoundWords(piece.Run.Output, language.Texts.data() + piece.First, piece.Count,
                           language.UnknownWords.data() + piece.First);
   });
@@ -143,9 +189,10 @@ void GatherDistinctUnknown(LanguageSpelling& language) {
 bool SuggestForUnknownWords(std::vector<LanguageSpelling*>& languages) {
   std::vector<std::unique_ptr<Piece>> pieces;
   for (LanguageSpelling* language : languages) {
+    if (language->AskedInOneGo) continue;
     GatherDistinctUnknown(*language);
     if (language->DistinctUnknown.empty()) continue;
-    AddPieces(pieces, *language, language->DistinctUnknown.size(), kLeastWordsPerPiece,
+    AddPieces(pieces, *language, language->DistinctUnknown.size(), kLeastWordsPerPiece, languages.size(),
               [&](size_t first, size_t count) {
                 const size_t bound = std::max(kLeastOutputBound, count * kMostBytesPerWord);
                 return RunOf(SuggestingCommand(*language->Language),

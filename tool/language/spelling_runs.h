@@ -1,8 +1,10 @@
 // spell's work with aspell, spread over the processors: each language's
 // distinct texts are cut into pieces, one `aspell -a` a piece, all at once
 // (tool/language/aspell_pipe.h says what they are asked); then the
-// distinct unknown words likewise for their suggestions. Every aspell is
-// a bounded helper (speech/helper_run.h).
+// distinct unknown words likewise for their suggestions. A small table's
+// texts are asked in one go, suggestions and all, in pieces as well: there
+// a second aspell's start would cost more than the few repeated words'
+// suggestions. Every aspell is a bounded helper (speech/helper_run.h).
 #ifndef NELVAS_TOOL_LANGUAGE_SPELLING_RUNS_H_
 #define NELVAS_TOOL_LANGUAGE_SPELLING_RUNS_H_
 
@@ -18,6 +20,7 @@ struct LanguageSpelling {
   std::vector<std::vector<std::string>> UnknownWords;  // of each text, in their order
   std::vector<std::string> DistinctUnknown;            // each unknown word once
   std::vector<std::vector<std::string>> Suggestions;   // of each of DistinctUnknown
+  bool AskedInOneGo;                                   // a small table: its suggestions came with the finding
   std::string Failure;                                 // why it could not be checked; empty while it could
   bool AspellMissing;                                  // the failure is that no aspell is on PATH
 };

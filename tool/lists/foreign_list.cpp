@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "tool/formats/anki_collection.h"
 #include "tool/formats/kvtml_document.h"
@@ -41,39 +42,38 @@ ForeignRows RowsOfSheet(const SheetGrid& grid, const ListOptions& options) {
   return rows;
 }
 
-ForeignRows RowsOfArchive(std::string_view bytes, const ListOptions& options) {
-  ForeignRows rows;
-  const ZipDirectory directory = ReadZipDirectory(bytes);
-  if (!directory.Problem.empty()) {
-    rows.Refusal = directory.Problem;
-    return rows;
-  }
-  const ArchiveKind kind = ArchiveKindOf(bytes, directory);
+// The first sheet of the spreadsheet `bytes`, of `kind`.
+SheetGrid GridOfSpreadsheet(std::string_view bytes, const ZipDirectory& directory, ArchiveKind kind) {
+  if (kind == ArchiveKind::kOfficeOpenXml) return ReadXlsxSheet(bytes, directory);
   SheetGrid grid;
-  if (kind == ArchiveKind::kOpenDocument) {
-    std::string content;
-    const ZipMember* member = FindZipMember(directory, "content.xml");
-    grid.Problem = member == nullptr ? "it has no member content.xml" : InflateZipMember(bytes, *member, content);
-    if (grid.Problem.empty()) grid = ReadOdsSheet(content);
-  } else if (kind == ArchiveKind::kOfficeOpenXml) {
-    grid = ReadXlsxSheet(bytes, directory);
-  } else if (kind == ArchiveKind::kOther) {
-    rows.Refusal = std::string("the file is ") + ArchiveKindName(kind) +
+  std::string content;
+  const ZipMember* member = FindZipMember(directory, "content.xml");
+  grid.Problem = member == nullptr ? "it has no member content.xml" : InflateZipMember(bytes, *member, content);
+  return grid.Problem.empty() ? ReadOdsSheet(content) : grid;
+}
+
+ForeignRows Refused(std::string refusal) {
+  ForeignRows rows;
+  rows.Refusal = std::move(refusal);
+  return rows;
+}
+
+ForeignRows RowsOfArchive(std::string_view bytes, const ListOptions& options) {
+  const ZipDirectory directory = ReadZipDirectory(bytes);
+  if (!directory.Problem.empty()) return Refused(directory.Problem);
+  const ArchiveKind kind = ArchiveKindOf(bytes, directory);
+  if (kind == ArchiveKind::kOther) {
+    return Refused(std::string("the file is ") + ArchiveKindName(kind) +
                    ", neither an Anki package nor a spreadsheet; import reads word lists, KVTML vocabularies, "
-                   "spreadsheets (.ods, .xlsx) and Anki packages (.apkg)";
-    return rows;
-  } else {
+                   "spreadsheets (.ods, .xlsx) and Anki packages (.apkg)");
+  }
+  if (kind == ArchiveKind::kAnkiPackage) {
     const AnkiCollection collection = ReadAnkiPackage(bytes, directory);
-    if (!collection.Problem.empty()) {
-      rows.Refusal = "the Anki package cannot be read: " + collection.Problem;
-      return rows;
-    }
+    if (!collection.Problem.empty()) return Refused("the Anki package cannot be read: " + collection.Problem);
     return RowsOfAnki(collection, options);
   }
-  if (!grid.Problem.empty()) {
-    rows.Refusal = "the spreadsheet cannot be read: " + grid.Problem;
-    return rows;
-  }
+  const SheetGrid grid = GridOfSpreadsheet(bytes, directory, kind);
+  if (!grid.Problem.empty()) return Refused("the spreadsheet cannot be read: " + grid.Problem);
   return RowsOfSheet(grid, options);
 }
 

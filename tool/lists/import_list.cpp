@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "files/leftover_files.h"
+#include "pairs/pair_set.h"
 #include "pairs/word_pairs.h"
 #include "table/read_only_table.h"
 #include "table/table_code_page.h"
@@ -128,93 +129,63 @@ void ShowPair(const CheckedList& checked, const ListedPair& pair, std::string& s
   shown += pair.Deleted ? ",*\n" : "\n";
 }
 
-// The pairs of a list, found by their words: a hash table of their numbers,
-// whose words stay in the list's buffer. A table of tens of thousands of
-// records is then walked once without copying any of its words, which a
-// set of the table's pairs would hold in megabytes.
+// The pairs of a list, found by their words (pairs/pair_set.h): the set
+// holds their numbers, whose words stay in the list's buffer. A table of
+// tens of thousands of records is then walked once without copying any of
+// its words, which a set of the table's pairs would hold in megabytes.
 struct ListedPairIndex {
   const CheckedList* List = nullptr;
-  // 0 when empty, else the high half of the words' hash and the number + 1
-  // of the first pair with those words: a look-up compares the words only
-  // where the hashes agree, not at every slot it passes.
-  std::vector<uint64_t> Slots;
+  PairSet Pairs;                   // per words, the number of the first pair with them
   std::vector<uint32_t> SameNext;  // per pair: the number + 1 of another with the same words, 0 for none
 };
 
-constexpr uint64_t kHashHalf = ~uint64_t{0xFFFFFFFF};
-
-
-uint32_t NumberIn(uint64_t slot) { return static_cast<uint32_t>(slot & 0xFFFFFFFF); }
-
-// The words of a pair as they are compared: without the blanks that fill their fields.
-struct ComparedWords {
-  std::string_view Esperanto;
-  std::string_view German;
-};
-
-ComparedWords ComparedWordsOf(const CheckedList& list, const ListedPair& pair) {
+PairWords ComparedWordsOf(const CheckedList& list, const ListedPair& pair) {
   return {WithoutFillingBlanks(EsperantoOf(list, pair)), WithoutFillingBlanks(GermanOf(list, pair))};
 }
 
-// The hash of a pair's words, made of each word's hash without joining
-// them: the table's words are hashed where they lie in its records.
-uint64_t HashOfWords(ComparedWords words) {
-  const std::hash<std::string_view> hash;
-  const uint64_t esperanto = hash(words.Esperanto);
-  return (esperanto ^ (esperanto >> 29)) * 0x9E3779B97F4A7C15u + hash(words.German);
-}
-
-// The slot that holds the pairs with `words`, or the empty one where they would go.
-size_t SlotOfWords(const ListedPairIndex& index, ComparedWords words, uint64_t hash) {
-  const size_t mask = index.Slots.size() - 1;
-  for (size_t slot = size_t(hash) & mask;; slot = (slot + 1) & mask) {
-    const uint64_t entry = index.Slots[slot];
-    if (entry == 0) return slot;
-    if ((entry & kHashHalf) != (hash & kHashHalf)) continue;
-    const ComparedWords there = ComparedWordsOf(*index.List, index.List->Pairs[NumberIn(entry) - 1]);
-    if (there.Esperanto == words.Esperanto && there.German == words.German) return slot;
-  }
-}
-
-// A part of the pairs to hash: fewer would not pay for starting a thread.
-constexpr size_t kLeastPairsPerPart = 8192;
+// The words of the list's pair `number`, as the set asks for them.
+struct ListedWords {
+  const CheckedList& List;  // whose pairs the set's entries number
+  PairWords operator()(uint32_t number) const { return ComparedWordsOf(List, List.Pairs[number]); }
+};
 
 ListedPairIndex IndexListedPairs(const CheckedList& list) {
   ListedPairIndex index;
   index.List = &list;
   const size_t count = list.Pairs.size();
-  size_t slots = 16;
-  while (slots < 2 * count) slots *= 2;
-  index.Slots.assign(slots, 0);
+  ClearPairSet(index.Pairs, count);
   index.SameNext.assign(count, 0);
-  // Every hash first, so that each pair's slot is fetched into the cache
-  // some pairs before it is filled; each on its own, so that a long list
-  // is hashed in parts side by side.
-  std::vector<uint64_t> hashes(count);
-  const size_t parts = PartsFor(count, kLeastPairsPerPart);
-  RunParts(parts, [&](size_t part) {
-    const PartRange range = NthPart(0, count, parts, part);
-    for (size_t i = range.First; i < range.End; ++i) hashes[i] = HashOfWords(ComparedWordsOf(list, list.Pairs[i]));
-  });
-  constexpr size_t kFetchedAhead = 16;  // pairs
+  // Each pair is hashed some pairs before it is added, and its slot fetched
+  // into the cache meanwhile; the hashes ahead wait in a ring, not in a
+  // hash per pair of the list, whose memory would cost more to touch.
+  constexpr size_t kFetchedAhead = 16;  // pairs, a power of two
+  uint64_t ahead[kFetchedAhead];
+  const auto hash_of = [&list](size_t i) { return PairWordsHash(ComparedWordsOf(list, list.Pairs[i])); };
+  for (size_t i = 0; i < std::min(count, kFetchedAhead); ++i) {
+    ahead[i] = hash_of(i);
+    PrefetchPairSlot(index.Pairs, ahead[i]);
+  }
+  const ListedWords words_of{list};
   for (size_t i = 0; i < count; ++i) {
-    if (i + kFetchedAhead < count) __builtin_prefetch(&index.Slots[size_t(hashes[i + kFetchedAhead]) & (slots - 1)]);
-    const ComparedWords words = ComparedWordsOf(list, list.Pairs[i]);
-    const uint64_t hash = hashes[i];
-    uint64_t& entry = index.Slots[SlotOfWords(index, words, hash)];
-    if (entry == 0) {
-      entry = (hash & kHashHalf) | (i + 1);
-    } else {
-      index.SameNext[i] = index.SameNext[NumberIn(entry) - 1];
-      index.SameNext[NumberIn(entry) - 1] = static_cast<uint32_t>(i + 1);
+    const uint64_t hash = ahead[i % kFetchedAhead];
+    if (i + kFetchedAhead < count) {
+      ahead[i % kFetchedAhead] = hash_of(i + kFetchedAhead);
+      PrefetchPairSlot(index.Pairs, ahead[i % kFetchedAhead]);
+    }
+    const auto number = static_cast<uint32_t>(i);
+    const uint32_t first = AddToPairSet(index.Pairs, ComparedWordsOf(list, list.Pairs[i]), hash, number, words_of);
+    if (first != number) {
+      index.SameNext[i] = index.SameNext[first];
+      index.SameNext[first] = number + 1;
     }
   }
   return index;
 }
 
 // Marks the pairs of the list with `words` as held by the table.
-void MarkHeld(const ListedPairIndex& index, ComparedWords words, uint64_t hash, std::vector<bool>& held) {
-  for (uint32_t entry = NumberIn(index.Slots[SlotOfWords(index, words, hash)]); entry != 0 && !held[entry - 1];
+void MarkHeld(const ListedPairIndex& index, PairWords words, uint64_t hash, std::vector<bool>& held) {
+  const uint32_t first = FindInPairSet(index.Pairs, words, hash, ListedWords{*index.List});
+  for (uint32_t entry = first == kNoPair ? 0 : first + 1; entry != 0 && !held[entry - 1];
        entry = index.SameNext[entry - 1]) {
     held[entry - 1] = true;
   }
@@ -239,7 +210,7 @@ std::string_view WordInRecord(std::string_view record, const FieldDescriptor* fi
 struct TableWalk {
   const FieldDescriptor* Esperanto;
   const FieldDescriptor* German;
-  std::vector<ComparedWords> Words;  // the words of each record of the block
+  std::vector<PairWords> Words;      // the words of each record of the block
   std::vector<uint64_t> Hashes;      // and their hashes
 };
 
@@ -253,8 +224,8 @@ void MarkHeldInBlock(const ListedPairIndex& index, const RecordBlock& block, Tab
   for (int32_t i = 0; i < block.Count; ++i) {
     const std::string_view record = BlockRecordBytes(block, block.First + i);
     walk.Words[size_t(i)] = {WordInRecord(record, walk.Esperanto), WordInRecord(record, walk.German)};
-    walk.Hashes[size_t(i)] = HashOfWords(walk.Words[size_t(i)]);
-    __builtin_prefetch(&index.Slots[size_t(walk.Hashes[size_t(i)]) & (index.Slots.size() - 1)]);
+    walk.Hashes[size_t(i)] = PairWordsHash(walk.Words[size_t(i)]);
+    PrefetchPairSlot(index.Pairs, walk.Hashes[size_t(i)]);
   }
   for (size_t i = 0; i < size_t(block.Count); ++i) MarkHeld(index, walk.Words[i], walk.Hashes[i], held);
 }

@@ -21,10 +21,16 @@ std::string OtherColumnsNotice(int lines) {
 constexpr const char* kXSystemPairs =
     "cx, gx, hx, jx, sx and ux for \u0109, \u011D, \u0125, \u0135, \u015D, \u016D";
 
-std::string XSystemNotice(int words, const ListOptions& options) {
-  return CountWith(words, "Esperanto word", "is", "are") + " written in the x-system (" + kXSystemPairs +
-         "), and stored as written, as --as-written says; \"" + ImportCommandWith(options, "--x-system") +
-         "\" stores the letters instead";
+// Why words written otherwise are stored as written: --as-written, or a
+// table's own export, whose words are what the table held.
+std::string WhyAsWritten(const CheckedList& checked) {
+  return checked.OwnExport ? "as the table that the export comes from held them" : "as --as-written says";
+}
+
+std::string XSystemNotice(const CheckedList& checked, const ListOptions& options) {
+  return CountWith(checked.XSystemWords, "Esperanto word", "is", "are") + " written in the x-system (" +
+         kXSystemPairs + "), and stored as written, " + WhyAsWritten(checked) + "; \"" +
+         ImportCommandWith(options, "--x-system") + "\" stores the letters instead";
 }
 
 std::string XSystemRefusal(int words, const ListOptions& options) {
@@ -46,8 +52,10 @@ std::string LostLettersHint(int words) {
          "\u015D, \u016D (Windows' \"ANSI\") loses them";
 }
 
-std::string LostLettersNotice(int words) {
-  return LostLettersHint(words) + ", and " + (words == 1 ? "is" : "are") + " stored as written, as --as-written says";
+std::string LostLettersNotice(const CheckedList& checked) {
+  const int words = checked.LostLetterWords;
+  return LostLettersHint(words) + ", and " + (words == 1 ? "is" : "are") + " stored as written, " +
+         WhyAsWritten(checked);
 }
 
 std::string LostLettersRefusal(int words) {
@@ -196,11 +204,11 @@ void ReportListNotices(const CheckedList& checked, const std::string& list_name,
             << EncodingOption(checked.Encoding) << " reads as other characters; without --encoding they are read as"
             << " UTF-8\n";
   }
-  if (checked.XSystemWords > 0) reports << name << ": " << PrintableUtf8(XSystemNotice(checked.XSystemWords, options)) << '\n';
+  if (checked.XSystemWords > 0) reports << name << ": " << PrintableUtf8(XSystemNotice(checked, options)) << '\n';
   // A list keeps to one way: the "gh" of flughaveno in a list that writes
   // ĝ as "gx", or as "ĝ", is no h-system.
   if (checked.HSystemWords > 0 && checked.XSystemWords == 0 && checked.LetterWords == 0) {
     reports << name << ": " << HSystemNotice(checked.HSystemWords) << '\n';
   }
-  if (checked.LostLetterWords > 0) reports << name << ": " << LostLettersNotice(checked.LostLetterWords) << '\n';
+  if (checked.LostLetterWords > 0) reports << name << ": " << LostLettersNotice(checked) << '\n';
 }

@@ -223,7 +223,10 @@ CheckedList CheckLinesRead(ListLines& lines, const ListOptions& options, const W
   CheckLines(lines, dialect, options, widths, checked);
   InListOrder(checked.Refusals);
   checked.ColumnsReversed = dialect.ColumnsByPlace && !options.AsWritten && ColumnsSeemReversed(checked.Languages);
-  checked.WrittenOtherwise = !options.AsWritten && (checked.XSystemWords > 0 || checked.LostLetterWords > 0);
+  // A table's own export holds its words as the table held them: they come back so.
+  checked.OwnExport = dialect.OwnExport;
+  checked.WrittenOtherwise = !options.AsWritten && !dialect.OwnExport &&
+                             (checked.XSystemWords > 0 || checked.LostLetterWords > 0);
   return checked;
 }
 

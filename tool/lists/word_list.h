@@ -89,7 +89,8 @@ struct CheckedList {
   int LetterWords = 0;                  // Esperanto words with one of the letters ĉ ĝ ĥ ĵ ŝ ŭ itself
   ListLanguages Languages;              // what the stored pairs' words show of their language
   bool ColumnsReversed = false;         // the columns seem to stand the other way round, and no option said so
-  bool WrittenOtherwise = false;        // words in the x-system or with lost letters, and no --as-written
+  bool OwnExport = false;               // the list is a table's own export, by its header line
+  bool WrittenOtherwise = false;        // words in the x-system or with lost letters, no --as-written, no own export
   bool ReadFailed = false;              // the list could not be read to its end
   std::string KindRefusal;              // why the file is refused whole (UTF-32, another program's file that
                                         // cannot be read); then Pairs stays empty

@@ -9,11 +9,11 @@
 #include <vector>
 #include <utility>
 
+#include "pairs/pair_set.h"
 #include "table/header_fields.h"
 #include "text/text_conversion.h"
 #include "tool/command_line.h"
 #include "tool/standard_output.h"
-#include "tool/tables/byte_string_set.h"
 #include "tool/tables/table_access.h"
 #include "tool/tables/word_table_defaults.h"
 #include "tool/tool_commands.h"
@@ -67,30 +67,30 @@ DedupePlan PlanDedupe(TableImage& image) {
   DedupePlan plan;
   plan.Keep.assign(size_t(image.RecordCount), true);
   const int esperanto = FindField(image.Fields, kEsperantoField), german = FindField(image.Fields, kGermanField);
-  // The words of each pair, looked up in a set; `first_of` holds, per pair
-  // in the set, the record that stays. The hashes of all keys come first,
-  // so that each look-up can fetch the slot of one some records ahead.
+  // The words of each pair, looked up in a set of pairs (pairs/pair_set.h)
+  // whose words stay in the table's image; `first_of` holds, per pair in
+  // the set, the record that stays. The hashes of all pairs come first, so
+  // that each look-up can fetch the slot of one some records ahead.
   const auto records = size_t(image.RecordCount);
-  ByteStringSet seen;
-  ClearByteStringSet(seen, records, records * (2 + image.RecordLength));
-  std::string key;
+  const auto words_at = [&](int32_t k) -> PairWords {
+    return {StoredWordAt(image, k, esperanto), StoredWordAt(image, k, german)};
+  };
   std::vector<uint64_t> hashes(records);
-  for (int32_t k = 1; k <= image.RecordCount; ++k) {
-    WordPairKey(StoredWordAt(image, k, esperanto), StoredWordAt(image, k, german), key);
-    hashes[size_t(k - 1)] = ByteStringHash(key);
-  }
+  for (int32_t k = 1; k <= image.RecordCount; ++k) hashes[size_t(k - 1)] = PairWordsHash(words_at(k));
   constexpr size_t kAhead = 16;
   std::vector<int32_t> first_of;
   first_of.reserve(records);
+  PairSet seen;
+  ClearPairSet(seen, records);
+  const auto words_of = [&](uint32_t number) { return words_at(first_of[number]); };
   for (int32_t k = 1; k <= image.RecordCount; ++k) {
-    if (size_t(k - 1) + kAhead < records) PrefetchByteStringSlot(seen, hashes[size_t(k - 1) + kAhead]);
-    WordPairKey(StoredWordAt(image, k, esperanto), StoredWordAt(image, k, german), key);
-    bool fresh = false;
-    const size_t number = AddHashedToByteStringSet(seen, key, hashes[size_t(k - 1)], fresh);
-    if (fresh) {
-      first_of.push_back(k);
-      continue;
-    }
+    if (size_t(k - 1) + kAhead < records) PrefetchPairSlot(seen, hashes[size_t(k - 1) + kAhead]);
+    // In the set before it is added: the set may ask for its words.
+    const auto candidate = static_cast<uint32_t>(first_of.size());
+    first_of.push_back(k);
+    const uint32_t number = AddToPairSet(seen, words_at(k), hashes[size_t(k - 1)], candidate, words_of);
+    if (number == candidate) continue;
+    first_of.pop_back();
     const int32_t first = first_of[number];
     if (IsDeletedRecord(image, first) && !IsDeletedRecord(image, k)) {
       KeepLiveCopy(image, plan, first, k);
