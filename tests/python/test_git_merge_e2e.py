@@ -43,7 +43,7 @@ def readme_setup():
     attributes = [line for line in code if re.match(r"^\S+ (diff|merge)=", line)]
     ignored = [line for line in code if line == "nelvas.log"]
     configs = [shlex.split(line) for line in code if line.startswith("git config ")]
-    assert attributes and ignored and len(configs) == 2, section
+    assert attributes and ignored and len(configs) == 3, section
     return attributes, ignored, configs
 
 

@@ -10,7 +10,7 @@ import subprocess
 import pytest
 
 from fault_helpers import HEADER_LENGTH, RECORD_LENGTH, write_table
-from tool_helpers import TOOL, run_tool
+from tool_helpers import TOOL, run_tool, traced_environment
 
 LONG_AGO = (1_000_000_000, 1_000_000_000)
 
@@ -64,11 +64,9 @@ def test_leftovers_are_looked_for_by_name_in_a_full_directory(tmp_path, command)
         (tmp_path / f"other{n}").touch()
     table = write_table(tmp_path)
     trace = tmp_path.parent / "trace.txt"
-    # LeakSanitizer cannot work under ptrace: it is left out of a traced run.
-    env = dict(os.environ, ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
     result = subprocess.run(["strace", "-f", "-qq", "-e", "trace=getdents64,getdents", "-o", str(trace),
                              os.path.abspath(TOOL), *command[:1], str(table), *command[1:]],
-                            capture_output=True, timeout=60, env=env)
+                            capture_output=True, timeout=60, env=traced_environment())
     assert result.returncode == 0, result.stderr
     assert "getdents" not in trace.read_text(), "the directory was read"
 

@@ -12,7 +12,7 @@ import subprocess
 import dbfread
 import pytest
 
-from tool_helpers import TOOL, run_tool
+from tool_helpers import TOOL, run_tool, traced_environment
 from word_tables import word_table_bytes
 
 # The calls at which a kill can leave a file half changed.
@@ -97,7 +97,7 @@ def strace(arguments, trace, inject=None):
     if inject:
         command += ["-e", "inject=%s:signal=KILL:when=%d" % inject]
     command += [os.path.abspath(TOOL)] + [str(a) for a in arguments]
-    return subprocess.run(command, capture_output=True, timeout=60)
+    return subprocess.run(command, capture_output=True, timeout=60, env=traced_environment())
 
 
 def calls_made(trace):
