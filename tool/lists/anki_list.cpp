@@ -12,24 +12,33 @@ namespace {
 struct PairFields {
   size_t Esperanto = 0;  // the place of the Esperanto field
   size_t German = 1;     // the place of the German field
+  bool Named = false;    // names or --columns said so; else the first two, Esperanto first
 };
 
-// The fields a note type's names say, else the first two.
+// The fields a note type's names say, else the first two. Names of the
+// sides ("Front" and "Back", Anki's own) say where the words stand, not
+// what languages they are in: those fields are Named only where both
+// names are languages'.
 PairFields FieldsByNames(const std::vector<std::string>& names) {
   int esperanto = -1, german = -1, both = 0;
+  bool languages = true;
   for (size_t k = 0; k < names.size(); ++k) {
     ColumnRole role = ColumnRole::kIgnored;
     if (!ReadColumnName(names[k], role)) continue;
     if (role == ColumnRole::kEsperanto) esperanto = esperanto < 0 ? int(k) : -2;
     if (role == ColumnRole::kGerman) german = german < 0 ? int(k) : -2;
+    if (role == ColumnRole::kEsperanto || role == ColumnRole::kGerman) {
+      languages = languages && ColumnNameSaysLanguage(names[k]);
+    }
   }
   both = esperanto >= 0 && german >= 0;
-  return both ? PairFields{size_t(esperanto), size_t(german)} : PairFields{};
+  return both ? PairFields{size_t(esperanto), size_t(german), languages} : PairFields{};
 }
 
 // The fields --columns names by their places.
 PairFields FieldsByColumns(const std::vector<ColumnRole>& columns) {
   PairFields fields;
+  fields.Named = true;
   for (size_t k = 0; k < columns.size(); ++k) {
     if (columns[k] == ColumnRole::kEsperanto) fields.Esperanto = k;
     if (columns[k] == ColumnRole::kGerman) fields.German = k;
@@ -133,6 +142,9 @@ ForeignRows RowsOfAnki(const AnkiCollection& collection, const ListOptions& opti
   std::vector<NoteLine> lines(collection.Notes.size());
   std::vector<PairFields> chosen_fields(collection.Notes.size());
   int passed_over = 0;
+  // Fields that no language's name and no --columns placed: their words
+  // are judged as a list's without names are.
+  bool by_place = false;
   for (size_t k = 0; k < collection.Notes.size(); ++k) {
     const AnkiNote& note = collection.Notes[k];
     const auto type = types.find(note.NoteType);
@@ -146,6 +158,7 @@ ForeignRows RowsOfAnki(const AnkiCollection& collection, const ListOptions& opti
     }
     lines[k] = {true, fields.Esperanto < fields.German, {0, options.StartLevel, options.StartLevel}};
     chosen_fields[k] = fields;
+    by_place = by_place || !fields.Named;
   }
   ApplyHistory(collection, lines, rows);
   for (size_t k = 0; k < collection.Notes.size(); ++k) {
@@ -160,7 +173,7 @@ ForeignRows RowsOfAnki(const AnkiCollection& collection, const ListOptions& opti
     const std::string f21 = std::to_string(lines[k].Levels[kDirectionEsperantoToGerman]);
     AppendRow({esperanto, german, f12, f21}, rows);
   }
-  ReadRowsAsPairsWithLevels(rows, true);
+  ReadRowsAsPairsWithLevels(rows, true, by_place);
   if (passed_over > 0) {
     rows.Notices.push_back(CountOf(passed_over, "note") + " of note types with fewer than two fields (or fewer than "
                            "--columns names) passed over");

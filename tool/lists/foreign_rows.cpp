@@ -36,10 +36,11 @@ void AppendRow(const std::vector<std::string_view>& cells, ForeignRows& rows) {
   rows.Text += '\n';
 }
 
-void ReadRowsAsPairsWithLevels(ForeignRows& rows, bool html) {
+void ReadRowsAsPairsWithLevels(ForeignRows& rows, bool html, bool by_place) {
   DialectChoices& dialect = rows.Options.Dialect;
   dialect.Separator = kCellSeparator;
   dialect.Columns = {ColumnRole::kEsperanto, ColumnRole::kGerman, ColumnRole::kLevelDE, ColumnRole::kLevelED};
   dialect.Headerless = true;
   dialect.Html = html ? 1 : 0;
+  dialect.ByPlace = by_place;
 }

@@ -24,7 +24,9 @@ void AppendRow(const std::vector<std::string_view>& cells, ForeignRows& rows);
 
 // The rows are read as a line of Esperanto, German, F12 and F21 each, with
 // no line of names: what the file's own structure says. Its cells are HTML
-// or plain text as `html` says.
-void ReadRowsAsPairsWithLevels(ForeignRows& rows, bool html = false);
+// or plain text as `html` says. `by_place` says that nothing named the
+// languages of the first two: their words are judged, as those of a list
+// without names, and a file that seems German first is refused alike.
+void ReadRowsAsPairsWithLevels(ForeignRows& rows, bool html = false, bool by_place = false);
 
 #endif  // NELVAS_TOOL_LISTS_FOREIGN_ROWS_H_

@@ -300,6 +300,7 @@ void DecideColumns(const Statements& said, const std::vector<ColumnRole>& header
   if (!choices.Columns.empty()) {
     dialect.Columns = choices.Columns;
     dialect.ColumnsChosen = true;
+    dialect.ColumnsByPlace = choices.ByPlace;
     dialect.ColumnsDisagreement = Disagreement(named, choices.Columns, where);
   } else if (dialect.OwnExport) {
     dialect.Columns = PlainColumns(true);
