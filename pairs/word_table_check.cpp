@@ -35,7 +35,8 @@ std::string WhyTableNotServed(const WordTable& table, const std::string& shown_f
   const int16_t status = TableStatus;
   LayoutJudgement judged;
   const int16_t failed = JudgeTableLayout(table.TableFile, judged);
-  const std::string why = failed != 0 ? "it cannot be read: " + DescribeTableStatus(failed) : WhyNotServed(judged, shown_file);
+  const std::string why =
+      failed != 0 ? "it cannot be read: " + DescribeTableStatus(failed) : WhyNotServed(judged, shown_file);
   TableStatus = status;
   return why;
 }

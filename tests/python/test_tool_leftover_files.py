@@ -10,7 +10,7 @@ import subprocess
 import pytest
 
 from fault_helpers import HEADER_LENGTH, RECORD_LENGTH, write_table
-from tool_helpers import TOOL, run_tool
+from tool_helpers import TOOL, run_tool, traced_environment
 
 LONG_AGO = (1_000_000_000, 1_000_000_000)
 

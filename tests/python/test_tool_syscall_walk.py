@@ -12,7 +12,7 @@ import subprocess
 import dbfread
 import pytest
 
-from tool_helpers import TOOL, run_tool
+from tool_helpers import TOOL, run_tool, traced_environment
 from word_tables import word_table_bytes
 
 # The calls at which a kill can leave a file half changed.

@@ -181,7 +181,8 @@ void JudgeSingleByteList(const std::vector<std::string_view>& lines, ListEncodin
 // need checking, which leaves them as they are: the two then go side by
 // side, as neither changes what the other reads.
 ListDialect DecodeAndDecideDialect(ListLines& lines, const ListOptions& options, CheckedList& checked) {
-  if (options.Encoding != ListEncoding::kUtf8 || lines.Lines.size() < kLeastLinesPerPart) {
+  // On one processor the two would only take turns.
+  if (options.Encoding != ListEncoding::kUtf8 || PartsFor(lines.Lines.size(), kLeastLinesPerPart) < 2) {
     DecodeLines(lines, options.Encoding, checked);
     return checked.UndecodableLines > 0 ? ListDialect{} : DecideDialect(lines.Lines, options.Dialect);
   }

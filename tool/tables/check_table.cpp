@@ -110,7 +110,9 @@ constexpr const char* kCheckHelp =
     "header and field descriptors beyond their limits, a record count that the\n"
     "file's size does not hold, a missing end-of-file marker, missing or mistyped\n"
     "fields F1, F2 (character) and F12, F21 (numeric), levels that are blank,\n"
-    "no number or outside 0 to 9, and words that hold control bytes. A missing\n"
+    "no number or outside 0 to 9, and words that hold control bytes. It names the\n"
+    "code page of the words and how it was judged (byte 29, a .cpg file beside\n"
+    "the table, or the words); one that is not known is a problem. A missing\n"
     "end-of-file marker, which many writers leave out, is only noted.\n"
     "Exit code 0 when nothing is wrong (notes aside), 1 for a word table with\n"
     "problems, 2 for a wrong command line, 3 when FILE cannot be read or is no\n"
@@ -151,7 +153,8 @@ int RunCheck(const std::vector<std::string>& arguments) {
   ReadOnlyTable table;
   LayoutJudgement judged;
   CodePageJudgement unjudged;  // check judges the code page as one of its findings
-  if (const int refused = OpenTableForLooking(parsed.Operands[0], "check", LookRefuses::kNothing, table, judged, unjudged)) {
+  const std::string& name = parsed.Operands[0];
+  if (const int refused = OpenTableForLooking(name, "check", LookRefuses::kNothing, table, judged, unjudged)) {
     return refused;
   }
   std::string code_page;

@@ -154,7 +154,8 @@ int OpenForChange(const std::string& name, const char* verb, WordTable& table, T
   }
   OpenTableOnFile(table, file.Release(), judged.Layout);
   if (table.TableFile < 0) {
-    ReportError(std::string("cannot ") + verb + " " + image.Path + ": " + WhyNotOpenedForChange(TableStatus, image.Path));
+    const std::string reason = WhyNotOpenedForChange(TableStatus, image.Path);
+    ReportError(std::string("cannot ") + verb + " " + image.Path + ": " + reason);
     return kExitFileError;
   }
   // Whatever the change turns out to be (pack and dedupe may find none),
