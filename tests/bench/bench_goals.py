@@ -242,8 +242,11 @@ def tool_rows(report, setting, tool, floors, pgdbf, scratch, pairs):
     setting.row(report, "stats", interleaved(timed([tool, "stats", table]), export), "export", 1.0)
     journal = os.path.join(scratch, "nelvas-history.tsv")
     write_journal(journal, "vortoj.dbf", JOURNAL_YEARS)
-    if run([tool, "due", table], scratch)[2]:
-        raise Failed("due finds lines in the benchmark's journal that are no journal lines")
+    # Without a review log due says so and weighs the levels by the journal:
+    # that notice aside, it has nothing to say of the benchmark's journal.
+    notices = [line for line in run([tool, "due", table], scratch)[2].splitlines() if "no review log" not in line]
+    if notices:
+        raise Failed("due finds lines in the benchmark's journal that are no journal lines: " + notices[0])
     setting.row(report, "due", interleaved(timed([tool, "due", table]), export), "export", 1.2)
     setting.row(report, "dedupe --dry-run", interleaved(timed([tool, "dedupe", table, "--dry-run"]), export),
                 "export", 2.0)

@@ -201,6 +201,43 @@ TEST_F(TableRewriteTest, TableReplacedJustBeforeTheSwapIsPutBack) {
 
 namespace {
 
+// Two programs that take no lock: one before the swap, one between the
+// swap and the swap back.
+std::string SecondReplacementPath;
+int ExchangeBetweenTwoReplacements(const char* from, const char* to) {
+  if (!ReplacementPath.empty()) {
+    kPosixFileOps.Rename(ReplacementPath.c_str(), ReplacedPath.c_str());
+    ReplacementPath.clear();
+  } else if (!SecondReplacementPath.empty()) {
+    kPosixFileOps.Rename(SecondReplacementPath.c_str(), ReplacedPath.c_str());
+    SecondReplacementPath.clear();
+  }
+  return kPosixFileOps.Exchange(from, to);
+}
+
+}  // namespace
+
+// A file put over the name between the swap and the swap back is never
+// removed: it is left by the new file's name, and the message says where.
+TEST_F(TableRewriteTest, AFileSwappedOutByTheSwapBackIsKept) {
+  const std::string first = WordTableBytes({{"alia", "andere", "1", "1"}});
+  const std::string second = WordTableBytes({{"tria", "dritte", "1", "1"}});
+  ReplacementPath = directory_ + "/alia.dbf";
+  SecondReplacementPath = directory_ + "/tria.dbf";
+  ReplacedPath = path_;
+  WriteFileBytes(ReplacementPath, first);
+  WriteFileBytes(SecondReplacementPath, second);
+  FileOps.Exchange = ExchangeBetweenTwoReplacements;
+  const Outcome outcome = RunSubcommand(RunDelete, {path_, "1"});
+  FileOps = kPosixFileOps;
+  EXPECT_EQ(outcome.ExitCode, kExitFileError);
+  EXPECT_NE(outcome.Err.find("its file could not be put back"), std::string::npos) << outcome.Err;
+  EXPECT_EQ(ReadFileBytes(path_), first);
+  EXPECT_EQ(ReadFileBytes(directory_ + "/.vortoj.dbf.new-0"), second) << "the second program's table is kept";
+}
+
+namespace {
+
 // fsync fails for directories alone: the new table is renamed into place,
 // only the rename's durability is in doubt.
 int SyncFailingForDirectories(int file) {
