@@ -28,6 +28,7 @@
 #include "tool/lists/list_notices.h"
 #include "tool/lists/pair_blocks.h"
 #include "tool/lists/pairs_in_table.h"
+#include "tool/lists/word_list_file.h"
 #include "tool/tables/check_table.h"
 #include "tool/tables/code_page_driver.h"
 #include "tool/tables/field_views.h"
