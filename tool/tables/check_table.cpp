@@ -1,5 +1,5 @@
 #include "tool/tables/check_table.h"
-#include "tool/tables/table_problems.h"
+#include "tool/access/table_problems.h"
 #include "tool/tables/check_records.h"
 
 #include <algorithm>
@@ -13,8 +13,8 @@
 #include "tool/command_line.h"
 #include "tool/standard_output.h"
 #include "tool/tables/code_page_driver.h"
-#include "tool/tables/table_access.h"
-#include "tool/tables/word_table_defaults.h"
+#include "tool/access/table_access.h"
+#include "tool/access/word_table_defaults.h"
 #include "tool/tool_commands.h"
 
 namespace {

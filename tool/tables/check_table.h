@@ -8,7 +8,7 @@
 
 #include "pairs/table_judgement.h"
 #include "table/read_only_table.h"
-#include "tool/tables/table_problems.h"
+#include "tool/access/table_problems.h"
 
 // ProblemKind and TableProblem are those of the one judgement of a table's
 // layout, pairs/table_judgement.h.
