@@ -28,6 +28,7 @@
 #include "tool/lists/list_notices.h"
 #include "tool/lists/pair_blocks.h"
 #include "tool/lists/pairs_in_table.h"
+#include "tool/lists/word_list_file.h"
 #include "tool/tables/check_table.h"
 #include "tool/tables/code_page_driver.h"
 #include "tool/tables/field_views.h"
@@ -253,6 +254,9 @@ int ImportInto(const std::string& path, int list, const std::string& list_name,
                         (options.DryRun ? " would be stored, " : " stored, ") + CountOf(tally.Rejected, "line") +
                         " not stored";
   if (tally.Duplicates > 0) summary += ", " + CountOf(tally.Duplicates, "pair") + " already in the table skipped";
+  // A failed write or read ends the import: what came after it in the list
+  // was never looked at, so "0 lines not stored" alone would mislead.
+  if (!tally.Failure.empty()) summary += "; the import stopped (see below): the rest of the list was not stored";
   if (tally.Reviews > 0) {
     summary += ", " + CountOf(int(tally.Reviews), "review") + " of their history written to " +
                PrintableUtf8(options.ReviewLog);

@@ -5,7 +5,6 @@
 
 #include "text/utf8.h"
 #include "tool/lists/list_kind.h"
-#include "tool/lists/foreign_list.h"
 #include "tool/lists/list_lines.h"
 #include "tool/lists/utf16_text.h"
 #include "tool/work_in_parts.h"
@@ -231,9 +230,8 @@ CheckedList CheckLinesRead(ListLines& lines, const ListOptions& options, const W
   return checked;
 }
 
-// A UTF-16 list, whatever --encoding says: its byte-order mark is sure.
-// Its text is read whole (UTF-16 has no line end of one byte to read up
-// to), then checked as the UTF-8 it stands for.
+}  // namespace
+
 CheckedList CheckUtf16WordList(ListReader& list, Utf16Order order, ListOptions options, const WordWidths& widths) {
   std::string bytes = list.Chunk.substr(list.At + 2);
   while (Refill(list)) bytes += list.Chunk;
@@ -257,8 +255,6 @@ CheckedList CheckUtf16WordList(ListReader& list, Utf16Order order, ListOptions o
   return checked;
 }
 
-}  // namespace
-
 CheckedList CheckWordListText(const std::string& text, const ListOptions& options, const WordWidths& widths) {
   ListLines lines;
   SplitLines(text, lines);
@@ -267,25 +263,9 @@ CheckedList CheckWordListText(const std::string& text, const ListOptions& option
   return CheckLinesRead(lines, utf8, widths, CheckedList{});
 }
 
-CheckedList CheckWordList(int list, const ListOptions& options, const WordWidths& widths) {
-  ListReader reader = ListReaderOf(list);
-  Refill(reader);
-  const ListFileJudgement judgement = JudgeListFile(reader.Chunk);
-  switch (judgement.Kind) {
-    case ListFileKind::kUtf16LittleEndian: return CheckUtf16WordList(reader, Utf16Order::kLittleEndian, options, widths);
-    case ListFileKind::kUtf16BigEndian: return CheckUtf16WordList(reader, Utf16Order::kBigEndian, options, widths);
-    case ListFileKind::kOtherFormat: return CheckForeignList(reader, judgement.Format, options, widths);
-    case ListFileKind::kLines: break;
-    case ListFileKind::kUtf16WithoutMark:
-    case ListFileKind::kUtf32: {
-      CheckedList refused;
-      refused.KindRefusal = RefusalOfListFile(judgement);
-      return refused;
-    }
-  }
-  reader.CarriageReturnEnds = judgement.CarriageReturnEnds;
+CheckedList CheckTextWordList(ListReader& list, const ListOptions& options, const WordWidths& widths) {
   CheckedList checked;
   ListLines lines;
-  ReadAllLines(reader, checked.ReadFailed, lines);
+  ReadAllLines(list, checked.ReadFailed, lines);
   return CheckLinesRead(lines, options, widths, std::move(checked));
 }

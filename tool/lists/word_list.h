@@ -19,6 +19,8 @@
 #include "tool/lists/list_dialect.h"
 #include "tool/lists/list_encoding.h"
 #include "tool/lists/list_line.h"
+#include "tool/lists/list_lines.h"
+#include "tool/lists/utf16_text.h"
 
 // What the command line says about the list.
 struct ListOptions {
@@ -106,9 +108,14 @@ inline std::string_view GermanOf(const CheckedList& list, const ListedPair& pair
   return std::string_view(list.Words).substr(pair.At + pair.EsperantoLength, pair.GermanLength);
 }
 
-// Reads the open list file `list` from where it stands to its end, through
-// the file services, and judges its lines.
-CheckedList CheckWordList(int list, const ListOptions& options, const WordWidths& widths);
+// Judges the lines of a UTF-16 list, whatever --encoding says: its
+// byte-order mark, at the reader's place, is sure. Its text is read whole
+// (UTF-16 has no line end of one byte to read up to), then checked as the
+// UTF-8 it stands for.
+CheckedList CheckUtf16WordList(ListReader& list, Utf16Order order, ListOptions options, const WordWidths& widths);
+
+// Reads the text list `list` from where it stands to its end and judges its lines.
+CheckedList CheckTextWordList(ListReader& list, const ListOptions& options, const WordWidths& widths);
 
 // Judges the lines of `text`, UTF-8 made from another program's file, as
 // CheckWordList judges a list's.

@@ -11,7 +11,7 @@
 #include "table/record_blocks.h"
 #include "table/table_code_page.h"
 #include "text/text_conversion.h"
-#include "tool/tables/check_table.h"
+#include "tool/tables/table_problems.h"
 #include "tool/standard_output.h"
 #include "tool/tool_commands.h"
 
