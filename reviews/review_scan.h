@@ -50,6 +50,9 @@ struct ReviewScan {
   const WordSchedule* Schedule = nullptr;  // the pairs to match the words to; none: Pair stays -1
   int Workers = 0;                         // 0: as many as the machine has cores, at most 16
   int64_t PartBytes = kReviewScanPartBytes;  // the bytes of a worker's part (tests choose tiny ones)
+  // Where the reading begins: 0, or the start of a line after the header
+  // when what lies before was read earlier (reviews/review_checkpoint.h).
+  int64_t From = 0;
 };
 
 // Reads the log at `path` and calls take(window) for each window, one after
@@ -58,6 +61,13 @@ struct ReviewScan {
 // its name; the windows taken before stay taken.
 bool ScanReviews(const std::string& path, const ReviewScan& scan, const std::function<void(const ReviewWindow&)>& take,
                  ReviewLogReading& reading, std::string& why_not);
+
+// ScanReviews on a log already open and judged by its opener: `file`,
+// whose first `size` bytes are read, from scan.From on. `reading` goes on
+// from what it holds (the lines, damaged lines and reviews before From).
+bool ScanOpenReviews(int file, int64_t size, const ReviewScan& scan,
+                     const std::function<void(const ReviewWindow&)>& take, ReviewLogReading& reading,
+                     std::string& why_not);
 
 // Applies a window's reviews up to `last_day` to `schedule`, a worker for
 // each share of the pairs, so that each pair's reviews are applied by one,

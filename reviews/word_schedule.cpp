@@ -111,19 +111,24 @@ void AddScheduledPair(WordSchedule& schedule, int32_t record, std::string_view s
     slot = WordsSlot{uint32_t(hash >> 32), index, uint32_t(schedule.WordsBytes.size()), uint32_t(pair.Words.size())};
     schedule.WordsBytes += pair.Words;
     ++schedule.WordsFound;
+    schedule.FirstPairs.push_back(index);
   }
   schedule.Pairs.push_back(std::move(pair));
   schedule.Words.push_back(ScheduledWord{WordMemory{}, MemorySource::kNew});
   schedule.Words.push_back(ScheduledWord{WordMemory{}, MemorySource::kNew});
 }
 
+int32_t PairOfWords(const WordSchedule& schedule, std::string_view words) {
+  if (schedule.FirstOfWords.empty()) return -1;
+  return schedule.FirstOfWords[SlotOf(schedule, words, HashOfWords(words))].Pair;
+}
+
 int32_t PairOfReview(const WordSchedule& schedule, const ReviewFields& review) {
   // The two words stand side by side in the line, a tab between them, as
   // the pair's key holds them.
-  const std::string_view words(review.Esperanto.data(),
-                               size_t(review.German.data() + review.German.size() - review.Esperanto.data()));
-  if (schedule.FirstOfWords.empty()) return -1;
-  return schedule.FirstOfWords[SlotOf(schedule, words, HashOfWords(words))].Pair;
+  return PairOfWords(schedule, std::string_view(review.Esperanto.data(), size_t(review.German.data() +
+                                                                                  review.German.size() -
+                                                                                  review.Esperanto.data())));
 }
 
 void ApplyReviewToPairs(WordSchedule& schedule, int32_t first_pair, int direction, int64_t day, bool right,

@@ -72,6 +72,7 @@ struct WordSchedule {
   std::vector<WordsSlot> FirstOfWords;
   std::string WordsBytes;             // every distinct pair of words, one after the other
   size_t WordsFound = 0;              // slots in use
+  std::vector<int32_t> FirstPairs;    // the first pair of each distinct pair of words, in the order of WordsBytes
 };
 
 // Starts a schedule for `model`, of a table whose words are in `page`.
@@ -80,6 +81,9 @@ void StartSchedule(WordSchedule& schedule, const MemoryModel& model, CodePage pa
 // the blanks that fill their fields) and levels.
 void AddScheduledPair(WordSchedule& schedule, int32_t record, std::string_view stored_esperanto,
                       std::string_view stored_german, int level_de, int level_ed);
+// The first pair with `words` (escaped, a tab between them, as the log
+// writes them), -1 when the table holds none.
+int32_t PairOfWords(const WordSchedule& schedule, std::string_view words);
 // The first pair with the words of a review line, -1 when the table holds none.
 int32_t PairOfReview(const WordSchedule& schedule, const ReviewFields& review);
 // Applies a review (right or wrong on `day`, from `level_before`) to the

@@ -84,6 +84,10 @@ int SystemExchange(const char* from, const char* to) {
 #endif
 }
 
+int MakeDirectoryRetrying(const char* path, mode_t mode) {
+  return Retrying([&] { return mkdir(path, mode); });
+}
+
 int64_t SystemNow() { return static_cast<int64_t>(std::time(nullptr)); }
 
 }  // namespace
@@ -96,7 +100,7 @@ const TableFileOps kPosixFileOps = {OpenRetrying,        CreateRetrying,     Rea
                                     close,               StatRetrying,       StatPathRetrying, LockRetrying,
                                     SyncRetrying,        RenameRetrying,     UnlinkRetrying,   AppendRetrying,
                                     ChangeOwnerRetrying, ChangeModeRetrying, realpath,         SystemNow,
-                                    StreamReadRetrying,  ExchangeRetrying};
+                                    StreamReadRetrying,  ExchangeRetrying,   MakeDirectoryRetrying};
 TableFileOps FileOps = kPosixFileOps;
 
 int WriteWholeAt(int file, const void* buffer, size_t count, off_t position) {

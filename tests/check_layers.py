@@ -37,7 +37,7 @@ USES = {
     "files": {"seam"},
     "table": {"seam", "text", "files"},
     "journal": {"seam", "text"},
-    "reviews": {"journal"},
+    "reviews": {"journal", "files"},
     "console": {"seam", "text"},
     "speech": {"text"},
     "pairs": {"table", "text"},

@@ -115,7 +115,8 @@ void InstallFaults(const FaultPlan& plan) {
   Faults = plan;
   const auto clock = FileOps.Now;  // a stopped clock stays stopped
   FileOps = {Open, Create, ReadAt, WriteAt, Close, Stat, StatPath, Lock, Sync, Rename,
-             Unlink, Append, ChangeOwner, ChangeMode, ResolvePath, clock, Read, Exchange};
+             Unlink, Append, ChangeOwner, ChangeMode, ResolvePath, clock, Read, Exchange,
+             kPosixFileOps.MakeDirectory};
 }
 
 void RemoveFaults() {
