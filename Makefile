@@ -21,7 +21,7 @@ CMAKE_FLAGS ?=
 MAKEFLAGS += --no-print-directory
 
 .PHONY: all build programs test run bench bench-deps install package deps program-deps clean sanitize fuzz \
-  fuzz-build fuzz-check sanitize-fuzz-check
+  fuzz-build fuzz-check sanitize-fuzz-check sanitize-configured
 
 all: program-deps $(BUILD)/CMakeCache.txt
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -48,7 +48,6 @@ build: deps $(BUILD)/CMakeCache.txt
 	    >>$(BUILD)/configure.log 2>&1
 	@[ -f $(BUILD)/tests/CTestTestfile.cmake ] || \
 	  { echo "the tests are not configured: see $(BUILD)/configure.log" >&2; exit 1; }
-	@sh tests/install_npm_tools.sh $(BUILD)
 	cmake --build $(BUILD) -j $(JOBS)
 	@sh tests/install_npm_deps.sh $(BUILD)
 
@@ -94,8 +93,13 @@ $(SANITIZE_BUILD)/CMakeCache.txt:
 	  >$(SANITIZE_BUILD)/configure.log 2>&1 || \
 	  { cat $(SANITIZE_BUILD)/configure.log; rm -f $(SANITIZE_BUILD)/CMakeCache.txt; exit 1; }
 
-sanitize: deps $(SANITIZE_BUILD)/CMakeCache.txt
-	@sh tests/install_npm_tools.sh $(SANITIZE_BUILD)
+# A sanitized build configured before its code was compiled for the fuzz
+# targets as well is configured anew: its fuzz check would find no target.
+sanitize-configured: deps
+	@grep -q '^NELVAS_FUZZ_TARGETS:BOOL=ON' $(SANITIZE_BUILD)/CMakeCache.txt 2>/dev/null || \
+	  { rm -rf $(SANITIZE_BUILD); $(MAKE) --no-print-directory $(SANITIZE_BUILD)/CMakeCache.txt; }
+
+sanitize: sanitize-configured
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	@sh tests/install_npm_deps.sh $(SANITIZE_BUILD)
 	@rm -rf $(SANITIZER_LOGS) && mkdir -p $(SANITIZER_LOGS)
@@ -129,7 +133,7 @@ fuzz-check: fuzz-build
 	sh tests/fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_CHECK_SECONDS)
 
 # The same brief fuzzing with the targets of the sanitized build.
-sanitize-fuzz-check: deps $(SANITIZE_BUILD)/CMakeCache.txt
+sanitize-fuzz-check: sanitize-configured
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	sh tests/fuzz/run_fuzzers.sh $(SANITIZE_BUILD) $(FUZZ_CHECK_SECONDS)
 

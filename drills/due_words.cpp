@@ -2,11 +2,12 @@
 
 #include <string>
 
+#include "files/leftover_files.h"
 #include "journal/journal_line.h"
 #include "pairs/word_pairs.h"
 #include "reviews/journal_drills.h"
 #include "reviews/review_log.h"
-#include "reviews/review_scan.h"
+#include "reviews/schedule_reading.h"
 #include "reviews/word_schedule.h"
 #include "shell/review_notes.h"
 #include "shell/run_levels.h"
@@ -37,29 +38,37 @@ LevelDrillDays DrillsOfTheTable() {
   return drills;
 }
 
-// Applies the log's reviews of the run's table; per pair, the directions
-// asked on `today` (bit 1 << direction).
-std::vector<uint8_t> ApplyTheLog(WordSchedule& schedule, int64_t today) {
-  std::vector<uint8_t> asked_today(schedule.Pairs.size(), 0);
+// Applies the log's reviews of the run's table, from a checkpoint in the
+// learner's cache folder where one holds (reviews/schedule_reading.h).
+void ApplyTheLog(WordSchedule& schedule, int64_t today) {
   std::string table;
   AppendEscapedReviewText(table, ReviewNotes.Table);
-  ReviewScan scan;
-  scan.IsOurTable = [&table](std::string_view escaped) { return escaped == table; };
-  scan.Schedule = &schedule;
-  const auto apply = [&](const ReviewWindow& window) {
-    ApplyReviewWindow(schedule, window, today);
-    for (const auto& list : window.Lists) {
-      for (const ScannedReview& review : list) {
-        if (review.Pair >= 0 && review.Day == today) asked_today[size_t(review.Pair)] |= uint8_t(1u << review.Direction);
-      }
-    }
-  };
+  ScheduleReading how;
+  how.IsOurTable = [&table](std::string_view escaped) { return escaped == table; };
+  how.Key = "nelvas\n" + FileBehind(ReviewNotes.Path) + "\n" + table;
+  how.CheckpointFolder = CheckpointFolder();
+  how.LastDay = today;
+  ReviewTotals totals;
   ReviewLogReading reading;
   std::string why_not;
-  if (!ScanReviews(ReviewNotes.Path, scan, apply, reading, why_not) && !reading.Missing) {
+  if (!ReadScheduleReviews(ReviewNotes.Path, how, schedule, totals, reading, why_not) && !reading.Missing) {
     ReviewNotes.ReadProblem = why_not;
   }
-  return asked_today;
+}
+
+// Per pair, the directions asked on `today` (bit 1 << direction): those
+// whose last review was on it. Read before FinishSchedule.
+std::vector<uint8_t> DirectionsAskedOn(const WordSchedule& schedule, int64_t today) {
+  std::vector<uint8_t> asked(schedule.Pairs.size(), 0);
+  for (int32_t pair = 0; pair < int32_t(schedule.Pairs.size()); ++pair) {
+    for (int direction = 1; direction <= 2; ++direction) {
+      const ScheduledWord& word = WordOf(schedule, pair, direction);
+      if (word.Source == MemorySource::kReviewed && word.Memory.LastDay == today) {
+        asked[size_t(pair)] |= uint8_t(1u << direction);
+      }
+    }
+  }
+  return asked;
 }
 
 }  // namespace
@@ -68,7 +77,8 @@ std::vector<DueQuestion> ChooseDueWords(int most, int64_t today) {
   WordSchedule schedule;
   StartSchedule(schedule, DefaultMemoryModel(), TheTable.WordCodePage);
   ScheduleTheTable(schedule);
-  const std::vector<uint8_t> asked_today = ApplyTheLog(schedule, today);
+  ApplyTheLog(schedule, today);
+  const std::vector<uint8_t> asked_today = DirectionsAskedOn(schedule, today);
   FinishSchedule(schedule, DrillsOfTheTable(), today);
   std::vector<DueQuestion> chosen, deferred;
   std::vector<uint8_t> chosen_pairs(schedule.Pairs.size(), 0);

@@ -119,6 +119,11 @@ bool WriteNewFile(int file, const std::vector<std::string_view>& pieces, const s
   return written;
 }
 
+// The failure of a replacement whose name another program took meanwhile.
+std::string ReplacedMeanwhile(const std::string& what) {
+  return "another program replaced or removed the " + what + " meanwhile; it was not changed";
+}
+
 // Just before the rename: the name must still lead to the file the caller
 // locked. A program that takes no lock may have replaced it.
 bool NameStillLeadsToLockedFile(const std::string& path, const FileReplacement& replacement, std::string& failure) {
@@ -126,8 +131,62 @@ bool NameStillLeadsToLockedFile(const std::string& path, const FileReplacement& 
   int error = 0;
   if (NameLeadsToFile(path.c_str(), replacement.LockedFile, error)) return true;
   const std::string what = replacement.What;
-  failure = error == 0 ? "another program replaced or removed the " + what + " meanwhile; it was not changed"
+  failure = error == 0 ? ReplacedMeanwhile(what)
                        : "cannot see whether the " + what + " is still in place: " + std::strerror(error);
+  return false;
+}
+
+// Swaps `fresh` and `path` back after a swap brought out another file than
+// the locked one, so that the other program's file keeps its place. False
+// (with `failure`) when that is not how they stand afterwards; `fresh` is
+// then emptied unless it names our new file, so that the caller removes
+// nothing but ours.
+bool SwapBack(std::string& fresh, const std::string& path, int new_file, const std::string& what,
+              std::string& failure) {
+  const bool swapped = FileOps.Exchange(fresh.c_str(), path.c_str()) == 0;
+  int error = 0;
+  if (swapped && NameLeadsToFile(fresh.c_str(), new_file, error)) return true;
+  failure = "another program replaced the " + what + " meanwhile, and its file could not be put back; it is " +
+            (swapped ? "by another name now: " : "now ") + fresh;
+  fresh.clear();
+  return false;
+}
+
+// Puts the new file `fresh`, open as `new_file`, in the place of the locked
+// file at `path` and removes the old one. The name is swapped with the new
+// file's in one step (Exchange) and what came out is looked at: when it is
+// not the locked file, a program that takes no lock put another file there
+// since the last look, and the two are swapped back, so that its file
+// stays and ours goes. What remains: a program that renames a file over
+// the name in the moment between the swap and the swap back replaces our
+// new table (which no one then loses) and sees its own swapped out, which
+// is left by the new file's name and told, never removed; where the system
+// cannot swap (not Linux, a file system without it) the rename follows the
+// last look, and a file put in place between the two is overwritten.
+//
+// On a failure `fresh` names what the caller is to remove: the new file,
+// or nothing (emptied) when the name no longer leads to it.
+bool PutInPlaceOfLockedFile(std::string& fresh, const std::string& path, int locked_file, int new_file,
+                            const std::string& what, std::string& failure) {
+  if (FileOps.Exchange(fresh.c_str(), path.c_str()) != 0) {
+    if (errno == ENOENT) {
+      failure = ReplacedMeanwhile(what);
+      return false;
+    }
+    const bool cannot_swap = errno == ENOSYS || errno == EINVAL || errno == ENOTSUP;
+    if (cannot_swap && FileOps.Rename(fresh.c_str(), path.c_str()) == 0) return true;
+    failure = Reason("cannot put the new " + what + " in place of " + path);
+    return false;
+  }
+  int error = 0;
+  if (NameLeadsToFile(fresh.c_str(), locked_file, error)) {
+    FileOps.Unlink(fresh.c_str());  // the old file, now by the new one's name
+    return true;
+  }
+  const int unseen = error;
+  if (!SwapBack(fresh, path, new_file, what, failure)) return false;
+  failure = unseen == 0 ? ReplacedMeanwhile(what)
+                        : "cannot see whether the " + what + " is still in place: " + std::strerror(unseen);
   return false;
 }
 
@@ -196,11 +255,13 @@ ReplaceOutcome ReplaceFile(const FileReplacement& replacement, const std::vector
   }
   bool written = WriteNewFile(file, pieces, found ? &old : nullptr, what, failure) &&
                  NameStillLeadsToLockedFile(path, replacement, failure);
-  if (written && FileOps.Rename(fresh.c_str(), path.c_str()) != 0) {
+  if (written && replacement.LockedFile >= 0) {
+    written = PutInPlaceOfLockedFile(fresh, path, replacement.LockedFile, file, what, failure);
+  } else if (written && FileOps.Rename(fresh.c_str(), path.c_str()) != 0) {
     failure = Reason("cannot put the new " + what + " in place of " + path);
     written = false;
   }
-  if (!written) FileOps.Unlink(fresh.c_str());
+  if (!written && !fresh.empty()) FileOps.Unlink(fresh.c_str());
   // Its bytes are on the disk already: a failing close loses none of them.
   FileOps.Close(file);
   if (!written) return ReplaceOutcome::kNotReplaced;

@@ -77,9 +77,10 @@ int CreateNewFileBeside(const std::string& path, mode_t mode, std::string& fresh
     if (file < 0 && errno == EEXIST) continue;
     if (file < 0) return -1;
     // The lock tells every other program that this file is being written.
-    // A file system without locks leaves it unlocked: it is then taken for
-    // a leftover only once it is older than the grace.
-    FileOps.Lock(file, LOCK_EX | LOCK_NB);
+    // It is waited for: a look for leftovers may hold a shared lock on it
+    // for a moment. A file system without locks leaves it unlocked: it is
+    // then taken for a leftover only once it is older than the grace.
+    FileOps.Lock(file, LOCK_EX);
     return file;
   }
   errno = EEXIST;

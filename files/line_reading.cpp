@@ -32,40 +32,6 @@ bool ReadChunkOnto(LineReading& reading, std::string& text) {
   return !reading.Ended;
 }
 
-void TakeLines(std::string& text, size_t from, size_t longest, LinesInText& lines,
-               const std::function<void(size_t start, size_t end, bool too_long)>& line) {
-  for (size_t at = from;;) {
-    const auto* found = static_cast<const char*>(std::memchr(text.data() + at, '\n', text.size() - at));
-    if (found == nullptr) break;
-    size_t end = size_t(found - text.data());
-    const bool too_long = lines.TooLong || end - lines.LineStart > longest;
-    if (too_long) {
-      text.erase(lines.LineStart, end - lines.LineStart);  // at most a chunk and the bound move up
-      end = lines.LineStart;
-    }
-    ++lines.Number;
-    line(lines.LineStart, end, too_long);
-    lines.LineStart = end + 1;
-    lines.TooLong = false;
-    at = end + 1;
-  }
-  // The line that runs on: its bytes go once it is longer than the bound.
-  if (lines.TooLong || text.size() - lines.LineStart > longest) {
-    text.resize(lines.LineStart);
-    lines.TooLong = true;
-  }
-}
-
-bool EndLastLine(std::string& text, size_t longest, LinesInText& lines,
-                 const std::function<void(size_t start, size_t end, bool too_long)>& line) {
-  const bool too_long = lines.TooLong || text.size() - lines.LineStart > longest;
-  if (too_long) text.resize(lines.LineStart);
-  if (!too_long && text.size() == lines.LineStart) return false;
-  ++lines.Number;
-  line(lines.LineStart, text.size(), too_long);
-  return true;
-}
-
 bool ForEachFileLine(LineReading& reading, const std::function<bool(const FileLine&)>& line) {
   std::string text;
   text.reserve(kLineChunkBytes + reading.LongestLine + 1);

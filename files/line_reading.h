@@ -15,8 +15,10 @@
 #ifndef NELVAS_FILES_LINE_READING_H_
 #define NELVAS_FILES_LINE_READING_H_
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -54,13 +56,70 @@ struct LinesInText {
 // line(start, end, too_long) with its place in `text` (its end the line
 // end's place): a line too long is cut out of the text, so its start and
 // end meet. The bytes of the line that runs on go when it outgrows the
-// bound. Call EndLastLine after the last chunk.
-void TakeLines(std::string& text, size_t from, size_t longest, LinesInText& lines,
-               const std::function<void(size_t start, size_t end, bool too_long)>& line);
+// bound. Call EndLastLine after the last chunk. In the header, so that a
+// list of tens of thousands of lines makes no call through a pointer a line.
+namespace line_reading_detail {
+
+// The line ends among the eight bytes of `word`, as read from the text:
+// the high bit of each byte that is one, and of no other.
+inline uint64_t LineEndsIn(uint64_t word) {
+  constexpr uint64_t kLowSeven = 0x7F7F7F7F7F7F7F7Full;
+  const uint64_t x = word ^ 0x0A0A0A0A0A0A0A0Aull;  // a line end becomes a zero byte
+  return ~(((x & kLowSeven) + kLowSeven) | x | kLowSeven);
+}
+
+// The place of the first line end in `text` from `at` on, or its size when
+// there is none. Eight bytes are looked at together: a list's lines are a
+// few dozen bytes, and a search call per line costs more than the line.
+inline size_t NextLineEnd(std::string_view text, size_t at) {
+  for (; at + 8 <= text.size(); at += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    if (const uint64_t ends = LineEndsIn(word); ends != 0) {
+      if constexpr (std::endian::native == std::endian::little) return at + size_t(std::countr_zero(ends)) / 8;
+      return at + size_t(std::countl_zero(ends)) / 8;
+    }
+  }
+  while (at < text.size() && text[at] != '\n') ++at;
+  return at;
+}
+
+}  // namespace line_reading_detail
+
+template <typename Line>
+void TakeLines(std::string& text, size_t from, size_t longest, LinesInText& lines, Line&& line) {
+  for (size_t at = from;;) {
+    size_t end = line_reading_detail::NextLineEnd(text, at);
+    if (end == text.size()) break;
+    const bool too_long = lines.TooLong || end - lines.LineStart > longest;
+    if (too_long) {
+      text.erase(lines.LineStart, end - lines.LineStart);  // at most a chunk and the bound move up
+      end = lines.LineStart;
+    }
+    ++lines.Number;
+    line(lines.LineStart, end, too_long);
+    lines.LineStart = end + 1;
+    lines.TooLong = false;
+    at = end + 1;
+  }
+  // The line that runs on: its bytes go once it is longer than the bound.
+  if (lines.TooLong || text.size() - lines.LineStart > longest) {
+    text.resize(lines.LineStart);
+    lines.TooLong = true;
+  }
+}
+
 // Ends the last line, when the text does not end in a line end; false when
 // there is none.
-bool EndLastLine(std::string& text, size_t longest, LinesInText& lines,
-                 const std::function<void(size_t start, size_t end, bool too_long)>& line);
+template <typename Line>
+bool EndLastLine(std::string& text, size_t longest, LinesInText& lines, Line&& line) {
+  const bool too_long = lines.TooLong || text.size() - lines.LineStart > longest;
+  if (too_long) text.resize(lines.LineStart);
+  if (!too_long && text.size() == lines.LineStart) return false;
+  ++lines.Number;
+  line(lines.LineStart, text.size(), too_long);
+  return true;
+}
 
 // One line as ForEachFileLine hands it out.
 struct FileLine {

@@ -247,6 +247,12 @@ std::string DateOfDays(int64_t days) {
   const int64_t day = day_of_year - (153 * mp + 2) / 5 + 1;
   const int64_t month = mp < 10 ? mp + 3 : mp - 9;
   const int64_t year = year_of_era + era * 400 + (month <= 2 ? 1 : 0);
+  if (year >= 0 && year <= 9999) {  // digit by digit: due lists a hundred thousand dates
+    const int y = int(year), m = int(month), d = int(day);
+    const char text[10] = {char('0' + y / 1000), char('0' + y / 100 % 10), char('0' + y / 10 % 10), char('0' + y % 10),
+                           '-', char('0' + m / 10), char('0' + m % 10), '-', char('0' + d / 10), char('0' + d % 10)};
+    return std::string(text, sizeof text);
+  }
   char text[96];
   snprintf(text, sizeof text, "%04lld-%02lld-%02lld", static_cast<long long>(year), static_cast<long long>(month),
            static_cast<long long>(day));

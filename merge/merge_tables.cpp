@@ -9,6 +9,7 @@
 #include "pairs/word_pairs.h"
 #include "table/header_fields.h"
 #include "table/table_layout.h"
+#include "text/code_pages.h"
 
 namespace {
 
@@ -156,7 +157,9 @@ TheirPartsInOurs PlacesOfParts(const MergeTable& ours, const MergeTable& theirs)
     const char* field = kPartFields[part];
     place.InOurs = FieldSpan(ours.Layout, field, place.Start, place.Length);
     size_t their_length = 0;
-    place.AsItStands = SameField(ours.Layout, theirs.Layout, field) &&
+    // A word's bytes stand as they are only in the same code page; a level's are digits in any.
+    const bool same_page = part > kPartGerman || ours.Layout.WordCodePage == theirs.Layout.WordCodePage;
+    place.AsItStands = same_page && SameField(ours.Layout, theirs.Layout, field) &&
                        FieldSpan(theirs.Layout, field, place.TheirStart, their_length);
   }
   return into;
@@ -186,9 +189,11 @@ void PutTheirParts(const TheirPartsInOurs& into, const MergedPair& merged, uint8
   }
 }
 
-// Whether a record of theirs can be taken whole: the same fields in the same places.
+// Whether a record of theirs can be taken whole: the same fields in the
+// same places, and their words in our code page.
 bool SameLayout(const MergeTable& ours, const MergeTable& theirs) {
-  return ours.Layout.RecordLength == theirs.Layout.RecordLength && ours.Header.size() == theirs.Header.size() &&
+  return ours.Layout.WordCodePage == theirs.Layout.WordCodePage &&
+         ours.Layout.RecordLength == theirs.Layout.RecordLength && ours.Header.size() == theirs.Header.size() &&
          std::memcmp(ours.Header.data() + kHeaderSize, theirs.Header.data() + kHeaderSize,
                      ours.Header.size() - kHeaderSize) == 0;
 }
@@ -264,6 +269,7 @@ void ReadMergePairs(MergeTable& table) {
 void KeepMergePairsOfBlock(MergeTable& base, WordTable& handle, const RecordBlock& block, int32_t records) {
   PairReading reading = ReadingOf(handle);
   if (base.Pairs.empty()) {
+    base.Layout = LayoutOf(handle);  // its fields and its code page
     // Room for the longest words of every record: no word moves once kept.
     base.Words.reserve(size_t(std::max(records, 0)) * (reading.Esperanto.Length + reading.German.Length));
     base.Pairs.reserve(size_t(std::max(records, 0)));
@@ -277,6 +283,66 @@ void KeepMergePairsOfBlock(MergeTable& base, WordTable& handle, const RecordBloc
     base.Pairs.push_back(PairStateOf(KeptWord(base.Words, EsperantoOf(pair)), KeptWord(base.Words, GermanOf(pair)),
                                      pair.LevelDE, pair.LevelED, pair.Deleted));
   }
+}
+
+namespace {
+
+// Marks a word that our code page cannot hold: no word holds byte 0, so
+// it never equals a word of ours, and two such words of the same letters
+// (the ancestor's and theirs) equal each other.
+constexpr char kUnwritableMark = '\0';
+
+// The word `stored` of `from` as our page `to` stores it, appended to
+// `words`; false, with the mark and the word in UTF-8 appended instead,
+// when `to` cannot hold it.
+bool AppendWordIn(std::string& words, CodePage from, CodePage to, std::string_view stored, bool esperanto) {
+  const StoredText converted = Utf8AsStored(to, StoredAsUtf8(from, stored, esperanto));
+  if (converted.Fits) {
+    words += converted.Bytes;
+    return true;
+  }
+  words += kUnwritableMark;
+  words += StoredAsUtf8(from, stored, esperanto);
+  return false;
+}
+
+}  // namespace
+
+void ConvertMergeWords(MergeTable& side, CodePage page) {
+  const CodePage from = side.Layout.WordCodePage;
+  if (from == page) return;
+  // Each word converted once, into one string whose room is made first,
+  // so that no view into it moves; then the pairs look into it.
+  std::string words;
+  std::vector<uint8_t> fits;
+  fits.reserve(side.Pairs.size() * 2);
+  std::vector<size_t> ends;
+  ends.reserve(side.Pairs.size() * 2);
+  for (const PairState& pair : side.Pairs) {
+    fits.push_back(AppendWordIn(words, from, page, EsperantoOf(pair), true));
+    ends.push_back(words.size());
+    fits.push_back(AppendWordIn(words, from, page, GermanOf(pair), false));
+    ends.push_back(words.size());
+  }
+  side.Converted = std::move(words);
+  size_t start = 0;
+  for (size_t i = 0; i < side.Pairs.size(); ++i) {
+    PairState& pair = side.Pairs[i];
+    const std::string_view esperanto(side.Converted.data() + start, ends[2 * i] - start);
+    const std::string_view german(side.Converted.data() + ends[2 * i], ends[2 * i + 1] - ends[2 * i]);
+    start = ends[2 * i + 1];
+    const int level_de = pair.LevelDE, level_ed = pair.LevelED;
+    const bool deleted = pair.Deleted;
+    pair = PairStateOf(esperanto, german, level_de, level_ed, deleted);
+    pair.EsperantoUnwritable = !fits[2 * i];
+    pair.GermanUnwritable = !fits[2 * i + 1];
+  }
+}
+
+std::string MergeWordAsUtf8(const PairState& pair, PairPart part, CodePage page) {
+  const std::string_view word = part == kPartEsperanto ? EsperantoOf(pair) : GermanOf(pair);
+  if (!word.empty() && word[0] == kUnwritableMark) return std::string(word.substr(1));  // UTF-8 already
+  return StoredAsUtf8(page, word, part == kPartEsperanto);
 }
 
 MergeLimits LimitsOf(const MergeTable& ours) {

@@ -25,6 +25,7 @@ struct MergeTable {
   RecordBlock Records;           // its records 1 to RecordCount, as the file holds them; none for an ancestor read a block at a time
   std::vector<PairState> Pairs;  // its records in order, as pairs: their words look into Records, or into Words
   std::string Words;             // the ancestor's words kept from its blocks, which its Pairs look into instead
+  std::string Converted;         // its words brought into our code page (ConvertMergeWords), which its Pairs then look into
 };
 
 // The handle's fields, without its file and current record, as the layout
@@ -40,6 +41,18 @@ void ReadMergePairs(MergeTable& table);
 // the first block, so that no word moves once kept. For an ancestor,
 // whose records the merge never needs.
 void KeepMergePairsOfBlock(MergeTable& base, WordTable& handle, const RecordBlock& block, int32_t records);
+
+// Brings the words of `side` (the ancestor or theirs, their pairs read)
+// from its own code page (side.Layout.WordCodePage, as judged) into ours,
+// `page`, so that the merge compares and writes words of one page: a side
+// in our page is left as it is. A word that `page` cannot hold is marked
+// (EsperantoUnwritable, GermanUnwritable): never equal to a word of ours,
+// and a conflict when the merge would take it. Neither page may be kUnknown.
+void ConvertMergeWords(MergeTable& side, CodePage page);
+
+// A word of a pair of the merge in UTF-8, for messages: read in our code
+// page `page`, or as it was for one that page cannot hold.
+std::string MergeWordAsUtf8(const PairState& pair, PairPart part, CodePage page);
 
 // The limits our table sets on the merged pairs.
 MergeLimits LimitsOf(const MergeTable& ours);

@@ -1,9 +1,10 @@
 #include "merge/pair_matching.h"
 
 #include <algorithm>
-#include <functional>
 #include <string_view>
 #include <utility>
+
+#include "pairs/pair_set.h"
 
 namespace {
 
@@ -12,55 +13,37 @@ namespace {
 // times, and a walk over bytes is several times quicker than one over bits.
 using Marks = std::vector<uint8_t>;
 
-// What pairs are looked up by: both words, or one of them (the other empty).
-struct WordsKey {
-  std::string_view Esperanto;  // F1, or empty when only the German word counts
-  std::string_view German;     // F2, or empty when only the Esperanto word counts
-  bool operator==(const WordsKey& other) const { return Esperanto == other.Esperanto && German == other.German; }
-};
+// What pairs are looked up by: both words, or one of them (the other
+// empty), as the set of pairs compares them (pairs/pair_set.h).
+using KeyOf = PairWords (*)(const PairState&);
 
-using KeyOf = WordsKey (*)(const PairState&);
+PairWords BothWords(const PairState& pair) { return {EsperantoOf(pair), GermanOf(pair)}; }
+PairWords EsperantoWord(const PairState& pair) { return {EsperantoOf(pair), {}}; }
+PairWords GermanWord(const PairState& pair) { return {{}, GermanOf(pair)}; }
 
-WordsKey BothWords(const PairState& pair) { return {EsperantoOf(pair), GermanOf(pair)}; }
-WordsKey EsperantoWord(const PairState& pair) { return {EsperantoOf(pair), {}}; }
-WordsKey GermanWord(const PairState& pair) { return {{}, GermanOf(pair)}; }
-
-size_t HashOf(const WordsKey& key) {
-  const std::hash<std::string_view> hash;
-  return hash(key.Esperanto) * 1000003u ^ hash(key.German);
-}
-
-// One key's place in the queues' table. Its hash is kept beside the head,
-// so that a probe passing other keys reads no pair.
-struct QueueSlot {
-  int32_t Head = -1;  // the first waiting pair of the key (its entry in Waiting), -1 when the slot is free
-  size_t Hash = 0;    // the key's hash
-};
-
-// Pairs waiting to be found, by key, each key's in table order: a table
-// of open addressing whose slots hold the first waiting pair of a key,
-// and per waiting pair the next one of the same key. A pair taken by another
-// key's queue (Taken) is passed over when its turn comes, so that one pair
-// can wait in several queues. Flat, without a node per pair: the queues of
-// a full table are built and searched for every merge.
+// Pairs waiting to be found, by key, each key's in table order: a set of
+// the keys (pairs/pair_set.h) whose entries are the keys' numbers, the
+// first waiting pair of each key, and per waiting pair the next one of the
+// same key. A pair taken by another key's queue (Taken) is passed over
+// when its turn comes, so that one pair can wait in several queues. Flat,
+// without a node per pair: the queues of a full table are built and
+// searched for every merge.
 struct PairQueues {
   const std::vector<PairState>* Pairs = nullptr;  // the pairs the queues hold
   KeyOf Key = nullptr;                            // what they are queued by
-  std::vector<QueueSlot> Slots;                   // the table of keys
+  PairSet Keys;                                   // the keys, by number
+  std::vector<int32_t> Heads;                     // per key: the entry of its first waiting pair
   std::vector<int32_t> Waiting;                   // the pairs queued (indices into Pairs), in table order
   std::vector<int32_t> Next;                      // per entry of Waiting: the entry of the next pair of its key, -1 at the end
 };
 
-// The slot of `key`: the one holding its head, or the free one where its
-// head belongs.
-size_t SlotOf(const PairQueues& queues, const WordsKey& key, size_t hash) {
-  const size_t mask = queues.Slots.size() - 1;
-  for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-    const QueueSlot& place = queues.Slots[slot];
-    if (place.Head < 0) return slot;
-    if (place.Hash == hash && queues.Key((*queues.Pairs)[size_t(queues.Waiting[size_t(place.Head)])]) == key) return slot;
+// The key of key number `number`: that of any pair in its queue, the head's.
+struct QueuedKey {
+  const PairQueues& Queues;  // whose keys the set's entries number
+  PairWords operator()(uint32_t number) const {
+    return Queues.Key((*Queues.Pairs)[size_t(Queues.Waiting[size_t(Queues.Heads[number])])]);
   }
-}
+};
 
 // Queues of the pairs `waiting` (indices, in table order). Only they are
 // visited: the queues are built when a few pairs are left to find among
@@ -69,17 +52,19 @@ PairQueues QueuePairs(const std::vector<PairState>& pairs, std::vector<int32_t> 
   PairQueues queues;
   queues.Pairs = &pairs;
   queues.Key = key_of;
-  size_t slots = 16;
-  while (slots < 2 * waiting.size()) slots *= 2;  // at most half full: short probes
-  queues.Slots.assign(slots, QueueSlot{});
+  ClearPairSet(queues.Keys, waiting.size());
   queues.Waiting = std::move(waiting);
   queues.Next.assign(queues.Waiting.size(), -1);
   for (size_t entry = queues.Waiting.size(); entry-- > 0;) {  // from the end, so that each queue ends up in table order
-    const WordsKey key = key_of(pairs[size_t(queues.Waiting[entry])]);
-    const size_t hash = HashOf(key);
-    QueueSlot& place = queues.Slots[SlotOf(queues, key, hash)];
-    queues.Next[entry] = place.Head;
-    place = {static_cast<int32_t>(entry), hash};
+    const PairWords key = key_of(pairs[size_t(queues.Waiting[entry])]);
+    // A new key's head is in place before it is added: the set may ask for its words.
+    const auto candidate = static_cast<uint32_t>(queues.Heads.size());
+    queues.Heads.push_back(static_cast<int32_t>(entry));
+    const uint32_t number = AddToPairSet(queues.Keys, key, PairWordsHash(key), candidate, QueuedKey{queues});
+    if (number == candidate) continue;
+    queues.Heads.pop_back();
+    queues.Next[entry] = queues.Heads[number];
+    queues.Heads[number] = static_cast<int32_t>(entry);
   }
   return queues;
 }
@@ -94,10 +79,12 @@ std::vector<int32_t> FreePairs(const Marks& taken) {
 }
 
 // The first pair of `key` not taken yet, now taken; -1 when none is left.
-int32_t TakeFirst(PairQueues& queues, const WordsKey& key, Marks& taken) {
-  int32_t& head = queues.Slots[SlotOf(queues, key, HashOf(key))].Head;
-  // A key whose pairs are all taken keeps its slot, pointing at its last
-  // pair, so that the probes of other keys still pass it.
+int32_t TakeFirst(PairQueues& queues, const PairWords& key, Marks& taken) {
+  const uint32_t number = FindInPairSet(queues.Keys, key, PairWordsHash(key), QueuedKey{queues});
+  if (number == kNoPair) return -1;
+  int32_t& head = queues.Heads[number];
+  // A key whose pairs are all taken keeps its head at its last pair, whose
+  // words the set of keys still asks for.
   int32_t entry = head;
   while (entry >= 0 && taken[size_t(queues.Waiting[size_t(entry)])]) entry = queues.Next[size_t(entry)];
   if (entry < 0) return -1;
@@ -121,7 +108,7 @@ constexpr int kMissesBeforeQueues = 32;
 // the base pair after the one that the side's previous pair was found as,
 // since the records of the two tables run side by side between removed
 // and added ones. -1 when none is found there.
-int32_t PairNearPlace(const std::vector<PairState>& base, const WordsKey& key, KeyOf key_of, int64_t place,
+int32_t PairNearPlace(const std::vector<PairState>& base, const PairWords& key, KeyOf key_of, int64_t place,
                       bool near, const Marks& taken) {
   const int64_t last = std::min<int64_t>(static_cast<int64_t>(base.size()) - 1, place + (near ? kNearPairs : 0));
   for (int64_t b = std::max<int64_t>(place, 0); b <= last; ++b) {

@@ -151,16 +151,26 @@ size_t WordLength(const PairState& pair, int part) {
   return part == kPartEsperanto ? pair.EsperantoLength : pair.GermanLength;
 }
 
-// A word of theirs too long for our field is a conflict: the pair keeps
-// our word, a pair only theirs has is left out. False when `merged` goes.
+bool Unwritable(const PairState& pair, int part) {
+  return part == kPartEsperanto ? pair.EsperantoUnwritable : pair.GermanUnwritable;
+}
+
+// A word of theirs that our code page cannot hold, or too long for our
+// field, is a conflict: the pair keeps our word, a pair only theirs has is
+// left out. False when `merged` goes.
 bool FitWords(const Merge& merge, MergedPair& merged, const MergeLimits& limits,
               std::vector<MergeConflict>& conflicts) {
   for (const int part : {kPartEsperanto, kPartGerman}) {
+    if (merged.From[part] != Side::kTheirs) continue;
+    const PairState& theirs = merge.Theirs[size_t(merged.TheirsIndex)];
     const size_t width = part == kPartEsperanto ? limits.EsperantoWidth : limits.GermanWidth;
-    if (merged.From[part] != Side::kTheirs || WordLength(merge.Theirs[size_t(merged.TheirsIndex)], part) <= width) {
+    ConflictKind kind = ConflictKind::kWordTooLong;
+    if (Unwritable(theirs, part)) {
+      kind = ConflictKind::kWordNotInCodePage;
+    } else if (WordLength(theirs, part) <= width) {
       continue;
     }
-    conflicts.push_back({ConflictKind::kWordTooLong, merged.OursIndex, merged.TheirsIndex, static_cast<PairPart>(part), false});
+    conflicts.push_back({kind, merged.OursIndex, merged.TheirsIndex, static_cast<PairPart>(part), false});
     if (merged.OursIndex < 0) return false;
     merged.From[part] = Side::kOurs;
   }

@@ -17,6 +17,10 @@
 //   changed        ours             merged part by part  conflict: ours kept
 //   deleted        deleted as ours  conflict: deleted    deleted
 //
+// A word of theirs that does not fit our field, or that holds a letter our
+// code page cannot hold, is a conflict too: our word stays, or a pair only
+// theirs has is left out; it is never cut nor written as other letters.
+//
 // Merged part by part: a word or a level changed on one side only takes
 // that side's value; a level changed on both sides to different values
 // takes the lower one (a word asked again costs less than a word skipped);
@@ -42,6 +46,9 @@
 // outlives the merge; each is held as its start and length, which
 // EsperantoOf and GermanOf give as a view. So a pair takes 32 bytes rather
 // than 48: the merge holds one for every record of three full tables.
+// A side in another code page than ours has its words brought into ours
+// (ConvertMergeWords in merge/merge_tables.h); a word that ours cannot hold
+// is marked, and taking it is a conflict.
 struct PairState {
   const char* EsperantoStart;  // F1
   const char* GermanStart;     // F2
@@ -50,13 +57,15 @@ struct PairState {
   uint16_t EsperantoLength;    // a field holds at most 255 bytes
   uint16_t GermanLength;
   bool Deleted;                // the record is flagged "*"
+  bool EsperantoUnwritable = false;  // F1 holds a letter that our code page cannot hold
+  bool GermanUnwritable = false;     // F2 likewise
 };
 
 // The pair of these words (each of at most 65,535 bytes), levels and flag.
 inline PairState PairStateOf(std::string_view esperanto, std::string_view german, int level_de, int level_ed,
                              bool deleted) {
   return {esperanto.data(), german.data(), level_de, level_ed, static_cast<uint16_t>(esperanto.size()),
-          static_cast<uint16_t>(german.size()), deleted};
+          static_cast<uint16_t>(german.size()), deleted, false, false};
 }
 
 inline std::string_view EsperantoOf(const PairState& pair) { return {pair.EsperantoStart, pair.EsperantoLength}; }
@@ -78,6 +87,7 @@ enum class ConflictKind {
   kWordsEditedApart,     // the same word changed on both sides to different words
   kDeletedAndChanged,    // deleted on one side, changed on the other
   kWordTooLong,          // their word does not fit our field
+  kWordNotInCodePage,    // their word holds a letter that our code page cannot hold
   kBeyondRecordLimit,    // the merged table would hold more pairs than a word table may
 };
 
@@ -86,7 +96,7 @@ struct MergeConflict {
   ConflictKind Kind;
   int32_t OursIndex;    // the pair in ours, -1 when ours lacks it
   int32_t TheirsIndex;  // the pair in theirs, -1 when theirs lacks it
-  PairPart Part;        // the word concerned (kWordsEditedApart, kWordTooLong)
+  PairPart Part;        // the word concerned (kWordsEditedApart, kWordTooLong, kWordNotInCodePage)
   bool DeletedInOurs;   // kDeletedAndChanged: ours deleted the pair (else theirs did)
 };
 

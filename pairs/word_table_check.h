@@ -22,25 +22,16 @@
 // `found_type` is its type letter when it has.
 std::string FieldFlaw(const char* name, char wanted_type, const char* meaning, bool present, char found_type);
 
-// The flaw of the first of F1 and F2 that does not serve in the open
-// `table`; empty when both are character fields.
-std::string WordTableFlaw(const WordTable& table);
-
-// Why the table that the storage opened as `table` (its layout within the
-// handle's limits) cannot be served, to a learner or to a command that
-// changes its pairs; empty when it can. Judged in this order, each before
-// anything is read that it makes needless:
-//   - the header length runs past the end of the file: the first pair
-//     added would leave a gap of zero bytes before it;
-//   - F1 or F2 is missing or holds no characters (WordTableFlaw);
-//   - the header counts more than kMaxWordRecords records;
-//   - the header's count disagrees with the records the file holds before
-//     its end-of-file marker: the trainer would show records that are not
-//     there, or append over ones that are. The reason then names
-//     "nelvas-table check" and "nelvas-table repair" with `shown_file`.
+// Why the table that the storage opened as `table` cannot be served, to a
+// learner or to a command that changes its pairs: the first problem that
+// keeps it from being served in the one judgement of its layout
+// (pairs/table_judgement.h), which check lists in the same words; with the
+// way on, "nelvas-table check" and "nelvas-table repair" with `shown_file`,
+// for a count that disagrees with the records. Empty when it can.
 std::string WhyTableNotServed(const WordTable& table, const std::string& shown_file);
-// The first two of these reasons alone: what keeps the table from being
-// served whatever its header counts (repair mends nothing else).
+// The first such problem that is not the header's count: what keeps the
+// table from being served whatever its header counts (repair mends
+// nothing else).
 std::string WhyNotServedWhateverItsCount(const WordTable& table);
 
 #endif  // NELVAS_PAIRS_WORD_TABLE_CHECK_H_

@@ -107,11 +107,12 @@ void ApplyReview(const MemoryModel& model, WordMemory& memory, bool right, int64
                             : NextDifficulty(model, memory.Difficulty, grade);
   memory.Stability = stability;
   memory.LastDay = memory.LastDay == kNoDay ? day : std::max(day, memory.LastDay);
+  memory.DueDay = kNoDay;  // settled once the last review is in
   ++memory.Reviews;
 }
 
 void SettleDueDay(const MemoryModel& model, WordMemory& memory) {
-  if (memory.Reviews == 0) return;
+  if (memory.Reviews == 0 || memory.DueDay != kNoDay) return;  // settled already
   WordMemory before;
   before.Stability = memory.StabilityBefore;
   before.Difficulty = memory.DifficultyBefore;

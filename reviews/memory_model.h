@@ -40,7 +40,7 @@ struct WordMemory {
   double Stability = 0;   // days; 0 before the first review
   double Difficulty = 0;  // 1 to 10; 0 before the first review
   int64_t LastDay = kNoDay;  // the day of the last review (days since 1970-01-01)
-  int64_t DueDay = kNoDay;   // the day the next review is due, once SettleDueDay found it
+  int64_t DueDay = kNoDay;   // the day the next review is due, once SettleDueDay found it; kNoDay before
   uint32_t Reviews = 0;      // reviews applied
   // The memory before the last review, from which its interval is found
   // once every review is in: only the last review's interval matters, and
@@ -55,7 +55,8 @@ struct WordMemory {
 // last review counts as the same day. The first review of a word whose
 // Stability is 0 is its first review ever. DueDay waits for SettleDueDay.
 void ApplyReview(const MemoryModel& model, WordMemory& memory, bool right, int64_t day);
-// Finds DueDay of a reviewed word from its last review.
+// Finds DueDay of a reviewed word from its last review, unless it is
+// found already (ApplyReview unsettles it).
 void SettleDueDay(const MemoryModel& model, WordMemory& memory);
 // The chance of recall on `day`, 0 to 1; for a day before the last review, 1.
 double PredictedRecall(const MemoryModel& model, const WordMemory& memory, int64_t day);

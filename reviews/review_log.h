@@ -38,6 +38,7 @@ struct ReviewLogReading {
   long DamagedLines = 0;      // lines that are no review lines, skipped
   long FirstDamagedLine = 0;  // the number of the first of them
   long Reviews = 0;           // review lines read
+  long Lines = 0;             // lines read, the header's among them
 };
 
 // Calls visit(fields) for each review line of the log at `path`, in the

@@ -14,10 +14,6 @@
 
 namespace {
 
-// The bytes of a worker's part: large enough that a worker's start costs
-// little beside its reading, small enough that a window of sixteen stays
-// within a few dozen megabytes.
-constexpr off_t kPartBytes = off_t{kReviewScanPartBytes};
 constexpr int kMostWorkers = 16;
 
 // The workers: as many as the cores this process may run on.
@@ -168,9 +164,15 @@ bool ScanReviews(const std::string& path, const ReviewScan& scan, const std::fun
     why_not = std::strerror(errno);
     return false;
   }
-  const off_t size = status.st_size;  // lines written meanwhile wait for the next reading
+  // Lines written meanwhile wait for the next reading.
+  return ScanOpenReviews(file.Descriptor, status.st_size, scan, take, reading, why_not);
+}
+
+bool ScanOpenReviews(int file, int64_t size, const ReviewScan& scan,
+                     const std::function<void(const ReviewWindow&)>& take, ReviewLogReading& reading,
+                     std::string& why_not) {
   if (size == 0) return true;
-  if (!BeginsWithHeader(file.Descriptor)) {
+  if (scan.From == 0 && !BeginsWithHeader(file)) {
     why_not = "its first line is not the review log's header, so it is no review log";
     return false;
   }
@@ -180,8 +182,8 @@ bool ScanReviews(const std::string& path, const ReviewScan& scan, const std::fun
   window.Shares = workers;
   window.Lists.resize(size_t(workers) * size_t(workers));
   std::vector<PartResult> parts(static_cast<size_t>(workers));
-  long lines_before = 0;  // the lines of the windows before, for the line numbers
-  for (off_t window_start = 0; window_start < size; window_start += kPartBytes * workers) {
+  const off_t part_bytes = std::max<off_t>(1, off_t(scan.PartBytes));
+  for (off_t window_start = off_t(scan.From); window_start < size; window_start += part_bytes * workers) {
     for (int w = 0; w < workers; ++w) {
       PartResult& part = parts[size_t(w)];
       part.Shares = &window.Lists[size_t(w) * size_t(workers)];
@@ -191,10 +193,10 @@ bool ScanReviews(const std::string& path, const ReviewScan& scan, const std::fun
     }
     std::vector<std::thread> threads;
     for (int w = 0; w < workers; ++w) {
-      const off_t start = std::min(size, window_start + kPartBytes * w);
-      const off_t end = std::min(size, start + kPartBytes);
+      const off_t start = std::min(off_t(size), window_start + part_bytes * w);
+      const off_t end = std::min(off_t(size), start + part_bytes);
       if (start >= end) break;
-      const auto work = [&, w, start, end] { ScanPart(file.Descriptor, start, end, size, scan, asking, parts[w]); };
+      const auto work = [&, w, start, end] { ScanPart(file, start, end, size, scan, asking, parts[w]); };
       if (w + 1 < workers && end < size) {
         threads.emplace_back(work);
       } else {
@@ -208,10 +210,10 @@ bool ScanReviews(const std::string& path, const ReviewScan& scan, const std::fun
         why_not = std::strerror(part.Error);
         return false;
       }
-      if (part.Damaged != 0 && reading.DamagedLines == 0) reading.FirstDamagedLine = lines_before + part.FirstDamaged;
+      if (part.Damaged != 0 && reading.DamagedLines == 0) reading.FirstDamagedLine = reading.Lines + part.FirstDamaged;
       reading.DamagedLines += part.Damaged;
       reading.Reviews += part.ReviewLines;
-      lines_before += part.Lines;
+      reading.Lines += part.Lines;
     }
     take(window);
   }

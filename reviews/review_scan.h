@@ -19,7 +19,9 @@
 #include "reviews/review_log.h"
 #include "reviews/word_schedule.h"
 
-// The bytes of one worker's part of a window.
+// The bytes of one worker's part of a window: large enough that a worker's
+// start costs little beside its reading, small enough that a window of
+// sixteen stays within a few dozen megabytes.
 constexpr int64_t kReviewScanPartBytes = int64_t{1} << 20;
 
 // A review line of the table, with what the memory model needs of it.
@@ -47,6 +49,10 @@ struct ReviewScan {
   std::function<bool(std::string_view escaped_table)> IsOurTable;
   const WordSchedule* Schedule = nullptr;  // the pairs to match the words to; none: Pair stays -1
   int Workers = 0;                         // 0: as many as the machine has cores, at most 16
+  int64_t PartBytes = kReviewScanPartBytes;  // the bytes of a worker's part (tests choose tiny ones)
+  // Where the reading begins: 0, or the start of a line after the header
+  // when what lies before was read earlier (reviews/review_checkpoint.h).
+  int64_t From = 0;
 };
 
 // Reads the log at `path` and calls take(window) for each window, one after
@@ -55,6 +61,13 @@ struct ReviewScan {
 // its name; the windows taken before stay taken.
 bool ScanReviews(const std::string& path, const ReviewScan& scan, const std::function<void(const ReviewWindow&)>& take,
                  ReviewLogReading& reading, std::string& why_not);
+
+// ScanReviews on a log already open and judged by its opener: `file`,
+// whose first `size` bytes are read, from scan.From on. `reading` goes on
+// from what it holds (the lines, damaged lines and reviews before From).
+bool ScanOpenReviews(int file, int64_t size, const ReviewScan& scan,
+                     const std::function<void(const ReviewWindow&)>& take, ReviewLogReading& reading,
+                     std::string& why_not);
 
 // Applies a window's reviews up to `last_day` to `schedule`, a worker for
 // each share of the pairs, so that each pair's reviews are applied by one,

@@ -1,6 +1,7 @@
 #include "reviews/word_schedule.h"
 
 #include <algorithm>
+#include <cstring>
 #include <tuple>
 
 namespace {
@@ -37,20 +38,24 @@ int64_t DueDayOf(const ScheduledWord& word, int64_t day) {
   return word.Memory.DueDay == kNoDay ? day : word.Memory.DueDay;
 }
 
+uint64_t HashOfWords(std::string_view words) { return std::hash<std::string_view>{}(words); }
+
+std::string_view WordsInSlot(const WordSchedule& schedule, const WordsSlot& slot) {
+  return std::string_view(schedule.WordsBytes).substr(slot.Offset, slot.Length);
+}
+
 // Room for the slots of `pairs` pairs, at most half of them taken.
 void MakeRoom(WordSchedule& schedule, size_t pairs) {
   size_t slots = 16;
   while (slots < 2 * pairs) slots *= 2;
   if (slots <= schedule.FirstOfWords.size()) return;
-  std::vector<uint64_t> old;
+  std::vector<WordsSlot> old(slots);
   old.swap(schedule.FirstOfWords);
-  schedule.FirstOfWords.assign(slots, 0);
-  for (const uint64_t entry : old) {
-    if (entry == 0) continue;
-    const uint32_t pair = uint32_t(entry) - 1;
-    const uint64_t hash = std::hash<std::string_view>{}(schedule.Pairs[pair].Words);
+  for (const WordsSlot& entry : old) {
+    if (entry.Pair < 0) continue;
+    const uint64_t hash = HashOfWords(WordsInSlot(schedule, entry));
     for (size_t slot = size_t(hash) & (slots - 1);; slot = (slot + 1) & (slots - 1)) {
-      if (schedule.FirstOfWords[slot] == 0) {
+      if (schedule.FirstOfWords[slot].Pair < 0) {
         schedule.FirstOfWords[slot] = entry;
         break;
       }
@@ -61,11 +66,14 @@ void MakeRoom(WordSchedule& schedule, size_t pairs) {
 // The slot of `words`: the one holding them, or the free one where they go.
 size_t SlotOf(const WordSchedule& schedule, std::string_view words, uint64_t hash) {
   const size_t mask = schedule.FirstOfWords.size() - 1;
-  const uint64_t tag = hash & ~uint64_t{0xFFFFFFFF};
+  const uint32_t tag = uint32_t(hash >> 32);
   for (size_t slot = size_t(hash) & mask;; slot = (slot + 1) & mask) {
-    const uint64_t entry = schedule.FirstOfWords[slot];
-    if (entry == 0) return slot;
-    if ((entry & ~uint64_t{0xFFFFFFFF}) == tag && schedule.Pairs[uint32_t(entry) - 1].Words == words) return slot;
+    const WordsSlot& entry = schedule.FirstOfWords[slot];
+    if (entry.Pair < 0) return slot;
+    if (entry.Tag == tag && entry.Length == words.size() &&
+        std::memcmp(schedule.WordsBytes.data() + entry.Offset, words.data(), words.size()) == 0) {
+      return slot;
+    }
   }
 }
 
@@ -93,29 +101,34 @@ void AddScheduledPair(WordSchedule& schedule, int32_t record, std::string_view s
   const int32_t index = static_cast<int32_t>(schedule.Pairs.size());
   schedule.SameWords.push_back(-1);
   MakeRoom(schedule, schedule.WordsFound + 1);
-  const uint64_t hash = std::hash<std::string_view>{}(pair.Words);
-  const size_t slot = SlotOf(schedule, pair.Words, hash);
-  if (const uint64_t entry = schedule.FirstOfWords[slot]; entry != 0) {
-    int32_t last = int32_t(uint32_t(entry) - 1);
+  const uint64_t hash = HashOfWords(pair.Words);
+  WordsSlot& slot = schedule.FirstOfWords[SlotOf(schedule, pair.Words, hash)];
+  if (slot.Pair >= 0) {
+    int32_t last = slot.Pair;
     while (schedule.SameWords[last] >= 0) last = schedule.SameWords[last];
     schedule.SameWords[last] = index;
   } else {
-    schedule.FirstOfWords[slot] = (hash & ~uint64_t{0xFFFFFFFF}) | (uint32_t(index) + 1);
+    slot = WordsSlot{uint32_t(hash >> 32), index, uint32_t(schedule.WordsBytes.size()), uint32_t(pair.Words.size())};
+    schedule.WordsBytes += pair.Words;
     ++schedule.WordsFound;
+    schedule.FirstPairs.push_back(index);
   }
   schedule.Pairs.push_back(std::move(pair));
   schedule.Words.push_back(ScheduledWord{WordMemory{}, MemorySource::kNew});
   schedule.Words.push_back(ScheduledWord{WordMemory{}, MemorySource::kNew});
 }
 
+int32_t PairOfWords(const WordSchedule& schedule, std::string_view words) {
+  if (schedule.FirstOfWords.empty()) return -1;
+  return schedule.FirstOfWords[SlotOf(schedule, words, HashOfWords(words))].Pair;
+}
+
 int32_t PairOfReview(const WordSchedule& schedule, const ReviewFields& review) {
   // The two words stand side by side in the line, a tab between them, as
   // the pair's key holds them.
-  const std::string_view words(review.Esperanto.data(),
-                               size_t(review.German.data() + review.German.size() - review.Esperanto.data()));
-  if (schedule.FirstOfWords.empty()) return -1;
-  const uint64_t entry = schedule.FirstOfWords[SlotOf(schedule, words, std::hash<std::string_view>{}(words))];
-  return entry == 0 ? -1 : int32_t(uint32_t(entry) - 1);
+  return PairOfWords(schedule, std::string_view(review.Esperanto.data(), size_t(review.German.data() +
+                                                                                  review.German.size() -
+                                                                                  review.Esperanto.data())));
 }
 
 void ApplyReviewToPairs(WordSchedule& schedule, int32_t first_pair, int direction, int64_t day, bool right,

@@ -49,6 +49,15 @@ struct ScheduledWord {
 };
 
 
+// A slot of the look-up of words: where a pair of words lies in
+// WordsBytes and the first pair that holds them.
+struct WordsSlot {
+  uint32_t Tag = 0;     // the high half of the words' hash
+  int32_t Pair = -1;    // the first pair with these words; -1 for a free slot
+  uint32_t Offset = 0;  // where the words begin in WordsBytes
+  uint32_t Length = 0;  // their bytes
+};
+
 // The pairs of a table and their words' memory.
 struct WordSchedule {
   MemoryModel Model;                  // the memory model and the desired retention
@@ -56,12 +65,14 @@ struct WordSchedule {
   std::vector<ScheduledPair> Pairs;   // in record order
   std::vector<ScheduledWord> Words;   // two per pair: [2 * pair + direction - 1]
   std::vector<int32_t> SameWords;     // per pair, the next pair with the same words, -1 for none
-  // The first pair of each pair of words, found by the words' hash: a slot
-  // holds the hash's high half and the pair's index plus one, 0 when free.
-  // Open addressing in one array, at most half full, so that a look-up for
-  // each of a million log lines costs one or two reads of memory.
-  std::vector<uint64_t> FirstOfWords;
+  // The first pair of each pair of words, found by the words' hash: open
+  // addressing in one array, at most half full, the words compared where
+  // they lie side by side in WordsBytes, so that a look-up for each of a
+  // million log lines costs two reads of memory.
+  std::vector<WordsSlot> FirstOfWords;
+  std::string WordsBytes;             // every distinct pair of words, one after the other
   size_t WordsFound = 0;              // slots in use
+  std::vector<int32_t> FirstPairs;    // the first pair of each distinct pair of words, in the order of WordsBytes
 };
 
 // Starts a schedule for `model`, of a table whose words are in `page`.
@@ -70,6 +81,9 @@ void StartSchedule(WordSchedule& schedule, const MemoryModel& model, CodePage pa
 // the blanks that fill their fields) and levels.
 void AddScheduledPair(WordSchedule& schedule, int32_t record, std::string_view stored_esperanto,
                       std::string_view stored_german, int level_de, int level_ed);
+// The first pair with `words` (escaped, a tab between them, as the log
+// writes them), -1 when the table holds none.
+int32_t PairOfWords(const WordSchedule& schedule, std::string_view words);
 // The first pair with the words of a review line, -1 when the table holds none.
 int32_t PairOfReview(const WordSchedule& schedule, const ReviewFields& review);
 // Applies a review (right or wrong on `day`, from `level_before`) to the

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "seam/system_calls.h"
+
 namespace {
 
 // A signal that lands during a call is no failure of the file; ask again.
@@ -21,58 +23,84 @@ auto Retrying(Call call) {
 }
 
 int OpenRetrying(const char* path, int flags) {
-  return Retrying([&] { return open(path, flags); });
+  return Retrying([&] { return Syscalls.Open(path, flags, 0); });
 }
 int CreateRetrying(const char* path, int flags, mode_t mode) {
-  return Retrying([&] { return open(path, flags, mode); });
+  return Retrying([&] { return Syscalls.Open(path, flags, mode); });
 }
 ssize_t ReadRetrying(int file, void* buffer, size_t count, off_t position) {
-  return Retrying([&] { return pread(file, buffer, count, position); });
+  return Retrying([&] { return Syscalls.ReadAt(file, buffer, count, position); });
 }
 ssize_t WriteRetrying(int file, const void* buffer, size_t count, off_t position) {
-  return Retrying([&] { return pwrite(file, buffer, count, position); });
+  return Retrying([&] { return Syscalls.WriteAt(file, buffer, count, position); });
 }
 int StatRetrying(int file, struct stat* status) {
-  return Retrying([&] { return fstat(file, status); });
+  return Retrying([&] { return Syscalls.Stat(file, status); });
 }
 int StatPathRetrying(const char* path, struct stat* status) {
-  return Retrying([&] { return stat(path, status); });
+  return Retrying([&] { return Syscalls.StatPath(path, status); });
 }
 int LockRetrying(int file, int operation) {
-  return Retrying([&] { return flock(file, operation); });
+  return Retrying([&] { return Syscalls.Lock(file, operation); });
 }
 int SyncRetrying(int file) {
-  return Retrying([&] { return fsync(file); });
+  return Retrying([&] { return Syscalls.Sync(file); });
 }
 int RenameRetrying(const char* from, const char* to) {
-  return Retrying([&] { return rename(from, to); });
+  return Retrying([&] { return Syscalls.Rename(from, to); });
 }
 int UnlinkRetrying(const char* path) {
-  return Retrying([&] { return unlink(path); });
+  return Retrying([&] { return Syscalls.Unlink(path); });
 }
 ssize_t AppendRetrying(int file, const void* buffer, size_t count) {
-  return Retrying([&] { return write(file, buffer, count); });
+  return Retrying([&] { return Syscalls.Write(file, buffer, count); });
 }
 int ChangeOwnerRetrying(int file, uid_t owner, gid_t group) {
-  return Retrying([&] { return fchown(file, owner, group); });
+  return Retrying([&] { return Syscalls.ChangeOwner(file, owner, group); });
 }
 int ChangeModeRetrying(int file, mode_t mode) {
-  return Retrying([&] { return fchmod(file, mode); });
+  return Retrying([&] { return Syscalls.ChangeMode(file, mode); });
+}
+ssize_t StreamReadRetrying(int file, void* buffer, size_t count) {
+  return Retrying([&] { return Syscalls.Read(file, buffer, count); });
+}
+int ExchangeRetrying(const char* from, const char* to) {
+  return Retrying([&] { return Syscalls.Exchange(from, to); });
 }
 
-ssize_t StreamReadRetrying(int file, void* buffer, size_t count) {
-  return Retrying([&] { return read(file, buffer, count); });
+// The raw calls, each made once.
+int SystemOpen(const char* path, int flags, mode_t mode) { return open(path, flags, mode); }
+
+// Linux alone swaps two names in one step; elsewhere the caller falls back
+// to a rename.
+int SystemExchange(const char* from, const char* to) {
+#if defined(__linux__) && defined(RENAME_EXCHANGE)
+  return renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_EXCHANGE);
+#else
+  (void)from;
+  (void)to;
+  errno = ENOSYS;
+  return -1;
+#endif
+}
+
+int MakeDirectoryRetrying(const char* path, mode_t mode) {
+  return Retrying([&] { return mkdir(path, mode); });
 }
 
 int64_t SystemNow() { return static_cast<int64_t>(std::time(nullptr)); }
 
 }  // namespace
 
+const SystemCalls kPosixSystemCalls = {SystemOpen, pread, pwrite, fstat, stat, flock, fsync, rename, unlink,
+                                       write,      fchown, fchmod, read, SystemExchange};
+SystemCalls Syscalls = kPosixSystemCalls;
+
 const TableFileOps kPosixFileOps = {OpenRetrying,        CreateRetrying,     ReadRetrying,     WriteRetrying,
                                     close,               StatRetrying,       StatPathRetrying, LockRetrying,
                                     SyncRetrying,        RenameRetrying,     UnlinkRetrying,   AppendRetrying,
                                     ChangeOwnerRetrying, ChangeModeRetrying, realpath,         SystemNow,
-                                    StreamReadRetrying};
+                                    StreamReadRetrying,  ExchangeRetrying,   MakeDirectoryRetrying};
 TableFileOps FileOps = kPosixFileOps;
 
 int WriteWholeAt(int file, const void* buffer, size_t count, off_t position) {

@@ -60,11 +60,20 @@ struct TableFileOps {
   // stream such as standard input; the number read, 0 at its end, or -1
   // with errno.
   ssize_t (*Read)(int file, void* buffer, size_t count);
+  // Swaps the files that the names `from` and `to` lead to, both staying in
+  // place (renameat2 with RENAME_EXCHANGE); 0 or -1 with errno, ENOSYS or
+  // EINVAL where the system or the file system cannot swap.
+  int (*Exchange)(const char* from, const char* to);
+  // Makes the directory `path` with permission bits `mode` (mkdir); 0 or
+  // -1 with errno, EEXIST when something stands there already.
+  int (*MakeDirectory)(const char* path, mode_t mode);
 };
 
 // The plain POSIX services (open, pread, pwrite, close, fstat, stat, flock,
-// fsync, rename, unlink, write, fchown, fchmod, realpath, time, read),
-// each but close, realpath and time asked again when a signal interrupts it.
+// fsync, rename, unlink, write, fchown, fchmod, realpath, time, read,
+// renameat2, mkdir), each but close, realpath and time asked again when a signal
+// interrupts it. The calls themselves go through the raw table Syscalls
+// (seam/system_calls.h), beneath the asking again.
 extern const TableFileOps kPosixFileOps;
 // The services the program uses; kPosixFileOps unless a test swapped them.
 extern TableFileOps FileOps;

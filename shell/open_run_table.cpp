@@ -1,5 +1,6 @@
 #include "shell/open_run_table.h"
 
+#include "pairs/table_judgement.h"
 #include "pairs/word_table_check.h"
 #include "table/table_code_page.h"
 #include "text/text_conversion.h"
@@ -17,22 +18,40 @@ void ReleaseRunTable(WordTable& table) {
   table.TableFile = -1;
 }
 
-bool OpenRunTable(WordTable& table, const std::string& name, std::string& why) {
+namespace {
+
+// Opens and judges the table as OpenRunTable does, its code page aside.
+bool OpenServedTable(WordTable& table, const std::string& name, std::string& why) {
   OpenTable(table, name);
-  if (table.TableFile < 0 || TableStatus == kNotATable) {
+  if (TableStatus == kNotATable) {
+    // The storage's limits refused it: the one judgement says why, as check does.
+    why = WhyFileNotServed(TableFileName(name));
+    if (why.empty()) why = DescribeTableStatus(TableStatus);
+  } else if (table.TableFile < 0) {
     why = DescribeTableStatus(TableStatus);
   } else {
     why = WhyTableNotServed(table, Quoted(TableFileName(name)));
   }
-  if (why.empty()) {
-    // Its words are shown, judged and added in the code page they are in;
-    // one that cannot be read stays code page 437, as the storage reads it.
-    CodePageJudgement judged;
-    JudgeTableCodePage(table, TableFileName(name), judged);
-    return true;
-  }
+  if (why.empty()) return true;
   // Nothing was written: the closing leaves every byte as it was.
   if (table.TableFile >= 0) CloseTable(table);
   ReleaseRunTable(table);
   return false;
+}
+
+}  // namespace
+
+bool OpenRunTable(WordTable& table, const std::string& name, std::string& why) {
+  if (!OpenServedTable(table, name, why)) return false;
+  // Its words are shown, judged and added in the code page they are in;
+  // one that cannot be read stays code page 437, as the storage reads it.
+  CodePageJudgement judged;
+  JudgeTableCodePage(table, TableFileName(name), judged);
+  return true;
+}
+
+bool OpenRunTableOfPage(WordTable& table, const std::string& name, CodePage page, std::string& why) {
+  if (!OpenServedTable(table, name, why)) return false;
+  table.WordCodePage = page;
+  return true;
 }

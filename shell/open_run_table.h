@@ -7,11 +7,15 @@
 #include <string>
 
 #include "table/word_table.h"
+#include "text/code_pages.h"  // CodePage
 
 // Opens `name` as `table`, holding its lock, and judges it as a table the
 // trainer serves. False when it cannot be served: `why` then says why in
 // words, and `table` is closed and released (no fields, no file).
 bool OpenRunTable(WordTable& table, const std::string& name, std::string& why);
+// The same for a table the run wrote itself in the code page `page` (the
+// merged table of a replacement): its code page is known, not judged again.
+bool OpenRunTableOfPage(WordTable& table, const std::string& name, CodePage page, std::string& why);
 
 // The handle as it is before OpenTable and after the table is released:
 // no fields, no records, no file.

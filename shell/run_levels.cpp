@@ -12,9 +12,15 @@ void CountUp(uint16_t& count) {
 }
 
 // Levels outside 0..9, and tables without the level field, count in no cell.
-void CountLevel(int direction) {
-  const int level = ReadLevel(direction);
+void CountLevel(int direction, int level) {
   if (level >= 0 && level < kLevels) ++LevelCounts[direction][level];
+}
+
+void ClearCounts() {
+  for (auto& row : LevelCounts) {
+    for (auto& cell : row) cell = 0;
+  }
+  WordTotal = 0;
 }
 
 }  // namespace
@@ -40,16 +46,22 @@ void CountNewPair(const NewWordPair& pair) {
 }
 
 void CountLevels() {
-  for (auto& row : LevelCounts) {
-    for (auto& cell : row) cell = 0;
-  }
-  WordTotal = 0;
+  ClearCounts();
   // A failed opening leaves EndOfTable clear on a handle without records.
   if (TheTable.TableFile < 0) return;
   ForEachRecord(TheTable, [](int32_t) {
     ++WordTotal;
-    CountLevel(kDirectionGermanToEsperanto);
-    CountLevel(kDirectionEsperantoToGerman);
+    CountLevel(kDirectionGermanToEsperanto, ReadLevel(kDirectionGermanToEsperanto));
+    CountLevel(kDirectionEsperantoToGerman, ReadLevel(kDirectionEsperantoToGerman));
     return true;
   });
+}
+
+void CountLevelsOf(const std::vector<PairState>& pairs) {
+  ClearCounts();
+  for (const PairState& pair : pairs) {
+    ++WordTotal;  // a word table holds at most 65,535 records: no wrap
+    CountLevel(kDirectionGermanToEsperanto, pair.LevelDE);
+    CountLevel(kDirectionEsperantoToGerman, pair.LevelED);
+  }
 }

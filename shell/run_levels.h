@@ -4,6 +4,9 @@
 #ifndef NELVAS_SHELL_RUN_LEVELS_H_
 #define NELVAS_SHELL_RUN_LEVELS_H_
 
+#include <vector>
+
+#include "merge/pair_merge.h"  // PairState
 #include "pairs/word_pairs.h"
 
 // The word's level in `direction` for the current record of TheTable: the
@@ -26,6 +29,9 @@ void MoveToLevel(int direction, int from, int to);
 // failed opening it reads nothing. At start-up, and again when the run
 // takes a table that replaced its own (shell/table_replacement.h).
 void CountLevels();
+// The same from the pairs of the whole table, read already (a table the
+// run took after a replacement), without reading a record again.
+void CountLevelsOf(const std::vector<PairState>& pairs);
 // Counts a pair added in this run: WordTotal and the pair's level in each
 // direction in LevelCounts go up by one, each held at 65535.
 void CountNewPair(const NewWordPair& pair);

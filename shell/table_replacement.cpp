@@ -18,6 +18,8 @@
 #include "table/header_fields.h"
 #include "table/table_io.h"
 #include "table/table_layout.h"
+#include "text/code_pages.h"
+#include "text/text_conversion.h"
 
 TableReplacement LatestReplacement;
 RunTableFile RunFile;
@@ -49,8 +51,7 @@ bool ReadWholeTable(const WordTable& table, MergeTable& into) {
   if (ReadBytesAt(table.TableFile, reinterpret_cast<uint8_t*>(into.Header.data()), into.Header.size(), 0) != 0) {
     return false;
   }
-  ReadRecordBlock(table, 1, table.RecordCount, into.Records);
-  if (TableStatus != 0) return false;
+  if (ReadRecordBlock(table, 1, table.RecordCount, into.Records) != 0) return false;
   into.Records.RecordLength = table.RecordLength;
   into.Layout = LayoutOf(table);
   into.Pairs.clear();
@@ -126,13 +127,25 @@ bool TakeNewTable(WordTable& table, std::string& why) {
   }
 }
 
-// Goes on in `table`, just taken, as the run's table from `path`.
+// The ancestor's pairs, read from its records when first needed.
+const std::vector<PairState>& AncestorPairs() {
+  if (Watched.AncestorRead && !Watched.AncestorPaired) ReadMergePairs(Watched.Ancestor);
+  Watched.AncestorPaired = true;
+  return Watched.Ancestor.Pairs;
+}
+
+// Goes on in `table`, just taken, as the run's table from `path`: kept as
+// the ancestor of a later replacement, its levels counted from that.
 void GoOnIn(WordTable& table, const std::string& path) {
   CloseUnwritten(TheTable);
   TheTable = std::move(table);
   RunFile.Path = path;
   NoteRunFile();
-  CountLevels();
+  if (Watched.AncestorRead) {
+    CountLevelsOf(AncestorPairs());
+  } else {
+    CountLevels();
+  }
 }
 
 // The whole file of a table held in memory, dated today.
@@ -150,23 +163,30 @@ TableBytes BytesOf(const MergeTable& table) {
   return bytes;
 }
 
+// Neither the new file nor a file beside it holds the run's table: the
+// run goes on in its own file, which no name leads to, and the learner is
+// told at every menu and at the end that its changes did not reach the disk.
+void GiveUpTheTable(const std::string& why) {
+  LatestReplacement = {ReplacementOutcome::kNotWritten, {}, why, ""};
+  Watched.Watching = false;
+  WriteFailure = kTableRemoved;
+}
+
 // The new file cannot be taken: the run's table, with `change`, is written
 // beside the name, and the run goes on there.
 void GoOnBeside(const UnwrittenChange* change, const std::string& why) {
-  LatestReplacement = {ReplacementOutcome::kNotWritten, {}, why, ""};
   MergeTable ours;
   struct stat status {};
   if (!ReadOurTable(change, ours) || FileOps.Stat(TheTable.TableFile, &status) != 0) {
-    Watched.Watching = false;  // its file takes no more writes: the watch said so
+    GiveUpTheTable(why + "; the run's own table could not be read");
     return;
   }
   const TableBytes bytes = BytesOf(ours);
   std::string written, failure;
   WordTable taken;
   if (!WriteTableBeside(RunFile.Path, status.st_mode & 07777, bytes.Pieces, written, failure) ||
-      !OpenRunTable(taken, written, failure)) {
-    LatestReplacement.Reason = why + "; " + failure;
-    Watched.Watching = false;
+      !OpenRunTableOfPage(taken, written, TheTable.WordCodePage, failure)) {
+    GiveUpTheTable(why + "; " + failure);
     return;
   }
   GoOnIn(taken, written);
@@ -181,17 +201,11 @@ std::vector<std::string> ConflictWordsOf(const MergeOutcome& outcome, const Merg
   for (const MergeConflict& conflict : outcome.Conflicts) {
     const PairState& pair =
         conflict.OursIndex >= 0 ? ours.Pairs[size_t(conflict.OursIndex)] : theirs.Pairs[size_t(conflict.TheirsIndex)];
-    std::string word(EsperantoOf(pair));
+    // As the screen shows words: in the program's form.
+    std::string word = ProgramTextShown(MergeWordAsUtf8(pair, kPartEsperanto, ours.Layout.WordCodePage));
     if (std::find(words.begin(), words.end(), word) == words.end()) words.push_back(std::move(word));
   }
   return words;
-}
-
-// The ancestor's pairs, read from its records when first needed.
-const std::vector<PairState>& AncestorPairs() {
-  if (Watched.AncestorRead && !Watched.AncestorPaired) ReadMergePairs(Watched.Ancestor);
-  Watched.AncestorPaired = true;
-  return Watched.Ancestor.Pairs;
 }
 
 // Merges the run's table `ours` into the new table `theirs`, open and
@@ -199,8 +213,19 @@ const std::vector<PairState>& AncestorPairs() {
 // on in it. False, with `why`, when the merged table could not be written
 // or taken: the new file is then as it was.
 bool CarryInto(MergeTable& ours, MergeTable& theirs, WordTable& their_table, std::string& why) {
+  const CodePage page = ours.Layout.WordCodePage;
+  if (!TakesNewWords(page) || !TakesNewWords(theirs.Layout.WordCodePage) ||
+      !TakesNewWords(Watched.Ancestor.Layout.WordCodePage)) {
+    CloseUnwritten(their_table);
+    why = "the code page of its words cannot be told";
+    return false;
+  }
   ReadMergePairs(ours);
   ReadMergePairs(theirs);
+  // Each table's words read in its own code page, and written in ours.
+  AncestorPairs();
+  ConvertMergeWords(Watched.Ancestor, page);
+  ConvertMergeWords(theirs, page);
   const MergeOutcome outcome = MergePairs(AncestorPairs(), ours.Pairs, theirs.Pairs, LimitsOf(ours));
   std::vector<std::string> conflicts = ConflictWordsOf(outcome, ours, theirs);
   const MergedTable merged = MergedTableOf(ours, theirs, outcome.Pairs, TodaysDate());
@@ -209,7 +234,8 @@ bool CarryInto(MergeTable& ours, MergeTable& theirs, WordTable& their_table, std
                         ReplaceOutcome::kNotReplaced;
   CloseUnwritten(their_table);
   WordTable taken;
-  if (!replaced || !OpenRunTable(taken, RunFile.Path, why)) return false;
+  // The merged table holds its words in our code page, as ours did.
+  if (!replaced || !OpenRunTableOfPage(taken, RunFile.Path, TheTable.WordCodePage, why)) return false;
   GoOnIn(taken, RunFile.Path);
   LatestReplacement = {ReplacementOutcome::kCarriedIn, std::move(conflicts), "", ""};
   return true;

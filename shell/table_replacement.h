@@ -38,7 +38,7 @@ enum class ReplacementOutcome : uint8_t {
   kNone,           // the table was not replaced, or the main menu has told it
   kCarriedIn,      // the session was carried into the new table, which the run goes on in
   kWrittenBeside,  // the new file could not be taken: the run goes on in its table written beside the name
-  kNotWritten,     // neither could be done: the run's file takes no more writes
+  kNotWritten,     // neither could be done: the run goes on in its own file, its changes told as not on the disk
 };
 
 // The latest replacement, for the main menu's last row and the end of the run.

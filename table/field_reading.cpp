@@ -41,8 +41,16 @@ namespace {
 int FindFieldBytes(const WordTable& table, std::string_view name, std::string_view& bytes) {
   bytes = {};
   if (table.CurrentRecord > table.RecordCount) return -1;
+  const int16_t before = TableStatus;
   const int index = FindField(table, name);
   if (index < 0) return -1;
+  // No current record (none after an append of a block): nothing to read,
+  // and TableStatus as it was. A handle that opened nothing has no field
+  // either, which the lookup above reports first.
+  if (table.CurrentRecord < 1) {
+    TableStatus = before;
+    return -1;
+  }
   const FieldDescriptor& field = table.Fields[index];
   // Only a closed handle lacks its buffer; it holds no record to read.
   if (size_t{field.Offset} + field.Length > table.RecordBuffer.size()) {

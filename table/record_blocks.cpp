@@ -1,10 +1,54 @@
 #include "table/record_blocks.h"
 
+#include <sys/mman.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
 #include <cstring>
 
 #include "table/table_internal.h"
 #include "table/table_io.h"
 #include "table/table_lock.h"
+
+namespace {
+
+// Blocks beyond this many bytes are held against the file's size first.
+constexpr size_t kCheckedBlockBytes = size_t{64} << 20;
+
+// Whether the open `file` holds `count` bytes from `position` on; a file
+// whose size cannot be seen is taken to hold them, and the read tells.
+bool FileHolds(int file, off_t position, size_t count) {
+  struct stat status {};
+  if (FileOps.Stat(file, &status) != 0) return true;
+  return status.st_size >= position && static_cast<uint64_t>(status.st_size - position) >= count;
+}
+
+// The size of a huge page on the machines this runs on (x86-64, arm64 with
+// 4 KiB pages); blocks from this size on are laid out in them.
+constexpr size_t kHugePageBytes = size_t{2} << 20;
+
+size_t InHugePages(size_t bytes) { return (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes; }
+
+}  // namespace
+
+void* AllocateBlockBytes(size_t bytes) {
+  if (bytes < kHugePageBytes) return ::operator new(bytes);
+  void* place = std::aligned_alloc(kHugePageBytes, InHugePages(bytes));
+  if (place == nullptr) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+  // Only advice: where the system has huge pages off, the block is in small ones.
+  madvise(place, InHugePages(bytes), MADV_HUGEPAGE);
+#endif
+  return place;
+}
+
+void ReleaseBlockBytes(void* place, size_t bytes) noexcept {
+  if (bytes < kHugePageBytes) {
+    ::operator delete(place);
+  } else {
+    std::free(place);
+  }
+}
 
 int16_t ReadRecordBlock(const WordTable& table, int32_t first, int32_t count, RecordBlock& block) {
   block.First = first;
@@ -18,9 +62,18 @@ int16_t ReadRecordBlock(const WordTable& table, int32_t first, int32_t count, Re
     block.Bytes.clear();
     return kRecordOutOfRange;
   }
+  // A long block is reserved only as far as the file holds it: a header
+  // that counts 65,535 records of 65,535 bytes in a short file must not
+  // take 4 GiB of memory to find out.
+  const size_t wanted = size_t(count) * table.RecordLength;
+  if (wanted > kCheckedBlockBytes && !FileHolds(table.TableFile, WindowPosition(table, first) - 1, wanted)) {
+    block.Bytes.clear();
+    const int16_t fault = LookAtTableFile(table.Watch);
+    return fault != 0 ? fault : kShortRead;
+  }
   // Resized, not cleared first, and grown without zeroes (RecordBytesBuffer):
   // the read overwrites every byte, so none is set in vain.
-  block.Bytes.resize(size_t(count) * table.RecordLength);
+  block.Bytes.resize(wanted);
   // The block starts at its first record's deletion flag, one byte before
   // that record's window.
   size_t got = 0;

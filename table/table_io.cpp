@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "files/file_replace.h"
@@ -11,6 +12,10 @@
 #include "table/word_table.h"
 
 namespace {
+
+// The most bytes asked of one positioned read: well below what one pread
+// gives at most.
+constexpr size_t kLongestRead = size_t{1} << 30;
 
 // After opening: only a regular file may be read as a table. A FIFO would
 // block the first read, a terminal or device would answer with whatever it
@@ -146,10 +151,17 @@ int16_t WriteTableBytes(WordTable& table, const uint8_t* buffer, size_t count, o
 int16_t ReadSomeBytesAt(int file, uint8_t* buffer, size_t count, off_t position, size_t& got) {
   got = 0;
   if (file < 0) return kFileNotOpen;
-  if (count == 0) return 0;
-  const ssize_t done = FileOps.ReadAt(file, buffer, count, position);
-  if (done < 0) return StatusOfErrno();
-  got = static_cast<size_t>(done);
+  // One pread gives at most 2,147,479,552 bytes on Linux, whatever it is
+  // asked for: a longer read (a table of 65,535 records of 65,535 bytes
+  // holds 4 GiB) goes in pieces of kLongestRead. A piece that comes up
+  // short ends the read, as the file's end does.
+  while (got < count) {
+    const size_t asked = std::min(count - got, kLongestRead);
+    const ssize_t done = FileOps.ReadAt(file, buffer + got, asked, position + static_cast<off_t>(got));
+    if (done < 0) return StatusOfErrno();
+    got += static_cast<size_t>(done);
+    if (static_cast<size_t>(done) < asked) break;
+  }
   return 0;
 }
 

@@ -59,8 +59,9 @@ int OpenTableForReading(const char* path, uint64_t& size, int16_t& status);
 // operating system's code, 100 when fewer bytes came, 103 when `file` is
 // not open.
 int16_t ReadBytesAt(int file, uint8_t* buffer, size_t count, off_t position);
-// One positioned read of up to `count` bytes; `got` is the number that
-// came. 0, the operating system's code, or 103: fewer bytes are no failure.
+// A positioned read of up to `count` bytes, in as many reads as a long one
+// needs; `got` is the number that came. 0, the operating system's code,
+// or 103: fewer bytes (the file's end) are no failure.
 int16_t ReadSomeBytesAt(int file, uint8_t* buffer, size_t count, off_t position, size_t& got);
 // One positioned write of `count` bytes: 0, the operating system's code,
 // 101 when fewer bytes were stored, 103 when `file` is not open.

@@ -1,5 +1,6 @@
 #include "table/table_lock.h"
 
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 
@@ -15,6 +16,14 @@ int16_t LockTableFile(int file) {
   // Any other failure (ENOLCK on a network file system, EINVAL where the
   // file system has no locks): the lock protects, it is no condition of use.
   return 0;
+}
+
+bool TableFileIsLocked(const char* path) {
+  const int file = FileOps.Open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (file < 0) return false;
+  const bool locked = FileOps.Lock(file, LOCK_EX | LOCK_NB) < 0 && errno == EWOULDBLOCK;
+  FileOps.Close(file);  // drops the lock if it was taken
+  return locked;
 }
 
 TableWatch WatchTableFile(int file, off_t size) { return TableWatch{file, size, 0}; }

@@ -28,6 +28,11 @@
 // open file holds the lock. On a file system that has no such locks the
 // table is used unlocked rather than refused.
 int16_t LockTableFile(int file);
+// Whether another open file holds the lock of the table file `path` (a
+// trainer drills it, or the table tool changes it): the file is opened for
+// reading and the lock tried and dropped at once. False when nothing is
+// there, or the file system has no such locks.
+bool TableFileIsLocked(const char* path);
 // Starts watching `file`, locked and `size` bytes long: the watch the
 // handle that opened it keeps.
 TableWatch WatchTableFile(int file, off_t size);

@@ -213,6 +213,11 @@ bool FormFieldBytes(const WordTable& table, const std::string& name, const Field
 // The record buffer follows a write that succeeded.
 void PutRecordFields(WordTable& table, const std::vector<uint8_t>& fields);
 // Appends a blank record, with the end-of-file marker behind it, and makes it current.
+// No part of either program calls it any more: the trainer and the tool
+// append whole records with AppendRecordBlock, which a killed run cannot
+// leave half written. It stays because the storage's interface names it
+// among its operations, for callers that fill a record field by field;
+// its tests keep it working.
 void AppendRecord(WordTable& table);
 // Appends `count` records given whole (deletion flag and field bytes,
 // RecordLength bytes each) for the table tool, which is not bound to one

@@ -1,15 +1,26 @@
 #!/bin/sh
 # Installs the npm packages the tests need into BUILD_DIR/npm when one is
 # missing: anki-apkg-export, an independent writer of Anki packages whose
-# files the import is tested on. Nothing is installed outside the build.
+# files the import is tested on, and ts-fsrs 5.4.2, the reference
+# implementation of the memory model that due is checked against (that
+# version, since its default weights are the ones due uses). Nothing is
+# installed outside the build.
 #
 #   sh tests/install_npm_deps.sh BUILD_DIR
 set -u
 prefix="$1/npm"
-packages="anki-apkg-export"
+packages="anki-apkg-export ts-fsrs@5.4.2"
 missing=""
 for p in $packages; do
-  [ -f "$prefix/node_modules/$p/package.json" ] || missing="$missing $p"
+  name=${p%@*}
+  version=${p#"$name"}
+  version=${version#@}
+  manifest="$prefix/node_modules/$name/package.json"
+  if [ ! -f "$manifest" ]; then
+    missing="$missing $p"
+  elif [ -n "$version" ] && ! grep -q "\"version\": *\"$version\"" "$manifest"; then
+    missing="$missing $p"
+  fi
 done
 [ -z "$missing" ] && exit 0
 if ! command -v npm >/dev/null 2>&1; then

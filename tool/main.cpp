@@ -1,6 +1,7 @@
 // nelvas-table: creates word tables for the trainer and brings words in and out.
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,8 @@ constexpr const char* kUsage =
     "  stats FILE                      words per level as bars\n"
     "  history FILE [--svg OUT.svg]    progress over time, from the session journal\n"
     "  due FILE                        the levels due today, from the session journal\n"
-    "  merge BASE OURS THEIRS          join two tables changed apart (git's merge)\n"
+    "  merge [--path TABLE] BASE OURS THEIRS\n"
+    "                                  join two tables changed apart (git's merge)\n"
     "  pairs FILE                      every pair on a line of its own (git diff)\n"
     "  spell FILE [--eo|--de]          the words that aspell's dictionaries lack\n"
     "  say FILE RECORD [--de] [--wav OUT]\n"
@@ -93,15 +95,34 @@ int RunSubcommand(int argc, char** argv) {
   return kExitUsage;
 }
 
+// The subcommand run; when the system gives no more memory (a small
+// `ulimit -v`, a huge list), a message and exit code 3 instead of an abort.
+// Every change to a table is written whole or not at all before memory is
+// asked for again, so the table is as the last whole step left it.
+int RunWithinMemory(int argc, char** argv) {
+  try {
+    return RunSubcommand(argc, argv);
+  } catch (const std::bad_alloc&) {
+    ReportError(std::string(argc >= 2 ? argv[1] : "nelvas-table") +
+                ": not enough memory (the system gave no more); it stopped, and no table was changed");
+    return kExitFileError;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   ReserveStandardStreams();
+  // Standard error first: it carries the reason when standard output is the one guarded.
+  if (const std::string why = WhyStandardErrorIsGuarded(); !why.empty()) {
+    TellWhyStandardErrorIsGuarded("nelvas-table", why);
+    return kExitFileError;
+  }
   if (const std::string why = WhyStandardOutputIsGuarded(); !why.empty()) {
     ReportError(why);
     return kExitFileError;
   }
-  const int code = RunSubcommand(argc, argv);
+  const int code = RunWithinMemory(argc, argv);
   int error = 0;
   if (FinishStandardOutput(error)) return code;
   if (!OutputFailureReported()) {

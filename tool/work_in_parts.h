@@ -18,7 +18,8 @@ struct PartRange {
   size_t End;
 };
 
-// How many parts `items` items are worth: one per processor, at most four
+// How many parts `items` items are worth: one per processor that the
+// process may run on, at most four
 // (beyond that the joining and the memory, not the work, set the pace),
 // and no part of fewer than `least_per_part` items, as starting a thread
 // costs as much as judging some hundred lines. 1 for a short job.

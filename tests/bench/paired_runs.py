@@ -14,11 +14,19 @@ class Failed(Exception):
     pass
 
 
-def run(command, cwd, stdout=subprocess.DEVNULL):
-    """Seconds and peak resident kilobytes of one whole process."""
+def one_cpu():
+    """The processor a run pinned to one runs on: the last of those this
+    process may use, the one least likely to serve the machine's interrupts."""
+    return {max(os.sched_getaffinity(0))}
+
+
+def run(command, cwd, stdout=subprocess.DEVNULL, cpus=None):
+    """Seconds and peak resident kilobytes of one whole process, on the
+    processors `cpus` when given (as taskset pins it, without a process more)."""
+    pin = (lambda: os.sched_setaffinity(0, cpus)) if cpus else None
     with tempfile.TemporaryFile() as errors:  # a file, which never fills as a pipe does
         start = time.perf_counter()
-        process = subprocess.Popen(command, cwd=cwd, stdout=stdout, stderr=errors)
+        process = subprocess.Popen(command, cwd=cwd, stdout=stdout, stderr=errors, preexec_fn=pin)
         _, status, usage = os.wait4(process.pid, 0)
         seconds = time.perf_counter() - start
         process.returncode = os.waitstatus_to_exitcode(status)
@@ -64,11 +72,11 @@ class Report:
         self.row(name, ours, versus, theirs, statistics.median(a / b for a, b in pairs), goal)
 
 
-def seconds(command, cwd, before=None, stdout=subprocess.DEVNULL):
+def seconds(command, cwd, before=None, stdout=subprocess.DEVNULL, cpus=None):
     def once():
         if before:
             before()
-        return run(command, cwd, stdout)[0]
+        return run(command, cwd, stdout, cpus)[0]
     return once
 
 

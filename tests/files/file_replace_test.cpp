@@ -19,7 +19,7 @@
 #include "seam/file_ops.h"
 #include "shell/shell_state.h"
 #include "tests/support/table_files.h"
-#include "tool/reports/file_beside.h"
+#include "tool/history/file_beside.h"
 #include "trainer/progress_file.h"
 
 namespace {
@@ -72,6 +72,12 @@ int RenameNoted(const char* from, const char* to) {
   return kPosixFileOps.Rename(from, to);
 }
 
+// A locked table's new file takes its name by a swap, which counts as its rename.
+int ExchangeNoted(const char* from, const char* to) {
+  steps.push_back("rename");
+  return kPosixFileOps.Exchange(from, to);
+}
+
 int SyncOfDirectoryFails(int file) {
   struct stat status {};
   kPosixFileOps.Stat(file, &status);
@@ -119,6 +125,7 @@ TEST_F(FileReplaceTest, EveryWriterSyncsTheFileThenRenamesThenSyncsTheDirectory)
     steps.clear();
     FileOps.Sync = SyncNoted;
     FileOps.Rename = RenameNoted;
+    FileOps.Exchange = ExchangeNoted;
     EXPECT_TRUE(writer.Write(path));
     FileOps = kPosixFileOps;
     EXPECT_EQ(steps, (std::vector<std::string>{"sync file", "rename", "sync directory"}));

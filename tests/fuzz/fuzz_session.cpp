@@ -226,6 +226,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const InScratchDirectory in_scratch;
   unlink("nelvas.log");
   unlink("nelvas-history.tsv");  // one line per session would pile up
+  unlink("nelvas-reviews.tsv");  // and one line per verdict
   PutScratchFile(kTableName, session.Table);
   TableShape shape{};
   ShapeOf(kTableName, shape);

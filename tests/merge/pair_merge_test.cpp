@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 
 #include "merge/pair_matching.h"
@@ -12,8 +13,9 @@
 namespace {
 
 // A pair written "esperanto|german|levelDE|levelED", with "|*" after it
-// for a record flagged deleted. The strings live in a deque, so that the
-// views of the pairs stay valid.
+// for a record flagged deleted and "|?" for a German word that our code
+// page cannot hold. The strings live in a deque, so that the views of the
+// pairs stay valid.
 std::deque<std::string> words_held;
 
 PairState PairOf(const std::string& text) {
@@ -25,7 +27,10 @@ PairState PairOf(const std::string& text) {
   parts.push_back(text.substr(start));
   const std::string& esperanto = words_held.emplace_back(parts.at(0));
   const std::string& german = words_held.emplace_back(parts.at(1));
-  return PairStateOf(esperanto, german, std::stoi(parts.at(2)), std::stoi(parts.at(3)), parts.size() > 4 && parts[4] == "*");
+  const auto marked = [&](const char* mark) { return std::find(parts.begin() + 4, parts.end(), mark) != parts.end(); };
+  PairState pair = PairStateOf(esperanto, german, std::stoi(parts.at(2)), std::stoi(parts.at(3)), marked("*"));
+  pair.GermanUnwritable = marked("?");
+  return pair;
 }
 
 std::vector<PairState> PairsOf(const std::vector<std::string>& texts) {
@@ -119,6 +124,12 @@ const MergeCase kCases[] = {
      {"hundo|der Schäferhund|1|1"}, {"hundo|der Hund|1|1"}, {K::kWordTooLong}, {10, 10, 65535}},
     {"a pair of theirs too long for our field: a conflict, left out", {}, {}, {"hundo|der Schäferhund|1|1"}, {},
      {K::kWordTooLong}, {10, 10, 65535}},
+    {"their edit to a word our code page cannot hold: a conflict, ours kept", {"hundo|der Hund|1|1"},
+     {"hundo|der Hund|1|1"}, {"hundo|der Hőnd|1|1|?"}, {"hundo|der Hund|1|1"}, {K::kWordNotInCodePage}},
+    {"a pair of theirs our code page cannot hold: a conflict, left out", {}, {"kato|die Katze|1|1"},
+     {"urbo|Łódź|1|1|?"}, {"kato|die Katze|1|1"}, {K::kWordNotInCodePage}},
+    {"a word our page cannot hold, left by theirs as it was, is no conflict", {"urbo|Łodz|1|1|?"},
+     {"urbo|Lodz|1|1"}, {"urbo|Łodz|2|1|?"}, {"urbo|Lodz|2|1"}, {}},
     {"pairs beyond the record limit: a conflict each, left out", {"hundo|der Hund|1|1"},
      {"hundo|der Hund|1|1", "kato|die Katze|1|1"}, {"hundo|der Hund|1|1", "muso|die Maus|1|1", "bovo|die Kuh|1|1"},
      {"hundo|der Hund|1|1", "kato|die Katze|1|1", "muso|die Maus|1|1"}, {K::kBeyondRecordLimit}, {40, 40, 3}},

@@ -15,7 +15,7 @@ import pytest
 from tool_helpers import BUILD, run_tool
 from word_tables import word_table_bytes
 
-TS_FSRS = os.path.join(BUILD, "npm-tools", "node_modules", "ts-fsrs")
+TS_FSRS = os.path.join(BUILD, "npm", "node_modules", "ts-fsrs")
 HEADER = "time\ttable\tesperanto\tgerman\tdirection\tverdict\tdrill\tlevel_before\tlevel_after\n"
 # Local times with their offsets; those near midnight fall on another UTC
 # day, so a day counted in UTC instead of the learner's calendar shows.

@@ -78,5 +78,6 @@ def test_a_table_of_only_its_header_is_refused_untouched(tmp_path):
     with start_trainer(tmp_path) as term:
         assert term.wait_exit() == 1
         assert 'cannot open the table "vortoj.dbf": ' in told(term)
-        assert "the file ends inside its field descriptors" in told(term)
+        # The sentence of check, from the one judgement of a layout.
+        assert "the file is 32 bytes long and ends inside its 161-byte header" in told(term)
     assert file_state(table) == before

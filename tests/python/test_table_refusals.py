@@ -31,8 +31,8 @@ REFUSED = {
     "count beyond the records": (with_count(TABLE, 65535), "the header counts 65535 records, but the file holds 3"),
     "file cut short": (TABLE[:records_end(2)], "the header counts 3 records, but the file holds 2"),
     "count short of the records": (with_count(TABLE, 1), "the header counts 1 record, but the file holds 3"),
-    "no field F1": (TABLE[:32] + b"G" + TABLE[33:], "it is no word table: there is no field F1 (the Esperanto word)"),
-    "F2 numeric": (TABLE[:64 + 11] + b"N" + TABLE[64 + 12:], 'it is no word table: F2 is of type "N", not "C"'),
+    "no field F1": (TABLE[:32] + b"G" + TABLE[33:], "there is no field F1 (the Esperanto word)"),
+    "F2 numeric": (TABLE[:64 + 11] + b"N" + TABLE[64 + 12:], 'F2 is of type "N", not "C" (character)'),
 }
 
 

@@ -193,3 +193,103 @@ def test_table_removed_for_good_is_written_beside_and_named_at_the_end(tmp_path)
     assert_journal_agrees(laptop, "vortoj-2.dbf", expected)
     assert_review_agrees(laptop, expected)
     assert 'written beside it as "vortoj-2.dbf"' in told
+
+
+def test_pull_that_runs_the_merge_driver_beside_a_running_trainer_is_a_conflict(tmp_path):
+    laptop, desktop = start_machines(tmp_path)
+    laptop.tool("edit", TABLE, record_of(laptop, "hundo"), "--level-de", "4")
+    laptop.git("commit", "-q", "-a", "-m", "Worked on the laptop")
+    desktop_pushes(desktop, ("edit", TABLE, record_of(desktop, "kato"), "--level-de", "5"))
+    with PtyTerminal([NELVAS, TABLE], cwd=laptop.path) as term:
+        drill_asks_level_one(term)
+        before = (laptop.path / TABLE).read_bytes()
+        inode = (laptop.path / TABLE).stat().st_ino
+        code, output = laptop.git("pull", check=False)
+        assert code != 0 and f"CONFLICT" in output and "Automatic merge failed" in output, output
+        assert "cannot merge into vortoj.dbf: it is open in a trainer" in output, output
+        assert (laptop.path / TABLE).read_bytes() == before, "ours untouched"
+        assert (laptop.path / TABLE).stat().st_ino == inode, "the trainer's file is still the table"
+        term.send("ĉevalo\r".encode())  # the session goes on in the table git left alone
+        term.wait_for(lambda t: t.line(1) == "Demandu" and t.line(15).startswith("1) Normala"))
+        assert term.line(25) == ""
+        term.send(b"4")
+        term.wait_for(in_main_menu)
+        term.send(b"8")
+        assert term.wait_exit() == 0
+    expected = [stored("hundo", "der Hund", 4, 0), stored("kato", "die Katze", 2, 2),
+                stored("ĉevalo", "das Pferd", 2, 1), stored("birdo", "der Vogel", 3, 3)]
+    assert pairs_of(laptop.path / TABLE) == expected
+    assert_journal_agrees(laptop, TABLE, expected)
+    assert_review_agrees(laptop, expected)
+    # Once the trainer has ended, the merge by hand that the README gives
+    # joins the session and the desktop's work.
+    code, status = laptop.git("status", "--porcelain")
+    assert f"UU {TABLE}" in status, status
+    for stage, name in ((1, "base.dbf"), (3, "theirs.dbf")):
+        (tmp_path / name).write_bytes(subprocess.run(["git", "show", f":{stage}:{TABLE}"], cwd=laptop.path,
+                                                     env=laptop.env, capture_output=True, check=True).stdout)
+    laptop.tool("merge", "--path", TABLE, str(tmp_path / "base.dbf"), TABLE, str(tmp_path / "theirs.dbf"))
+    laptop.git("add", TABLE)
+    laptop.git("commit", "-q", "-m", "Merged")
+    expected[1] = stored("kato", "die Katze", 5, 2)
+    assert pairs_of(laptop.path / TABLE) == expected
+
+
+def test_table_renamed_over_in_another_code_page_is_carried_into_in_ours(tmp_path):
+    """Another program (GDAL, say) saved the table anew in Windows-1252 and
+    renamed it over the name: the session comes in, and so do its words,
+    each in the run's code page, the one it cannot hold named."""
+    from test_trainer_code_pages import table_bytes
+    pairs = [("hundo", "der Hund", 0, 0), ("grando", "die Größe", 2, 2), ("^cevalo", "das Pferd", 1, 1)]
+    (tmp_path / TABLE).write_bytes(table_bytes(pairs, 0x01, "cp437"))
+    theirs = [("hundo", "der Hund", 0, 5), ("grando", "die Größe", 2, 2), ("^cevalo", "das Pferd", 1, 1),
+              ("piedo", "der Fuß", 1, 1), ("urbo", "das Œuvre", 1, 1)]
+    with PtyTerminal([NELVAS, TABLE], cwd=tmp_path) as term:
+        drill_asks_level_one(term)
+        (tmp_path / "new.dbf").write_bytes(table_bytes(theirs, 0x57, "cp1252"))
+        (tmp_path / "new.dbf").replace(tmp_path / TABLE)
+        answer_right_and_reach_the_main_menu(term)
+        assert term.line(25) == "ATENTU: datenaro anstata\u00faigita; 1 konflikto, restas la via: urbo"
+        term.send(b"8")
+        assert term.wait_exit() == 0
+    assert (tmp_path / TABLE).read_bytes()[29] == 0x01
+    assert pairs_of(tmp_path / TABLE) == [("hundo", "der Hund", 0, 5), ("grando", "die Größe", 2, 2),
+                                          ("^cevalo", "das Pferd", 2, 1), ("piedo", "der Fuß", 1, 1)]
+
+
+def test_pull_in_the_same_shell_while_the_trainer_is_suspended(tmp_path):
+    """The learner suspends the trainer with Ctrl-Z in the middle of a
+    question, pulls in the same shell and brings it back with fg: the
+    answer typed then is carried into the table the pull brought."""
+    from test_terminal_habits import TmuxPane, line
+    laptop, desktop = start_machines(tmp_path)
+    desktop_pushes(desktop, ("edit", TABLE, record_of(desktop, "birdo"), "--level-ed", "6"))
+    pane = TmuxPane(laptop.path)
+    try:
+        pane.wait_for(lambda lines: any(l.startswith("nelvas-test$") for l in lines))
+        pane.send(f"{NELVAS} {TABLE}", "Enter")
+        pane.wait_for(lambda lines: any("Presu ian klavon !!!" in l for l in lines))
+        for key, text in (("x", "8) FINU"), ("1", "2) Plurelekta metodo"), ("1", "Direkto (D)-E a"),
+                          ("d", "^Stupo : (0..9) ="), ("1", "?:")):
+            pane.send(key)
+            pane.wait_for(lambda lines: any(l.rstrip() == text or text in l for l in lines))
+        pane.send("^cev")
+        pane.wait_for(lambda lines: line(lines, 20) == "?:^cev")
+        pane.send("C-z")
+        pane.wait_for(lambda lines: any("Stopped" in l for l in lines))
+        pane.send("git pull -q && echo pulled", "Enter")
+        pane.wait_for(lambda lines: any(l.rstrip() == "pulled" for l in lines))
+        pane.send("fg", "Enter")
+        pane.wait_for(lambda lines: line(lines, 20) == "?:^cev")
+        pane.send("alo", "Enter")
+        shown = pane.wait_for(lambda lines: line(lines, 22) == "8) FINU" and line(lines, 25) != "")
+        assert line(shown, 25) == NOTICE_CARRIED
+        pane.send("8")
+        pane.wait_for(lambda lines: [l.rstrip() for l in lines if l.strip()][-1:] == ["nelvas-test$"])
+    finally:
+        pane.close()
+    expected = [stored("hundo", "der Hund", 0, 0), stored("kato", "die Katze", 2, 2),
+                stored("ĉevalo", "das Pferd", 2, 1), stored("birdo", "der Vogel", 3, 6)]
+    assert pairs_of(laptop.path / TABLE) == expected
+    assert_journal_agrees(laptop, TABLE, expected)
+    assert_review_agrees(laptop, expected)

@@ -158,7 +158,7 @@ def test_import_of_the_table_into_itself_is_refused(table):
 def test_import_into_a_table_that_is_not_there(tmp_path):
     code, _, err = run_tool("import", tmp_path / "mankas.dbf", "-", stdin=b"a,b\n")
     assert code == FILE_ERROR
-    assert "cannot read" in err and "mankas.dbf" in err
+    assert "cannot import into" in err and "mankas.dbf: No such file or directory" in err
     assert not (tmp_path / "mankas.dbf").exists()
 
 

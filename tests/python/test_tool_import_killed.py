@@ -39,7 +39,7 @@ def assert_whole_prefix(path, total):
     counted_end = 161 + 83 * int.from_bytes(data[4:8], "little")
     if len(data) > counted_end and data[counted_end] == 0x20:
         code, out, _ = run_tool("check", path)
-        assert code == 1 and "whole records (a writer that ended before it counted them?)" in out, out
+        assert code == 1 and "but the file holds" in out and "nelvas-table repair" in out, out
     else:
         assert len(data) == counted_end or data[counted_end] == 0x1A, "the trainer would refuse the table"
     assert all(data[161 + 83 * k] == 0x20 for k in range(len(records))), "a counted record flagged otherwise"

@@ -37,9 +37,9 @@ def test_installed_sample_is_a_sound_word_table(prefix):
     ("nelvas-table.1", ["new file [--width n]", "import file list", "export file [--tsv] [--raw]",
                         "check file", "EXIT STATUS", "ĉ ĝ ĥ ĵ ŝ", "find file text", "delete file record",
                         "pack file", "dedupe file [--dry-run]", "stats file", "history file [--svg out.svg]",
-                        "due file", "nelvas-history.tsv", "merge base ours theirs", "pairs file",
+                        "due file", "nelvas-history.tsv", "merge [--path table] base ours theirs", "pairs file",
                         "YOUR TABLE ON SEVERAL MACHINES", '*.dbf diff=nelvas merge=nelvas',
-                        'git config merge.nelvas.driver "nelvas-table merge %O %A %B"']),
+                        'git config merge.nelvas.driver "nelvas-table merge --path %P %O %A %B"']),
 ])
 def test_manual_pages_render_with_man(prefix, page, words):
     path = prefix / "share" / "man" / "man1" / (page + ".gz")

@@ -10,7 +10,7 @@ import subprocess
 import pytest
 
 from fault_helpers import HEADER_LENGTH, RECORD_LENGTH, write_table
-from tool_helpers import TOOL, run_tool
+from tool_helpers import TOOL, run_tool, traced_environment
 
 LONG_AGO = (1_000_000_000, 1_000_000_000)
 
@@ -66,7 +66,7 @@ def test_leftovers_are_looked_for_by_name_in_a_full_directory(tmp_path, command)
     trace = tmp_path.parent / "trace.txt"
     result = subprocess.run(["strace", "-f", "-qq", "-e", "trace=getdents64,getdents", "-o", str(trace),
                              os.path.abspath(TOOL), *command[:1], str(table), *command[1:]],
-                            capture_output=True, timeout=60)
+                            capture_output=True, timeout=60, env=traced_environment())
     assert result.returncode == 0, result.stderr
     assert "getdents" not in trace.read_text(), "the directory was read"
 

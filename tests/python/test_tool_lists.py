@@ -107,6 +107,19 @@ def test_an_x_system_list_stores_nothing_and_names_the_command_that_stores_it_ri
     assert records_of(table)[2:] == [(b"cxevalo", b"das Pferd", b"1", b"1"), (b"sxipo", b"das Schiff", b"1", b"1")]
 
 
+def test_a_tables_own_export_comes_back_as_the_table_held_it(table, tmp_path):
+    # Words stored as written come back from their export so, with the hints.
+    assert run_tool("import", table, "-", "--as-written", stdin=b"cxevalo,das Pferd\nka?o,Katze\n")[0] == 0
+    code, exported, _ = run_tool("export", table)
+    assert code == 0
+    copy = tmp_path / "kopio.dbf"
+    assert run_tool("new", copy)[0] == 0
+    code, _, err = run_tool("import", copy, "-", stdin=exported.encode())
+    assert code == 0
+    assert err.count("as the table that the export comes from held them") == 2
+    assert records_of(copy) == records_of(table)
+
+
 def test_dry_run_shows_what_would_be_stored_and_writes_nothing(table):
     assert run_tool("import", table, "-", stdin="hundo,der Hund\n".encode())[0] == 0
     before = file_state(table)

@@ -43,10 +43,10 @@ def noted(tmp_path, name, pairs):
 
 
 def test_merge_and_pairs_explain_themselves_and_are_listed():
-    for name, usage in (("merge", "merge BASE OURS THEIRS"), ("pairs", "pairs FILE")):
+    for name, usage in (("merge", "merge [--path TABLE] BASE OURS THEIRS"), ("pairs", "pairs FILE")):
         code, out, _ = run_tool(name, "--help")
         assert code == 0 and out.startswith(f"Usage: nelvas-table {usage}\n")
-        assert f"\n  {usage} " in run_tool("--help")[1]
+        assert f"\n  {usage}" in run_tool("--help")[1]
     code, _, err = run_tool("merge", "base.dbf", "ours.dbf")
     assert code == 2 and "give BASE, OURS and THEIRS" in err
 
@@ -54,7 +54,7 @@ def test_merge_and_pairs_explain_themselves_and_are_listed():
 def test_merged_table_keeps_our_header_and_fields_and_is_dated_today(tmp_path):
     base = noted(tmp_path, "b.dbf", [p + ("alfa",) for p in PAIRS])
     ours = bytearray(noted(tmp_path, "o.dbf", [PAIRS[0] + ("nia",), PAIRS[1] + ("alfa",), PAIRS[2] + ("alfa",)]))
-    ours[LANGUAGE_DRIVER_AT] = 0x64  # another code page's mark: ours, not theirs, decides it
+    ours[LANGUAGE_DRIVER_AT] = 0x1B  # another mark of code page 437: ours, not theirs, decides the byte
     ours[1:4] = bytes([99, 1, 1])
     theirs = noted(tmp_path, "t.dbf", [("hundo", "der Hund", 4, 1, "ilia"), PAIRS[1] + ("alfa",),
                                        PAIRS[2] + ("alfa",), ("muso", "die Maus", 1, 1, "nova")])
@@ -63,7 +63,7 @@ def test_merged_table_keeps_our_header_and_fields_and_is_dated_today(tmp_path):
     merged = (tmp_path / "ours.dbf").read_bytes()
     header_length = int.from_bytes(merged[8:10], "little")
     assert merged[32:header_length] == ours[32:header_length], "our field descriptors"
-    assert merged[LANGUAGE_DRIVER_AT] == 0x64
+    assert merged[LANGUAGE_DRIVER_AT] == 0x1B
     assert merged[0] == ours[0] and merged[12:LANGUAGE_DRIVER_AT] == ours[12:LANGUAGE_DRIVER_AT]
     today = datetime.date.today()
     assert tuple(merged[1:4]) == (today.year - 1900, today.month, today.day)
@@ -169,10 +169,34 @@ def test_our_table_in_use_or_no_word_table_is_refused_untouched(tmp_path):
     with open(tmp_path / "ours.dbf", "rb") as held:
         fcntl.flock(held, fcntl.LOCK_EX | fcntl.LOCK_NB)  # as a running trainer holds it
         code, _, err = run_tool("merge", "base.dbf", "ours.dbf", "theirs.dbf", cwd=tmp_path)
-    assert code == 3 and "cannot merge into ours.dbf: it is open in a trainer" in err
+    assert code == 3 and "cannot merge into ours.dbf: it is in use by another nelvas run or by nelvas-table" in err
     assert file_state(tmp_path / "ours.dbf") == before
     code, _, err = run_tool("merge", "base.dbf", "other.dbf", "theirs.dbf", cwd=tmp_path)
-    assert code == 3 and "cannot merge into other.dbf: it is no word table" in err
+    assert code == 3 and "cannot merge into other.dbf: there is no field F1 (the Esperanto word)" in err
+
+
+def test_the_work_tree_table_held_by_a_trainer_refuses_the_merge_of_gits_copies(tmp_path):
+    """git merges copies of the table; --path names the table in the work
+    tree, and while a trainer holds that one the merge is refused, ours
+    untouched, so that git reports a conflict. A table there that nobody
+    holds, or none at all, merges."""
+    theirs = [("hundo", "der Hund", 4, 1)] + PAIRS[1:]
+    for name, data in (("base.dbf", word_table_bytes(PAIRS)), ("theirs.dbf", word_table_bytes(theirs)),
+                       ("ours.dbf", word_table_bytes(PAIRS)), ("vortoj.dbf", word_table_bytes(PAIRS))):
+        (tmp_path / name).write_bytes(data)
+    before = file_state(tmp_path / "ours.dbf")
+    with open(tmp_path / "vortoj.dbf", "rb") as held:
+        fcntl.flock(held, fcntl.LOCK_EX | fcntl.LOCK_NB)  # as a running trainer holds it
+        code, out, err = run_tool("merge", "--path", "vortoj.dbf", "base.dbf", "ours.dbf", "theirs.dbf", cwd=tmp_path)
+    assert (code, out) == (3, "")
+    assert err == ("nelvas-table: cannot merge into vortoj.dbf: it is open in a trainer or another nelvas-table; "
+                   "try again once that has ended\n")
+    assert file_state(tmp_path / "ours.dbf") == before
+    for path in ("vortoj.dbf", "missing.dbf"):
+        (tmp_path / "ours.dbf").write_bytes(word_table_bytes(PAIRS))
+        code, _, err = run_tool("merge", "--path", path, "base.dbf", "ours.dbf", "theirs.dbf", cwd=tmp_path)
+        assert code == 0, err
+        assert [r["F12"] for r in dbfread.DBF(str(tmp_path / "ours.dbf"))][0] == 4
 
 
 def test_pairs_writes_one_line_per_record_without_numbers(tmp_path):

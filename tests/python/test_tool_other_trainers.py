@@ -517,6 +517,51 @@ def test_notes_of_fewer_than_two_fields_are_passed_over_with_a_count(tmp_path, t
     assert [r[:2] for r in records_of(table)] == [(b"hundo", b"Hund")]
 
 
+GERMAN_FIRST = [(BASIC, ["der Hund", "hundo"]), (BASIC, ["das Pferd", "\u0109evalo"]),
+                (BASIC, ["die Katze", "kato"])]
+REVERSED_REFUSAL = ("nelvas-table: nothing imported: {}: the columns seem to stand the other way round: 3 words of "
+                    "the first column, the Esperanto one, have a German article or letter (der, die, das, \u00e4, "
+                    "\u00f6, \u00fc, \u00df), and 1 word of the second column, the German one, has Esperanto "
+                    "letters (\u0109, \u011d, \u0125, \u0135, \u015d, \u016d); --columns de,eo reads the German "
+                    "word first, --columns eo,de stores the list as it stands\n")
+DIRECTIONS = [
+    # (what, notes, options, exit code, records as (eo, de), stderr)
+    ("Front and Back written German first: refused as a reversed list is",
+     GERMAN_FIRST, (), FILE_ERROR, [], REVERSED_REFUSAL),
+    ("--columns de,eo reads the German field first",
+     GERMAN_FIRST, ("--columns", "de,eo"), 0,
+     [(b"hundo", b"der Hund"), (b"^cevalo", b"das Pferd"), (b"kato", b"die Katze")], ""),
+    ("--columns eo,de stores the package as it stands",
+     GERMAN_FIRST, ("--columns", "eo,de"), 0,
+     [(b"der Hund", b"hundo"), (b"das Pferd", b"^cevalo"), (b"die Katze", b"kato")], ""),
+    ("--as-written stores it as it stands too",
+     GERMAN_FIRST, ("--as-written",), 0,
+     [(b"der Hund", b"hundo"), (b"das Pferd", b"^cevalo"), (b"die Katze", b"kato")], ""),
+    ("Front and Back written Esperanto first come in",
+     [(BASIC, ["hundo", "der Hund"]), (BASIC, ["\u0109evalo", "das Pferd"])], (), 0,
+     [(b"hundo", b"der Hund"), (b"^cevalo", b"das Pferd")], ""),
+    ("fields named German first are read by their names, never refused",
+     [(NAMED, ["der Hund", "hundo"]), (NAMED, ["das Pferd", "\u0109evalo"])], (), 0,
+     [(b"hundo", b"der Hund"), (b"^cevalo", b"das Pferd")], ""),
+]
+
+
+@pytest.mark.parametrize("layout", ["collection.anki2", "collection.anki21b"])
+@pytest.mark.parametrize("what,notes,options,code,records,err", DIRECTIONS, ids=[case[0] for case in DIRECTIONS])
+def test_a_package_is_read_the_way_round_its_words_languages_say(tmp_path, table, layout, what, notes, options,
+                                                                 code, records, err):
+    collection = collection_bytes(tmp_path, notes, newer=layout == "collection.anki21b")
+    stub = collection_bytes(tmp_path, [(BASIC, ["Please update to the latest Anki version", "x"])]) \
+        if layout != "collection.anki2" else None
+    before = file_state(table)
+    result = import_package(tmp_path, table, apkg_bytes(collection, layout, stub), *options)
+    assert (result[0], result[2]) == (code, err.format(tmp_path / "vortoj.apkg")), what
+    if code == 0:
+        assert [r[:2] for r in records_of(table)] == records, what
+    else:
+        assert file_state(table) == before, what
+
+
 def endless_collection(tmp_path):
     """A collection whose notes are a view that never ends."""
     path = tmp_path / "endless.db"
@@ -691,3 +736,14 @@ def test_a_review_log_that_cannot_be_written_loses_no_pair(tmp_path, table):
     assert "the rest of the history was not written to nelvas-reviews.tsv: " in err
     assert "the pairs and their levels are stored" in err
     assert records_of(table) == [(b"hundo", b"Hund", b"1", b"2")]
+
+
+def test_a_dry_run_of_a_package_writes_neither_pairs_nor_history(tmp_path, table):
+    path = tmp_path / "vortoj.apkg"
+    path.write_bytes(apkg_bytes(collection_bytes(tmp_path, [(BASIC, ["hundo", "Hund"])], [(0, 0, 3)])))
+    before = file_state(table)
+    code, out, err = run_tool("import", table, path, "--dry-run")
+    assert code == 0, err
+    assert out.splitlines()[1] == "hundo,Hund,1,2"
+    assert file_state(table) == before
+    assert not (tmp_path / "nelvas-reviews.tsv").exists()

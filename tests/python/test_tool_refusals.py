@@ -117,7 +117,7 @@ def test_a_sparse_table_claiming_millions_of_records_is_refused_before_reading(t
     name, *rest = COMMANDS[command]
     code, out, errors, peak_kib = run_tool_measured(name, table, *rest)
     assert code == 3, out + errors
-    assert f"it holds {claimed} records, more than the 65535 the trainer can count" in errors
+    assert f"the table holds {claimed} records, more than the 65535 that the trainer counts" in errors
     assert peak_kib < 256 << 10, f"{peak_kib} KiB taken for records that the file does not hold"
     assert os.stat(table).st_blocks * 512 < 1 << 20, "nothing was written into the holes"
 

@@ -269,7 +269,7 @@ def test_changes_are_refused_while_a_trainer_has_the_table_and_looks_work(tmp_pa
                           ["dedupe", table]):
             code, _, errors = run_tool(*arguments)
             assert code == 3, arguments
-            assert "open in a trainer or another nelvas-table" in errors
+            assert "in use by another nelvas run or by nelvas-table; try again once that has ended" in errors
         assert table.read_bytes() == during
         for arguments in (["find", table, "hund"], ["stats", table], ["due", table], ["history", table],
                           ["dedupe", table, "--dry-run"]):

@@ -12,6 +12,12 @@ SUPERSIGNED = {"ĉ": "^c", "ĝ": "^g", "ĥ": "^h", "ĵ": "^j", "ŝ": "^s",
                "Ĉ": "^C", "Ĝ": "^G", "Ĥ": "^H", "Ĵ": "^J", "Ŝ": "^S", "ŭ": "ú", "Ŭ": "ú"}
 
 
+def traced_environment():
+    """The environment for a program run under strace: LeakSanitizer, which
+    cannot work under ptrace, is left out where the programs are sanitized."""
+    return dict(os.environ, ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
+
+
 def run_tool(*args, stdin=None, cwd=None, preexec_fn=None, env=None):
     """Runs nelvas-table (in the environment `env` when given); its exit code,
     standard output and standard error."""

@@ -18,7 +18,8 @@ int NaturalError(FileCall kind) {
     case FileCall::kWriteAt:
     case FileCall::kAppend: return ENOSPC;
     case FileCall::kLock: return EWOULDBLOCK;
-    case FileCall::kRename: return EXDEV;
+    case FileCall::kRename:
+    case FileCall::kExchange: return EXDEV;
     case FileCall::kChangeOwner:
     case FileCall::kChangeMode: return EPERM;
     default: return EIO;
@@ -29,9 +30,8 @@ int NaturalError(FileCall kind) {
 // is the one that fails.
 bool CountedCallFails(FileCall kind) {
   if (Faults.fail_kind != FileCall::kEvery && Faults.fail_kind != kind) return false;
-  ++Faults.calls;
-  return Faults.fail_call > 0 &&
-         (Faults.calls == Faults.fail_call || (Faults.stays_failed && Faults.calls > Faults.fail_call));
+  const int call = ++Faults.calls;
+  return Faults.fail_call > 0 && (call == Faults.fail_call || (Faults.stays_failed && call > Faults.fail_call));
 }
 
 // The call of `kind` just made fails: errno is set.
@@ -43,7 +43,7 @@ bool Fail(FileCall kind) {
 bool FailsNow(FileCall kind) { return CountedCallFails(kind) && Fail(kind); }
 
 // The same for a read, write or close, which its own kind counts too.
-bool FailsNow(FileCall kind, int& count_of_kind, int failing_of_kind) {
+bool FailsNow(FileCall kind, SharedValue<int>& count_of_kind, int failing_of_kind) {
   const bool by_kind = ++count_of_kind == failing_of_kind;
   const bool counted = CountedCallFails(kind);
   return (by_kind || counted) && Fail(kind);
@@ -85,6 +85,9 @@ int Sync(int file) { return FailsNow(FileCall::kSync) ? -1 : kPosixFileOps.Sync(
 int Rename(const char* from, const char* to) {
   return FailsNow(FileCall::kRename) ? -1 : kPosixFileOps.Rename(from, to);
 }
+int Exchange(const char* from, const char* to) {
+  return FailsNow(FileCall::kExchange) ? -1 : kPosixFileOps.Exchange(from, to);
+}
 int Unlink(const char* path) { return FailsNow(FileCall::kUnlink) ? -1 : kPosixFileOps.Unlink(path); }
 ssize_t Append(int file, const void* buffer, size_t count) {
   if (!FailsNow(FileCall::kAppend)) return kPosixFileOps.Append(file, buffer, count);
@@ -112,7 +115,8 @@ void InstallFaults(const FaultPlan& plan) {
   Faults = plan;
   const auto clock = FileOps.Now;  // a stopped clock stays stopped
   FileOps = {Open, Create, ReadAt, WriteAt, Close, Stat, StatPath, Lock, Sync, Rename,
-             Unlink, Append, ChangeOwner, ChangeMode, ResolvePath, clock, Read};
+             Unlink, Append, ChangeOwner, ChangeMode, ResolvePath, clock, Read, Exchange,
+             kPosixFileOps.MakeDirectory};
 }
 
 void RemoveFaults() {

@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +17,28 @@
 // The services of FileOps, each a kind of call; kEvery stands for all.
 enum class FileCall {
   kOpen, kCreate, kReadAt, kWriteAt, kClose, kStat, kStatPath, kLock, kSync, kRename, kUnlink,
-  kAppend, kChangeOwner, kChangeMode, kResolvePath, kRead, kEvery
+  kAppend, kChangeOwner, kChangeMode, kResolvePath, kRead, kExchange, kEvery
+};
+
+// A count or a last value of the rig that threads of one test (the tool
+// reads long tables in parts side by side) may set at once: atomic, yet
+// copied with its plan and read like the number it holds.
+template <typename T>
+struct SharedValue {
+  std::atomic<T> Value{};  // the number itself
+
+  SharedValue(T value = T{}) : Value(value) {}  // NOLINT: a plan names it as a number
+  SharedValue(const SharedValue& other) : Value(other.Value.load()) {}
+  SharedValue& operator=(const SharedValue& other) {
+    Value = other.Value.load();
+    return *this;
+  }
+  SharedValue& operator=(T value) {
+    Value = value;
+    return *this;
+  }
+  operator T() const { return Value.load(); }  // NOLINT: read as the number
+  T operator++() { return ++Value; }
 };
 
 // What fails, and what the calls were. Reads, writes and closes are counted
@@ -27,9 +49,9 @@ enum class FileCall {
 // short_transfer, moves half its bytes, with nothing_moved none; with
 // writes_lost a write pretends to have landed.
 struct FaultPlan {
-  int reads = 0;        // positioned reads so far
-  int writes = 0;       // positioned writes so far
-  int closes = 0;       // closes so far
+  SharedValue<int> reads = 0;   // positioned reads so far
+  SharedValue<int> writes = 0;  // positioned writes so far
+  SharedValue<int> closes = 0;  // closes so far
   int fail_read = 0;    // the read (from 1) that fails, 0 for none
   int fail_write = 0;   // the write (from 1) that fails, 0 for none
   int fail_close = 0;   // the close (from 1) that fails, 0 for none
@@ -45,11 +67,11 @@ struct FaultPlan {
   // Each kind fails with the errno its service most likely gives (EACCES
   // for an open, ENOSPC for a write, EXDEV for a rename, ...) instead of `error`.
   bool natural_errors = false;
-  int calls = 0;        // counted calls so far
-  size_t last_read_count = 0;      // bytes asked for by the latest positioned read
-  off_t last_read_position = 0;    // where the latest positioned read started
-  size_t last_write_count = 0;     // bytes given to the latest positioned write
-  off_t last_write_position = 0;   // where the latest positioned write started
+  SharedValue<int> calls = 0;   // counted calls so far
+  SharedValue<size_t> last_read_count = 0;   // bytes asked for by the latest positioned read
+  SharedValue<off_t> last_read_position = 0; // where the latest positioned read started
+  SharedValue<size_t> last_write_count = 0;  // bytes given to the latest positioned write
+  SharedValue<off_t> last_write_position = 0; // where the latest positioned write started
 };
 extern FaultPlan Faults;
 // Puts the counting, failing services in place with a fresh plan; the

@@ -115,4 +115,22 @@ TEST_F(TableTest, EmptyBlockWritesNothing) {
   EXPECT_EQ(FileNow(), original_);
 }
 
+// After a block there is no current record: the fields read as of no
+// record, empty and with TableStatus as it was, never the text of the
+// record that was current before.
+TEST_F(TableTest, AfterABlockNoFieldReadsThePreviousRecord) {
+  OpenPairs(kTwo);
+  ASSERT_EQ(GetText(table_, "F1").substr(0, 4), "domo");
+  const std::string block = RecordBytes(kFour);
+  ASSERT_EQ(AppendRecordBlock(table_, reinterpret_cast<const uint8_t*>(block.data()), 4), 4);
+  TableStatus = 12345;
+  EXPECT_EQ(GetText(table_, "F1"), "");
+  EXPECT_EQ(TableStatus, 12345);
+  FieldValue value{"kept", 7.0, true};
+  GetValue(table_, "F12", value);
+  EXPECT_EQ(value.Number, 7.0);
+  EXPECT_EQ(TableStatus, 12345);
+  CloseTable(table_);
+}
+
 }  // namespace

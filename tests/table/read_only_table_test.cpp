@@ -2,7 +2,10 @@
 // judges nothing, and that its descriptor is closed on every path.
 #include "table/read_only_table.h"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
+
+#include <algorithm>
 
 #include "table/record_blocks.h"
 #include "tests/table/table_test_util.h"
@@ -137,6 +140,55 @@ TEST_F(TableTest, LastRecordOfAFileWithoutItsMarkerReadsInFull) {
   ASSERT_TRUE(OpenReadOnlyTable(table, path_));
   OpenReadingHandle(table, handle);
   EXPECT_EQ(ReadRecordBlock(handle, 3, 1, block), kShortRead);
+}
+
+// A header may count 65,535 records of 65,535 bytes: 4 GiB. The block of
+// them is not reserved in memory before the file is seen to hold it.
+TEST_F(TableTest, ABlockTheFileCannotHoldTakesNoMemoryForIt) {
+  std::string bytes = WordTableBytes(kPairs);
+  SetUInt32At(bytes, 4, 65535);
+  bytes[10] = '\xFF';
+  bytes[11] = '\xFF';
+  path_ = directory_ + "/vortoj.dbf";
+  WriteFileBytes(path_, bytes);
+  ReadOnlyTable table;
+  ASSERT_TRUE(OpenReadOnlyTable(table, path_));
+  WordTable handle;
+  OpenReadingHandle(table, handle);
+  RecordBlock block;
+  EXPECT_EQ(ReadRecordBlock(handle, 1, 65535, block), kShortRead);
+  EXPECT_LT(block.Bytes.capacity(), size_t{1} << 20);
+}
+
+}  // namespace
+
+namespace {
+
+// One pread of Linux gives at most this many bytes, whatever it is asked.
+constexpr size_t kLongestPread = 2147479552;
+size_t largest_read_asked = 0;
+ssize_t ReadAsLinuxDoes(int, void*, size_t count, off_t) {
+  largest_read_asked = std::max(largest_read_asked, count);
+  return static_cast<ssize_t>(std::min(count, kLongestPread));
+}
+
+// A read of more than 2 GiB comes whole, in reads that each give all they
+// are asked: a sparse table of 65,535 records of 65,535 bytes reads as the
+// file holds it, not as a file that ends before its last record.
+TEST(ReadBytesTest, AReadBeyondTwoGibibytesComesWhole) {
+  constexpr size_t kThreeGibibytes = size_t{3} << 30;
+  // Room for the bytes without memory behind it: the stand-in read writes none.
+  void* room = mmap(nullptr, kThreeGibibytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                    -1, 0);
+  ASSERT_NE(room, MAP_FAILED);
+  FileOps.ReadAt = ReadAsLinuxDoes;
+  size_t got = 0;
+  const int16_t status = ReadSomeBytesAt(0, static_cast<uint8_t*>(room), kThreeGibibytes, 0, got);
+  FileOps = kPosixFileOps;
+  munmap(room, kThreeGibibytes);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(got, kThreeGibibytes);
+  EXPECT_LE(largest_read_asked, kLongestPread);
 }
 
 }  // namespace

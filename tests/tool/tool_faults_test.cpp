@@ -57,7 +57,7 @@ TEST_F(ToolFaultTest, FailedLockRefusesAnImportOnlyWhenTheTableIsInUse) {
     EXPECT_EQ(outcome.ExitCode, c.exit_code);
     EXPECT_EQ(Faults.calls, 1);
     if (c.exit_code == kExitFileError) {
-      EXPECT_NE(outcome.Err.find("cannot open " + path_ + ": " + c.told), std::string::npos) << outcome.Err;
+      EXPECT_NE(outcome.Err.find("cannot import into " + path_ + ": " + c.told), std::string::npos) << outcome.Err;
       EXPECT_EQ(ReadFileBytes(path_), bytes);
     } else {
       EXPECT_NE(outcome.Out.find(c.told), std::string::npos) << outcome.Out;
@@ -93,17 +93,24 @@ TEST_F(ToolFaultTest, FailedCreateOrWriteInNewLeavesNoTable) {
 
 TEST_F(ToolFaultTest, FailedReadInCheckIsReportedAndChangesNothing) {
   const struct {
-    int failing_read;   // 1 header, 2 descriptors, 3 the byte after the records, 4 the words for their
-                        // code page, 5 record 1
+    // Reads 1 and 2 are the opening's header and descriptors; the judgement
+    // of the layout then looks at the header (3), reads the header and the
+    // descriptors again (4, 5), the byte after the records (6) and the
+    // header once more to see that nothing changed (7); then come the words
+    // for their code page (8) and the records (9).
+    int failing_read;
     int exit_code;
     const char* told;   // part of standard error, or of check's report on standard output
     bool reported;      // whether check's report tells it
   } cases[] = {
       {1, kExitFileError, "nelvas-table: cannot read %s: Input/output error\n", false},
       {2, kExitFileError, "nelvas-table: cannot read %s: Input/output error\n", false},
-      {3, kExitFileError, "  the byte after the last record cannot be read\n", true},
-      {4, kExitFileError, "  the words of its records cannot be read\n", true},
-      {5, kExitFileError, "  record 1 cannot be read\n", true},
+      {3, kExitFileError, "  the file cannot be read: Input/output error\n", true},
+      {5, kExitFileError, "  the file cannot be read: Input/output error\n", true},
+      {6, kExitFileError, "  the byte after the last record cannot be read\n", true},
+      {7, kExitFileError, "  the file cannot be read: Input/output error\n", true},
+      {8, kExitFileError, "  the words of its records cannot be read\n", true},
+      {9, kExitFileError, "  record 1 cannot be read\n", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.failing_read);
@@ -147,6 +154,34 @@ TEST_F(ToolFaultTest, FailedListReadInImportStoresNothing) {
     EXPECT_EQ(outcome.ExitCode, kExitFileError);
     EXPECT_NE(outcome.Err.find(c.told), std::string::npos) << outcome.Err;
     EXPECT_EQ(ReadFileBytes(path_), bytes);
+  }
+}
+
+// A write that fails (a full disk) ends the import: its summary on
+// standard output says so, not "0 lines not stored" while the lines after
+// the failure were never stored, and the table keeps the pairs before.
+TEST_F(ToolFaultTest, ImportEndedByAFailedWriteSaysTheRestOfTheListWasNotStored) {
+  const std::string list = directory_ + "/list.csv";
+  const struct {
+    const char* what;
+    int failing_write;
+    const char* summary;  // standard output
+  } cases[] = {
+      {"the first write fails", 1,
+       "vortoj.dbf: 0 pairs stored, 0 lines not stored; the import stopped (see below): the rest of the list "
+       "was not stored\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string bytes = WriteTable();
+    WriteFileBytes(list, "birdo,Vogel\nmuso,Maus\nbovo,Kuh\n");
+    InstallFaults({.error = ENOSPC, .fail_kind = FileCall::kWriteAt, .fail_call = c.failing_write});
+    const Outcome outcome = RunSubcommand(RunImport, {path_, list});
+    RemoveFaults();
+    EXPECT_EQ(outcome.ExitCode, kExitFileError);
+    EXPECT_EQ(outcome.Out, directory_ + "/" + c.summary);
+    EXPECT_NE(outcome.Err.find("the table keeps the 0 pairs stored before"), std::string::npos) << outcome.Err;
+    EXPECT_EQ(ReadFileBytes(path_).substr(4), bytes.substr(4)) << "all but the date of the last change";
   }
 }
 

@@ -4,7 +4,7 @@
 
 #include "text/ascii_case.h"
 #include "tool/lists/delimited_text.h"
-#include "tool/lists/html_text.h"
+#include "tool/words/html_text.h"
 #include "tool/lists/import_line.h"
 #include "tool/lists/list_header.h"
 
@@ -300,6 +300,7 @@ void DecideColumns(const Statements& said, const std::vector<ColumnRole>& header
   if (!choices.Columns.empty()) {
     dialect.Columns = choices.Columns;
     dialect.ColumnsChosen = true;
+    dialect.ColumnsByPlace = choices.ByPlace;
     dialect.ColumnsDisagreement = Disagreement(named, choices.Columns, where);
   } else if (dialect.OwnExport) {
     dialect.Columns = PlainColumns(true);

@@ -50,6 +50,8 @@ struct DialectChoices {
   // What the kind of file decides, for another program's file made into lines:
   int Html = -1;                    // 1 the fields are HTML, 0 they are not, -1 the list decides
   bool Headerless = false;          // no line is a line of names, whatever it holds
+  bool ByPlace = false;             // the columns given stand by the file's places, which no name said:
+                                    // their words' languages are judged as a list's without names
 };
 
 struct ListDialect {

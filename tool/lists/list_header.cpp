@@ -110,6 +110,16 @@ bool ReadColumnName(std::string_view name, ColumnRole& role) {
   return false;
 }
 
+bool ColumnNameSaysLanguage(std::string_view name) {
+  static constexpr const char* kLanguageNames[] = {"esperanto", "eo", "epo", "f1", "deutsch", "german",
+                                                   "germana", "germane", "de", "deu", "ger", "f2"};
+  const std::string lower = Lowered(ColumnName(name));
+  for (const char* language : kLanguageNames) {
+    if (lower == language) return true;
+  }
+  return false;
+}
+
 bool ReadHeaderLine(std::string_view line, char delimiter, std::vector<ColumnRole>& roles,
                     std::vector<UnknownColumn>& unknown) {
   std::vector<ColumnRole> read;

@@ -26,6 +26,10 @@
 // The role a column name gives; false for a name that names none.
 bool ReadColumnName(std::string_view name, ColumnRole& role);
 
+// Whether the name is one of a language, not of a side: "Deutsch" says
+// what the column holds, "Front" only where it stands.
+bool ColumnNameSaysLanguage(std::string_view name);
+
 // Reads a line of names: true when the Esperanto and the German column are
 // named once each, the levels at most once, and no field is a level digit;
 // `roles` then holds one role per field, and `unknown` the columns whose

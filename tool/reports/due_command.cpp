@@ -116,10 +116,10 @@ int RunDue(const std::vector<std::string>& arguments) {
   if (const int refused = ReadRuns(parsed, path, note, journal)) {
     return refused;
   }
-  long reviews = 0;
+  ReviewTotals totals;
   std::string log;
-  const auto apply = [&](const ReviewWindow& window) { reviews += ApplyReviewWindow(schedule, window, day); };
-  if (const int refused = ReadReviews(parsed, path, &schedule, apply, log)) return refused;
+  if (const int refused = ReadScheduleOfTable(parsed, path, day, schedule, totals, log)) return refused;
+  const long reviews = totals.Applied;
   const bool listing = HasOption(parsed, "words") || HasOption(parsed, "tsv");
   if (log.empty()) {
     ReportError(std::string("no review log ") + kReviewLogFileName + " yet, here or beside the table: " +

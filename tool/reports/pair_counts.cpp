@@ -5,12 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "pairs/pair_set.h"
 #include "pairs/word_pairs.h"
 #include "table/record_blocks.h"
-#include "tool/tables/byte_string_set.h"
-#include "tool/tables/field_views.h"
-#include "tool/tables/table_access.h"
-#include "tool/tables/word_table_defaults.h"
+#include "tool/access/field_views.h"
+#include "tool/access/table_access.h"
+#include "tool/access/word_table_defaults.h"
 #include "tool/tool_commands.h"
 
 namespace {
@@ -53,29 +53,25 @@ int CountLevelsOfTable(const std::string& name, const char* subcommand, std::str
 
 namespace {
 
-// The pairs seen so far, by the hash of their words and their record
-// number: no words are copied in. Two pairs of one hash are compared word
-// by word, the earlier one read again from the file, so that a pair counts
-// as a duplicate only when its words are the same. A 65,535-pair table
-// then keeps 1 MB of slots instead of several megabytes of copied words,
-// which a look-up would wait on memory for. The words of a pair found
-// twice are kept, so that its further copies are known without reading.
+// The pairs seen so far, in a set of pairs (pairs/pair_set.h) whose entries
+// are record numbers: no words are copied in. Two pairs of one hash are
+// compared word by word, the earlier one read again from the file, so that
+// a pair counts as a duplicate only when its words are the same. A
+// 65,535-pair table then keeps half a megabyte of slots instead of several
+// megabytes of copied words, which a look-up would wait on memory for.
 struct SeenPairs {
-  std::vector<uint64_t> Slots;  // 0 for an empty slot, else the hash's high half and the record number
-  ByteStringSet Repeated;       // the keys of the pairs found twice
-  RecordBlock Earlier;          // the earlier record of an equal hash, read again
+  PairSet Pairs;                // the pairs seen, by record number
+  RecordBlock Earlier;          // an earlier record of an equal hash, read again
+  int32_t EarlierRecord = 0;    // which one Earlier holds, 0 for none: the copies of one pair read it once
   std::vector<uint8_t> Window;  // its field bytes, laid out as the record window holds them
-  std::string EarlierKey;
   int16_t Unreadable = 0;       // the status of a failed reading again, 0 while none failed
 };
 
-// Room for the `records` pairs of a walk, which visits no more: at most
-// half the slots are ever taken, so a look-up always ends.
+// Room for the `records` pairs of a walk, which visits no more: the set
+// never grows, so no record is read again but to compare it.
 void ClearSeenPairs(SeenPairs& seen, size_t records) {
-  size_t slots = 16;
-  while (slots < 2 * records) slots *= 2;
-  seen.Slots.assign(slots, 0);
-  ClearByteStringSet(seen.Repeated, 0);
+  ClearPairSet(seen.Pairs, records);
+  seen.EarlierRecord = 0;
 }
 
 // The words of word field `index` in `window`, the bytes of a record as
@@ -87,43 +83,33 @@ std::string_view WordIn(const WordTable& table, const std::vector<uint8_t>& wind
   return WithoutFillingBlanks(std::string_view(reinterpret_cast<const char*>(window.data()) + field.Offset, field.Length));
 }
 
-// Whether record `k`, read again, holds the pair whose key is `key`.
-bool EarlierPairIs(const WordTable& table, const WordFieldIndices& fields, int32_t k, std::string_view key,
-                   SeenPairs& seen) {
-  const int16_t read = ReadRecordBlock(table, k, 1, seen.Earlier);
-  const std::string_view bytes = BlockRecordBytes(seen.Earlier, k);
-  const int16_t status = read != 0 ? read : bytes.size() == table.RecordLength ? 0 : kShortRead;
-  if (status != 0) {
-    seen.Unreadable = status;
-    return false;
+// The words of record `k`, read again. A read that fails is noted, and the
+// walk ends with that failure: what the words are then counts for nothing.
+PairWords EarlierWords(const WordTable& table, const WordFieldIndices& fields, int32_t k, SeenPairs& seen) {
+  if (seen.EarlierRecord != k) {
+    const int16_t read = ReadRecordBlock(table, k, 1, seen.Earlier);
+    const std::string_view bytes = BlockRecordBytes(seen.Earlier, k);
+    const int16_t status = read != 0 ? read : bytes.size() == table.RecordLength ? 0 : kShortRead;
+    if (status != 0) {
+      seen.Unreadable = status;
+      seen.EarlierRecord = 0;
+      return {};
+    }
+    seen.Window.assign(table.RecordBuffer.size(), 0);  // the byte after the record is 0, as in the window
+    std::copy(bytes.begin() + 1, bytes.end(), reinterpret_cast<char*>(seen.Window.data()));
+    seen.EarlierRecord = k;
   }
-  seen.Window.assign(table.RecordBuffer.size(), 0);  // the byte after the record is 0, as in the window
-  std::copy(bytes.begin() + 1, bytes.end(), reinterpret_cast<char*>(seen.Window.data()));
-  WordPairKey(WordIn(table, seen.Window, fields.Esperanto), WordIn(table, seen.Window, fields.German), seen.EarlierKey);
-  return seen.EarlierKey == key;
+  return {WordIn(table, seen.Window, fields.Esperanto), WordIn(table, seen.Window, fields.German)};
 }
 
-// Notes the pair of record `k` (its key `key`); true when an earlier
+// Notes the pair of record `k` (its words `words`); true when an earlier
 // record holds the same words.
-bool SeenBefore(const WordTable& table, const WordFieldIndices& fields, int32_t k, std::string_view key,
+bool SeenBefore(const WordTable& table, const WordFieldIndices& fields, int32_t k, PairWords words,
                 SeenPairs& seen) {
-  const uint64_t hash = std::hash<std::string_view>{}(key);
-  const uint64_t tag = hash & ~uint64_t{0xFFFFFFFF};
-  const size_t mask = seen.Slots.size() - 1;
-  for (size_t slot = size_t(hash) & mask;; slot = (slot + 1) & mask) {
-    const uint64_t entry = seen.Slots[slot];
-    if (entry == 0) {
-      seen.Slots[slot] = tag | uint32_t(k);
-      return false;
-    }
-    if ((entry & ~uint64_t{0xFFFFFFFF}) != tag) continue;
-    if (ByteStringSetHoldsHashed(seen.Repeated, key, hash)) return true;
-    if (EarlierPairIs(table, fields, int32_t(entry & 0xFFFFFFFF), key, seen)) {
-      bool added = false;
-      AddHashedToByteStringSet(seen.Repeated, key, hash, added);
-      return true;
-    }
-  }
+  const auto number = static_cast<uint32_t>(k);
+  return AddToPairSet(seen.Pairs, words, PairWordsHash(words), number, [&](uint32_t earlier) {
+           return EarlierWords(table, fields, static_cast<int32_t>(earlier), seen);
+         }) != number;
 }
 
 }  // namespace
@@ -132,7 +118,6 @@ int CountPairsOfTable(const std::string& name, const char* subcommand, std::stri
   counts = PairCounts{};  // a table of no records is never visited
   WordFieldIndices fields{-1, -1, -1, -1};
   SeenPairs seen;
-  std::string key;
   bool started = false;
   const int refused = WalkTableForLooking(name, subcommand, path, [&](const WordTable& record, uint8_t flag) {
     if (!started) {
@@ -148,8 +133,7 @@ int CountPairsOfTable(const std::string& name, const char* subcommand, std::stri
     if (LoadedFieldBytes(record, fields.German, 'C', german)) german = WithoutFillingBlanks(german);
     if (esperanto.empty() && german.empty()) ++counts.Blank;
     if (flag == kDeletedFlag) ++counts.Deleted;
-    WordPairKey(esperanto, german, key);
-    if (SeenBefore(record, fields, record.CurrentRecord, key, seen)) ++counts.Duplicate;
+    if (SeenBefore(record, fields, record.CurrentRecord, {esperanto, german}, seen)) ++counts.Duplicate;
   });
   if (refused == 0 && seen.Unreadable != 0) {
     ReportError("cannot read " + path + ": " + DescribeTableStatus(seen.Unreadable));

@@ -5,6 +5,7 @@
 
 #include "files/leftover_files.h"
 #include "reviews/review_log.h"
+#include "reviews/schedule_reading.h"
 #include "seam/clock.h"
 #include "text/text_conversion.h"
 #include "tool/reports/journal_reading.h"
@@ -79,26 +80,26 @@ int ReadRuns(const ParsedArguments& parsed, const std::string& table_path,
   return 0;
 }
 
-int ReadReviews(const ParsedArguments& parsed, const std::string& table_path, const WordSchedule* schedule,
-                const std::function<void(const ReviewWindow&)>& take, std::string& read_from) {
+namespace {
+
+// Reads the review log chosen among the candidates (--reviews, the working
+// directory's, the one beside the table) by `read_log`, which reads one
+// and tells whether it could and how many lines of the table it holds.
+int ChooseAndReadReviews(const ParsedArguments& parsed, const std::string& table_path,
+                         const std::function<bool(const std::string& log, TableOfReviews& table, long& lines,
+                                                  ReviewLogReading& reading, std::string& why_not)>& read_log,
+                         std::string& read_from) {
   const bool named = HasOption(parsed, "reviews");
   bool refused = false;
   read_from = ChooseLog(LogCandidates(Named(parsed, "reviews"), kReviewLogFileName, table_path),
                         [&](const std::string& log) {
                           TableOfReviews table{log, table_path, {}, false, {}, false};
-                          long reviews = 0;
-                          const auto count_and_take = [&](const ReviewWindow& window) {
-                            for (const auto& list : window.Lists) reviews += long(list.size());
-                            take(window);
-                          };
-                          ReviewScan scan;
-                          scan.IsOurTable = [&table](std::string_view escaped) { return table.Holds(escaped); };
-                          scan.Schedule = schedule;
+                          long lines = 0;
                           ReviewLogReading reading;
                           std::string why_not;
-                          if (ScanReviews(log, scan, count_and_take, reading, why_not)) {
+                          if (read_log(log, table, lines, reading, why_not)) {
                             if (reading.DamagedLines != 0) ReportError(DamagedLinesNotice(PrintableUtf8(log), reading));
-                            return reviews > 0 ? LogTry::kLinesOfTable : LogTry::kNoneOfTable;
+                            return lines > 0 ? LogTry::kLinesOfTable : LogTry::kNoneOfTable;
                           }
                           if (reading.Missing && !named) return LogTry::kMissing;
                           ReportError("cannot read the review log " + log + ": " + why_not);
@@ -106,6 +107,50 @@ int ReadReviews(const ParsedArguments& parsed, const std::string& table_path, co
                         },
                         refused);
   return refused ? kExitFileError : 0;
+}
+
+// What a checkpoint of the log at `log` for the table at `table_path` is
+// of: both as they are found once every link is followed.
+std::string CheckpointKey(const std::string& log, const std::string& table_path) {
+  return "nelvas-table\n" + FileBehind(log) + "\n" + FileBehind(table_path);
+}
+
+}  // namespace
+
+int ReadReviews(const ParsedArguments& parsed, const std::string& table_path, const WordSchedule* schedule,
+                const std::function<void(const ReviewWindow&)>& take, std::string& read_from) {
+  return ChooseAndReadReviews(
+      parsed, table_path,
+      [&](const std::string& log, TableOfReviews& table, long& lines, ReviewLogReading& reading,
+          std::string& why_not) {
+        const auto count_and_take = [&](const ReviewWindow& window) {
+          for (const auto& list : window.Lists) lines += long(list.size());
+          take(window);
+        };
+        ReviewScan scan;
+        scan.IsOurTable = [&table](std::string_view escaped) { return table.Holds(escaped); };
+        scan.Schedule = schedule;
+        return ScanReviews(log, scan, count_and_take, reading, why_not);
+      },
+      read_from);
+}
+
+int ReadScheduleOfTable(const ParsedArguments& parsed, const std::string& table_path, int64_t last_day,
+                        WordSchedule& schedule, ReviewTotals& totals, std::string& read_from) {
+  return ChooseAndReadReviews(
+      parsed, table_path,
+      [&](const std::string& log, TableOfReviews& table, long& lines, ReviewLogReading& reading,
+          std::string& why_not) {
+        ScheduleReading how;
+        how.IsOurTable = [&table](std::string_view escaped) { return table.Holds(escaped); };
+        how.Key = CheckpointKey(log, table_path);
+        how.CheckpointFolder = CheckpointFolder();
+        how.LastDay = last_day;
+        const bool read = ReadScheduleReviews(log, how, schedule, totals, reading, why_not);
+        lines = totals.TableLines;
+        return read;
+      },
+      read_from);
 }
 
 int RefuseOutputOntoInputs(const ParsedArguments& parsed, const std::string& table_path) {

@@ -12,6 +12,7 @@
 #include "journal/journal_line.h"
 #include "reviews/review_line.h"
 #include "reviews/review_scan.h"
+#include "reviews/schedule_reading.h"
 #include "tool/command_line.h"
 
 // Today as days since 1970-01-01, by the seam's clock.
@@ -34,6 +35,13 @@ int ReadRuns(const ParsedArguments& parsed, const std::string& table_path,
 // there, is refused with the reason and its exit code.
 int ReadReviews(const ParsedArguments& parsed, const std::string& table_path, const WordSchedule* schedule,
                 const std::function<void(const ReviewWindow&)>& take, std::string& read_from);
+
+// Applies the review log's reviews of the table up to `last_day` to
+// `schedule`, the log chosen and its problems told as ReadReviews does;
+// from a checkpoint in the learner's cache folder where one holds
+// (reviews/schedule_reading.h).
+int ReadScheduleOfTable(const ParsedArguments& parsed, const std::string& table_path, int64_t last_day,
+                        WordSchedule& schedule, ReviewTotals& totals, std::string& read_from);
 
 // Refuses a command whose standard output is the table, the journal or
 // the review log it reads.

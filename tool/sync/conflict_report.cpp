@@ -1,23 +1,19 @@
 #include "tool/sync/conflict_report.h"
 
-#include "tool/workbench/pair_text.h"
+#include "merge/merge_tables.h"
 #include "pairs/word_pairs.h"
 
 namespace {
 
-// The words of the merged tables as the merge holds them; the merge reads
-// every table in code page 437 until it converts theirs into ours.
-constexpr CodePage kMergedPage = CodePage::kCodePage437;
-
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
-std::string WordsOf(const PairState& pair) {
-  return Quoted(EsperantoForShow(kMergedPage, std::string(EsperantoOf(pair)))) + " = " + Quoted(GermanForShow(kMergedPage, std::string(GermanOf(pair))));
+// The merge holds every word in our code page (or marked where ours cannot hold it).
+std::string WordOf(const PairState& pair, PairPart part, const ConflictScene& scene) {
+  return MergeWordAsUtf8(pair, part, scene.Page);
 }
 
-std::string WordOf(const PairState& pair, PairPart part) {
-  return part == kPartEsperanto ? EsperantoForShow(kMergedPage, std::string(EsperantoOf(pair)))
-                                : GermanForShow(kMergedPage, std::string(GermanOf(pair)));
+std::string WordsOf(const PairState& pair, const ConflictScene& scene) {
+  return Quoted(WordOf(pair, kPartEsperanto, scene)) + " = " + Quoted(WordOf(pair, kPartGerman, scene));
 }
 
 const char* WordName(PairPart part) { return part == kPartEsperanto ? "Esperanto word" : "German word"; }
@@ -28,13 +24,13 @@ std::string PairNamed(const MergeConflict& conflict, const ConflictScene& scene)
   const int32_t merged = conflict.OursIndex >= 0 ? scene.MergedRecordOf[size_t(conflict.OursIndex)] : 0;
   if (merged > 0) {
     return "record " + std::to_string(merged) + " " +
-           WordsOf(MergedState(scene.Merged[size_t(merged - 1)], scene.Ours, scene.Theirs));
+           WordsOf(MergedState(scene.Merged[size_t(merged - 1)], scene.Ours, scene.Theirs), scene);
   }
   if (conflict.TheirsIndex >= 0) {
-    return WordsOf(scene.Theirs[size_t(conflict.TheirsIndex)]) + " (record " + std::to_string(conflict.TheirsIndex + 1) +
+    return WordsOf(scene.Theirs[size_t(conflict.TheirsIndex)], scene) + " (record " + std::to_string(conflict.TheirsIndex + 1) +
            " of theirs)";
   }
-  return WordsOf(scene.Ours[size_t(conflict.OursIndex)]) + " (record " + std::to_string(conflict.OursIndex + 1) +
+  return WordsOf(scene.Ours[size_t(conflict.OursIndex)], scene) + " (record " + std::to_string(conflict.OursIndex + 1) +
          " of ours)";
 }
 
@@ -54,19 +50,29 @@ std::string WordTooLong(const MergeConflict& conflict, const ConflictScene& scen
   const std::string sizes = " takes " + std::to_string(length) + " characters, and field " + field + " holds " +
                             std::to_string(width);
   if (conflict.OursIndex < 0) return ": its " + std::string(WordName(conflict.Part)) + sizes + "; it is left out";
-  return ": the " + std::string(WordName(conflict.Part)) + " of theirs, " + Quoted(WordOf(theirs, conflict.Part)) + "," +
-         sizes + "; ours is kept";
+  return ": the " + std::string(WordName(conflict.Part)) + " of theirs, " + Quoted(WordOf(theirs, conflict.Part, scene)) +
+         "," + sizes + "; ours is kept";
+}
+
+std::string WordNotInCodePage(const MergeConflict& conflict, const ConflictScene& scene) {
+  const PairState& theirs = scene.Theirs[size_t(conflict.TheirsIndex)];
+  const std::string what = " holds a letter that our code page (" + std::string(CodePageName(scene.Page)) + ") cannot hold";
+  if (conflict.OursIndex < 0) return ": its " + std::string(WordName(conflict.Part)) + what + "; it is left out";
+  return ": the " + std::string(WordName(conflict.Part)) + " of theirs, " + Quoted(WordOf(theirs, conflict.Part, scene)) +
+         "," + what + "; ours is kept";
 }
 
 std::string WhatHappened(const MergeConflict& conflict, const ConflictScene& scene) {
   switch (conflict.Kind) {
     case ConflictKind::kWordsEditedApart:
       return ": the " + std::string(WordName(conflict.Part)) + " was edited on both sides, to " +
-             Quoted(WordOf(scene.Theirs[size_t(conflict.TheirsIndex)], conflict.Part)) + " in theirs; ours is kept";
+             Quoted(WordOf(scene.Theirs[size_t(conflict.TheirsIndex)], conflict.Part, scene)) + " in theirs; ours is kept";
     case ConflictKind::kDeletedAndChanged:
       return DeletedAndChanged(conflict, scene);
     case ConflictKind::kWordTooLong:
       return WordTooLong(conflict, scene);
+    case ConflictKind::kWordNotInCodePage:
+      return WordNotInCodePage(conflict, scene);
     case ConflictKind::kBeyondRecordLimit:
       break;
   }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "merge/pair_merge.h"
+#include "text/code_pages.h"
 
 // The tables' pairs and the merged table, as the report sees them.
 struct ConflictScene {
@@ -19,6 +20,7 @@ struct ConflictScene {
   std::vector<int32_t> MergedRecordOf;   // per pair of ours: its record in the merged table, 0 when it left
   size_t EsperantoWidth;                 // our field F1's width
   size_t GermanWidth;                    // our field F2's width
+  CodePage Page;                         // our code page, which the merge holds every word in
 };
 
 // The record of each pair of ours in the merged `pairs`.

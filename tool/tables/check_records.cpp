@@ -7,24 +7,23 @@
 
 #include "pairs/word_pairs.h"
 #include "table/record_blocks.h"
+#include "text/code_page_judgement.h"
 #include "text/text_conversion.h"
 #include "text/utf8.h"
 #include "tool/tables/check_table.h"
-#include "tool/tables/word_table_defaults.h"
-#include "tool/tables/field_views.h"
+#include "tool/access/word_table_defaults.h"
+#include "tool/access/field_views.h"
 
 namespace {
 
-// Whether `bytes` hold a UTF-8 sequence of two to four bytes: in code page
-// 437 such a pair is a box-drawing or Greek glyph and then an accented
-// letter, which no word holds, so the text came in as UTF-8.
-// Only well-formed sequences count (text/utf8.h): an overlong form or a
-// surrogate is no UTF-8 that a program writes.
+// Whether `bytes` hold a UTF-8 sequence of two to four bytes, as the one
+// judgement of a code page sees it: in code page 437 such a pair is a
+// box-drawing or Greek glyph and then an accented letter, which no word
+// holds, so the text came in as UTF-8.
 bool HoldsUtf8(std::string_view bytes) {
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (static_cast<uint8_t>(bytes[i]) >= 0xC2 && DecodeUtf8(bytes.substr(i)).Length > 1) return true;
-  }
-  return false;
+  WordEvidence evidence;
+  NoteWord(evidence, bytes, 0);
+  return evidence.SomeUtf8;
 }
 
 // "records 4, 9 and 12", at most `most` numbers and then how many more.

@@ -24,10 +24,11 @@
 #include "table/table_layout.h"
 #include "table/word_table.h"
 #include "pairs/word_pairs.h"
-#include "pairs/word_table_check.h"
+#include "pairs/table_judgement.h"
 #include "text/text_conversion.h"
 #include "tool/command_line.h"
 #include "tool/tables/mark_code_page.h"
+#include "tool/access/table_access.h"
 #include "tool/standard_output.h"
 #include "tool/tool_commands.h"
 
@@ -76,15 +77,18 @@ bool RecordsCanBeCounted(const FoundLayout& layout) {
 
 // Why the trainer would still refuse the table once its count is
 // `present`; empty when it would serve it.
-std::string WhyRepairWouldNotServe(int file, const FoundLayout& layout, int32_t present) {
-  if (const char* refusal = WhyLayoutRefused(layout)) return refusal;
-  ReadOnlyTable view;
-  view.Layout = layout;
-  view.File = OwnedFile(file);  // borrowed for the look; the caller closes it
-  WordTable handle;
-  OpenReadingHandle(view, handle);
-  view.File.Release();
-  std::string why = WhyNotServedWhateverItsCount(handle);
+// The one judgement of the layout says it: its first flaw that keeps the
+// table from being served and that no count mends.
+std::string WhyRepairWouldNotServe(int file, int32_t present) {
+  LayoutJudgement judged;
+  if (const int16_t status = JudgeTableLayout(file, judged)) return "it cannot be read: " + DescribeTableStatus(status);
+  std::string why;
+  for (const TableProblem& problem : judged.Problems) {
+    if (problem.KeepsFromServing && problem.Count == CountFlaw::kNone) {
+      why = problem.Text;
+      break;
+    }
+  }
   if (why.empty() && present > kMaxWordRecords) {
     why = "the file holds more than the " + std::to_string(kMaxWordRecords) + " records the trainer can count";
   }
@@ -159,12 +163,7 @@ void ShowRepaired(const char* shown_path, const FoundLayout& layout, int32_t pre
 
 // Repairs the open, locked table, and marks it as code page 437 when
 // `mark` asks; the exit code.
-int RepairOpenTable(int file, uint64_t size, const std::string& path, bool mark) {
-  FoundLayout layout;
-  if (const int16_t status = ReadFoundLayout(file, size, layout); status != 0) {
-    ReportError("cannot read " + path + ": " + DescribeTableStatus(status));
-    return kExitFileError;
-  }
+int RepairOpenTable(int file, const FoundLayout& layout, const std::string& path, bool mark) {
   if (!RecordsCanBeCounted(layout)) {
     ReportError("cannot repair " + path + ": its header and field descriptors do not place its records; \"nelvas-table check " +
                 path + "\" tells more");
@@ -192,7 +191,7 @@ int RepairOpenTable(int file, uint64_t size, const std::string& path, bool mark)
   }
   // A count set right would not make such a table one the trainer serves:
   // it is left as it is.
-  if (const std::string why = WhyRepairWouldNotServe(file, layout, present); !why.empty()) {
+  if (const std::string why = WhyRepairWouldNotServe(file, present); !why.empty()) {
     ReportError("cannot repair " + path + ": " + why + "; a new count would not mend that");
     return kExitFileError;
   }
@@ -217,15 +216,10 @@ int RunRepair(const std::vector<std::string>& arguments) {
   const ParsedArguments parsed = ReadCommandLine(arguments, {"repair", kRepairHelp, {{"mark-cp437", false}}, 1, "give exactly one FILE"});
   if (parsed.Ended) return parsed.ExitCode;
   const std::string path = TableFileName(parsed.Operands[0]);
-  if (const int refused = RefuseOutputOnto(path, "the table")) return refused;
-  uint64_t size = 0;
-  int16_t status = 0;
-  OwnedFile file(OpenTableFile(path.c_str(), size, status));
-  if (file.Descriptor < 0) {
-    ReportError("cannot open " + path + ": " + DescribeTableStatus(status));
-    return kExitFileError;
-  }
-  const int code = RepairOpenTable(file.Descriptor, size, path, HasOption(parsed, "mark-cp437"));
+  OwnedFile file;
+  LayoutJudgement judged;
+  if (const int refused = OpenFileForChange(path, "repair", file, judged)) return refused;
+  const int code = RepairOpenTable(file.Descriptor, judged.Layout, path, HasOption(parsed, "mark-cp437"));
   const int16_t closed = file.Reset();
   if (code == kExitSuccess && closed != 0) {
     ReportError("closing " + path + " failed: " + DescribeTableStatus(closed));

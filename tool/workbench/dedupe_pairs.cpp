@@ -9,13 +9,13 @@
 #include <vector>
 #include <utility>
 
+#include "pairs/pair_set.h"
 #include "table/header_fields.h"
 #include "text/text_conversion.h"
 #include "tool/command_line.h"
 #include "tool/standard_output.h"
-#include "tool/tables/byte_string_set.h"
-#include "tool/tables/table_access.h"
-#include "tool/tables/word_table_defaults.h"
+#include "tool/access/table_access.h"
+#include "tool/access/word_table_defaults.h"
 #include "tool/tool_commands.h"
 #include "tool/workbench/pair_text.h"
 #include "tool/workbench/remove_records.h"
@@ -63,34 +63,56 @@ void KeepLiveCopy(TableImage& image, DedupePlan& plan, int32_t kept, int32_t liv
   TakeHigherLevel(image, live, gathered.second == 0 ? kept : gathered.second, kLevelFieldED, from.second);
 }
 
+// Where a word field lies in each record: its bytes from `Start` on.
+struct FieldPlace {
+  size_t Start = 0;   // offset in the record, after the deletion flag
+  size_t Length = 0;  // its width; 0 when the table has no such character field
+};
+
+FieldPlace PlaceOfWordField(const TableImage& image, const char* name) {
+  const int index = FindField(image.Fields, name);
+  if (index < 0 || image.Fields.Fields[index].FieldType != 'C') return {};
+  const FieldDescriptor& descriptor = image.Fields.Fields[index];
+  const size_t start = FieldOffsetInRecord(descriptor);
+  return start + descriptor.Length <= image.RecordLength ? FieldPlace{start, descriptor.Length} : FieldPlace{};
+}
+
 DedupePlan PlanDedupe(TableImage& image) {
   DedupePlan plan;
   plan.Keep.assign(size_t(image.RecordCount), true);
-  const int esperanto = FindField(image.Fields, kEsperantoField), german = FindField(image.Fields, kGermanField);
-  // The words of each pair, looked up in a set; `first_of` holds, per pair
-  // in the set, the record that stays. The hashes of all keys come first,
+  const FieldPlace esperanto = PlaceOfWordField(image, kEsperantoField);
+  const FieldPlace german = PlaceOfWordField(image, kGermanField);
+  // The words of each pair, looked up in a set of pairs (pairs/pair_set.h)
+  // whose words stay in the table's image; `first_of` holds, per pair in
+  // the set, the record that stays. A word is compared as its whole field:
+  // the fields of every record are as wide and filled with blanks, so two
+  // fields hold the same bytes exactly when their words are the same, and
+  // no word needs its blanks cut off. The hashes of all pairs come first,
   // so that each look-up can fetch the slot of one some records ahead.
   const auto records = size_t(image.RecordCount);
-  ByteStringSet seen;
-  ClearByteStringSet(seen, records, records * (2 + image.RecordLength));
-  std::string key;
-  std::vector<uint64_t> hashes(records);
-  for (int32_t k = 1; k <= image.RecordCount; ++k) {
-    WordPairKey(StoredWordAt(image, k, esperanto), StoredWordAt(image, k, german), key);
-    hashes[size_t(k - 1)] = ByteStringHash(key);
-  }
+  const char* const bytes = reinterpret_cast<const char*>(image.Records.Bytes.data());
+  const size_t length = image.RecordLength;
+  const auto words_at = [&](int32_t k) -> PairWords {
+    const char* record = bytes + size_t(k - 1) * length;
+    return {{record + esperanto.Start, esperanto.Length}, {record + german.Start, german.Length}};
+  };
+  std::vector<uint64_t> hashes;
+  hashes.reserve(records);
+  for (int32_t k = 1; k <= image.RecordCount; ++k) hashes.push_back(PairWordsHash(words_at(k)));
   constexpr size_t kAhead = 16;
   std::vector<int32_t> first_of;
   first_of.reserve(records);
+  PairSet seen;
+  ClearPairSet(seen, records);
+  const auto words_of = [&](uint32_t number) { return words_at(first_of[number]); };
   for (int32_t k = 1; k <= image.RecordCount; ++k) {
-    if (size_t(k - 1) + kAhead < records) PrefetchByteStringSlot(seen, hashes[size_t(k - 1) + kAhead]);
-    WordPairKey(StoredWordAt(image, k, esperanto), StoredWordAt(image, k, german), key);
-    bool fresh = false;
-    const size_t number = AddHashedToByteStringSet(seen, key, hashes[size_t(k - 1)], fresh);
-    if (fresh) {
-      first_of.push_back(k);
-      continue;
-    }
+    if (size_t(k - 1) + kAhead < records) PrefetchPairSlot(seen, hashes[size_t(k - 1) + kAhead]);
+    // In the set before it is added: the set may ask for its words.
+    const auto candidate = static_cast<uint32_t>(first_of.size());
+    first_of.push_back(k);
+    const uint32_t number = AddToPairSet(seen, words_at(k), hashes[size_t(k - 1)], candidate, words_of);
+    if (number == candidate) continue;
+    first_of.pop_back();
     const int32_t first = first_of[number];
     if (IsDeletedRecord(image, first) && !IsDeletedRecord(image, k)) {
       KeepLiveCopy(image, plan, first, k);

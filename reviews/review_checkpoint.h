@@ -1,0 +1,72 @@
+// A checkpoint of a review log: what every word of a table remembered once
+// the log's first N bytes were read, kept in the learner's cache folder so
+// that the next reading starts at byte N instead of at the log's first
+// line. Ten years of drills are a million lines; those before N are then
+// only checked, at the speed of memory, never parsed or worked out again.
+//
+// The file, in the byte order of the machine that wrote it (a cache, never
+// carried to another machine; a checkpoint of another byte order is
+// refused by its order mark):
+//   SIZE  DESCRIPTION
+//   26    "nelvas reviews checkpoint\n"
+//   4     format 2
+//   4     order mark 0x01020304
+//   4+n   the key: what the checkpoint is of (the log and the table)
+//   8     the bits of the desired retention it was worked out with
+//   8, 8  the log's device and inode
+//   80    the fingerprint of the log's first N bytes (reviews/log_fingerprint.h);
+//         N, its length, lies on a line's end
+//   8 x 5 of those N bytes: lines, damaged lines, the first damaged line,
+//         review lines, review lines of the table
+//   8     the latest day of a review of the table among them, or kNoDay
+//   4     the table names judged; each: 4+n the escaped name, 1 whether it is the table
+//   4     the distinct pairs of words of the table; each:
+//         4+n the words as the log writes them, 1 the directions with
+//         reviews (bit 1 << direction), and for each such direction its
+//         memory: due day, stability, difficulty, last day, reviews,
+//         stability and difficulty before the last review, days elapsed
+//         before it, the last verdict (8, 8, 8, 8, 4, 8, 8, 4, 1)
+//   80    the fingerprint of every byte before it
+#ifndef NELVAS_REVIEWS_REVIEW_CHECKPOINT_H_
+#define NELVAS_REVIEWS_REVIEW_CHECKPOINT_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "reviews/log_fingerprint.h"
+#include "reviews/review_log.h"
+#include "reviews/word_schedule.h"
+
+// What a checkpoint says of the log's first N bytes, beside the words' memories.
+struct ReviewCheckpoint {
+  std::string Key;               // the log and the table it is of, as its maker names them
+  uint64_t RetentionBits = 0;    // the desired retention's bits: the estimates of levels depend on it
+  uint64_t Device = 0;           // the log's device
+  uint64_t Inode = 0;            // the log's inode
+  LogFingerprint Prefix{};       // of the log's first N bytes; N is Prefix.Length
+  ReviewLogReading Reading;      // the lines, damaged lines and reviews among them
+  long TableLines = 0;           // review lines of the table among them, of any words and day
+  int64_t LatestDay = kNoDay;    // the latest day of those lines; kNoDay for none
+  std::vector<std::pair<std::string, bool>> Names;  // each table name met, escaped, and whether it is the table
+};
+
+// The bytes of a checkpoint of `head` with the memories of every distinct
+// pair of words of `schedule` (before FinishSchedule).
+std::string EncodeCheckpoint(const ReviewCheckpoint& head, const WordSchedule& schedule);
+
+// Reads the head of a checkpoint from `bytes`, whose own fingerprint must
+// hold; `words` gets the part holding the words' memories. False for
+// anything that is no whole checkpoint of this format.
+bool DecodeCheckpoint(std::string_view bytes, ReviewCheckpoint& head, std::string_view& words);
+
+// Gives the pairs of `schedule` the memories of their words in `words`
+// (as DecodeCheckpoint found them). False, with `schedule`'s words left
+// unreviewed, when a pair of words of the table is not among them: the
+// checkpoint was made before it came into the table, and its reviews
+// before N are not known.
+bool TakeCheckpointWords(std::string_view words, WordSchedule& schedule);
+
+#endif  // NELVAS_REVIEWS_REVIEW_CHECKPOINT_H_

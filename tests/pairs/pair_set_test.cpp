@@ -1,0 +1,77 @@
+// The one set of pairs: each pair keeps the number of its first adding
+// through the growth of the slots, pairs whose words join alike stay apart,
+// and the set asks for the words of its entries only where hashes agree.
+#include "pairs/pair_set.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Pairs held by the test, as a caller's buffer holds them.
+struct Held {
+  std::vector<std::pair<std::string, std::string>> Pairs;
+  mutable int Asked = 0;  // how often the set asked for words
+  PairWords operator()(uint32_t number) const {
+    ++Asked;
+    return {Pairs[number].first, Pairs[number].second};
+  }
+};
+
+uint32_t Add(PairSet& set, Held& held, const std::string& esperanto, const std::string& german) {
+  held.Pairs.emplace_back(esperanto, german);
+  const auto number = static_cast<uint32_t>(held.Pairs.size() - 1);
+  const PairWords words{held.Pairs.back().first, held.Pairs.back().second};
+  const uint32_t found = AddToPairSet(set, words, PairWordsHash(words), number, held);
+  if (found != number) held.Pairs.pop_back();
+  return found;
+}
+
+uint32_t Find(const PairSet& set, const Held& held, const std::string& esperanto, const std::string& german) {
+  const PairWords words{esperanto, german};
+  return FindInPairSet(set, words, PairWordsHash(words), held);
+}
+
+TEST(PairSetTest, EachPairKeepsTheNumberOfItsFirstAdding) {
+  PairSet set;
+  ClearPairSet(set, 4);  // far fewer than are added: the slots grow several times
+  Held held;
+  for (uint32_t n = 0; n < 5000; ++n) ASSERT_EQ(Add(set, held, "vorto" + std::to_string(n), "Wort"), n);
+  for (int n = 4999; n >= 0; n -= 7) ASSERT_EQ(Add(set, held, "vorto" + std::to_string(n), "Wort"), uint32_t(n));
+  EXPECT_EQ(set.Count, 5000u);
+  EXPECT_EQ(Find(set, held, "vorto0", "Wort"), 0u);
+  EXPECT_EQ(Find(set, held, "vorto4999", "Wort"), 4999u);
+  EXPECT_EQ(Find(set, held, "vorto5000", "Wort"), kNoPair);
+  EXPECT_EQ(Find(set, held, "vorto", "Wort"), kNoPair);
+  EXPECT_EQ(Find(set, held, "vorto0", "Wort0"), kNoPair);
+}
+
+TEST(PairSetTest, PairsWhoseWordsJoinAlikeAndEmptyWordsAreTheirOwn) {
+  PairSet set;
+  Held held;
+  EXPECT_EQ(Add(set, held, "ab", "c"), 0u);
+  EXPECT_EQ(Add(set, held, "a", "bc"), 1u);
+  EXPECT_EQ(Add(set, held, "", "abc"), 2u);
+  EXPECT_EQ(Add(set, held, "abc", ""), 3u);
+  EXPECT_EQ(Add(set, held, "", ""), 4u);
+  EXPECT_EQ(Add(set, held, std::string("\0\xFF", 2), "x"), 5u);
+  EXPECT_EQ(Add(set, held, std::string("\0", 1), "x"), 6u);
+  EXPECT_EQ(Add(set, held, "ab", "c"), 0u);
+  EXPECT_EQ(Add(set, held, "", ""), 4u);
+}
+
+TEST(PairSetTest, AnEmptySetHoldsNothingAndAsksForNoWords) {
+  const PairSet never_cleared;
+  const Held held;
+  EXPECT_EQ(Find(never_cleared, held, "hundo", "Hund"), kNoPair);
+  PairSet set;
+  Held some;
+  for (int n = 0; n < 100; ++n) Add(set, some, "vorto" + std::to_string(n), "Wort");
+  some.Asked = 0;
+  EXPECT_EQ(Find(set, some, "alia", "anders"), kNoPair);
+  EXPECT_LE(some.Asked, 1) << "words are compared only where the hashes agree";
+}
+
+}  // namespace
