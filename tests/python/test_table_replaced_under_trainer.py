@@ -317,10 +317,10 @@ def test_table_written_over_in_place_changes_no_other_pair(tmp_path):
         term.send("ĉevalo\r".encode())
         term.wait_for(lambda t: "skribo al la datenaro malsukcesis: another program wrote over the file" in t.line(25),
                       timeout=10)
-        for key in (b"#", b"4"):  # the drill, then its menu, to the main menu
-            term.send(key)
-            term.wait_for(lambda t: in_main_menu(t) or t.line(19) == "4) FINU")
-        term.wait_for(in_main_menu)
+        # The drill ends at the failed write; its menu leads to the main menu.
+        term.wait_for(lambda t: t.line(19) == "4) FINU", timeout=10)
+        term.send(b"4")
+        term.wait_for(in_main_menu, timeout=10)
         term.send(b"8")
         assert term.wait_exit() == 1
     assert (run / "vortoj.dbf").read_bytes() == brought, "birdo keeps its level: nothing was written into the file"
