@@ -152,9 +152,9 @@ int OpenForChange(const std::string& name, const char* verb, WordTable& table, T
     ReportError(std::string("cannot ") + verb + " " + image.Path + ": " + why);
     return kExitFileError;
   }
-  OpenTableOnFile(table, file.Release(), judged.Layout);
+  const int16_t opened = OpenTableOnFile(table, file.Release(), judged.Layout);
   if (table.TableFile < 0) {
-    const std::string reason = WhyNotOpenedForChange(TableStatus, image.Path);
+    const std::string reason = WhyNotOpenedForChange(opened, image.Path);
     ReportError(std::string("cannot ") + verb + " " + image.Path + ": " + reason);
     return kExitFileError;
   }
