@@ -9,7 +9,7 @@
 // refused by its order mark):
 //   SIZE  DESCRIPTION
 //   26    "nelvas reviews checkpoint\n"
-//   4     format 2
+//   4     format 3
 //   4     order mark 0x01020304
 //   4+n   the key: what the checkpoint is of (the log and the table)
 //   8     the bits of the desired retention it was worked out with
@@ -23,9 +23,8 @@
 //   4     the distinct pairs of words of the table; each:
 //         4+n the words as the log writes them, 1 the directions with
 //         reviews (bit 1 << direction), and for each such direction its
-//         memory: due day, stability, difficulty, last day, reviews,
-//         stability and difficulty before the last review, days elapsed
-//         before it, the last verdict (8, 8, 8, 8, 4, 8, 8, 4, 1)
+//         memory: due day, stability, difficulty, last day, reviews
+//         (8, 8, 8, 8, 4)
 //   80    the fingerprint of every byte before it
 #ifndef NELVAS_REVIEWS_REVIEW_CHECKPOINT_H_
 #define NELVAS_REVIEWS_REVIEW_CHECKPOINT_H_
