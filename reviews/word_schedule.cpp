@@ -77,6 +77,32 @@ size_t SlotOf(const WordSchedule& schedule, std::string_view words, uint64_t has
   }
 }
 
+// Whether `stored` reads the same in every code page and in the log: plain
+// ASCII letters, digits, blanks and signs, without the "^" of the
+// circumflex forms and the "\\" that the log escapes. Most words are.
+bool IsPlainAscii(std::string_view stored) {
+  for (const char c : stored) {
+    if (c < 0x20 || c > 0x7E || c == '^' || c == '\\') return false;
+  }
+  return true;
+}
+
+// Appends a stored word as the log writes it: trimmed, in UTF-8, escaped.
+void AppendWordAsLogged(std::string& out, CodePage page, std::string_view stored, bool esperanto) {
+  const std::string_view trimmed = WithoutTrailingBlanks(stored);
+  if (IsPlainAscii(trimmed)) {
+    out += trimmed;
+    return;
+  }
+  std::string word;
+  if (esperanto) {
+    AppendLoggedEsperanto(word, page, stored);
+  } else {
+    AppendLoggedGerman(word, page, stored);
+  }
+  AppendEscapedReviewText(out, word);
+}
+
 }  // namespace
 
 void StartSchedule(WordSchedule& schedule, const MemoryModel& model, CodePage page) {
@@ -89,14 +115,10 @@ void AddScheduledPair(WordSchedule& schedule, int32_t record, std::string_view s
                       std::string_view stored_german, int level_de, int level_ed) {
   std::string& words = schedule.Scratch;
   words.clear();
-  std::string word;
-  AppendLoggedEsperanto(word, schedule.Page, stored_esperanto);
-  AppendEscapedReviewText(words, word);
+  AppendWordAsLogged(words, schedule.Page, stored_esperanto, true);
   const uint32_t esperanto_length = uint32_t(words.size());
   words += '\t';
-  word.clear();
-  AppendLoggedGerman(word, schedule.Page, stored_german);
-  AppendEscapedReviewText(words, word);
+  AppendWordAsLogged(words, schedule.Page, stored_german, false);
   const auto level_or_none = [](int level) { return static_cast<int8_t>(level >= 0 && level <= 9 ? level : -1); };
   const int32_t index = static_cast<int32_t>(schedule.Pairs.size());
   if (schedule.Words.capacity() < 2 * schedule.Pairs.capacity()) {
