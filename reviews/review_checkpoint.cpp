@@ -6,7 +6,7 @@
 namespace {
 
 constexpr std::string_view kMagic = "nelvas reviews checkpoint\n";
-constexpr uint32_t kFormat = 3;
+constexpr uint32_t kFormat = 4;
 constexpr uint32_t kOrderMark = 0x01020304;
 
 template <typename Number>
@@ -132,7 +132,9 @@ std::string EncodeCheckpoint(const ReviewCheckpoint& head, const WordSchedule& s
   Put(out, head.RetentionBits);
   Put(out, head.Device);
   Put(out, head.Inode);
-  PutFingerprint(out, head.Prefix);
+  Put(out, uint32_t(head.Prefix.Whole.size()));
+  for (const LogFingerprint& segment : head.Prefix.Whole) PutFingerprint(out, segment);
+  PutFingerprint(out, head.Prefix.Last);
   for (const long count : {head.Reading.Lines, head.Reading.DamagedLines, head.Reading.FirstDamagedLine,
                            head.Reading.Reviews, head.TableLines}) {
     Put(out, int64_t(count));
@@ -160,7 +162,10 @@ bool DecodeCheckpoint(std::string_view bytes, ReviewCheckpoint& head, std::strin
   head.RetentionBits = in.Get<uint64_t>();
   head.Device = in.Get<uint64_t>();
   head.Inode = in.Get<uint64_t>();
-  head.Prefix = in.GetFingerprint();
+  const uint32_t segments = in.Get<uint32_t>();
+  head.Prefix.Whole.clear();
+  for (uint32_t n = 0; n < segments && in.Whole; ++n) head.Prefix.Whole.push_back(in.GetFingerprint());
+  head.Prefix.Last = in.GetFingerprint();
   long* counts[] = {&head.Reading.Lines, &head.Reading.DamagedLines, &head.Reading.FirstDamagedLine,
                     &head.Reading.Reviews, &head.TableLines};
   for (long* count : counts) *count = long(in.Get<int64_t>());
