@@ -231,6 +231,6 @@ bool MoreOverdue(const DueWord& a, const DueWord& b) {
 
 std::vector<DueWord> WordsDueBy(const WordSchedule& schedule, int64_t day) {
   std::vector<DueWord> due = WordsDueUnsorted(schedule, day);
-  std::sort(due.begin(), due.end(), MoreOverdue);
+  std::sort(due.begin(), due.end(), [](const DueWord& a, const DueWord& b) { return MoreOverdue(a, b); });
   return due;
 }
