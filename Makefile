@@ -21,7 +21,7 @@ CMAKE_FLAGS ?=
 MAKEFLAGS += --no-print-directory
 
 .PHONY: all build programs test run bench bench-deps install package deps program-deps clean sanitize fuzz \
-  fuzz-build fuzz-check
+  fuzz-build fuzz-check sanitize-fuzz-check sanitize-configured
 
 all: program-deps $(BUILD)/CMakeCache.txt
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -60,10 +60,15 @@ programs: program-deps $(BUILD)/CMakeCache.txt
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 	@$(MAKE) --no-print-directory sanitize
-	@$(MAKE) --no-print-directory fuzz-check
+	@$(MAKE) --no-print-directory sanitize-fuzz-check
 
 # The sanitized build: a Debug build of everything, tests included, where
-# the first report of either sanitizer ends the program. Each report also
+# the first report of either sanitizer ends the program. It is optimised a
+# little (-O1, as AddressSanitizer's own advice has it): the suite then runs
+# about four times as fast as unoptimised, for a little more compiling. Its
+# code is also compiled for libFuzzer's coverage, and the fuzz targets are
+# built in it too, so that `make test` fuzzes each briefly without a third
+# build of everything (`make fuzz` keeps its own optimised build). Each report also
 # goes to a log of its own (the reporting program's pid appended), and the
 # run fails when any log exists: a program started by an end-to-end test
 # whose exit code goes unchecked cannot hide a report. It is built with
@@ -83,11 +88,18 @@ $(SANITIZE_BUILD)/CMakeCache.txt:
 	@mkdir -p $(SANITIZE_BUILD)
 	@echo "Configuring $(SANITIZE_BUILD)/ (cmake's report: $(SANITIZE_BUILD)/configure.log)"
 	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=$(SANITIZE_CXX) \
-	  -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE_FLAGS)" \
+	  -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS) -O1 -fsanitize=fuzzer-no-link" -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE_FLAGS)" \
+	  -DNELVAS_FUZZ_TARGETS=ON \
 	  >$(SANITIZE_BUILD)/configure.log 2>&1 || \
 	  { cat $(SANITIZE_BUILD)/configure.log; rm -f $(SANITIZE_BUILD)/CMakeCache.txt; exit 1; }
 
-sanitize: deps $(SANITIZE_BUILD)/CMakeCache.txt
+# A sanitized build configured before its code was compiled for the fuzz
+# targets as well is configured anew: its fuzz check would find no target.
+sanitize-configured: deps
+	@grep -q '^NELVAS_FUZZ_TARGETS:BOOL=ON' $(SANITIZE_BUILD)/CMakeCache.txt 2>/dev/null || \
+	  { rm -rf $(SANITIZE_BUILD); $(MAKE) --no-print-directory $(SANITIZE_BUILD)/CMakeCache.txt; }
+
+sanitize: sanitize-configured
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	@sh tests/install_npm_deps.sh $(SANITIZE_BUILD)
 	@rm -rf $(SANITIZER_LOGS) && mkdir -p $(SANITIZER_LOGS)
@@ -119,6 +131,11 @@ fuzz: fuzz-build
 
 fuzz-check: fuzz-build
 	sh tests/fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_CHECK_SECONDS)
+
+# The same brief fuzzing with the targets of the sanitized build.
+sanitize-fuzz-check: sanitize-configured
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	sh tests/fuzz/run_fuzzers.sh $(SANITIZE_BUILD) $(FUZZ_CHECK_SECONDS)
 
 # The trainer works on its table in place and writes its progress file into
 # the working directory, so it runs in build/run/ on a copy of the sample.

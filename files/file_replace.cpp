@@ -136,33 +136,45 @@ bool NameStillLeadsToLockedFile(const std::string& path, const FileReplacement& 
   return false;
 }
 
-// Puts the new file `fresh` in the place of the locked file at `path` and
-// removes the old one. The name is swapped with the new file's in one step
-// (Exchange) and what came out is looked at: when it is not the locked
-// file, a program that takes no lock put another file there since the
-// last look, and the two are swapped back, so that its file stays and
-// ours goes. What remains: another program that renames a file over the
-// name in the moment between the swap and the swap back loses it to ours
-// (which is then the table, and the lock holder's change is kept); where
-// the system cannot swap (not Linux, a file system without it) the rename
-// follows the last look, and a file put in place between the two is
-// overwritten.
+// Swaps `fresh` and `path` back after a swap brought out another file than
+// the locked one, so that the other program's file keeps its place. False
+// (with `failure`) when that is not how they stand afterwards; `fresh` is
+// then emptied unless it names our new file, so that the caller removes
+// nothing but ours.
+bool SwapBack(std::string& fresh, const std::string& path, int new_file, const std::string& what,
+              std::string& failure) {
+  const bool swapped = FileOps.Exchange(fresh.c_str(), path.c_str()) == 0;
+  int error = 0;
+  if (swapped && NameLeadsToFile(fresh.c_str(), new_file, error)) return true;
+  failure = "another program replaced the " + what + " meanwhile, and its file could not be put back; it is " +
+            (swapped ? "by another name now: " : "now ") + fresh;
+  fresh.clear();
+  return false;
+}
+
+// Puts the new file `fresh`, open as `new_file`, in the place of the locked
+// file at `path` and removes the old one. The name is swapped with the new
+// file's in one step (Exchange) and what came out is looked at: when it is
+// not the locked file, a program that takes no lock put another file there
+// since the last look, and the two are swapped back, so that its file
+// stays and ours goes. What remains: a program that renames a file over
+// the name in the moment between the swap and the swap back replaces our
+// new table (which no one then loses) and sees its own swapped out, which
+// is left by the new file's name and told, never removed; where the system
+// cannot swap (not Linux, a file system without it) the rename follows the
+// last look, and a file put in place between the two is overwritten.
 //
-// On a failure `fresh` still names the new file, for the caller to remove,
-// but for the one case where it names the other program's file instead: it
-// is then emptied.
-bool PutInPlaceOfLockedFile(std::string& fresh, const std::string& path, int locked_file,
+// On a failure `fresh` names what the caller is to remove: the new file,
+// or nothing (emptied) when the name no longer leads to it.
+bool PutInPlaceOfLockedFile(std::string& fresh, const std::string& path, int locked_file, int new_file,
                             const std::string& what, std::string& failure) {
   if (FileOps.Exchange(fresh.c_str(), path.c_str()) != 0) {
     if (errno == ENOENT) {
       failure = ReplacedMeanwhile(what);
       return false;
     }
-    if (errno != ENOSYS && errno != EINVAL && errno != ENOTSUP) {
-      failure = Reason("cannot put the new " + what + " in place of " + path);
-      return false;
-    }
-    if (FileOps.Rename(fresh.c_str(), path.c_str()) == 0) return true;
+    const bool cannot_swap = errno == ENOSYS || errno == EINVAL || errno == ENOTSUP;
+    if (cannot_swap && FileOps.Rename(fresh.c_str(), path.c_str()) == 0) return true;
     failure = Reason("cannot put the new " + what + " in place of " + path);
     return false;
   }
@@ -172,14 +184,7 @@ bool PutInPlaceOfLockedFile(std::string& fresh, const std::string& path, int loc
     return true;
   }
   const int unseen = error;
-  if (FileOps.Exchange(fresh.c_str(), path.c_str()) != 0) {
-    // Ours stays in place, and the other program's file has the new
-    // file's name: it is told, and kept.
-    failure = Reason("another program replaced the " + what + " meanwhile, and its file could not be put back; it "
-                     "is now " + fresh);
-    fresh.clear();
-    return false;
-  }
+  if (!SwapBack(fresh, path, new_file, what, failure)) return false;
   failure = unseen == 0 ? ReplacedMeanwhile(what)
                         : "cannot see whether the " + what + " is still in place: " + std::strerror(unseen);
   return false;
@@ -251,7 +256,7 @@ ReplaceOutcome ReplaceFile(const FileReplacement& replacement, const std::vector
   bool written = WriteNewFile(file, pieces, found ? &old : nullptr, what, failure) &&
                  NameStillLeadsToLockedFile(path, replacement, failure);
   if (written && replacement.LockedFile >= 0) {
-    written = PutInPlaceOfLockedFile(fresh, path, replacement.LockedFile, what, failure);
+    written = PutInPlaceOfLockedFile(fresh, path, replacement.LockedFile, file, what, failure);
   } else if (written && FileOps.Rename(fresh.c_str(), path.c_str()) != 0) {
     failure = Reason("cannot put the new " + what + " in place of " + path);
     written = false;

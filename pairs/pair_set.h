@@ -15,8 +15,10 @@
 #ifndef NELVAS_PAIRS_PAIR_SET_H_
 #define NELVAS_PAIRS_PAIR_SET_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -28,9 +30,69 @@ struct PairWords {
   bool operator==(const PairWords& other) const = default;
 };
 
+namespace pair_hash_detail {
+
+// The finishing mix of MurmurHash3: every bit of the result depends on every
+// bit of `x`, so that both the slot (low bits) and the tag (high half) of a
+// pair's hash spread.
+inline uint64_t Mixed(uint64_t x) {
+  x ^= x >> 33;
+  x *= 0xFF51AFD7ED558CCDu;
+  x ^= x >> 33;
+  x *= 0xC4CEB9FE1A85EC53u;
+  x ^= x >> 33;
+  return x;
+}
+
+// A word's hash, eight bytes at a look: words are a few bytes to a few
+// dozen, and the import hashes every word of a list and of a table, for
+// which a general-purpose hash of the standard library costs more than the
+// rest of the look-up. Each eight bytes are one step of a chain of multiplies.
+inline uint64_t WordHashStep(uint64_t hash, uint64_t eight) {
+  hash = (hash ^ eight) * 0x87C37B91114253D5u;
+  return hash ^ hash >> 31;
+}
+
+inline uint64_t EightAt(std::string_view word, size_t at) {
+  uint64_t eight = 0;
+  std::memcpy(&eight, word.data() + at, 8);
+  return eight;
+}
+
+inline uint64_t WordHashStart(std::string_view word) { return 0x9E3779B97F4A7C15u ^ word.size(); }
+
+// The steps of the word's hash from byte `at` on, and its last bytes.
+inline uint64_t WordHashFrom(std::string_view word, uint64_t hash, size_t at) {
+  for (; at + 8 <= word.size(); at += 8) hash = WordHashStep(hash, EightAt(word, at));
+  if (at < word.size()) {
+    uint64_t rest = 0;
+    std::memcpy(&rest, word.data() + at, word.size() - at);
+    hash = (hash ^ rest) * 0x4CF5AD432745937Fu;
+    hash ^= hash >> 29;
+  }
+  return hash;
+}
+
+}  // namespace pair_hash_detail
+
 // The hash of a pair's words, made of each word's hash without joining them,
-// so that words are hashed where they lie.
-uint64_t PairWordsHash(PairWords words);
+// so that words are hashed where they lie. Always in line (a call takes the
+// two words through memory), and the two words' chains side by side as far
+// as both reach: called once per record of a table, the call and one chain
+// after the other cost five times the hashing itself.
+[[gnu::always_inline]] inline uint64_t PairWordsHash(PairWords words) {
+  using namespace pair_hash_detail;
+  uint64_t esperanto = WordHashStart(words.Esperanto), german = WordHashStart(words.German);
+  const size_t both = std::min(words.Esperanto.size(), words.German.size()) / 8 * 8;
+  for (size_t at = 0; at < both; at += 8) {
+    esperanto = WordHashStep(esperanto, EightAt(words.Esperanto, at));
+    german = WordHashStep(german, EightAt(words.German, at));
+  }
+  esperanto = WordHashFrom(words.Esperanto, esperanto, both);
+  german = WordHashFrom(words.German, german, both);
+  // The words' order counts: ("ab", "c") and ("c", "ab") hash apart.
+  return Mixed(esperanto * 0x9E3779B97F4A7C15u + german);
+}
 
 struct PairSet {
   std::vector<uint64_t> Slots;  // 0 for a free slot, else the hash's high half and the entry's number + 1

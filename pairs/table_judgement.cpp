@@ -167,7 +167,7 @@ struct WordField {
 };
 
 // A table without level fields is served: its words count on no level.
-// The commands that print or set levels refuse it (tool/tables/table_access).
+// The commands that print or set levels refuse it (tool/access/table_access).
 constexpr WordField kWordFields[] = {{kEsperantoField, 'C', "the Esperanto word", true},
                                      {kGermanField, 'C', "the German word", true},
                                      {kLevelFieldDE, 'N', "the level German to Esperanto", false},

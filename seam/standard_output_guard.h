@@ -9,7 +9,8 @@
 // with `>>` is written at its end: both are the user's own choice of
 // output and are written. What is guarded is a regular file that holds
 // bytes at or after where standard output stands and that is not opened
-// for appending: a write there replaces what the file held.
+// for appending: a write there replaces what the file held. Standard
+// error, where the messages go, is guarded alike.
 #ifndef NELVAS_SEAM_STANDARD_OUTPUT_GUARD_H_
 #define NELVAS_SEAM_STANDARD_OUTPUT_GUARD_H_
 
@@ -19,6 +20,17 @@
 // file (where the system tells its name) and what to do instead; empty
 // when standard output may be written.
 std::string WhyStandardOutputIsGuarded();
+
+// The same for standard error, which the messages go to: `nelvas-table
+// new t.dbf 2<> t.dbf` would write "t.dbf already exists" over the header
+// of the table it leaves alone. Empty when standard error may be written;
+// otherwise the reason, which only standard output can carry.
+std::string WhyStandardErrorIsGuarded();
+
+// Says `why` (one of the reasons above, for standard error) on standard
+// output when that may be written, with `program`'s name before it;
+// otherwise nowhere: the exit code alone then tells that nothing was done.
+void TellWhyStandardErrorIsGuarded(const char* program, const std::string& why);
 
 // Brings standard output to its end (flush and close). False when a write
 // to it failed now or before; `error` is then the operating system's code

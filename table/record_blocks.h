@@ -20,10 +20,20 @@
 // Bytes of records read at most in one read by ForEachRecordInBlocks.
 constexpr size_t kRecordBlockBytes = 256 * 1024;
 
+// Memory for a block of `bytes` bytes, and its release (`bytes` as given).
+// A block of megabytes (a whole table's image) lies in huge pages where
+// the system offers them: the read into fresh memory would otherwise stop
+// at every 4 KiB page to map it, 1,300 times for a table of 65,535
+// records, which costs four times the copy itself, and its release as much
+// again. Throws std::bad_alloc when there is no memory, as new does.
+void* AllocateBlockBytes(size_t bytes);
+void ReleaseBlockBytes(void* place, size_t bytes) noexcept;
+
 // An allocator whose elements made without a value are left unset, where
 // std::allocator zeroes them: a block grown for a read is overwritten by
 // the read at once, and zeroing a whole table's image first would touch
-// every byte of it once more, up to 5 MB for nothing.
+// every byte of it once more, up to 5 MB for nothing. Its memory is
+// AllocateBlockBytes'.
 template <typename T>
 struct UnsetAllocator : std::allocator<T> {
   template <typename U>
@@ -33,6 +43,8 @@ struct UnsetAllocator : std::allocator<T> {
   UnsetAllocator() = default;
   template <typename U>
   explicit UnsetAllocator(const UnsetAllocator<U>& /*other*/) noexcept {}
+  T* allocate(size_t count) { return static_cast<T*>(AllocateBlockBytes(count * sizeof(T))); }
+  void deallocate(T* place, size_t count) noexcept { ReleaseBlockBytes(place, count * sizeof(T)); }
   template <typename U>
   void construct(U* place) noexcept {
     ::new (static_cast<void*>(place)) U;

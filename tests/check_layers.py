@@ -13,9 +13,9 @@ A folder uses its own headers and those of the layers it stands on (USES,
 and what those stand on in turn); layers of one floor never use each other.
 The table tool (tool/) stands beside the trainer: it uses seam/, text/,
 files/, table/, journal/, reviews/, pairs/, merge/ and speech/, nothing of the trainer. Inside it the
-rooms tables/ <- lists/, workbench/, reports/, language/, and workbench/ <-
-sync/, use the command line at the top of tool/ and never climb to each
-other. Tests may use everything.
+rooms (access/ beneath the commands' rooms, lists/ beneath imports/, and
+the rest as TOOL_ROOMS says) use the command line at the top of tool/ and
+never climb to each other. Tests may use everything.
 
 Usage: check_layers.py [SOURCE_DIR] [--build BUILD_DIR] [--nm NM]
 (SOURCE_DIR defaults to the checkout this file is in). With --build, the
@@ -51,16 +51,23 @@ USES = {
 LAYER_ORDER = "seam, text <- files <- table, journal, console, speech <- pairs, reviews <- merge <- shell <- drills, maintenance <- trainer"
 # The rooms of tool/ and the rooms each may use besides the top of tool/.
 TOOL_ROOMS = {
-    "tables": set(),
+    "access": set(),
     "formats": set(),
-    "lists": {"tables", "formats"},
-    "workbench": {"tables"},
-    "reports": {"tables"},
-    "language": {"tables"},
+    "words": set(),
+    "tables": {"access"},
+    "lists": {"formats", "words"},
+    # import opens a table as the table commands do, and reads lists of every kind.
+    "imports": {"access", "formats", "lists", "tables", "words"},
+    "workbench": {"access", "tables"},
+    "reports": {"access"},
+    "history": {"access", "reports"},
+    "language": {"access"},
     # git's merge and diff drivers show pairs as the workbench writes them.
-    "sync": {"tables", "workbench"},
+    "sync": {"access", "workbench"},
 }
-ROOM_ORDER = "tables <- lists, workbench, reports, language; formats <- lists; workbench <- sync; each using the command line at the top of tool/"
+ROOM_ORDER = ("access <- tables, imports, workbench, reports, history, language, sync; formats, words "
+              "<- lists <- imports; tables <- imports, workbench; workbench <- sync; reports <- history; "
+              "each using the command line at the top of tool/")
 # What only the trainer links: no symbol of these may be in nelvas-table.
 TRAINER_LIBRARIES = ["console", "shell", "drills", "maintenance", "trainer"]
 # The trainer's run state, named so that a failure says what it found.

@@ -113,6 +113,11 @@ int RunWithinMemory(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   ReserveStandardStreams();
+  // Standard error first: it carries the reason when standard output is the one guarded.
+  if (const std::string why = WhyStandardErrorIsGuarded(); !why.empty()) {
+    TellWhyStandardErrorIsGuarded("nelvas-table", why);
+    return kExitFileError;
+  }
   if (const std::string why = WhyStandardOutputIsGuarded(); !why.empty()) {
     ReportError(why);
     return kExitFileError;

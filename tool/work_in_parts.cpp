@@ -60,7 +60,10 @@ PartRange NthPart(size_t first, size_t end, size_t parts, size_t part) {
 
 // pthread_create, not std::thread: a thread that cannot be started is a
 // returned failure, and its part is then done on the calling thread, where
-// std::thread would throw.
+// std::thread would throw std::system_error with the parts already started
+// still running; and a std::thread still joinable when an exception leaves
+// this function would end the program (std::terminate). Here every started
+// thread is joined before anything is thrown on.
 void RunParts(size_t parts, const std::function<void(size_t)>& work) {
   if (parts == 0) return;
   std::vector<PartOfWork> given(parts);

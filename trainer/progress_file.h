@@ -41,9 +41,10 @@ std::string FormatProgressText(const std::string& table_name, const ProgressLeve
 void ReadProgressFile(const std::string& path = kProgressFileName);
 // Saves LastLevel[1] and LastLevel[2] to the progress file at `path`. The
 // file is replaced as a whole or not at all, as every file is
-// (files/file_replace.h): the text goes to a file beside it whose name is
-// this save's own (".nelvas.log.new-<pid>-<n>"), reaches the disk, and is
-// then renamed over it; one left by a killed run goes with the next save.
+// (files/file_replace.h): the text goes to a file beside it that this save
+// alone holds (".nelvas.log.new-<n>", locked while written), reaches the
+// disk, and is then renamed over it; one left by a killed run goes with
+// the next save.
 // False when it could not be written; the old file, if any, is then left
 // as it was, and so is every other file of the directory.
 bool WriteProgressFile(const std::string& table_name, const std::string& path = kProgressFileName);

@@ -71,6 +71,11 @@ int PrintAndFinish(const std::string& text) {
 
 int RunTrainer(int argc, char** argv) {
   // Before anything is printed: what the tool guards, the trainer guards alike.
+  // Standard error first: it carries the reason when standard output is the one guarded.
+  if (const std::string why = WhyStandardErrorIsGuarded(); !why.empty()) {
+    TellWhyStandardErrorIsGuarded("nelvas", why);
+    return 1;
+  }
   if (const std::string why = WhyStandardOutputIsGuarded(); !why.empty()) {
     TellProblem(why);
     return 1;

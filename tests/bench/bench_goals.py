@@ -9,7 +9,9 @@ every processor and again pinned to one (taskset, both sides of each pair):
 - import, stats, due and dedupe --dry-run against export of the same table,
   import also with both pinned to one processor (os.sched_setaffinity, as
   taskset does);
-  dedupe against rewrite_floor, the least a safe rewrite does;
+  dedupe also against plain_rewrite_floor, the least any safe rewrite does
+  (read, write, sync, rename, sync the directory), and for reference
+  against rewrite_floor, which dedupes as it rewrites;
 - edit of one record on a table of 65,535 records against the same edit on
   one of 1,000, time and peak memory;
 - merge of three tables of 65,535 pairs (git's merge driver: both sides
@@ -242,14 +244,20 @@ def tool_rows(report, setting, tool, floors, pgdbf, scratch, pairs):
     setting.row(report, "stats", interleaved(timed([tool, "stats", table]), export), "export", 1.0)
     journal = os.path.join(scratch, "nelvas-history.tsv")
     write_journal(journal, "vortoj.dbf", JOURNAL_YEARS)
-    if run([tool, "due", table], scratch)[2]:
-        raise Failed("due finds lines in the benchmark's journal that are no journal lines")
+    # Without a review log due says so and weighs the levels by the journal:
+    # that notice aside, it has nothing to say of the benchmark's journal.
+    notices = [line for line in run([tool, "due", table], scratch)[2].splitlines() if "no review log" not in line]
+    if notices:
+        raise Failed("due finds lines in the benchmark's journal that are no journal lines: " + notices[0])
     setting.row(report, "due", interleaved(timed([tool, "due", table]), export), "export", 1.2)
     setting.row(report, "dedupe --dry-run", interleaved(timed([tool, "dedupe", table, "--dry-run"]), export),
-                "export", 2.0)
-    setting.row(report, "dedupe", interleaved(
-        timed([tool, "dedupe", target], full_target), timed([floors["rewrite_floor"], target], full_target)),
-        "rewrite_floor", 2.0)
+                "export", 1.5)
+    dedupe = timed([tool, "dedupe", target], full_target)
+    setting.row(report, "dedupe", interleaved(dedupe, export), "export", 1.5)
+    setting.row(report, "dedupe, beside the plain rewrite", interleaved(
+        dedupe, timed([floors["plain_rewrite_floor"], target], full_target)), "plain_rewrite_floor", 1.3)
+    setting.row(report, "dedupe, beside a rewrite that dedupes", interleaved(
+        dedupe, timed([floors["rewrite_floor"], target], full_target)), "rewrite_floor", None)
     return table
 
 
@@ -296,8 +304,8 @@ def merge_rows(report, setting, tool, floors, scratch, pairs, table):
     # The merged table is written as delete writes it: what the safe rewrite
     # alone costs shows how much of the merge is the reading and joining.
     setting.row(report, "merge, beside the rewrite alone", interleaved(
-        merge, seconds(setting.command([floors["rewrite_floor"], ours]), scratch, before=fresh_ours)),
-        "rewrite_floor", None)
+        merge, seconds(setting.command([floors["plain_rewrite_floor"], ours]), scratch, before=fresh_ours)),
+        "plain_rewrite_floor", None)
 
 
 def peak_kilobytes(command, cwd):
@@ -349,7 +357,8 @@ def trainer_rows(report, setting, nelvas, floors, scratch, table, pairs):
 
 def one_setting(report, setting, build, pgdbf, pairs):
     tool, nelvas = os.path.join(build, "nelvas-table"), os.path.join(build, "nelvas")
-    floors = {name: os.path.join(build, "bench-floors", name) for name in ("pread_loop_floor", "rewrite_floor")}
+    floors = {name: os.path.join(build, "bench-floors", name)
+              for name in ("pread_loop_floor", "rewrite_floor", "plain_rewrite_floor")}
     pairs = pairs[:setting.size]
     with tempfile.TemporaryDirectory(prefix="nelvas-bench-") as scratch:
         table = tool_rows(report, setting, tool, floors, pgdbf, scratch, pairs)

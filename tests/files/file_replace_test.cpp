@@ -19,7 +19,7 @@
 #include "seam/file_ops.h"
 #include "shell/shell_state.h"
 #include "tests/support/table_files.h"
-#include "tool/reports/file_beside.h"
+#include "tool/history/file_beside.h"
 #include "trainer/progress_file.h"
 
 namespace {

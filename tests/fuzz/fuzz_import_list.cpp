@@ -25,10 +25,10 @@
 #include "table/word_table.h"
 #include "tool/lists/delimited_text.h"
 #include "tool/lists/import_line.h"
-#include "tool/lists/import_list.h"
+#include "tool/imports/import_list.h"
 #include "tool/lists/list_dialect.h"
 #include "tool/lists/list_line.h"
-#include "tool/tables/table_writer.h"
+#include "tool/access/table_writer.h"
 #include "tool/lists/utf16_text.h"
 
 namespace {

@@ -20,8 +20,8 @@
 
 #include "journal/journal_line.h"
 #include "tool/reports/due_levels.h"
-#include "tool/reports/history_chart.h"
-#include "tool/reports/history_days.h"
+#include "tool/history/history_chart.h"
+#include "tool/history/history_days.h"
 #include "tool/reports/pair_counts.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "tool/formats/kvtml_document.h"
-#include "tool/lists/kvtml_list.h"
-#include "tool/lists/word_list.h"
+#include "tool/imports/kvtml_list.h"
+#include "tool/imports/word_list.h"
 
 namespace {
 

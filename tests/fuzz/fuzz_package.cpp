@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "tool/formats/file_kind.h"
-#include "tool/lists/foreign_list.h"
+#include "tool/imports/foreign_list.h"
 
 namespace {
 

@@ -51,6 +51,12 @@ for target in "$build"/fuzz_*; do
   pids="$pids $!:$name"
 done
 
+# A build without targets would pass having fuzzed nothing.
+if [ -z "$pids" ]; then
+  echo "no fuzz target in $build: build them first (make test builds them in the sanitized build)" >&2
+  exit 1
+fi
+
 failed=0
 for entry in $pids; do
   pid=${entry%%:*}

@@ -172,7 +172,9 @@ TEST_F(WordPairsTest, BlockOfPairsHoldsTheBytesStoredFieldByField) {
     OpenBytes(BuildTableBytes(layouts[i], {{"unu", "eins", "1", "1"}}));
     WordPairBlock block;
     for (const NewWordPair& pair : pairs) ASSERT_EQ(AddWordPairToBlock(table_, pair, block), StoreOutcome::kStored);
-    EXPECT_EQ(AppendWordPairs(table_, block), 3);
+    int32_t appended = 0;
+    EXPECT_EQ(AppendWordPairs(table_, block, appended), 0);
+    EXPECT_EQ(appended, 3);
     EXPECT_EQ(block.Count, 0) << "the block is emptied";
     CloseTable(table_);
     EXPECT_EQ(FileNow(), field_by_field);
@@ -186,7 +188,9 @@ TEST_F(WordPairsTest, BlockTakesNoPairBeyondTheRecordLimit) {
   EXPECT_EQ(AddWordPairToBlock(table_, {"du", "zwei", 1, 1}, block), StoreOutcome::kStored);
   EXPECT_EQ(AddWordPairToBlock(table_, {"tri", "drei", 1, 1}, block), StoreOutcome::kTableFull);
   EXPECT_EQ(block.Count, 2);
-  EXPECT_EQ(AppendWordPairs(table_, block), 2);
+  int32_t appended = 0;
+  EXPECT_EQ(AppendWordPairs(table_, block, appended), 0);
+  EXPECT_EQ(appended, 2);
   EXPECT_EQ(AddWordPairToBlock(table_, {"tri", "drei", 1, 1}, block), StoreOutcome::kTableFull);
   EXPECT_EQ(table_.RecordCount, kMaxWordRecords);
 }

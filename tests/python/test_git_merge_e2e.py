@@ -13,6 +13,7 @@ import pathlib
 import re
 import shlex
 import subprocess
+import time
 
 import dbfread
 
@@ -264,3 +265,38 @@ def test_a_word_edited_on_both_machines_leaves_a_conflict_and_our_table(tmp_path
     desktop.git("add", TABLE)
     desktop.git("commit", "-q", "-m", "Kept the desktop's word")
     assert pairs_read_independently(table)[0][1] == "die Töle"
+
+
+def readme_section():
+    readme = (pathlib.Path(SOURCE) / "README.md").read_text(encoding="utf-8")
+    return readme.split("## Your table on several machines\n", 1)[1].split("\n## ", 1)[0]
+
+
+def test_each_machine_takes_its_journal_in_as_the_readme_says_and_no_run_is_lost(tmp_path):
+    # Both machines drill before either took its journal and review log
+    # into git; the laptop pushes them first. The desktop's pull then stops
+    # at its own untracked files, and git's advice ("move or remove them")
+    # would lose its runs: the README says what to do instead.
+    section = " ".join(readme_section().split())
+    assert "On each machine, take the session journal and the review log into git once" in section
+    assert '"untracked working tree files would be overwritten". Do not remove them as git suggests' in section
+    adding = next(line.strip().split() for line in readme_section().splitlines()
+                  if line.startswith("    git add nelvas-history.tsv"))
+    laptop, desktop = start_repository(tmp_path)
+    for machine in (laptop, desktop):
+        assert drill_level_one_right(machine, {"das Pferd": "ĉevalo"}) == "das Pferd"
+        time.sleep(1.1)  # two runs, two stamps: the same line twice would be one line to union
+    laptop.git(*adding[1:])
+    laptop.git("commit", "-q", "-a", "-m", "The laptop's first run")
+    laptop.git("push", "-q", "origin", "HEAD:main")
+    code, output = desktop.git("pull", "-q", "origin", "main", check=False)
+    assert code != 0 and "untracked working tree files would be overwritten" in output, output
+    desktop.git(*adding[1:])
+    desktop.git("commit", "-q", "-a", "-m", "The desktop's first run")
+    code, output = desktop.git("pull", "-q", "origin", "main", check=False)
+    assert code == 0, output
+    journal = (desktop.path / "nelvas-history.tsv").read_text().splitlines()
+    assert journal[0].startswith("start\tend\ttable\t") and len(journal) == 3, \
+        "the journal's heading once, and the line of each machine's run"
+    reviews = (desktop.path / "nelvas-reviews.tsv").read_text().splitlines()
+    assert len(reviews) == 3 and reviews[0].startswith("time\ttable\t"), "the heading once, each machine's answer"

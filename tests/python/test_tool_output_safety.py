@@ -129,6 +129,40 @@ def test_no_output_of_either_program_overwrites_a_file_in_place(table, command, 
     assert {p.name: p.read_bytes() for p in table.parent.iterdir()} == before
 
 
+# The messages as well: standard error opened onto a file without emptying
+# it (2<>), where a refusal ("vortoj.dbf already exists", "no record 9")
+# would be written over the table's header. The reason goes to standard
+# output, and no file changes.
+MESSAGE_RUNS = GUARDED_RUNS + [[TOOL, "new", "vortoj.dbf"], [TOOL, "edit", "vortoj.dbf", "9", "--eo", "x"],
+                               [TOOL, "merge", "vortoj.dbf", "vortoj.dbf", "nenio.dbf"]]
+
+
+@pytest.mark.parametrize("target", ["vortoj.dbf", JOURNAL, "nelvas.log"])
+@pytest.mark.parametrize("command", MESSAGE_RUNS, ids=[" ".join([os.path.basename(c[0])] + c[1:3]) for c in MESSAGE_RUNS])
+def test_no_message_of_either_program_overwrites_a_file_in_place(table, command, target):
+    (table.parent / "nelvas.log").write_bytes(b"vortoj\t1\t2\n")
+    path = table.parent / target
+    before = {p.name: p.read_bytes() for p in table.parent.iterdir()}
+    with open(path, "r+b") as errors:  # as the shell's 2<> opens it
+        result = subprocess.run([os.path.abspath(command[0]), *command[1:]], stdout=subprocess.PIPE, stderr=errors,
+                                cwd=table.parent, timeout=20, stdin=subprocess.DEVNULL)
+    said = result.stdout.decode("utf-8")
+    assert result.returncode == (3 if command[0] == TOOL else 1), said
+    assert f"standard error is the file {os.path.realpath(path)}, opened without emptying it (as 2<> opens it)" in said
+    assert f"overwrite the {len(before[target])} bytes it holds" in said and "nothing was done" in said, said
+    assert {p.name: p.read_bytes() for p in table.parent.iterdir()} == before
+
+
+@pytest.mark.parametrize("program", [TOOL, NELVAS])
+def test_with_both_outputs_onto_the_table_nothing_is_written_anywhere(table, program):
+    before = table.read_bytes()
+    with open(table, "r+b") as output, open(table, "r+b") as errors:
+        result = subprocess.run([os.path.abspath(program), "--help"], stdout=output, stderr=errors,
+                                cwd=table.parent, timeout=20, stdin=subprocess.DEVNULL)
+    assert result.returncode == (3 if program == TOOL else 1)
+    assert table.read_bytes() == before
+
+
 @pytest.mark.parametrize("arguments, shown", [(["--help"], "Usage: nelvas"), (["--version"], "nelvas ")])
 def test_the_trainer_s_help_and_version_reach_their_file_or_fail(tmp_path, arguments, shown):
     # A file of its own, emptied or added to, takes them; a full disk is exit 1.

@@ -61,6 +61,14 @@ def drill_german_to_esperanto_level_1(term, shown_german, typed):
     term.send(typed + "\r")
 
 
+def send_empty_pair(term):
+    """Ends the adding with an empty pair, one line at a time: a line typed
+    before its prompt reads it may be taken as type-ahead."""
+    term.send("\r")
+    term.wait_for(lambda t: t.line(5).startswith("(D) =") and t.cursor[1] == 5)
+    term.send("\r")
+    term.wait_for("Korekte ?  (Jes/No/Finu) :")
+
 def test_windows_1252_table_is_shown_judged_and_added_to_in_its_code_page(tmp_path):
     path = tmp_path / "vortoj.dbf"
     path.write_bytes(table_bytes([("grando", "die Größe", 1, 1)], 0x57, "cp1252"))
@@ -95,9 +103,9 @@ def test_windows_1252_table_is_shown_judged_and_added_to_in_its_code_page(tmp_pa
         term.wait_for(lambda t: t.line(25).startswith("ATENTU: Windows-1252 ne havas la literon ^c"))
         assert term.line(25) == "ATENTU: Windows-1252 ne havas la literon ^c; la paro ne estos konservita."
         term.send("x")
-        term.wait_for("Aldonu novan vorton (3)")
-        term.send("\r\r")
-        term.wait_for("Korekte ?  (Jes/No/Finu) :")
+        # The add screen stays; it is drawn anew, without the reason, for the next pair.
+        term.wait_for(lambda t: t.line(25) == "" and t.line(5) == "" and t.cursor[1] == 4)
+        send_empty_pair(term)
         term.send("f")
         term.wait_for(MAIN_MENU_END)
         term.send("8")
@@ -118,8 +126,7 @@ def test_utf8_table_takes_its_pairs_in_utf8(tmp_path):
         term.wait_for("Korekte ?  (Jes/No/Finu) :")
         term.send("j")
         term.wait_for("Aldonu novan vorton (3)")
-        term.send("\r\r")
-        term.wait_for("Korekte ?  (Jes/No/Finu) :")
+        send_empty_pair(term)
         term.send("f")
         term.wait_for(MAIN_MENU_END)
         term.send("8")

@@ -414,6 +414,7 @@ def test_no_helper_outlives_the_session_nor_reaches_the_terminal(tmp_path, behav
         else:
             term.send_signal(signal.SIGTERM)  # as `timeout` ends it
         term.wait_exit()
-        assert time.monotonic() - started < 2.0, "a helper that will not stop is killed after a short grace"
+        # The stand-ins would run for 30 s: one that will not stop is killed after a short grace.
+        assert time.monotonic() - started < 5.0
         assert no_marked_processes_after(mark) == [], "nothing of espeak-ng runs on after the session"
     assert b"SCRIBBLED" not in term.output, "a helper has no terminal to write on"

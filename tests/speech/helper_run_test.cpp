@@ -61,12 +61,15 @@ TEST(HelperRunTest, JudgesEachHelperByItsEndAndItsLimits) {
 }
 
 TEST(HelperRunTest, SeveralRunAtOnceEachWithItsOwnResults) {
-  HelperRun slow = ShellRun("sleep 0.5; echo slow"), fast = ShellRun("cat", "fast\n");
+  constexpr HelperLimits kRoomy = {5, 5, 1 << 16};
+  HelperRun slow = ShellRun("sleep 1; echo slow", "", kRoomy), slower = ShellRun("sleep 1; echo slower", "", kRoomy);
+  HelperRun fast = ShellRun("cat", "fast\n");
   HelperRun missing{{"no-such-program-of-nelvas"}, "", kShortLimits, {}, {}, {}, 0, HelperTrouble::kNone};
   const auto started = std::chrono::steady_clock::now();
-  EXPECT_TRUE(RunHelpers({&slow, &fast, &missing}));
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1500));
+  EXPECT_TRUE(RunHelpers({&slow, &slower, &fast, &missing}));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1900)) << "one after the other";
   EXPECT_EQ(slow.Output, "slow\n");
+  EXPECT_EQ(slower.Output, "slower\n");
   EXPECT_EQ(fast.Output, "fast\n");
   EXPECT_EQ(missing.Trouble, HelperTrouble::kNotStarted);
   EXPECT_EQ(missing.StartError, ENOENT);

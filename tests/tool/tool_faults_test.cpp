@@ -157,6 +157,34 @@ TEST_F(ToolFaultTest, FailedListReadInImportStoresNothing) {
   }
 }
 
+// A write that fails (a full disk) ends the import: its summary on
+// standard output says so, not "0 lines not stored" while the lines after
+// the failure were never stored, and the table keeps the pairs before.
+TEST_F(ToolFaultTest, ImportEndedByAFailedWriteSaysTheRestOfTheListWasNotStored) {
+  const std::string list = directory_ + "/list.csv";
+  const struct {
+    const char* what;
+    int failing_write;
+    const char* summary;  // standard output
+  } cases[] = {
+      {"the first write fails", 1,
+       "vortoj.dbf: 0 pairs stored, 0 lines not stored; the import stopped (see below): the rest of the list "
+       "was not stored\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string bytes = WriteTable();
+    WriteFileBytes(list, "birdo,Vogel\nmuso,Maus\nbovo,Kuh\n");
+    InstallFaults({.error = ENOSPC, .fail_kind = FileCall::kWriteAt, .fail_call = c.failing_write});
+    const Outcome outcome = RunSubcommand(RunImport, {path_, list});
+    RemoveFaults();
+    EXPECT_EQ(outcome.ExitCode, kExitFileError);
+    EXPECT_EQ(outcome.Out, directory_ + "/" + c.summary);
+    EXPECT_NE(outcome.Err.find("the table keeps the 0 pairs stored before"), std::string::npos) << outcome.Err;
+    EXPECT_EQ(ReadFileBytes(path_).substr(4), bytes.substr(4)) << "all but the date of the last change";
+  }
+}
+
 // history --svg writes its picture through the file services too.
 TEST_F(ToolFaultTest, FailedSvgWriteInHistoryIsReported) {
   WriteTable();

@@ -5,7 +5,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "tool/work_in_parts.h"
@@ -57,6 +61,46 @@ bool EachPartRanOnce(std::vector<std::atomic<int>>& runs) {
 TEST(WorkInPartsTest, EveryPartRunsOnce) {
   std::vector<std::atomic<int>> runs(4);
   EXPECT_TRUE(EachPartRanOnce(runs));
+}
+
+// A part that throws, on a thread or on the calling one: RunParts returns
+// only once every other part has ended, and throws the first exception in
+// the parts' order, so that nothing still runs on memory the caller frees
+// as the exception leaves it.
+TEST(WorkInPartsTest, EveryPartEndsBeforeTheFirstExceptionIsThrownOn) {
+  const struct {
+    const char* What;
+    std::vector<size_t> Throwing;  // the parts that throw, at once
+    size_t Thrown;                 // the part whose exception arrives
+  } cases[] = {
+      {"a thread's part", {0}, 0},
+      {"the calling thread's part", {3}, 3},
+      {"two parts: the first in order", {2, 1}, 1},
+      {"every part", {0, 1, 2, 3}, 0},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::atomic<bool>> ended(4);
+    std::string thrown;
+    try {
+      RunParts(ended.size(), [&](size_t part) {
+        for (const size_t throwing : c.Throwing) {
+          if (part == throwing) throw std::runtime_error("part " + std::to_string(part));
+        }
+        // Slower than the throwing part, so that a RunParts that threw on
+        // at once would leave it running.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ended[part] = true;
+      });
+    } catch (const std::runtime_error& error) {
+      thrown = error.what();
+    }
+    EXPECT_EQ(thrown, "part " + std::to_string(c.Thrown)) << c.What;
+    for (size_t part = 0; part < ended.size(); ++part) {
+      bool throws = false;
+      for (const size_t throwing : c.Throwing) throws = throws || part == throwing;
+      EXPECT_EQ(ended[part].load(), !throws) << c.What << ", part " << part;
+    }
+  }
 }
 
 // With the address space nearly used up no thread gets its stack; the

@@ -10,7 +10,7 @@
 #include "speech/word_text.h"
 #include "text/code_pages.h"
 #include "tool/command_line.h"
-#include "tool/tables/table_access.h"
+#include "tool/access/table_access.h"
 #include "tool/standard_output.h"
 #include "tool/tool_commands.h"
 

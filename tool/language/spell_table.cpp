@@ -11,7 +11,7 @@
 #include "tool/command_line.h"
 #include "tool/language/aspell_pipe.h"
 #include "tool/language/spelling_runs.h"
-#include "tool/tables/table_access.h"
+#include "tool/access/table_access.h"
 #include "tool/tool_commands.h"
 
 namespace {

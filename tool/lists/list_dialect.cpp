@@ -4,7 +4,7 @@
 
 #include "text/ascii_case.h"
 #include "tool/lists/delimited_text.h"
-#include "tool/lists/html_text.h"
+#include "tool/words/html_text.h"
 #include "tool/lists/import_line.h"
 #include "tool/lists/list_header.h"
 

@@ -4,7 +4,7 @@
 
 #include "text/text_conversion.h"
 #include "text/x_system.h"
-#include "tool/lists/html_text.h"
+#include "tool/words/html_text.h"
 #include "tool/lists/spreadsheet_cells.h"
 
 namespace {

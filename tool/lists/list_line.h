@@ -10,9 +10,9 @@
 #include "tool/lists/delimited_text.h"
 
 #include "tool/lists/import_line.h"
-#include "tool/lists/letter_spellings.h"
+#include "tool/words/letter_spellings.h"
 #include "tool/lists/list_dialect.h"
-#include "tool/lists/word_languages.h"
+#include "tool/words/word_languages.h"
 
 // How the import treats the words beyond the list's own dialect.
 struct WordRules {

@@ -1,5 +1,5 @@
 // A word list's lines as they are read from its file, before anything of
-// them is judged (tool/lists/word_list.h). The reading in chunks and the
+// them is judged (tool/imports/word_list.h). The reading in chunks and the
 // bound on a line are files/line_reading.h's.
 #ifndef NELVAS_TOOL_LISTS_LIST_LINES_H_
 #define NELVAS_TOOL_LISTS_LIST_LINES_H_

@@ -8,9 +8,9 @@
 #include "pairs/pair_set.h"
 #include "pairs/word_pairs.h"
 #include "table/record_blocks.h"
-#include "tool/tables/field_views.h"
-#include "tool/tables/table_access.h"
-#include "tool/tables/word_table_defaults.h"
+#include "tool/access/field_views.h"
+#include "tool/access/table_access.h"
+#include "tool/access/word_table_defaults.h"
 #include "tool/tool_commands.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tool/tables/table_image.h"
+#include "tool/access/table_image.h"
 
 constexpr int kCountedLevels = 10;
 

@@ -7,8 +7,8 @@
 #include "journal/journal_line.h"
 #include "pairs/word_pairs.h"
 #include "text/text_conversion.h"
-#include "tool/tables/field_views.h"
-#include "tool/tables/table_access.h"
+#include "tool/access/field_views.h"
+#include "tool/access/table_access.h"
 
 namespace {
 

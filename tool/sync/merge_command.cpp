@@ -8,7 +8,7 @@
 #include "seam/file_ops.h"
 #include "table/table_lock.h"
 #include "tool/command_line.h"
-#include "tool/tables/table_writer.h"
+#include "tool/access/table_writer.h"
 #include "tool/sync/conflict_report.h"
 #include "tool/sync/merge_files.h"
 #include "tool/tool_commands.h"

@@ -6,7 +6,7 @@
 
 #include "pairs/word_pairs.h"
 #include "seam/file_ops.h"
-#include "tool/tables/table_access.h"
+#include "tool/access/table_access.h"
 #include "tool/tool_commands.h"
 
 namespace {

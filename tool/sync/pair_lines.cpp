@@ -15,8 +15,8 @@
 #include "text/code_pages.h"
 #include "tool/command_line.h"
 #include "tool/standard_output.h"
-#include "tool/tables/field_views.h"
-#include "tool/tables/table_access.h"
+#include "tool/access/field_views.h"
+#include "tool/access/table_access.h"
 #include "tool/tool_commands.h"
 #include "tool/workbench/pair_text.h"
 

@@ -11,8 +11,8 @@
 #include "text/text_conversion.h"
 #include "text/utf8.h"
 #include "tool/tables/check_table.h"
-#include "tool/tables/word_table_defaults.h"
-#include "tool/tables/field_views.h"
+#include "tool/access/word_table_defaults.h"
+#include "tool/access/field_views.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "table/word_table.h"
 #include "tool/tables/check_records.h"
 #include "tool/tables/code_page_driver.h"
-#include "tool/tables/word_table_defaults.h"
+#include "tool/access/word_table_defaults.h"
 #include "tool/standard_output.h"
 #include "tool/tool_commands.h"
 

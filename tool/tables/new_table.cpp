@@ -5,8 +5,8 @@
 #include "table/word_table.h"
 #include "text/text_conversion.h"
 #include "tool/command_line.h"
-#include "tool/tables/table_writer.h"
-#include "tool/tables/word_table_defaults.h"
+#include "tool/access/table_writer.h"
+#include "tool/access/word_table_defaults.h"
 #include "tool/tool_commands.h"
 
 namespace {

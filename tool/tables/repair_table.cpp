@@ -28,7 +28,7 @@
 #include "text/text_conversion.h"
 #include "tool/command_line.h"
 #include "tool/tables/mark_code_page.h"
-#include "tool/tables/table_access.h"
+#include "tool/access/table_access.h"
 #include "tool/standard_output.h"
 #include "tool/tool_commands.h"
 

@@ -14,8 +14,8 @@
 #include "text/text_conversion.h"
 #include "tool/command_line.h"
 #include "tool/standard_output.h"
-#include "tool/tables/table_access.h"
-#include "tool/tables/word_table_defaults.h"
+#include "tool/access/table_access.h"
+#include "tool/access/word_table_defaults.h"
 #include "tool/tool_commands.h"
 #include "tool/workbench/pair_text.h"
 #include "tool/workbench/remove_records.h"
@@ -63,20 +63,42 @@ void KeepLiveCopy(TableImage& image, DedupePlan& plan, int32_t kept, int32_t liv
   TakeHigherLevel(image, live, gathered.second == 0 ? kept : gathered.second, kLevelFieldED, from.second);
 }
 
+// Where a word field lies in each record: its bytes from `Start` on.
+struct FieldPlace {
+  size_t Start = 0;   // offset in the record, after the deletion flag
+  size_t Length = 0;  // its width; 0 when the table has no such character field
+};
+
+FieldPlace PlaceOfWordField(const TableImage& image, const char* name) {
+  const int index = FindField(image.Fields, name);
+  if (index < 0 || image.Fields.Fields[index].FieldType != 'C') return {};
+  const FieldDescriptor& descriptor = image.Fields.Fields[index];
+  const size_t start = FieldOffsetInRecord(descriptor);
+  return start + descriptor.Length <= image.RecordLength ? FieldPlace{start, descriptor.Length} : FieldPlace{};
+}
+
 DedupePlan PlanDedupe(TableImage& image) {
   DedupePlan plan;
   plan.Keep.assign(size_t(image.RecordCount), true);
-  const int esperanto = FindField(image.Fields, kEsperantoField), german = FindField(image.Fields, kGermanField);
+  const FieldPlace esperanto = PlaceOfWordField(image, kEsperantoField);
+  const FieldPlace german = PlaceOfWordField(image, kGermanField);
   // The words of each pair, looked up in a set of pairs (pairs/pair_set.h)
   // whose words stay in the table's image; `first_of` holds, per pair in
-  // the set, the record that stays. The hashes of all pairs come first, so
-  // that each look-up can fetch the slot of one some records ahead.
+  // the set, the record that stays. A word is compared as its whole field:
+  // the fields of every record are as wide and filled with blanks, so two
+  // fields hold the same bytes exactly when their words are the same, and
+  // no word needs its blanks cut off. The hashes of all pairs come first,
+  // so that each look-up can fetch the slot of one some records ahead.
   const auto records = size_t(image.RecordCount);
+  const char* const bytes = reinterpret_cast<const char*>(image.Records.Bytes.data());
+  const size_t length = image.RecordLength;
   const auto words_at = [&](int32_t k) -> PairWords {
-    return {StoredWordAt(image, k, esperanto), StoredWordAt(image, k, german)};
+    const char* record = bytes + size_t(k - 1) * length;
+    return {{record + esperanto.Start, esperanto.Length}, {record + german.Start, german.Length}};
   };
-  std::vector<uint64_t> hashes(records);
-  for (int32_t k = 1; k <= image.RecordCount; ++k) hashes[size_t(k - 1)] = PairWordsHash(words_at(k));
+  std::vector<uint64_t> hashes;
+  hashes.reserve(records);
+  for (int32_t k = 1; k <= image.RecordCount; ++k) hashes.push_back(PairWordsHash(words_at(k)));
   constexpr size_t kAhead = 16;
   std::vector<int32_t> first_of;
   first_of.reserve(records);

@@ -1,7 +1,7 @@
 #include "tool/workbench/pair_text.h"
 
 #include "text/code_pages.h"
-#include "tool/tables/word_table_defaults.h"
+#include "tool/access/word_table_defaults.h"
 
 std::string EsperantoForShow(CodePage page, const std::string& stored) { return StoredAsUtf8(page, stored, true); }
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tool/tables/table_image.h"
+#include "tool/access/table_image.h"
 
 // The Esperanto word, stored in `page`, in UTF-8; in code page 437 with
 // its letters restored ("^c" as ĉ).

@@ -9,10 +9,10 @@
 #include "text/text_conversion.h"
 #include "tool/command_line.h"
 #include "tool/standard_output.h"
-#include "tool/tables/table_access.h"
+#include "tool/access/table_access.h"
 #include "tool/tool_commands.h"
 #include "tool/workbench/pair_text.h"
-#include "tool/tables/table_writer.h"
+#include "tool/access/table_writer.h"
 
 namespace {
 

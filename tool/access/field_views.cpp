@@ -1,0 +1,22 @@
+#include "tool/access/field_views.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "tool/access/word_table_defaults.h"
+
+WordFieldIndices FindWordFields(const WordTable& record) {
+  return {FindField(record, kEsperantoField), FindField(record, kGermanField), FindField(record, kLevelFieldDE),
+          FindField(record, kLevelFieldED)};
+}
+
+int SingleDigitLevel(std::string_view bytes) {
+  if (bytes.empty()) return -1;
+  const char digit = bytes.back();
+  if (digit < '0' || digit > '9') return -1;
+  for (size_t i = 0; i + 1 < bytes.size(); ++i) {
+    if (bytes[i] != ' ') return -1;
+  }
+  return digit - '0';
+}
