@@ -212,7 +212,7 @@ const ScheduledWord& WordOf(const WordSchedule& schedule, int32_t pair, int dire
   return schedule.Words[2 * size_t(pair) + direction - 1];
 }
 
-std::vector<DueWord> WordsDueBy(const WordSchedule& schedule, int64_t day) {
+std::vector<DueWord> WordsDueUnsorted(const WordSchedule& schedule, int64_t day) {
   std::vector<DueWord> due;
   for (int32_t pair = 0; pair < int32_t(schedule.Pairs.size()); ++pair) {
     for (int direction = 1; direction <= 2; ++direction) {
@@ -222,8 +222,15 @@ std::vector<DueWord> WordsDueBy(const WordSchedule& schedule, int64_t day) {
                             schedule.Pairs[size_t(pair)].Record, pair, int8_t(direction)});
     }
   }
-  std::sort(due.begin(), due.end(), [](const DueWord& a, const DueWord& b) {
-    return std::tie(a.Recall, a.DueDay, a.Record, a.Direction) < std::tie(b.Recall, b.DueDay, b.Record, b.Direction);
-  });
+  return due;
+}
+
+bool MoreOverdue(const DueWord& a, const DueWord& b) {
+  return std::tie(a.Recall, a.DueDay, a.Record, a.Direction) < std::tie(b.Recall, b.DueDay, b.Record, b.Direction);
+}
+
+std::vector<DueWord> WordsDueBy(const WordSchedule& schedule, int64_t day) {
+  std::vector<DueWord> due = WordsDueUnsorted(schedule, day);
+  std::sort(due.begin(), due.end(), [](const DueWord& a, const DueWord& b) { return MoreOverdue(a, b); });
   return due;
 }

@@ -134,5 +134,6 @@ int RunDue(const std::vector<std::string>& arguments) {
   }
   const std::string head = sources.empty() ? "" : "Due on " + DateOfDays(day) + ", " + sources + ":\n";
   const std::string body = HasOption(parsed, "words") ? ListDueWords(schedule, day) : DescribeDueWords(schedule, day);
-  return WriteStandardOutput(head + body) ? kExitSuccess : kExitFileError;
+  // Two writes rather than one copy of a list that may run to megabytes.
+  return WriteStandardOutput(head) && WriteStandardOutput(body) ? kExitSuccess : kExitFileError;
 }
