@@ -20,11 +20,11 @@ namespace {
 class ToolFaultTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    FileOps = kPosixFileOps;
+    ResetSeam();
     directory_ = ScratchDirectory();
     path_ = directory_ + "/vortoj.dbf";
   }
-  void TearDown() override { FileOps = kPosixFileOps; }
+  void TearDown() override { ResetSeam(); }
 
   std::string WriteTable() {
     const std::string bytes = WordTableBytes({{"hundo", "Hund", "1", "2"}, {"kato", "Katze", "3", "4"}});
@@ -268,7 +268,7 @@ TEST_F(ToolFaultTest, FailedReadWhileLookingForHeldPairsStoresNothing) {
   matching_reads = 0;
   FileOps.ReadAt = ReadFailingOneBlock;
   const Outcome outcome = RunSubcommand(RunImport, {path_, directory_ + "/list.csv"});
-  FileOps = kPosixFileOps;
+  ResetSeam();
   EXPECT_EQ(outcome.ExitCode, kExitFileError);
   EXPECT_NE(outcome.Err.find("nothing imported: record 1 of the table cannot be read to find the pairs it holds "
                              "already"),
@@ -353,7 +353,7 @@ TEST_F(ToolFaultTest, EveryChangingCommandSyncsAndExitsFourWhenTheSyncFails) {
         FileOps.Sync = SyncNoted;
       }
       const Outcome outcome = RunSubcommand(command.Run, arguments);
-      FileOps = kPosixFileOps;
+      ResetSeam();
       EXPECT_NE(ReadFileBytes(path_), before) << "the change is made";
       if (sync_fails) {
         EXPECT_EQ(outcome.ExitCode, kExitNotDurable) << outcome.Err;
