@@ -1,10 +1,12 @@
 #include "drills/due_words.h"
 
+#include <algorithm>
 #include <string>
 
 #include "files/leftover_files.h"
 #include "journal/journal_line.h"
 #include "pairs/word_pairs.h"
+#include "table/record_blocks.h"
 #include "reviews/journal_drills.h"
 #include "reviews/review_log.h"
 #include "reviews/schedule_reading.h"
@@ -15,14 +17,16 @@
 
 namespace {
 
-// Every record of the run's table, its words and levels.
+// Every record of the run's table, its words and levels, read in blocks
+// of records: one read per record would cost 65,535 system calls for a
+// full table.
 void ScheduleTheTable(WordSchedule& schedule) {
-  schedule.Pairs.reserve(size_t(std::max<int32_t>(TheTable.RecordCount, 0)));
-  ForEachRecord(TheTable, [&](int32_t record) {
-    if (record > kMaxWordRecords) return false;
+  const int32_t last = std::min<int32_t>(TheTable.RecordCount, kMaxWordRecords);
+  schedule.Pairs.reserve(size_t(std::max<int32_t>(last, 0)));
+  int32_t failed = 0;
+  ForEachRecordInBlocks(TheTable, last, failed, [&](int32_t record, uint8_t) {
     AddScheduledPair(schedule, record, GetText(TheTable, kEsperantoField), GetText(TheTable, kGermanField),
                      ReadLevel(kDirectionGermanToEsperanto), ReadLevel(kDirectionEsperantoToGerman));
-    return true;
   });
 }
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "table/table_internal.h"
 #include "table/table_io.h"
@@ -261,4 +262,36 @@ int16_t AppendRecordBlock(WordTable& table, const uint8_t* records, int32_t coun
   NoteWriteResult(status);
   appended = whole;
   return status;
+}
+
+namespace {
+
+// Whether the fields of the current record on the disk differ from those
+// read into the buffer. A record that cannot be read is left to the next
+// write to report.
+bool FieldsDifferFromBuffer(const WordTable& table) {
+  const size_t fields = table.RecordLength - 1u;  // the window but for the next record's first byte
+  std::vector<uint8_t> on_disk(fields);
+  if (ReadBytesAt(table.TableFile, on_disk.data(), fields, WindowPosition(table, table.CurrentRecord)) != 0) {
+    return false;
+  }
+  return !std::equal(on_disk.begin(), on_disk.end(), table.RecordBuffer.begin());
+}
+
+}  // namespace
+
+bool CurrentRecordWrittenOver(WordTable& table) {
+  if (table.Watch.File < 0 || !HasCurrentRecord(table) || table.RecordLength < 1 ||
+      table.RecordBuffer.size() < table.RecordLength) {
+    return false;
+  }
+  // After a failed write part of it may have landed while the buffer kept
+  // what was read: the two then differ by our own doing.
+  if (WriteFailure != 0 || !FieldsDifferFromBuffer(table)) return false;
+  // Nothing more goes into a file that is no longer the one read, the
+  // header at closing included: it would count records it does not hold.
+  table.Watch.Fault = kTableWrittenOver;
+  TableStatus = kTableWrittenOver;
+  NoteWriteResult(kTableWrittenOver);
+  return true;
 }

@@ -87,6 +87,11 @@ constexpr int16_t kTableShortened = 203;
 // The open table file grew beyond its records since the opening: another
 // program appended to it; it takes no appends (table/table_lock.h).
 constexpr int16_t kTableGrown = 204;
+// The record about to be written no longer holds what was read from it:
+// another program wrote over the open file in place (cp onto it, a program
+// that saves in place), taking no lock. A field written now would land on
+// another pair; the file takes no more writes.
+constexpr int16_t kTableWrittenOver = 205;
 
 // One field of the table.
 struct FieldDescriptor {
@@ -202,6 +207,15 @@ void GetValue(const WordTable& table, const std::string& name, FieldValue& value
 // there is no such field or current record, or the field is of another
 // kind or empty: GetValue then tells what there is.
 bool GetTextView(const WordTable& table, std::string_view name, std::string_view& text);
+
+// Whether another program wrote over the open file in place since the
+// current record was read (one read of the record, held against the
+// buffer): cp onto the table keeps its file and name but brings other
+// pairs, so that a level written now would change another pair. When it
+// did, TableStatus and WriteFailure are kTableWrittenOver and the handle
+// takes no more writes. For a write that follows a wait (a drill's
+// answer); false for a handle only reading, or without a current record.
+bool CurrentRecordWrittenOver(WordTable& table);
 
 // Writes a text into a field of the current record, straight into the file.
 void PutText(WordTable& table, const std::string& name, const std::string& text);

@@ -141,14 +141,13 @@ std::string ListDueWords(const WordSchedule& schedule, int64_t day) {
   for (const DueWord& word : due) {
     const ScheduledPair& pair = schedule.Pairs[size_t(word.Pair)];
     const ScheduledWord& memory = WordOf(schedule, word.Pair, word.Direction);
-    const size_t tab = pair.Words.find('\t');
     AppendNumber(text, pair.Record);
     text += "  ";
     text += DirectionLabel(word.Direction);
     text += "  ";
-    AppendShown(text, std::string_view(pair.Words).substr(0, tab));
+    AppendShown(text, EsperantoOfPair(schedule, pair));
     text += " = ";
-    AppendShown(text, std::string_view(pair.Words).substr(tab + 1));
+    AppendShown(text, GermanOfPair(schedule, pair));
     text += "  level ";
     AppendNumber(text, pair.Levels[word.Direction]);
     text += "  last ";
@@ -174,7 +173,7 @@ std::string DueWordsTsv(const WordSchedule& schedule, int64_t day) {
     text += '\t';
     text += DirectionLabel(word.Direction);
     text += '\t';
-    text += pair.Words;
+    text += WordsOfPair(schedule, pair);
     text += '\t';
     AppendNumber(text, pair.Levels[word.Direction]);
     text += '\t';
