@@ -122,8 +122,15 @@ void AddScheduledPair(WordSchedule& schedule, int32_t record, std::string_view s
   const auto level_or_none = [](int level) { return static_cast<int8_t>(level >= 0 && level <= 9 ? level : -1); };
   const int32_t index = static_cast<int32_t>(schedule.Pairs.size());
   if (schedule.Words.capacity() < 2 * schedule.Pairs.capacity()) {
-    schedule.Words.reserve(2 * schedule.Pairs.capacity());
-    schedule.SameWords.reserve(schedule.Pairs.capacity());
+    // Room for every pair the caller said will come: memory reserved is
+    // touched only as it fills, where growing by doubling touches twice
+    // as much and copies it.
+    const size_t pairs = schedule.Pairs.capacity();
+    schedule.Words.reserve(2 * pairs);
+    schedule.SameWords.reserve(pairs);
+    schedule.FirstPairs.reserve(pairs);
+    schedule.WordsBytes.reserve(pairs * 32);
+    MakeRoom(schedule, pairs);
   }
   schedule.SameWords.push_back(-1);
   MakeRoom(schedule, schedule.WordsFound + 1);
@@ -214,6 +221,7 @@ const ScheduledWord& WordOf(const WordSchedule& schedule, int32_t pair, int dire
 
 std::vector<DueWord> WordsDueUnsorted(const WordSchedule& schedule, int64_t day) {
   std::vector<DueWord> due;
+  due.reserve(schedule.Words.size());  // touched only as far as it fills
   for (int32_t pair = 0; pair < int32_t(schedule.Pairs.size()); ++pair) {
     for (int direction = 1; direction <= 2; ++direction) {
       const ScheduledWord& word = WordOf(schedule, pair, direction);
