@@ -22,7 +22,7 @@ namespace {
 // worked on, the one judgement of its layout has said.
 std::string WhyLevelFieldsLack(const WordTable& table) {
   for (const char* name : {kLevelFieldDE, kLevelFieldED}) {
-    if (FindField(table, name) < 0) return "it lacks one of the fields F1, F2, F12 and F21 of a word table";
+    if (FieldIndex(table, name) < 0) return "it lacks one of the fields F1, F2, F12 and F21 of a word table";
   }
   return "";
 }

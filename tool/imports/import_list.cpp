@@ -315,8 +315,8 @@ std::string ProblemOfList(int file, bool from_input, const std::string& list_nam
 
 void ImportWordList(int list, const std::string& list_name, WordTable& table,
                     const ListOptions& options, std::ostream& reports, ImportTally& tally) {
-  const int esperanto = FindField(table, kEsperantoField);
-  const int german = FindField(table, kGermanField);
+  const int esperanto = FieldIndex(table, kEsperantoField);
+  const int german = FieldIndex(table, kGermanField);
   if (esperanto < 0 || german < 0) {
     tally.ListRefusal = "the table has no field " + std::string(esperanto < 0 ? kEsperantoField : kGermanField);
     return;
