@@ -1,10 +1,12 @@
 #include "drills/due_words.h"
 
+#include <algorithm>
 #include <string>
 
 #include "files/leftover_files.h"
 #include "journal/journal_line.h"
 #include "pairs/word_pairs.h"
+#include "table/record_blocks.h"
 #include "reviews/journal_drills.h"
 #include "reviews/review_log.h"
 #include "reviews/schedule_reading.h"
@@ -15,14 +17,16 @@
 
 namespace {
 
-// Every record of the run's table, its words and levels.
+// Every record of the run's table, its words and levels, read in blocks
+// of records: one read per record would cost 65,535 system calls for a
+// full table.
 void ScheduleTheTable(WordSchedule& schedule) {
-  schedule.Pairs.reserve(size_t(std::max<int32_t>(TheTable.RecordCount, 0)));
-  ForEachRecord(TheTable, [&](int32_t record) {
-    if (record > kMaxWordRecords) return false;
+  const int32_t last = std::min<int32_t>(TheTable.RecordCount, kMaxWordRecords);
+  schedule.Pairs.reserve(size_t(std::max<int32_t>(last, 0)));
+  int32_t failed = 0;
+  ForEachRecordInBlocks(TheTable, last, failed, [&](int32_t record, uint8_t) {
     AddScheduledPair(schedule, record, GetText(TheTable, kEsperantoField), GetText(TheTable, kGermanField),
                      ReadLevel(kDirectionGermanToEsperanto), ReadLevel(kDirectionEsperantoToGerman));
-    return true;
   });
 }
 
@@ -82,7 +86,16 @@ std::vector<DueQuestion> ChooseDueWords(int most, int64_t today) {
   FinishSchedule(schedule, DrillsOfTheTable(), today);
   std::vector<DueQuestion> chosen, deferred;
   std::vector<uint8_t> chosen_pairs(schedule.Pairs.size(), 0);
-  for (const DueWord& word : WordsDueBy(schedule, today)) {
+  // Most overdue first, taken from a heap: the drill asks a few dozen of
+  // what may be a hundred thousand words due, and sorting them all would
+  // cost more than the rest of the choice.
+  std::vector<DueWord> due = WordsDueUnsorted(schedule, today);
+  const auto later = [](const DueWord& a, const DueWord& b) { return MoreOverdue(b, a); };
+  std::make_heap(due.begin(), due.end(), later);
+  while (!due.empty() && chosen.size() < size_t(most)) {
+    std::pop_heap(due.begin(), due.end(), later);
+    const DueWord word = due.back();
+    due.pop_back();
     const size_t pair = size_t(word.Pair);
     const DueQuestion question{uint16_t(schedule.Pairs[pair].Record), word.Direction};
     const uint8_t other = uint8_t(1u << (3 - word.Direction));

@@ -21,6 +21,10 @@ void StepLevel(int direction, int old_level, bool right) {
     CarryIntoReplacedTable(&verdict);
     return;
   }
+  // The learner thought while the record stood read: cp onto the table
+  // meanwhile would put another pair there. The verdict is then not
+  // written, nor noted, and every menu warns of the failed write.
+  if (CurrentRecordWrittenOver(TheTable)) return;
   if (new_level != old_level) MoveToLevel(direction, old_level, new_level);
   // After the level's write: a run killed between the two keeps the level
   // and loses the line, never the reverse.

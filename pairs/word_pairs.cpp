@@ -135,8 +135,12 @@ StoreOutcome StoreWordPair(WordTable& table, const NewWordPair& pair) {
   const std::string record = WordPairRecord(table, pair);
   // One record appended as import appends its blocks: the pair reaches the
   // file whole before it is counted, and not at all when a write fails or
-  // another program appended to the file meanwhile.
-  if (AppendRecordBlock(table, reinterpret_cast<const uint8_t*>(record.data()), 1) != 1) {
+  // another program appended to the file meanwhile. The trainer's adding of
+  // words reports through TableStatus, as the AppendRecord it stands in for.
+  int32_t appended = 0;
+  const int16_t status = AppendRecordBlock(table, reinterpret_cast<const uint8_t*>(record.data()), 1, appended);
+  if (appended != 1) {
+    TableStatus = status;
     return StoreOutcome::kWriteFailed;
   }
   // A word or level that the table has no field for is stored nowhere;
@@ -218,13 +222,13 @@ StoreOutcome AddWordPairViewToBlock(const WordTable& table, const WordPairView& 
   return StoreOutcome::kStored;
 }
 
-int32_t AppendWordPairs(WordTable& table, WordPairBlock& block) {
+int16_t AppendWordPairs(WordTable& table, WordPairBlock& block, int32_t& appended) {
   const auto* records = reinterpret_cast<const uint8_t*>(block.Records.data());
-  const int32_t appended = AppendRecordBlock(table, records, block.Count);
+  const int16_t status = AppendRecordBlock(table, records, block.Count, appended);
   block.Records.clear();
   block.Count = 0;
   block.FieldsFound = false;  // the next block may be for another table
-  return appended;
+  return status;
 }
 
 int LevelAfterVerdict(int old_level, bool right) {

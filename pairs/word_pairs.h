@@ -102,7 +102,7 @@ inline WordPairView ViewOfPair(const NewWordPair& pair) {
 enum class StoreOutcome {
   kStored,       // the pair is the new last record
   kTableFull,    // the table holds kMaxWordRecords records: nothing was written
-  kWriteFailed,  // a write failed (TableStatus says why); the table holds the records before
+  kWriteFailed,  // a write failed (TableStatus says why, as AppendRecord would); the table holds the records before
 };
 
 // Whether `table`, with `pending` records about to join it, holds as many
@@ -139,8 +139,9 @@ StoreOutcome AddWordPairViewToBlock(const WordTable& table, const WordPairView& 
 // Appends the block's records to `table` with AppendRecordBlock (records
 // and end-of-file marker in one write, then the count, so that a run
 // killed at any moment leaves only whole records counted) and empties the
-// block. Returns how many reached the table; TableStatus says why fewer.
-int32_t AppendWordPairs(WordTable& table, WordPairBlock& block);
+// block. Returns AppendRecordBlock's status; `appended` tells how many
+// reached the table.
+int16_t AppendWordPairs(WordTable& table, WordPairBlock& block, int32_t& appended);
 
 // Appends `pair` as a new last record of `table`, each word padded with
 // blanks (PaddedWord), each level as its digit right-aligned in the field.

@@ -1,5 +1,6 @@
 #include "reviews/log_fingerprint.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -53,4 +54,28 @@ void TakeIntoFingerprint(LogFingerprint& fingerprint, std::string_view bytes) {
 bool SameFingerprint(const LogFingerprint& a, const LogFingerprint& b) {
   return a.Length == b.Length && std::memcmp(a.Lanes, b.Lanes, sizeof a.Lanes) == 0 &&
          std::memcmp(a.Pending, b.Pending, size_t(a.Length % kFingerprintBlock)) == 0;
+}
+
+uint64_t FingerprintedBytes(const SegmentedFingerprint& fingerprint) {
+  return uint64_t(fingerprint.Whole.size()) * kFingerprintSegment + fingerprint.Last.Length;
+}
+
+void TakeIntoSegments(SegmentedFingerprint& fingerprint, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const size_t room = size_t(kFingerprintSegment - fingerprint.Last.Length);
+    TakeIntoFingerprint(fingerprint.Last, bytes.substr(0, room));
+    bytes.remove_prefix(std::min(room, bytes.size()));
+    if (fingerprint.Last.Length == kFingerprintSegment) {
+      fingerprint.Whole.push_back(fingerprint.Last);
+      fingerprint.Last = StartFingerprint();
+    }
+  }
+}
+
+bool SameSegments(const SegmentedFingerprint& a, const SegmentedFingerprint& b) {
+  if (a.Whole.size() != b.Whole.size() || !SameFingerprint(a.Last, b.Last)) return false;
+  for (size_t n = 0; n < a.Whole.size(); ++n) {
+    if (!SameFingerprint(a.Whole[n], b.Whole[n])) return false;
+  }
+  return true;
 }

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 constexpr int kFingerprintLanes = 8;
 constexpr size_t kFingerprintBlock = kFingerprintLanes * sizeof(uint64_t);
@@ -34,5 +35,22 @@ void TakeIntoFingerprint(LogFingerprint& fingerprint, std::string_view bytes);
 // Whether two fingerprints are of the same bytes (every lane, the length
 // and the pending bytes alike).
 bool SameFingerprint(const LogFingerprint& a, const LogFingerprint& b);
+
+// A long log is fingerprinted in segments of this many bytes, each on its
+// own, so that the segments can be taken side by side on several cores.
+constexpr uint64_t kFingerprintSegment = uint64_t{1} << 22;
+
+// The fingerprint of a log's first bytes, a segment at a time.
+struct SegmentedFingerprint {
+  std::vector<LogFingerprint> Whole;        // of each whole segment, in order
+  LogFingerprint Last = StartFingerprint();  // of the bytes after them, fewer than a segment
+};
+
+// The bytes it is of.
+uint64_t FingerprintedBytes(const SegmentedFingerprint& fingerprint);
+// Takes `bytes`, after those taken before, into the segments they belong to.
+void TakeIntoSegments(SegmentedFingerprint& fingerprint, std::string_view bytes);
+// Whether two are of the same bytes.
+bool SameSegments(const SegmentedFingerprint& a, const SegmentedFingerprint& b);
 
 #endif  // NELVAS_REVIEWS_LOG_FINGERPRINT_H_

@@ -6,7 +6,7 @@
 namespace {
 
 constexpr std::string_view kMagic = "nelvas reviews checkpoint\n";
-constexpr uint32_t kFormat = 2;
+constexpr uint32_t kFormat = 4;
 constexpr uint32_t kOrderMark = 0x01020304;
 
 template <typename Number>
@@ -27,7 +27,9 @@ void PutFingerprint(std::string& out, const LogFingerprint& fingerprint) {
 }
 
 // A memory with its due day settled, so that a reading from the
-// checkpoint need not work it out again (three stabilities a word).
+// checkpoint need not work it out again (three stabilities a word). What
+// the memory held before its last review served only to find that day,
+// and a review after the checkpoint starts from the memory itself.
 void PutMemory(std::string& out, const MemoryModel& model, WordMemory memory) {
   SettleDueDay(model, memory);
   Put(out, memory.DueDay);
@@ -35,10 +37,6 @@ void PutMemory(std::string& out, const MemoryModel& model, WordMemory memory) {
   Put(out, memory.Difficulty);
   Put(out, memory.LastDay);
   Put(out, memory.Reviews);
-  Put(out, memory.StabilityBefore);
-  Put(out, memory.DifficultyBefore);
-  Put(out, memory.ElapsedBefore);
-  Put(out, uint8_t(memory.LastRight ? 1 : 0));
 }
 
 // Takes the bytes of a checkpoint from the front, refusing to run past its end.
@@ -86,10 +84,6 @@ struct CheckpointReader {
     memory.Difficulty = Get<double>();
     memory.LastDay = Get<int64_t>();
     memory.Reviews = Get<uint32_t>();
-    memory.StabilityBefore = Get<double>();
-    memory.DifficultyBefore = Get<double>();
-    memory.ElapsedBefore = Get<int32_t>();
-    memory.LastRight = Get<uint8_t>() != 0;
     return memory;
   }
 };
@@ -104,7 +98,7 @@ LogFingerprint FingerprintOf(std::string_view bytes) {
 void PutWords(std::string& out, const WordSchedule& schedule) {
   Put(out, uint32_t(schedule.FirstPairs.size()));
   for (const int32_t pair : schedule.FirstPairs) {
-    PutText(out, schedule.Pairs[size_t(pair)].Words);
+    PutText(out, WordsOfPair(schedule, schedule.Pairs[size_t(pair)]));
     uint8_t reviewed = 0;
     for (int direction = 1; direction <= 2; ++direction) {
       if (WordOf(schedule, pair, direction).Source == MemorySource::kReviewed) reviewed |= uint8_t(1u << direction);
@@ -131,14 +125,16 @@ void ForgetMemories(WordSchedule& schedule) {
 
 std::string EncodeCheckpoint(const ReviewCheckpoint& head, const WordSchedule& schedule) {
   std::string out(kMagic);
-  out.reserve(schedule.WordsBytes.size() + schedule.FirstPairs.size() * 110 + 4096);
+  out.reserve(schedule.WordsBytes.size() + schedule.FirstPairs.size() * 80 + 4096);
   Put(out, kFormat);
   Put(out, kOrderMark);
   PutText(out, head.Key);
   Put(out, head.RetentionBits);
   Put(out, head.Device);
   Put(out, head.Inode);
-  PutFingerprint(out, head.Prefix);
+  Put(out, uint32_t(head.Prefix.Whole.size()));
+  for (const LogFingerprint& segment : head.Prefix.Whole) PutFingerprint(out, segment);
+  PutFingerprint(out, head.Prefix.Last);
   for (const long count : {head.Reading.Lines, head.Reading.DamagedLines, head.Reading.FirstDamagedLine,
                            head.Reading.Reviews, head.TableLines}) {
     Put(out, int64_t(count));
@@ -166,7 +162,10 @@ bool DecodeCheckpoint(std::string_view bytes, ReviewCheckpoint& head, std::strin
   head.RetentionBits = in.Get<uint64_t>();
   head.Device = in.Get<uint64_t>();
   head.Inode = in.Get<uint64_t>();
-  head.Prefix = in.GetFingerprint();
+  const uint32_t segments = in.Get<uint32_t>();
+  head.Prefix.Whole.clear();
+  for (uint32_t n = 0; n < segments && in.Whole; ++n) head.Prefix.Whole.push_back(in.GetFingerprint());
+  head.Prefix.Last = in.GetFingerprint();
   long* counts[] = {&head.Reading.Lines, &head.Reading.DamagedLines, &head.Reading.FirstDamagedLine,
                     &head.Reading.Reviews, &head.TableLines};
   for (long* count : counts) *count = long(in.Get<int64_t>());
@@ -190,7 +189,7 @@ bool TakeCheckpointWords(std::string_view words, WordSchedule& schedule) {
   for (uint32_t n = 0; n < count && in.Whole; ++n) {
     const std::string_view key = in.GetText();
     int32_t first = -1;
-    if (next < schedule.FirstPairs.size() && schedule.Pairs[size_t(schedule.FirstPairs[next])].Words == key) {
+    if (next < schedule.FirstPairs.size() && WordsOfPair(schedule, schedule.Pairs[size_t(schedule.FirstPairs[next])]) == key) {
       first = schedule.FirstPairs[next++];
     } else {
       first = PairOfWords(schedule, key);

@@ -9,12 +9,13 @@
 // refused by its order mark):
 //   SIZE  DESCRIPTION
 //   26    "nelvas reviews checkpoint\n"
-//   4     format 2
+//   4     format 4
 //   4     order mark 0x01020304
 //   4+n   the key: what the checkpoint is of (the log and the table)
 //   8     the bits of the desired retention it was worked out with
 //   8, 8  the log's device and inode
-//   80    the fingerprint of the log's first N bytes (reviews/log_fingerprint.h);
+//   4+80n+80  the fingerprint of the log's first N bytes (reviews/log_fingerprint.h):
+//         its whole segments, each 80, and the bytes after them, 80;
 //         N, its length, lies on a line's end
 //   8 x 5 of those N bytes: lines, damaged lines, the first damaged line,
 //         review lines, review lines of the table
@@ -23,9 +24,8 @@
 //   4     the distinct pairs of words of the table; each:
 //         4+n the words as the log writes them, 1 the directions with
 //         reviews (bit 1 << direction), and for each such direction its
-//         memory: due day, stability, difficulty, last day, reviews,
-//         stability and difficulty before the last review, days elapsed
-//         before it, the last verdict (8, 8, 8, 8, 4, 8, 8, 4, 1)
+//         memory: due day, stability, difficulty, last day, reviews
+//         (8, 8, 8, 8, 4)
 //   80    the fingerprint of every byte before it
 #ifndef NELVAS_REVIEWS_REVIEW_CHECKPOINT_H_
 #define NELVAS_REVIEWS_REVIEW_CHECKPOINT_H_
@@ -46,7 +46,7 @@ struct ReviewCheckpoint {
   uint64_t RetentionBits = 0;    // the desired retention's bits: the estimates of levels depend on it
   uint64_t Device = 0;           // the log's device
   uint64_t Inode = 0;            // the log's inode
-  LogFingerprint Prefix{};       // of the log's first N bytes; N is Prefix.Length
+  SegmentedFingerprint Prefix;   // of the log's first N bytes (FingerprintedBytes)
   ReviewLogReading Reading;      // the lines, damaged lines and reviews among them
   long TableLines = 0;           // review lines of the table among them, of any words and day
   int64_t LatestDay = kNoDay;    // the latest day of those lines; kNoDay for none

@@ -71,15 +71,10 @@ bool IsReviewHeader(std::string_view line) {
   return line == ReviewHeader();
 }
 
-namespace {
-
-// The bytes without the blanks that fill a field.
 std::string_view WithoutTrailingBlanks(std::string_view text) {
   const size_t end = text.find_last_not_of(' ');
   return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
 }
-
-}  // namespace
 
 void AppendLoggedEsperanto(std::string& out, CodePage page, std::string_view stored) {
   AppendStoredAsUtf8(out, page, WithoutTrailingBlanks(stored), true);

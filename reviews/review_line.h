@@ -76,6 +76,9 @@ struct ReviewFields {
   int LevelAfter = 0;          // 0 to 9
 };
 
+// The stored bytes of a word without the blanks that fill its field.
+std::string_view WithoutTrailingBlanks(std::string_view text);
+
 // The header line, without its line end.
 const std::string& ReviewHeader();
 bool IsReviewHeader(std::string_view line);

@@ -16,14 +16,17 @@ namespace {
 
 constexpr int kMostWorkers = 16;
 
-// The workers: as many as the cores this process may run on.
-int WorkersFor(int asked) {
+}  // namespace
+
+int ReviewWorkers(int asked) {
   if (asked > 0) return std::min(asked, kMostWorkers);
   cpu_set_t cores;
   CPU_ZERO(&cores);
   const int count = sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 1;
   return std::clamp(count, 1, kMostWorkers);
 }
+
+namespace {
 
 // Closes the descriptor it holds when it goes.
 struct ScanFile {
@@ -176,7 +179,7 @@ bool ScanOpenReviews(int file, int64_t size, const ReviewScan& scan,
     why_not = "its first line is not the review log's header, so it is no review log";
     return false;
   }
-  const int workers = WorkersFor(scan.Workers);
+  const int workers = ReviewWorkers(scan.Workers);
   std::mutex asking;
   ReviewWindow window;
   window.Shares = workers;

@@ -55,6 +55,10 @@ struct ReviewScan {
   int64_t From = 0;
 };
 
+// The workers for `asked` (0: as many as the cores this process may run
+// on), from 1 to 16.
+int ReviewWorkers(int asked);
+
 // Reads the log at `path` and calls take(window) for each window, one after
 // the other. False when the log cannot be read, is refused or is foreign,
 // with `why_not` saying why and reading.Missing whether nothing stands at

@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <thread>
+#include <vector>
 
 #include "files/file_replace.h"
 #include "journal/journal_file.h"
@@ -54,6 +57,38 @@ bool FingerprintBytes(int file, int64_t from, int64_t to, LogFingerprint& finger
   return true;
 }
 
+// Takes the log's bytes from where `prefix` ends to `to` into it, the
+// whole segments among them side by side on the cores there are.
+bool ExtendFingerprint(int file, int64_t to, int workers, SegmentedFingerprint& prefix) {
+  int64_t at = int64_t(FingerprintedBytes(prefix));
+  if (prefix.Last.Length != 0) {  // the rest of the segment begun
+    const int64_t end = std::min<int64_t>(to, at + int64_t(kFingerprintSegment - prefix.Last.Length));
+    if (!FingerprintBytes(file, at, end, prefix.Last)) return false;
+    at = end;
+    if (prefix.Last.Length == kFingerprintSegment) {
+      prefix.Whole.push_back(prefix.Last);
+      prefix.Last = StartFingerprint();
+    }
+  }
+  const size_t first = prefix.Whole.size();
+  const size_t whole = size_t(std::max<int64_t>(0, to - at) / int64_t(kFingerprintSegment));
+  prefix.Whole.resize(first + whole, StartFingerprint());
+  std::atomic<bool> failed{false};
+  const auto take_every = [&](size_t start, size_t step) {
+    for (size_t n = start; n < whole; n += step) {
+      const int64_t from = at + int64_t(n * kFingerprintSegment);
+      if (!FingerprintBytes(file, from, from + int64_t(kFingerprintSegment), prefix.Whole[first + n])) failed = true;
+    }
+  };
+  const size_t threads = std::min<size_t>(size_t(ReviewWorkers(workers)), std::max<size_t>(whole, 1));
+  std::vector<std::thread> helpers;
+  for (size_t t = 1; t < threads; ++t) helpers.emplace_back(take_every, t, threads);
+  take_every(0, threads);
+  for (std::thread& helper : helpers) helper.join();
+  at += int64_t(whole * kFingerprintSegment);
+  return !failed && FingerprintBytes(file, at, to, prefix.Last);
+}
+
 // The whole of the file at `path`, a regular file not too large; false
 // when there is none.
 bool ReadSmallFile(const std::string& path, std::string& bytes) {
@@ -86,7 +121,7 @@ struct LogRead {
   uint64_t Device = 0;         // its device
   uint64_t Inode = 0;          // its inode
   int64_t From = 0;            // where the lines not taken from a checkpoint begin
-  LogFingerprint Prefix = StartFingerprint();  // of the bytes before From
+  SegmentedFingerprint Prefix;  // of the bytes before From
   long TableLines = 0;         // review lines of the table
   int64_t LatestDay = kNoDay;  // the latest day of those
   bool LeftOut = false;        // whether one of them lay after the last day asked for
@@ -97,15 +132,17 @@ struct LogRead {
 bool CheckpointHolds(const ReviewCheckpoint& head, const ScheduleReading& how, const WordSchedule& schedule,
                      const LogRead& log) {
   if (head.Key != how.Key || head.RetentionBits != RetentionBits(schedule) || head.Device != log.Device ||
-      head.Inode != log.Inode || head.Prefix.Length == 0 || int64_t(head.Prefix.Length) > log.Size ||
+      head.Inode != log.Inode || FingerprintedBytes(head.Prefix) == 0 ||
+      int64_t(FingerprintedBytes(head.Prefix)) > log.Size ||
       (head.LatestDay != kNoDay && head.LatestDay > how.LastDay)) {
     return false;
   }
   for (const auto& [name, ours] : head.Names) {
     if (how.IsOurTable(name) != ours) return false;
   }
-  LogFingerprint prefix = StartFingerprint();
-  return FingerprintBytes(log.File, 0, int64_t(head.Prefix.Length), prefix) && SameFingerprint(prefix, head.Prefix);
+  SegmentedFingerprint prefix;
+  return ExtendFingerprint(log.File, int64_t(FingerprintedBytes(head.Prefix)), how.Workers, prefix) &&
+         SameSegments(prefix, head.Prefix);
 }
 
 // Takes the memories of the checkpoint of this log and table where one
@@ -119,7 +156,7 @@ void TakeCheckpoint(const std::string& path, const ScheduleReading& how, WordSch
       !CheckpointHolds(head, how, schedule, log) || !TakeCheckpointWords(words, schedule)) {
     return;
   }
-  log.From = int64_t(head.Prefix.Length);
+  log.From = int64_t(FingerprintedBytes(head.Prefix));
   log.Prefix = head.Prefix;
   log.TableLines = head.TableLines;
   log.LatestDay = head.LatestDay;
@@ -172,7 +209,7 @@ void MakeFolder(const std::string& folder) {
 void WriteCheckpoint(const std::string& path, const ScheduleReading& how, const WordSchedule& schedule,
                      LogRead& log, const ReviewLogReading& reading) {
   if (log.LeftOut || log.Size - log.From < kCheckpointEvery || !EndsAfterWholeLine(log) ||
-      !FingerprintBytes(log.File, log.From, log.Size, log.Prefix)) {
+      !ExtendFingerprint(log.File, log.Size, how.Workers, log.Prefix)) {
     return;
   }
   ReviewCheckpoint head;

@@ -77,6 +77,32 @@ size_t SlotOf(const WordSchedule& schedule, std::string_view words, uint64_t has
   }
 }
 
+// Whether `stored` reads the same in every code page and in the log: plain
+// ASCII letters, digits, blanks and signs, without the "^" of the
+// circumflex forms and the "\\" that the log escapes. Most words are.
+bool IsPlainAscii(std::string_view stored) {
+  for (const char c : stored) {
+    if (c < 0x20 || c > 0x7E || c == '^' || c == '\\') return false;
+  }
+  return true;
+}
+
+// Appends a stored word as the log writes it: trimmed, in UTF-8, escaped.
+void AppendWordAsLogged(std::string& out, CodePage page, std::string_view stored, bool esperanto) {
+  const std::string_view trimmed = WithoutTrailingBlanks(stored);
+  if (IsPlainAscii(trimmed)) {
+    out += trimmed;
+    return;
+  }
+  std::string word;
+  if (esperanto) {
+    AppendLoggedEsperanto(word, page, stored);
+  } else {
+    AppendLoggedGerman(word, page, stored);
+  }
+  AppendEscapedReviewText(out, word);
+}
+
 }  // namespace
 
 void StartSchedule(WordSchedule& schedule, const MemoryModel& model, CodePage page) {
@@ -87,35 +113,55 @@ void StartSchedule(WordSchedule& schedule, const MemoryModel& model, CodePage pa
 
 void AddScheduledPair(WordSchedule& schedule, int32_t record, std::string_view stored_esperanto,
                       std::string_view stored_german, int level_de, int level_ed) {
-  ScheduledPair pair{record, "", {-1, -1, -1}};
-  std::string word;
-  AppendLoggedEsperanto(word, schedule.Page, stored_esperanto);
-  AppendEscapedReviewText(pair.Words, word);
-  pair.Words += '\t';
-  word.clear();
-  AppendLoggedGerman(word, schedule.Page, stored_german);
-  AppendEscapedReviewText(pair.Words, word);
+  std::string& words = schedule.Scratch;
+  words.clear();
+  AppendWordAsLogged(words, schedule.Page, stored_esperanto, true);
+  const uint32_t esperanto_length = uint32_t(words.size());
+  words += '\t';
+  AppendWordAsLogged(words, schedule.Page, stored_german, false);
   const auto level_or_none = [](int level) { return static_cast<int8_t>(level >= 0 && level <= 9 ? level : -1); };
-  pair.Levels[1] = level_or_none(level_de);
-  pair.Levels[2] = level_or_none(level_ed);
   const int32_t index = static_cast<int32_t>(schedule.Pairs.size());
+  if (schedule.Words.capacity() < 2 * schedule.Pairs.capacity()) {
+    // Room for every pair the caller said will come: memory reserved is
+    // touched only as it fills, where growing by doubling touches twice
+    // as much and copies it.
+    const size_t pairs = schedule.Pairs.capacity();
+    schedule.Words.reserve(2 * pairs);
+    schedule.SameWords.reserve(pairs);
+    schedule.FirstPairs.reserve(pairs);
+    schedule.WordsBytes.reserve(pairs * 32);
+    MakeRoom(schedule, pairs);
+  }
   schedule.SameWords.push_back(-1);
   MakeRoom(schedule, schedule.WordsFound + 1);
-  const uint64_t hash = HashOfWords(pair.Words);
-  WordsSlot& slot = schedule.FirstOfWords[SlotOf(schedule, pair.Words, hash)];
+  const uint64_t hash = HashOfWords(words);
+  WordsSlot& slot = schedule.FirstOfWords[SlotOf(schedule, words, hash)];
   if (slot.Pair >= 0) {
     int32_t last = slot.Pair;
     while (schedule.SameWords[last] >= 0) last = schedule.SameWords[last];
     schedule.SameWords[last] = index;
   } else {
-    slot = WordsSlot{uint32_t(hash >> 32), index, uint32_t(schedule.WordsBytes.size()), uint32_t(pair.Words.size())};
-    schedule.WordsBytes += pair.Words;
+    slot = WordsSlot{uint32_t(hash >> 32), index, uint32_t(schedule.WordsBytes.size()), uint32_t(words.size())};
+    schedule.WordsBytes += words;
     ++schedule.WordsFound;
     schedule.FirstPairs.push_back(index);
   }
-  schedule.Pairs.push_back(std::move(pair));
+  schedule.Pairs.push_back(ScheduledPair{record, slot.Offset, slot.Length, esperanto_length,
+                                         {-1, level_or_none(level_de), level_or_none(level_ed)}});
   schedule.Words.push_back(ScheduledWord{WordMemory{}, MemorySource::kNew});
   schedule.Words.push_back(ScheduledWord{WordMemory{}, MemorySource::kNew});
+}
+
+std::string_view WordsOfPair(const WordSchedule& schedule, const ScheduledPair& pair) {
+  return std::string_view(schedule.WordsBytes).substr(pair.WordsAt, pair.WordsLength);
+}
+
+std::string_view EsperantoOfPair(const WordSchedule& schedule, const ScheduledPair& pair) {
+  return WordsOfPair(schedule, pair).substr(0, pair.EsperantoLength);
+}
+
+std::string_view GermanOfPair(const WordSchedule& schedule, const ScheduledPair& pair) {
+  return WordsOfPair(schedule, pair).substr(pair.EsperantoLength + 1);
 }
 
 int32_t PairOfWords(const WordSchedule& schedule, std::string_view words) {
@@ -173,8 +219,9 @@ const ScheduledWord& WordOf(const WordSchedule& schedule, int32_t pair, int dire
   return schedule.Words[2 * size_t(pair) + direction - 1];
 }
 
-std::vector<DueWord> WordsDueBy(const WordSchedule& schedule, int64_t day) {
+std::vector<DueWord> WordsDueUnsorted(const WordSchedule& schedule, int64_t day) {
   std::vector<DueWord> due;
+  due.reserve(schedule.Words.size());  // touched only as far as it fills
   for (int32_t pair = 0; pair < int32_t(schedule.Pairs.size()); ++pair) {
     for (int direction = 1; direction <= 2; ++direction) {
       const ScheduledWord& word = WordOf(schedule, pair, direction);
@@ -183,8 +230,15 @@ std::vector<DueWord> WordsDueBy(const WordSchedule& schedule, int64_t day) {
                             schedule.Pairs[size_t(pair)].Record, pair, int8_t(direction)});
     }
   }
-  std::sort(due.begin(), due.end(), [](const DueWord& a, const DueWord& b) {
-    return std::tie(a.Recall, a.DueDay, a.Record, a.Direction) < std::tie(b.Recall, b.DueDay, b.Record, b.Direction);
-  });
+  return due;
+}
+
+bool MoreOverdue(const DueWord& a, const DueWord& b) {
+  return std::tie(a.Recall, a.DueDay, a.Record, a.Direction) < std::tie(b.Recall, b.DueDay, b.Record, b.Direction);
+}
+
+std::vector<DueWord> WordsDueBy(const WordSchedule& schedule, int64_t day) {
+  std::vector<DueWord> due = WordsDueUnsorted(schedule, day);
+  std::sort(due.begin(), due.end(), [](const DueWord& a, const DueWord& b) { return MoreOverdue(a, b); });
   return due;
 }

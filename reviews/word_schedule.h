@@ -29,10 +29,15 @@
 constexpr int kScheduleLevels = 10;
 
 // One pair of the table.
+// Its words lie in the schedule's WordsBytes, once for all pairs that
+// share them, so that a hundred thousand pairs cost no allocation each.
 struct ScheduledPair {
-  int32_t Record;        // record number, from 1
-  std::string Words;     // the Esperanto word, a tab and the German word, each escaped as the log writes it
-  int8_t Levels[3];      // [1] D->E, [2] E->D, 0 to 9; -1 for a level that is no number 0 to 9
+  int32_t Record;            // record number, from 1
+  uint32_t WordsAt;          // where its words begin in WordsBytes: the Esperanto word, a tab and the German
+                             // word, each escaped as the log writes it
+  uint32_t WordsLength;      // their bytes
+  uint32_t EsperantoLength;  // the bytes before the tab
+  int8_t Levels[3];          // [1] D->E, [2] E->D, 0 to 9; -1 for a level that is no number 0 to 9
 };
 
 // How a word's memory came about.
@@ -73,7 +78,14 @@ struct WordSchedule {
   std::string WordsBytes;             // every distinct pair of words, one after the other
   size_t WordsFound = 0;              // slots in use
   std::vector<int32_t> FirstPairs;    // the first pair of each distinct pair of words, in the order of WordsBytes
+  std::string Scratch;                // the words of the pair being added
 };
+
+// The words of `pair` as the log writes them: Esperanto, a tab, German.
+std::string_view WordsOfPair(const WordSchedule& schedule, const ScheduledPair& pair);
+// The Esperanto word and the German word of `pair`, escaped.
+std::string_view EsperantoOfPair(const WordSchedule& schedule, const ScheduledPair& pair);
+std::string_view GermanOfPair(const WordSchedule& schedule, const ScheduledPair& pair);
 
 // Starts a schedule for `model`, of a table whose words are in `page`.
 void StartSchedule(WordSchedule& schedule, const MemoryModel& model, CodePage page = CodePage::kCodePage437);
@@ -115,6 +127,11 @@ struct DueWord {
 // The words due on or before `day`, lowest predicted recall (most overdue)
 // first; ties by due day, then record, then direction.
 std::vector<DueWord> WordsDueBy(const WordSchedule& schedule, int64_t day);
+// The same words in no order, for a caller that wants only the first few
+// of them (a heap by MoreOverdue costs less than sorting them all).
+std::vector<DueWord> WordsDueUnsorted(const WordSchedule& schedule, int64_t day);
+// Whether `a` comes before `b` in WordsDueBy's order.
+bool MoreOverdue(const DueWord& a, const DueWord& b);
 // The word of `pair` in `direction`.
 const ScheduledWord& WordOf(const WordSchedule& schedule, int32_t pair, int direction);
 

@@ -92,7 +92,7 @@ void ApplyChange(const UnwrittenChange& change, MergeTable& ours) {
   const int index = change.Record >= 1 ? FindField(ours.Layout, field) : -1;
   std::string bytes;
   if (index >= 0 && change.Record <= records.Count &&
-      FormFieldBytes(ours.Layout, field, LevelFieldValue(change.Level), bytes)) {
+      FormFieldBytes(ours.Layout, field, LevelFieldValue(change.Level), bytes) == 0) {
     std::memcpy(records.Bytes.data() + size_t(change.Record - 1) * length +
                     FieldOffsetInRecord(ours.Layout.Fields[index]), bytes.data(), bytes.size());
   }

@@ -21,16 +21,18 @@ bool SameFieldName(std::string_view stored, std::string_view wanted) {
   return true;
 }
 
-int FindField(const WordTable& table, std::string_view name) {
+int FieldIndex(const WordTable& table, std::string_view name) {
   // When two descriptors share a name, the first wins.
   for (int i = 0; i < table.FieldCount && i < kMaxFields; ++i) {
-    if (SameFieldName(table.Fields[i].Name, name)) {
-      TableStatus = 0;
-      return i;
-    }
+    if (SameFieldName(table.Fields[i].Name, name)) return i;
   }
-  TableStatus = kNoSuchField;
   return -1;
+}
+
+int FindField(const WordTable& table, std::string_view name) {
+  const int index = FieldIndex(table, name);
+  TableStatus = index < 0 ? kNoSuchField : 0;
+  return index;
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "table/table_internal.h"
 #include "table/table_io.h"
@@ -118,30 +119,27 @@ void PutValue(WordTable& table, const std::string& name, const FieldValue& value
   if (FormFieldText(table.Fields[index], value, text)) PutText(table, name, text);
 }
 
-bool FormFieldBytes(const WordTable& table, const std::string& name, const FieldValue& value, std::string& bytes) {
-  const int index = FindField(table, name);
-  if (index < 0) return false;
+int16_t FormFieldBytes(const WordTable& table, const std::string& name, const FieldValue& value,
+                       std::string& bytes) {
+  const int index = FieldIndex(table, name);
+  if (index < 0) return kNoSuchField;
   const FieldDescriptor& field = table.Fields[index];
-  if (!FormFieldText(field, value, bytes)) {
-    TableStatus = kNoSuchField;
-    return false;
-  }
+  if (!FormFieldText(field, value, bytes)) return kNoSuchField;
   bytes.resize(field.Length, ' ');  // cut, or filled with blanks, as PutText writes it
-  return true;
+  return 0;
 }
 
-void PutRecordFields(WordTable& table, const std::vector<uint8_t>& fields) {
+int16_t PutRecordFields(WordTable& table, const std::vector<uint8_t>& fields) {
   const size_t count = table.RecordLength > 0 ? table.RecordLength - 1u : 0u;
   if (!HasCurrentRecord(table) || fields.size() < count) {
-    TableStatus = kNoCurrentRecord;
     NoteUnmadeWrite(kNoCurrentRecord);
-    return;
+    return kNoCurrentRecord;
   }
   const int16_t status = WriteTableBytes(table, fields.data(), count, WindowPosition(table, table.CurrentRecord));
   table.Modified = true;
   if (status == 0 && table.RecordBuffer.size() >= count) std::copy_n(fields.begin(), count, table.RecordBuffer.begin());
   NoteWriteResult(status);
-  TableStatus = status;
+  return status;
 }
 
 void AppendRecord(WordTable& table) {
@@ -203,23 +201,19 @@ int16_t CountAppendedRecords(WordTable& table, int32_t appended) {
 
 }  // namespace
 
-int32_t AppendRecordBlock(WordTable& table, const uint8_t* records, int32_t count) {
+int16_t AppendRecordBlock(WordTable& table, const uint8_t* records, int32_t count, int32_t& appended) {
   table.CurrentRecord = 0;
-  if (count <= 0) {
-    TableStatus = 0;
-    return 0;
-  }
+  appended = 0;
+  if (count <= 0) return 0;
   if (count > INT32_MAX - table.RecordCount) {
-    TableStatus = EFBIG;
     NoteWriteResult(EFBIG);
-    return 0;
+    return EFBIG;
   }
   // Another program that appended since the opening (one that takes no
   // lock) would have its records overwritten by these: nothing is appended.
   if (const int16_t grown = CheckTableFileBeforeAppend(table.Watch, OwnEnd(table))) {
-    TableStatus = grown;
     NoteWriteResult(grown);
-    return 0;
+    return grown;
   }
   // The write order, chosen so that a run killed between any two writes
   // leaves a table that every reader reads alike (dbfread stops at a
@@ -266,6 +260,38 @@ int32_t AppendRecordBlock(WordTable& table, const uint8_t* records, int32_t coun
     }
   }
   NoteWriteResult(status);
-  TableStatus = status;
-  return whole;
+  appended = whole;
+  return status;
+}
+
+namespace {
+
+// Whether the fields of the current record on the disk differ from those
+// read into the buffer. A record that cannot be read is left to the next
+// write to report.
+bool FieldsDifferFromBuffer(const WordTable& table) {
+  const size_t fields = table.RecordLength - 1u;  // the window but for the next record's first byte
+  std::vector<uint8_t> on_disk(fields);
+  if (ReadBytesAt(table.TableFile, on_disk.data(), fields, WindowPosition(table, table.CurrentRecord)) != 0) {
+    return false;
+  }
+  return !std::equal(on_disk.begin(), on_disk.end(), table.RecordBuffer.begin());
+}
+
+}  // namespace
+
+bool CurrentRecordWrittenOver(WordTable& table) {
+  if (table.Watch.File < 0 || !HasCurrentRecord(table) || table.RecordLength < 1 ||
+      table.RecordBuffer.size() < table.RecordLength) {
+    return false;
+  }
+  // After a failed write part of it may have landed while the buffer kept
+  // what was read: the two then differ by our own doing.
+  if (WriteFailure != 0 || !FieldsDifferFromBuffer(table)) return false;
+  // Nothing more goes into a file that is no longer the one read, the
+  // header at closing included: it would count records it does not hold.
+  table.Watch.Fault = kTableWrittenOver;
+  TableStatus = kTableWrittenOver;
+  NoteWriteResult(kTableWrittenOver);
+  return true;
 }

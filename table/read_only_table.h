@@ -97,7 +97,9 @@ const char* WhyLayoutRefused(const FoundLayout& layout);
 // writing and locked (OpenTableFile) and whose `layout` was read from it:
 // what OpenTable does after its own open and read, so that a caller that
 // judged the layout first works on the very file it judged. A refused
-// layout closes `file`, as OpenTable does.
-void OpenTableOnFile(WordTable& table, int file, const FoundLayout& layout);
+// layout closes `file`, as OpenTable does. Returns the status that
+// OpenTable would set (kNotATable with TableRefusal saying which limit, or
+// the status of loading record 1); TableStatus is left as it is.
+int16_t OpenTableOnFile(WordTable& table, int file, const FoundLayout& layout);
 
 #endif  // NELVAS_TABLE_READ_ONLY_TABLE_H_

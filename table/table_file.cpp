@@ -53,12 +53,12 @@ const char* WhyLayoutRefused(const FoundLayout& layout) {
 namespace {
 
 // A refused file leaves the handle as a failed opening does: cleared, with
-// no open file.
-void RefuseFile(WordTable& table, const char* refusal, int16_t status) {
+// no open file. Returns the opening's status.
+int16_t RefuseFile(WordTable& table, const char* refusal, int16_t status) {
   CloseTableFile(table.TableFile);
   ClearHandle(table);
   TableRefusal = refusal ? refusal : "";
-  TableStatus = refusal ? kNotATable : status;
+  return refusal ? kNotATable : status;
 }
 
 // Reads the header back, sets its date and record count and writes it.
@@ -94,12 +94,13 @@ void OpenTable(WordTable& table, const std::string& name) {
   status = ReadFoundLayout(file, size, layout);
   if (status != 0) {
     table.TableFile = file;
-    return RefuseFile(table, nullptr, status);
+    TableStatus = RefuseFile(table, nullptr, status);
+    return;
   }
-  OpenTableOnFile(table, file, layout);
+  TableStatus = OpenTableOnFile(table, file, layout);
 }
 
-void OpenTableOnFile(WordTable& table, int file, const FoundLayout& layout) {
+int16_t OpenTableOnFile(WordTable& table, int file, const FoundLayout& layout) {
   ClearHandle(table);
   TableRefusal = "";
   table.TableFile = file;
@@ -112,7 +113,7 @@ void OpenTableOnFile(WordTable& table, int file, const FoundLayout& layout) {
   int16_t status = 0;
   if (table.RecordCount != 0) KeepFailure(status, LoadRecord(table, 1));
   table.CurrentRecord = 1;
-  TableStatus = status;
+  return status;
 }
 
 int16_t SyncTable(WordTable& table) {

@@ -40,6 +40,8 @@ std::string DescribeTableStatus(int16_t status) {
       return "the table file was shortened";
     case kTableGrown:
       return "another program wrote to the file";
+    case kTableWrittenOver:
+      return "another program wrote over the file";
     default:
       break;
   }

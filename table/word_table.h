@@ -39,13 +39,16 @@
 // A record's own deletion flag is never examined, so deleted records are
 // read and written like live ones.
 //
-// Reporting: the operations return nothing. They set TableStatus (0 success,
-// -1 record number out of range, -2 no such field, -3 no current record to
-// write into, above 0 a failed file operation: the operating system's error
-// code, 100 short read, 101 short write, 103 file not open, kNotATable a file
-// beyond the handle's limits, kTableInUse, kTableRemoved, kTableShortened,
-// kTableGrown)
-// and EndOfTable.
+// Reporting: the trainer's operations (OpenTable, CloseTable, GoToRecord,
+// NextRecord, GetText, GetValue, PutText, PutValue, AppendRecord, FindField)
+// return nothing. They set TableStatus (0 success, -1 record number out of
+// range, -2 no such field, -3 no current record to write into, above 0 a
+// failed file operation: the operating system's error code, 100 short read,
+// 101 short write, 103 file not open, kNotATable a file beyond the handle's
+// limits, kTableInUse, kTableRemoved, kTableShortened, kTableGrown) and
+// EndOfTable. Every other call returns a status of the same values and
+// leaves TableStatus alone; GetTextView, which stands in for GetValue in the
+// trainer's walks, leaves it as GetValue would.
 #ifndef NELVAS_TABLE_WORD_TABLE_H_
 #define NELVAS_TABLE_WORD_TABLE_H_
 
@@ -84,6 +87,11 @@ constexpr int16_t kTableShortened = 203;
 // The open table file grew beyond its records since the opening: another
 // program appended to it; it takes no appends (table/table_lock.h).
 constexpr int16_t kTableGrown = 204;
+// The record about to be written no longer holds what was read from it:
+// another program wrote over the open file in place (cp onto it, a program
+// that saves in place), taking no lock. A field written now would land on
+// another pair; the file takes no more writes.
+constexpr int16_t kTableWrittenOver = 205;
 
 // One field of the table.
 struct FieldDescriptor {
@@ -186,6 +194,9 @@ bool SameFieldName(std::string_view stored, std::string_view wanted);
 // Index (from 0) of the first field called `name` (SameFieldName), or -1;
 // sets TableStatus to 0 or -2.
 int FindField(const WordTable& table, std::string_view name);
+// The same index for callers beyond the field operations, which judge the
+// -1 themselves: TableStatus is left as it is.
+int FieldIndex(const WordTable& table, std::string_view name);
 // The raw text of a field of the current record; empty when there is none.
 std::string GetText(const WordTable& table, const std::string& name);
 // Converts a field of the current record by its type into `value`.
@@ -197,21 +208,34 @@ void GetValue(const WordTable& table, const std::string& name, FieldValue& value
 // kind or empty: GetValue then tells what there is.
 bool GetTextView(const WordTable& table, std::string_view name, std::string_view& text);
 
+// Whether another program wrote over the open file in place since the
+// current record was read (one read of the record, held against the
+// buffer): cp onto the table keeps its file and name but brings other
+// pairs, so that a level written now would change another pair. When it
+// did, TableStatus and WriteFailure are kTableWrittenOver and the handle
+// takes no more writes. For a write that follows a wait (a drill's
+// answer); false for a handle only reading, or without a current record.
+bool CurrentRecordWrittenOver(WordTable& table);
+
 // Writes a text into a field of the current record, straight into the file.
 void PutText(WordTable& table, const std::string& name, const std::string& text);
 // Formats a value by the field's type and writes it with PutText.
 void PutValue(WordTable& table, const std::string& name, const FieldValue& value);
 // The bytes that PutValue writes into the field `name` for `value`: the
 // text formed by the field's type, cut or filled with blanks to the field's
-// length. False (TableStatus -2) when the table has no such field, or when
+// length. Returns 0, or kNoSuchField when the table has no such field or
 // its type is none of "C", "N", "D" and "L", which PutValue leaves alone.
-bool FormFieldBytes(const WordTable& table, const std::string& name, const FieldValue& value, std::string& bytes);
+// TableStatus is left as it is.
+int16_t FormFieldBytes(const WordTable& table, const std::string& name, const FieldValue& value,
+                       std::string& bytes);
 // Writes all field bytes of the current record at once: the first
 // RecordLength - 1 bytes of `fields`, the record window as GoToRecord
 // loads it, in one positioned write. A change of several fields then
 // reaches the file whole or not at all, also when the program is killed.
-// The record buffer follows a write that succeeded.
-void PutRecordFields(WordTable& table, const std::vector<uint8_t>& fields);
+// The record buffer follows a write that succeeded. Returns the write's
+// status (kNoCurrentRecord when there is no current record, or `fields`
+// is shorter than the window); TableStatus is left as it is.
+int16_t PutRecordFields(WordTable& table, const std::vector<uint8_t>& fields);
 // Appends a blank record, with the end-of-file marker behind it, and makes it current.
 // No part of either program calls it any more: the trainer and the tool
 // append whole records with AppendRecordBlock, which a killed run cannot
@@ -226,9 +250,10 @@ void AppendRecord(WordTable& table);
 // marker, then one write of the header's count (the reason for the order
 // is in field_writing.cpp). Only the records that reached the file whole,
 // and whose first byte and count reached it, are counted;
-// the marker then stands behind the last of them. Returns how many were
-// appended; TableStatus tells why fewer. Leaves no current record.
-int32_t AppendRecordBlock(WordTable& table, const uint8_t* records, int32_t count);
+// the marker then stands behind the last of them; `appended` tells how many.
+// Returns 0, or the status of the first failure, which tells why fewer were
+// appended; TableStatus is left as it is. Leaves no current record.
+int16_t AppendRecordBlock(WordTable& table, const uint8_t* records, int32_t count, int32_t& appended);
 
 // A short English description of a TableStatus value, for messages.
 std::string DescribeTableStatus(int16_t status);

@@ -138,7 +138,7 @@ TEST_F(WordPairsTest, FullTableTakesNoPairAndIsNotWritten) {
     for (int pair = 0; pair < 3; ++pair) {
       InstallFaults(FaultPlan{});
       const StoreOutcome outcome = StoreWordPair(table_, {"nova", "neu", 1, 1});
-      FileOps = kPosixFileOps;
+      ResetSeam();
       if (outcome == StoreOutcome::kStored) {
         ++stored;
         continue;
@@ -172,7 +172,9 @@ TEST_F(WordPairsTest, BlockOfPairsHoldsTheBytesStoredFieldByField) {
     OpenBytes(BuildTableBytes(layouts[i], {{"unu", "eins", "1", "1"}}));
     WordPairBlock block;
     for (const NewWordPair& pair : pairs) ASSERT_EQ(AddWordPairToBlock(table_, pair, block), StoreOutcome::kStored);
-    EXPECT_EQ(AppendWordPairs(table_, block), 3);
+    int32_t appended = 0;
+    EXPECT_EQ(AppendWordPairs(table_, block, appended), 0);
+    EXPECT_EQ(appended, 3);
     EXPECT_EQ(block.Count, 0) << "the block is emptied";
     CloseTable(table_);
     EXPECT_EQ(FileNow(), field_by_field);
@@ -186,7 +188,9 @@ TEST_F(WordPairsTest, BlockTakesNoPairBeyondTheRecordLimit) {
   EXPECT_EQ(AddWordPairToBlock(table_, {"du", "zwei", 1, 1}, block), StoreOutcome::kStored);
   EXPECT_EQ(AddWordPairToBlock(table_, {"tri", "drei", 1, 1}, block), StoreOutcome::kTableFull);
   EXPECT_EQ(block.Count, 2);
-  EXPECT_EQ(AppendWordPairs(table_, block), 2);
+  int32_t appended = 0;
+  EXPECT_EQ(AppendWordPairs(table_, block, appended), 0);
+  EXPECT_EQ(appended, 2);
   EXPECT_EQ(AddWordPairToBlock(table_, {"tri", "drei", 1, 1}, block), StoreOutcome::kTableFull);
   EXPECT_EQ(table_.RecordCount, kMaxWordRecords);
 }
@@ -239,7 +243,7 @@ TEST_F(WordPairsTest, PairKilledAfterAnyWriteIsCountedWholeOrNotAtAll) {
     };
     StoreWordPair(table_, {"du", "zwei", 1, 1});
     CloseTable(table_);  // its header write does not land either: the run was killed
-    FileOps = kPosixFileOps;
+    ResetSeam();
     // The date (bytes 1 to 3) is the close's.
     const std::string file = FileNow();
     if (file[4] == 1) {
@@ -274,7 +278,7 @@ TEST_F(WordPairsTest, WalkVisitsEveryRecordInOrderWithOneReadEach) {
       words += GetText(table_, kEsperantoField).substr(0, 3);
       return record != c.StopAfter;
     });
-    FileOps = kPosixFileOps;
+    ResetSeam();
     EXPECT_EQ(visited, c.Visited);
     EXPECT_EQ(words, std::string("unudu tri").substr(0, 3 * c.Visited.size()));
     EXPECT_EQ(Faults.reads, static_cast<int>(c.Visited.size()));

@@ -13,6 +13,7 @@ import subprocess
 import dbfread
 
 from pty_terminal import PtyTerminal
+from tool_helpers import TOOL
 from test_git_merge_e2e import NELVAS, TABLE, Machine, readme_setup, record_of, stored
 
 # The ancestor: word, German word, D->E, E->D. ĉevalo is the only word on
@@ -293,3 +294,33 @@ def test_pull_in_the_same_shell_while_the_trainer_is_suspended(tmp_path):
     assert pairs_of(laptop.path / TABLE) == expected
     assert_journal_agrees(laptop, TABLE, expected)
     assert_review_agrees(laptop, expected)
+
+
+def test_table_written_over_in_place_changes_no_other_pair(tmp_path):
+    """cp onto the table keeps its file and its name and brings other pairs
+    (here the desktop's table after a delete: every record moved up one).
+    The answer would land on the record asked, now another pair's: it is
+    not written, every menu warns of the failed write, and the run ends
+    with exit 1; the file holds what cp wrote, byte for byte."""
+    run = tmp_path / "run"
+    run.mkdir()
+    listing = "".join(f"{eo},{de},{a},{b}\n" for eo, de, a, b in BASE_PAIRS)
+    for name in ("vortoj.dbf", "other.dbf"):
+        assert subprocess.run([TOOL, "new", name], cwd=run, capture_output=True).returncode == 0
+        assert subprocess.run([TOOL, "import", name, "-"], cwd=run, input=listing.encode(),
+                              capture_output=True).returncode == 0
+    assert subprocess.run([TOOL, "delete", "other.dbf", "1"], cwd=run, capture_output=True).returncode == 0
+    brought = (run / "other.dbf").read_bytes()
+    with PtyTerminal([NELVAS, "vortoj.dbf"], cwd=run) as term:
+        drill_asks_level_one(term)
+        subprocess.run(["cp", "other.dbf", "vortoj.dbf"], cwd=run, check=True)
+        term.send("ĉevalo\r".encode())
+        term.wait_for(lambda t: "skribo al la datenaro malsukcesis: another program wrote over the file" in t.line(25),
+                      timeout=10)
+        # The drill ends at the failed write; its menu leads to the main menu.
+        term.wait_for(lambda t: t.line(19) == "4) FINU", timeout=10)
+        term.send(b"4")
+        term.wait_for(in_main_menu, timeout=10)
+        term.send(b"8")
+        assert term.wait_exit() == 1
+    assert (run / "vortoj.dbf").read_bytes() == brought, "birdo keeps its level: nothing was written into the file"

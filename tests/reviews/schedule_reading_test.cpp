@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <random>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "journal/journal_line.h"
+#include "reviews/log_fingerprint.h"
 #include "reviews/review_log.h"
 #include "tests/support/table_files.h"
 
@@ -249,14 +251,17 @@ TEST_F(ScheduleReadingTest, RandomAppendsRewritesAndCutsGiveWhatTheWholeLogGives
   std::string log = BaseLog(random);
   WriteFileBytes(log_, log);
   Asked asked;
+  asked.LastDay = kFirstDay + 20000;  // after every review appended
   int64_t day = kFirstDay + 400;
   int taken = 0;
+  size_t longest = 0;
   for (int round = 0; round < 24; ++round) {
     SCOPED_TRACE(round);
-    switch (random() % 4) {
+    switch (random() % 5) {
       case 0:
-      case 1: {  // a run's verdicts, now and then a long stretch of them
-        const int lines = random() % 3 == 0 ? 14000 : int(random() % 200);
+      case 1:
+      case 2: {  // a run's verdicts, now and then a long stretch of them
+        const int lines = random() % 3 == 0 ? 45000 : int(random() % 200);
         const std::string more = ReviewLines(random, lines, day);
         day += lines / 40 + 1;
         FILE* file = std::fopen(log_.c_str(), "ab");
@@ -265,7 +270,7 @@ TEST_F(ScheduleReadingTest, RandomAppendsRewritesAndCutsGiveWhatTheWholeLogGives
         log += more;
         break;
       }
-      case 2: {  // one line rewritten where it stands
+      case 3: {  // one line rewritten where it stands
         const size_t at = log.find("\tright\t", random() % log.size());
         if (at == std::string::npos) break;
         log.replace(at, 7, "\twrong\t");
@@ -277,6 +282,32 @@ TEST_F(ScheduleReadingTest, RandomAppendsRewritesAndCutsGiveWhatTheWholeLogGives
         ASSERT_EQ(truncate(log_.c_str(), off_t(log.size())), 0);
     }
     taken += ReadBothWays(asked) ? 1 : 0;
+    longest = std::max(longest, log.size());
   }
-  EXPECT_GT(taken, 3);  // the checkpoint was taken, and not only once
+  EXPECT_GT(taken, 6);  // the checkpoint was taken, and not only once
+  EXPECT_GT(longest, 2 * kFingerprintSegment) << longest;  // its fingerprint had segments taken side by side
+}
+
+TEST_F(ScheduleReadingTest, AChangeInAnySegmentOfALongLogIsSeen) {
+  std::mt19937 random(6);
+  std::string log = ReviewHeader() + "\n" + ReviewLines(random, 120000, kFirstDay);
+  ASSERT_GT(log.size(), 2 * kFingerprintSegment);
+  // In the first segment, the second, and the bytes after the whole ones.
+  for (const size_t near : {size_t(1000), size_t(kFingerprintSegment + 1000), log.size() - 500}) {
+    SCOPED_TRACE(near);
+    WriteFileBytes(log_, log);
+    RemoveFilesIn(folder_);
+    Asked asked;
+    asked.LastDay = kFirstDay + 4000;
+    ReadBothWays(asked);
+    ASSERT_TRUE(ReadBothWays(asked));
+    std::string changed = log;
+    const size_t at = changed.find("\tright\t", near);
+    ASSERT_NE(at, std::string::npos);
+    changed.replace(at, 7, "\twrong\t");
+    FILE* file = std::fopen(log_.c_str(), "r+b");
+    std::fwrite(changed.data(), 1, changed.size(), file);
+    std::fclose(file);
+    EXPECT_FALSE(ReadBothWays(asked));
+  }
 }

@@ -47,10 +47,13 @@ TEST_F(TableTest, BlockOfRecordsIsCountedOnlyAsFarAsItReachedTheFileWhole) {
     plan.error = ENOSPC;
     plan.short_transfer = c.ShortTransfer;
     InstallFaults(plan);
-    const int32_t appended = AppendRecordBlock(table_, reinterpret_cast<const uint8_t*>(block.data()), c.Records);
-    FileOps = kPosixFileOps;
+    TableStatus = 12345;  // the block reports by what it returns, not through the shared status
+    int32_t appended = -1;
+    const int16_t status = AppendRecordBlock(table_, reinterpret_cast<const uint8_t*>(block.data()), c.Records, appended);
+    ResetSeam();
     EXPECT_EQ(appended, c.Appended);
-    EXPECT_EQ(TableStatus, c.Status);
+    EXPECT_EQ(status, c.Status);
+    EXPECT_EQ(TableStatus, 12345);
     EXPECT_EQ(WriteFailure, c.Status);
     EXPECT_EQ(table_.RecordCount, 2 + c.Appended);
     EXPECT_EQ(table_.CurrentRecord, 0) << "no current record for a field write to land in";
@@ -89,7 +92,8 @@ TEST_F(TableTest, BlockKilledAfterAnyWriteLeavesATableEveryReaderReadsAlike) {
     // the file: what a run killed after that many writes leaves.
     InstallFaults({.writes_lost = true, .fail_kind = FileCall::kWriteAt, .fail_call = landing.Writes + 1,
                    .stays_failed = true});
-    AppendRecordBlock(table_, reinterpret_cast<const uint8_t*>(block.data()), 4);
+    int32_t appended = 0;
+    AppendRecordBlock(table_, reinterpret_cast<const uint8_t*>(block.data()), 4, appended);
     CloseTable(table_);  // its header write does not land either: the run was killed
     RemoveFaults();
     ReadOnlyTable left;
@@ -109,8 +113,9 @@ TEST_F(TableTest, BlockKilledAfterAnyWriteLeavesATableEveryReaderReadsAlike) {
 TEST_F(TableTest, EmptyBlockWritesNothing) {
   OpenPairs(kTwo);
   InstallFaults({});
-  EXPECT_EQ(AppendRecordBlock(table_, nullptr, 0), 0);
-  EXPECT_EQ(TableStatus, 0);
+  int32_t appended = -1;
+  EXPECT_EQ(AppendRecordBlock(table_, nullptr, 0, appended), 0);
+  EXPECT_EQ(appended, 0);
   EXPECT_EQ(Faults.writes, 0);
   EXPECT_EQ(FileNow(), original_);
 }
@@ -122,7 +127,9 @@ TEST_F(TableTest, AfterABlockNoFieldReadsThePreviousRecord) {
   OpenPairs(kTwo);
   ASSERT_EQ(GetText(table_, "F1").substr(0, 4), "domo");
   const std::string block = RecordBytes(kFour);
-  ASSERT_EQ(AppendRecordBlock(table_, reinterpret_cast<const uint8_t*>(block.data()), 4), 4);
+  int32_t appended = 0;
+  ASSERT_EQ(AppendRecordBlock(table_, reinterpret_cast<const uint8_t*>(block.data()), 4, appended), 0);
+  ASSERT_EQ(appended, 4);
   TableStatus = 12345;
   EXPECT_EQ(GetText(table_, "F1"), "");
   EXPECT_EQ(TableStatus, 12345);
@@ -134,3 +141,30 @@ TEST_F(TableTest, AfterABlockNoFieldReadsThePreviousRecord) {
 }
 
 }  // namespace
+
+// The calls beyond the trainer's own report by what they return and leave
+// the shared TableStatus as it was, so that the tool's threads and checks
+// judge the very call they made.
+TEST_F(TableTest, CallsBeyondTheTrainersOwnReturnTheirStatus) {
+  OpenPairs(kTwo);
+  const std::string block = RecordBytes(kFour);
+  int32_t appended = 0;
+  ASSERT_EQ(AppendRecordBlock(table_, reinterpret_cast<const uint8_t*>(block.data()), 4, appended), 0);
+  TableStatus = 12345;
+  std::string bytes;
+  EXPECT_EQ(FormFieldBytes(table_, "F9", FieldValue{"x", 0, false}, bytes), kNoSuchField);
+  EXPECT_EQ(FormFieldBytes(table_, "F12", FieldValue{"", 3, false}, bytes), 0);
+  EXPECT_EQ(FieldIndex(table_, "F9"), -1);
+  EXPECT_EQ(PutRecordFields(table_, table_.RecordBuffer), kNoCurrentRecord) << "no current record after a block";
+  EXPECT_EQ(TableStatus, 12345);
+  GoToRecord(table_, 1);
+  TableStatus = 12345;
+  FaultPlan plan;
+  plan.fail_write = 1;
+  plan.error = ENOSPC;
+  InstallFaults(plan);
+  EXPECT_EQ(PutRecordFields(table_, table_.RecordBuffer), ENOSPC);
+  RemoveFaults();
+  EXPECT_EQ(TableStatus, 12345);
+  CloseTable(table_);
+}

@@ -2,6 +2,8 @@
 // as GoToRecord gives it, in one read, and fails as GoToRecord fails.
 #include "table/record_blocks.h"
 
+#include <algorithm>
+
 #include "tests/table/table_test_util.h"
 
 namespace {
@@ -21,7 +23,7 @@ TEST_F(TableTest, BlockRecordReadsAsTheRecordThatGoToRecordLoads) {
   EXPECT_EQ(Faults.reads, 1) << "one read for the whole block";
   EXPECT_EQ(Faults.last_read_position, static_cast<off_t>(kHeaderLength));
   EXPECT_EQ(Faults.last_read_count, 3 * kRecordLength);
-  FileOps = kPosixFileOps;
+  ResetSeam();
   for (int32_t k = 1; k <= 3; ++k) {
     SCOPED_TRACE(k);
     GoToRecord(table_, k);
@@ -66,7 +68,7 @@ TEST_F(TableTest, BlockReadFailsAsAMoveToItsRecordsWould) {
     RecordBlock block;
     TableStatus = 12345;
     EXPECT_EQ(ReadRecordBlock(table_, c.First, c.Count, block), c.Status);
-    FileOps = kPosixFileOps;
+    ResetSeam();
     EXPECT_EQ(TableStatus, 12345) << "the read touches nothing but its block";
     EXPECT_EQ(block.Count, c.Status == 0 ? c.Count : 0);
     EXPECT_EQ(BlockHolds(block, c.First), c.Status == 0 && c.Count > 0);
@@ -100,6 +102,41 @@ TEST_F(TableTest, BlockWalkVisitsEveryRecordAndNamesTheBlockThatFails) {
   InstallFaults(plan);
   EXPECT_EQ(ForEachRecordInBlocks(table_, 3, failed, [](int32_t, uint8_t) { FAIL() << "nothing was read"; }), EIO);
   EXPECT_EQ(failed, 1);
+}
+
+// A block's memory below and from the huge-page size on (2 MiB) comes
+// from two allocators: each holds its bytes as a vector grows and shrinks
+// across that size, and gives them back to the one it took them from (the
+// sanitized build sees a mismatch).
+TEST(BlockBytesTest, MemoryOnBothSidesOfTheHugePageSizeHoldsItsBytes) {
+  constexpr size_t kHuge = size_t{2} << 20;
+  const size_t sizes[] = {1, 4096, kHuge - 1, kHuge, kHuge + 1, 5439567};
+  for (const size_t size : sizes) {
+    SCOPED_TRACE(size);
+    RecordBytesBuffer bytes;
+    bytes.resize(size);
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 3);
+    bytes.resize(size * 2 + 1);  // grown into the other side for every size but the largest
+    bool kept = true;
+    for (size_t i = 0; i < size; ++i) kept = kept && bytes[i] == static_cast<uint8_t>(i * 7 + 3);
+    EXPECT_TRUE(kept);
+    bytes.resize(size);
+    bytes.shrink_to_fit();  // back to memory of `size` bytes
+    kept = true;
+    for (size_t i = 0; i < size; ++i) kept = kept && bytes[i] == static_cast<uint8_t>(i * 7 + 3);
+    EXPECT_TRUE(kept);
+  }
+}
+
+TEST_F(TableTest, BlockOfMegabytesHoldsTheRecordsAsTheFileDoes) {
+  std::vector<WordPair> pairs;
+  for (int n = 0; n < 40000; ++n) pairs.push_back({"vorto" + std::to_string(n), "Wort" + std::to_string(n), "1", "2"});
+  const std::string bytes = WordTableBytes(pairs);
+  OpenBytes(bytes);
+  RecordBlock block;
+  ASSERT_EQ(ReadRecordBlock(table_, 1, 40000, block), 0);
+  ASSERT_GT(block.Bytes.size(), size_t{2} << 20);
+  EXPECT_TRUE(std::equal(block.Bytes.begin(), block.Bytes.end(), bytes.begin() + kHeaderLength));
 }
 
 }  // namespace

@@ -113,6 +113,54 @@ TEST_F(TableTest, ATableFileRemovedOrShortenedWhileOpenTakesNoMoreWrites) {
   }
 }
 
+// cp onto the open table writes over it in place: the same file under the
+// same name, other pairs in its records. A level written into the record
+// read before would change another pair, and the count written at closing
+// would disagree with the records the file now holds.
+TEST_F(TableTest, ATableFileWrittenOverInPlaceTakesNoMoreWrites) {
+  const std::vector<WordPair> moved = {{"kato", "Katze", "2", "2"}, {"birdo", "Vogel", "3", "3"},
+                                       {"muso", "Maus", "4", "4"}};
+  std::vector<WordPair> more = moved;
+  more.push_back({"bovo", "Kuh", "1", "1"});
+  const struct {
+    const char* what;
+    std::vector<WordPair> written;  // the pairs cp brings
+  } cases[] = {{"the records moved", moved}, {"a record more", more}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFailure = 0;
+    OpenPairs(kThree);
+    GoToRecord(table_, 3);  // the pair asked
+    ASSERT_EQ(TableStatus, 0);
+    const std::string written = WordTableBytes(c.written);
+    const int file = open(path_.c_str(), O_WRONLY | O_TRUNC);  // as cp opens its target
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(write(file, written.data(), written.size()), static_cast<ssize_t>(written.size()));
+    close(file);
+    EXPECT_TRUE(CurrentRecordWrittenOver(table_));
+    EXPECT_EQ(TableStatus, kTableWrittenOver);
+    PutText(table_, "F21", "9");
+    EXPECT_EQ(TableStatus, kTableWrittenOver);
+    CloseTable(table_);
+    EXPECT_EQ(WriteFailure, kTableWrittenOver);
+    EXPECT_EQ(FileNow(), written) << "what cp wrote is left as it is, its header too";
+  }
+}
+
+TEST_F(TableTest, FieldsWrittenOneAfterAnotherIntoOneRecordAreNoWritingOver) {
+  OpenPairs(kThree);
+  GoToRecord(table_, 2);
+  PutText(table_, "F12", "7");
+  PutText(table_, "F21", "8");
+  PutText(table_, "F1", "nova");
+  EXPECT_EQ(TableStatus, 0);
+  EXPECT_FALSE(CurrentRecordWrittenOver(table_)) << "our own writes are in the buffer";
+  GoToRecord(table_, 2);
+  EXPECT_EQ(GetText(table_, "F1").substr(0, 4), "nova");
+  CloseTable(table_);
+  EXPECT_EQ(WriteFailure, 0);
+}
+
 TEST_F(TableTest, ReadingAShortenedTableWarnsBeforeAnyWrite) {
   OpenPairs(kThree);
   ShortenTo(path_, kHeaderLength + kRecordLength);
@@ -126,6 +174,7 @@ TEST_F(TableTest, TheTableKeepsTakingWritesAfterGrowingOrBeingRenamed) {
   AppendRecord(table_);
   PutText(table_, "F1", "nova");
   EXPECT_EQ(TableStatus, 0);
+  EXPECT_FALSE(CurrentRecordWrittenOver(table_)) << "our own writes are in the buffer";
   const std::string renamed = directory_ + "/renamed.dbf";
   ASSERT_EQ(std::rename(path_.c_str(), renamed.c_str()), 0);
   GoToRecord(table_, 1);

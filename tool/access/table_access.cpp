@@ -22,7 +22,7 @@ namespace {
 // worked on, the one judgement of its layout has said.
 std::string WhyLevelFieldsLack(const WordTable& table) {
   for (const char* name : {kLevelFieldDE, kLevelFieldED}) {
-    if (FindField(table, name) < 0) return "it lacks one of the fields F1, F2, F12 and F21 of a word table";
+    if (FieldIndex(table, name) < 0) return "it lacks one of the fields F1, F2, F12 and F21 of a word table";
   }
   return "";
 }
@@ -152,9 +152,9 @@ int OpenForChange(const std::string& name, const char* verb, WordTable& table, T
     ReportError(std::string("cannot ") + verb + " " + image.Path + ": " + why);
     return kExitFileError;
   }
-  OpenTableOnFile(table, file.Release(), judged.Layout);
+  const int16_t opened = OpenTableOnFile(table, file.Release(), judged.Layout);
   if (table.TableFile < 0) {
-    const std::string reason = WhyNotOpenedForChange(TableStatus, image.Path);
+    const std::string reason = WhyNotOpenedForChange(opened, image.Path);
     ReportError(std::string("cannot ") + verb + " " + image.Path + ": " + reason);
     return kExitFileError;
   }

@@ -60,7 +60,7 @@ std::string StoredWord(const TableImage& image, const char* field);
 int StoredLevel(const TableImage& image, const char* field);
 
 // Record k's word in the character field whose descriptor has index
-// `field_index` (as FindField gives it), without the blanks that fill it,
+// `field_index` (as FieldIndex gives it), without the blanks that fill it,
 // as a view into the image: what StoredWord gives once record k is loaded,
 // for the walks over every record, which find the field once. Empty when
 // there is no such character field.

@@ -105,13 +105,21 @@ constexpr const char* kImportHelp =
 
 constexpr int kDefaultStartLevel = 1;
 
+// The first pair that did not reach the table, and why.
+struct MissingPair {
+  int Line = 0;        // its list line, 0 while every pair reached the table
+  int16_t Status = 0;  // the status of the write that failed
+};
+
 // Writes the gathered pairs; false when not all of them reached the table.
 // A dry run writes nothing: the block keeps growing, so that the table's
 // limit still counts every pair that would be stored.
-bool StoreBlock(WordTable& table, PairBlock& block, bool dry_run, ImportTally& tally, int& first_missing_line) {
+bool StoreBlock(WordTable& table, PairBlock& block, bool dry_run, ImportTally& tally, MissingPair& missing) {
   if (block.Lines.empty() || dry_run) return true;
-  tally.Stored += WritePairBlock(table, block, first_missing_line);
-  return first_missing_line == 0;
+  int32_t appended = 0;
+  missing.Status = WritePairBlock(table, block, appended, missing.Line);
+  tally.Stored += appended;
+  return missing.Line == 0;
 }
 
 // Appends the pair as export writes it, so that what a dry run shows can
@@ -159,8 +167,8 @@ void StorePairs(const CheckedList& checked, const ListOptions& options, WordTabl
   }
   std::string shown = dry_run ? "Esperanto,Deutsch,D->E,E->D\n" : "";
   PairBlock block;
-  int missing_line = 0;
-  for (size_t i = 0; i < pairs.size() && missing_line == 0; ++i) {
+  MissingPair missing;
+  for (size_t i = 0; i < pairs.size() && missing.Line == 0; ++i) {
     const ListedPair& listed = pairs[i];
     if (in_table[i]) {
       ++tally.Duplicates;
@@ -173,23 +181,23 @@ void StorePairs(const CheckedList& checked, const ListOptions& options, WordTabl
                               listed.LevelED, listed.Deleted};
     stored_lines.push_back(listed.Line);
     if (!AddPairToBlock(table, stored, listed.Line, block)) {
-      if (StoreBlock(table, block, dry_run, tally, missing_line)) {
+      if (StoreBlock(table, block, dry_run, tally, missing)) {
         ReportTableFull(listed.Line, static_cast<int>(pairs.size() - i), list_name, reports, tally);
       }
       break;
     }
     if (dry_run) ShowPair(checked, listed, shown);
-    if (block.Lines.size() >= kPairsPerBlock) StoreBlock(table, block, dry_run, tally, missing_line);
+    if (block.Lines.size() >= kPairsPerBlock) StoreBlock(table, block, dry_run, tally, missing);
   }
-  if (missing_line == 0) StoreBlock(table, block, dry_run, tally, missing_line);
+  if (missing.Line == 0) StoreBlock(table, block, dry_run, tally, missing);
   if (dry_run) {
     tally.Stored = static_cast<int>(block.Lines.size());
     std::fwrite(shown.data(), 1, shown.size(), stdout);
   }
   // Pairs are stored in order until the first that is not.
   stored_lines.resize(std::min(stored_lines.size(), size_t(tally.Stored)));
-  if (missing_line != 0) {
-    tally.Failure = "writing line " + std::to_string(missing_line) + " failed: " + DescribeTableStatus(TableStatus);
+  if (missing.Line != 0) {
+    tally.Failure = "writing line " + std::to_string(missing.Line) + " failed: " + DescribeTableStatus(missing.Status);
   }
 }
 
@@ -225,14 +233,14 @@ int ImportInto(const std::string& path, int list, const std::string& list_name,
   if (!CheckTableForImport(file.Descriptor, path, judged, code_page)) return kExitFileError;
   RemoveLeftoverFiles(path);  // what killed rewrites of the table left
   WordTable table;
-  OpenTableOnFile(table, file.Release(), judged.Layout);
+  int16_t opened = OpenTableOnFile(table, file.Release(), judged.Layout);
   table.WordCodePage = code_page.Page;  // the words go in in the table's own code page
   // A table without the optional end-of-file marker ends one byte before the
   // window of its last record is full, so opening one whose only record is
   // that last one reads it short. The import reads no record: no refusal.
-  if (TableStatus == kShortRead && table.TableFile >= 0) TableStatus = 0;
-  if (TableStatus != 0) {
-    ReportError("cannot open " + path + ": " + DescribeTableStatus(TableStatus));
+  if (opened == kShortRead && table.TableFile >= 0) opened = 0;
+  if (opened != 0) {
+    ReportError("cannot open " + path + ": " + DescribeTableStatus(opened));
     CloseTable(table);
     return kExitFileError;
   }
@@ -303,8 +311,8 @@ std::string ProblemOfList(int file, bool from_input, const std::string& list_nam
 
 void ImportWordList(int list, const std::string& list_name, WordTable& table,
                     const ListOptions& options, std::ostream& reports, ImportTally& tally) {
-  const int esperanto = FindField(table, kEsperantoField);
-  const int german = FindField(table, kGermanField);
+  const int esperanto = FieldIndex(table, kEsperantoField);
+  const int german = FieldIndex(table, kGermanField);
   if (esperanto < 0 || german < 0) {
     tally.ListRefusal = "the table has no field " + std::string(esperanto < 0 ? kEsperantoField : kGermanField);
     return;

@@ -6,9 +6,9 @@ bool AddPairToBlock(const WordTable& table, const WordPairView& pair, int line, 
   return true;
 }
 
-int32_t WritePairBlock(WordTable& table, PairBlock& block, int& first_missing_line) {
-  const int32_t appended = AppendWordPairs(table, block.Pairs);
+int16_t WritePairBlock(WordTable& table, PairBlock& block, int32_t& appended, int& first_missing_line) {
+  const int16_t status = AppendWordPairs(table, block.Pairs, appended);
   first_missing_line = appended < static_cast<int32_t>(block.Lines.size()) ? block.Lines[size_t(appended)] : 0;
   block.Lines.clear();
-  return appended;
+  return status;
 }

@@ -24,9 +24,10 @@ struct PairBlock {
 // and the block hold as many records as a word table may.
 bool AddPairToBlock(const WordTable& table, const WordPairView& pair, int line, PairBlock& block);
 
-// Appends the block's records to `table` and empties the block. Returns
-// how many reached the table; TableStatus says why fewer, and
-// `first_missing_line` names the line of the first pair missing (0 when none is).
-int32_t WritePairBlock(WordTable& table, PairBlock& block, int& first_missing_line);
+// Appends the block's records to `table` and empties the block. Returns 0,
+// or the status of the failure that left pairs out; `appended` tells how
+// many reached the table, and `first_missing_line` names the line of the
+// first pair missing (0 when none is).
+int16_t WritePairBlock(WordTable& table, PairBlock& block, int32_t& appended, int& first_missing_line);
 
 #endif  // NELVAS_TOOL_IMPORTS_PAIR_BLOCKS_H_

@@ -49,11 +49,16 @@ size_t Processors() {
   return online > 0 ? static_cast<size_t>(online) : 1;
 }
 
-// How many pieces `count` things of one of `languages` make: a share of
-// the processors, none smaller than `least`, at least one (which also
-// tells a missing dictionary when there is nothing to check).
-size_t PiecesFor(size_t count, size_t least, size_t languages) {
-  const size_t share = std::max<size_t>(1, Processors() / std::max<size_t>(1, languages));
+// The processors for `count` of the `total` things of every language:
+// a share as large as theirs, at least one.
+size_t ShareOf(size_t count, size_t total) {
+  return total == 0 ? 1 : std::max<size_t>(1, Processors() * count / total);
+}
+
+// How many pieces `count` things make on `share` processors: none smaller
+// than `least`, at least one (which also tells a missing dictionary when
+// there is nothing to check).
+size_t PiecesFor(size_t count, size_t least, size_t share) {
   return std::max<size_t>(1, std::min(share, count / least));
 }
 
@@ -66,8 +71,8 @@ HelperRun RunOf(std::vector<std::string> command, std::string input, size_t most
 // Cuts `count` things of `language` into pieces; `make` gives each its run.
 template <typename MakeRun>
 void AddPieces(std::vector<std::unique_ptr<Piece>>& pieces, LanguageSpelling& language, size_t count, size_t least,
-               size_t languages, MakeRun make) {
-  const size_t parts = PiecesFor(count, least, languages);
+               size_t share, MakeRun make) {
+  const size_t parts = PiecesFor(count, least, share);
   for (size_t part = 0; part < parts; ++part) {
     const size_t first = count * part / parts, last = count * (part + 1) / parts;
     pieces.push_back(std::make_unique<Piece>(Piece{&language, first, last - first, make(first, last - first)}));
@@ -116,16 +121,16 @@ bool RunPieces(std::vector<std::unique_ptr<Piece>>& pieces, ReadAnswers read) {
   return all;
 }
 
-void AddFindingPieces(std::vector<std::unique_ptr<Piece>>& pieces, LanguageSpelling& language, size_t languages) {
-  AddPieces(pieces, language, language.Texts.size(), kLeastTextsPerPiece, languages, [&](size_t first, size_t count) {
+void AddFindingPieces(std::vector<std::unique_ptr<Piece>>& pieces, LanguageSpelling& language, size_t share) {
+  AddPieces(pieces, language, language.Texts.size(), kLeastTextsPerPiece, share, [&](size_t first, size_t count) {
     std::string lines = LinesFinding(language.Texts.data() + first, count);
     const size_t bound = std::max(kLeastOutputBound, lines.size() * kMostBytesPerFindingByte);
     return RunOf(FindingCommand(*language.Language), std::move(lines), bound);
   });
 }
 
-void AddOneGoPieces(std::vector<std::unique_ptr<Piece>>& pieces, LanguageSpelling& language, size_t languages) {
-  AddPieces(pieces, language, language.Texts.size(), kLeastTextsPerPieceInOneGo, languages,
+void AddOneGoPieces(std::vector<std::unique_ptr<Piece>>& pieces, LanguageSpelling& language, size_t share) {
+  AddPieces(pieces, language, language.Texts.size(), kLeastTextsPerPieceInOneGo, share,
             [&](size_t first, size_t count) {
     const size_t bound = std::max(kLeastOutputBound, count * kMostBytesPerWord);
     return RunOf(SuggestingCommand(*language.Language), LinesSuggesting(language.Texts.data() + first, count), bound);
@@ -155,15 +160,18 @@ bool ReadOneGo(Piece& piece) {
 
 bool FindUnknownWords(std::vector<LanguageSpelling*>& languages) {
   std::vector<std::unique_ptr<Piece>> pieces;
+  size_t texts = 0;
+  for (const LanguageSpelling* language : languages) texts += language->Texts.size();
   for (LanguageSpelling* language : languages) {
+    const size_t share = ShareOf(language->Texts.size(), texts);
     language->UnknownWords.assign(language->Texts.size(), {});
     language->DistinctUnknown.clear();
     language->Suggestions.clear();
     language->AskedInOneGo = language->Texts.size() <= kMostTextsInOneGo;
     if (language->AskedInOneGo) {
-      AddOneGoPieces(pieces, *language, languages.size());
+      AddOneGoPieces(pieces, *language, share);
     } else {
-      AddFindingPieces(pieces, *language, languages.size());
+      AddFindingPieces(pieces, *language, share);
     }
   }
   return RunPieces(pieces, [](Piece& piece) {
@@ -188,11 +196,18 @@ void GatherDistinctUnknown(LanguageSpelling& language) {
 
 bool SuggestForUnknownWords(std::vector<LanguageSpelling*>& languages) {
   std::vector<std::unique_ptr<Piece>> pieces;
+  size_t words = 0;
   for (LanguageSpelling* language : languages) {
     if (language->AskedInOneGo) continue;
     GatherDistinctUnknown(*language);
-    if (language->DistinctUnknown.empty()) continue;
-    AddPieces(pieces, *language, language->DistinctUnknown.size(), kLeastWordsPerPiece, languages.size(),
+    words += language->DistinctUnknown.size();
+  }
+  for (LanguageSpelling* language : languages) {
+    if (language->AskedInOneGo || language->DistinctUnknown.empty()) continue;
+    // The suggestions are the slow part: the language with more unknown
+    // words gets more of the processors.
+    const size_t share = ShareOf(language->DistinctUnknown.size(), words);
+    AddPieces(pieces, *language, language->DistinctUnknown.size(), kLeastWordsPerPiece, share,
               [&](size_t first, size_t count) {
                 const size_t bound = std::max(kLeastOutputBound, count * kMostBytesPerWord);
                 return RunOf(SuggestingCommand(*language->Language),

@@ -34,7 +34,7 @@ int ReadMergeSide(const std::string& name, MergeTable& side) {
   // does not hold is refused there, so no pair is lost); a merge also needs
   // both level fields, as the changing commands do.
   for (const char* field : {kLevelFieldDE, kLevelFieldED}) {
-    if (FindField(image.Fields, field) >= 0) continue;
+    if (FieldIndex(image.Fields, field) >= 0) continue;
     ReportError("cannot merge " + image.Path + ": it lacks one of the fields F1, F2, F12 and F21 of a word table");
     return kExitFileError;
   }

@@ -70,7 +70,7 @@ struct FieldPlace {
 };
 
 FieldPlace PlaceOfWordField(const TableImage& image, const char* name) {
-  const int index = FindField(image.Fields, name);
+  const int index = FieldIndex(image.Fields, name);
   if (index < 0 || image.Fields.Fields[index].FieldType != 'C') return {};
   const FieldDescriptor& descriptor = image.Fields.Fields[index];
   const size_t start = FieldOffsetInRecord(descriptor);
@@ -129,7 +129,7 @@ DedupePlan PlanDedupe(TableImage& image) {
 
 // Copies the bytes of level field `field` from record `from` into record `to`.
 void CopyLevelField(TableImage& image, int32_t to, int32_t from, const char* field) {
-  const int index = FindField(image.Fields, field);
+  const int index = FieldIndex(image.Fields, field);
   if (from == 0 || index < 0) return;
   const FieldDescriptor& descriptor = image.Fields.Fields[index];
   const size_t start = FieldOffsetInRecord(descriptor);

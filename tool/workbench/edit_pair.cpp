@@ -43,7 +43,7 @@ bool WordChange(const ParsedArguments& parsed, const char* option, const char* f
   // In the table's code page; a table whose page is not known is refused before.
   const CodePage page = TakesNewWords(table.WordCodePage) ? table.WordCodePage : CodePage::kCodePage437;
   const StoredText text = Utf8AsStored(page, word);
-  const int index = FindField(table, field);
+  const int index = FieldIndex(table, field);
   if (word.find_first_not_of(' ') == std::string::npos) {
     // As import refuses it: the table pads words with blanks, so an empty
     // word leaves a pair that shows nothing on the trainer's screens.
@@ -101,17 +101,17 @@ std::vector<uint8_t> ChangedRecord(const WordTable& table, const std::vector<Fie
   for (const FieldChange& change : changes) {
     const FieldValue value = change.IsLevel ? LevelFieldValue(std::stoi(change.Bytes)) : FieldValue{change.Bytes, 0, false};
     std::string bytes;
-    const int index = FindField(table, change.Field);
-    if (index < 0 || !FormFieldBytes(table, change.Field, value, bytes)) continue;
+    const int index = FieldIndex(table, change.Field);
+    if (index < 0 || FormFieldBytes(table, change.Field, value, bytes) != 0) continue;
     std::copy(bytes.begin(), bytes.end(), fields.begin() + table.Fields[index].Offset);
   }
   return fields;
 }
 
 // All changes in one write: a kill at any moment leaves the pair as it was
-// or as it is asked to be, never half changed.
-void ApplyChanges(WordTable& table, const std::vector<FieldChange>& changes) {
-  PutRecordFields(table, ChangedRecord(table, changes));
+// or as it is asked to be, never half changed. Returns the write's status.
+int16_t ApplyChanges(WordTable& table, const std::vector<FieldChange>& changes) {
+  return PutRecordFields(table, ChangedRecord(table, changes));
 }
 
 // The pair of record `k` as `record` holds it, in a line after `when`.
@@ -162,13 +162,15 @@ int RunEdit(const std::vector<std::string>& arguments) {
     return kExitFileError;
   }
   const std::string before = ShownPair("before", image, table.RecordBuffer, k);
-  ApplyChanges(table, changes);
+  const int16_t written = ApplyChanges(table, changes);
   const std::vector<uint8_t> after = table.RecordBuffer;  // as written, when every write went well
-  const int16_t synced = WriteFailure == 0 ? SyncTable(table) : 0;
+  const int16_t synced = written == 0 && WriteFailure == 0 ? SyncTable(table) : 0;
   CloseTable(table);
-  if (WriteFailure != 0) {
+  // The change's own write first; then what the header's rewrite at closing noted.
+  const int16_t failure = written != 0 ? written : WriteFailure;
+  if (failure != 0) {
     std::fputs(before.c_str(), stdout);
-    ReportError("the change to " + image.Path + " may not have reached the file: " + DescribeTableStatus(WriteFailure));
+    ReportError("the change to " + image.Path + " may not have reached the file: " + DescribeTableStatus(failure));
     return kExitFileError;
   }
   // The pair before and after is the one record of the edit: a script that
