@@ -33,6 +33,18 @@ def test_a_command_with_nothing_to_change_still_removes_a_killed_rewrites_file(t
     assert not left.exists(), "the killed rewrite's table-sized file is gone"
 
 
+def test_import_removes_a_killed_rewrites_file_before_it_adds(tmp_path):
+    table = write_table(tmp_path)
+    listing = tmp_path / "novaj.txt"
+    listing.write_bytes(b"domo;das Haus\n")
+    left = tmp_path / ".vortoj.dbf.new-0"
+    leave_killed_writers_file(left, len(table.read_bytes()))
+    code, out, err = run_tool("import", table, listing)
+    assert code == 0, err
+    assert b"domo" in table.read_bytes(), out
+    assert not left.exists(), "the killed rewrite's table-sized file is gone"
+
+
 def test_a_running_writers_file_is_left_and_named_by_check(tmp_path):
     table = write_table(tmp_path)
     running = tmp_path / ".vortoj.dbf.new-1"
