@@ -241,6 +241,20 @@ def test_a_vocabulary_made_to_harm_is_refused_within_bounds(tmp_path, table, wha
     assert file_state(table) == before
 
 
+@pytest.mark.parametrize("depth,refused", [(256, False), (257, True)], ids=["at the bound", "one deeper"])
+def test_elements_nested_to_the_bound_are_read_and_one_deeper_refused(tmp_path, table, depth, refused):
+    """kvtml is the first element; the rest of the depth is elements the reader passes over."""
+    nested = "<a>" * (depth - 1) + "</a>" * (depth - 1)
+    path = tmp_path / "vortoj.kvtml"
+    path.write_bytes(kvtml_bytes([("Esperanto", "eo"), ("German", "de")], [[("hundo", ""), ("Hund", "")]], nested))
+    code, out, err = run_tool("import", table, path)
+    if refused:
+        assert code == FILE_ERROR and "its elements nest more than 256 deep" in err, err
+    else:
+        assert code == 0, err
+        assert [r[:2] for r in records_of(table)] == [(b"hundo", b"Hund")]
+
+
 # --- Spreadsheets: OpenDocument (.ods) and Office Open XML (.xlsx) --------
 
 SHEET_LISTS = {
