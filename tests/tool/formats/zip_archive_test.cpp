@@ -96,6 +96,7 @@ TEST(ZipArchive, PathsThatClimbOutRefuseTheWholeArchive) {
       {"a parent deeper in", {{"a/b/../../../x", "x"}}, "climbs out of it"},
       {"backslashes", {{"a\\..\\..\\x", "x"}}, "climbs out of it"},
       {"an absolute path", {{"/etc/passwd", "x"}}, "climbs out of it (/etc/passwd)"},
+      {"a root by a backslash", {{"\\evil", "x"}}, "climbs out of it (\\evil)"},
       {"a drive", {{"C:\\x", "x"}}, "climbs out of it"},
       {"dots in a name are no parent", {{"a..b/..c", "x"}}, ""},
   };
