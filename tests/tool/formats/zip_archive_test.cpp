@@ -128,6 +128,9 @@ TEST(ZipArchive, AMemberLargerThanTheBoundIsNotInflated) {
   std::string contents;
   EXPECT_NE(InflateZipMember(archive, directory.Members[0], contents, 1024).find("more than the 0 MB read"),
             std::string::npos);
+  // The bound itself is still read: only a byte more is refused.
+  EXPECT_EQ(InflateZipMember(archive, directory.Members[0], contents, 4096), "");
+  EXPECT_EQ(contents, std::string(4096, 'x'));
 }
 
 TEST(ZipArchive, DamageIsNamed) {
