@@ -40,6 +40,9 @@ const RunCase kCases[] = {
     {"trickles past its time", "while :; do echo .; sleep 0.5; done", "", HelperTrouble::kTimedOut, "", ""},
     {"floods its output", "yes", "", HelperTrouble::kTooMuchOutput, "", ""},
     {"floods its errors", "yes >&2", "", HelperTrouble::kTooMuchOutput, "", ""},
+    {"writes exactly its bound", "cat", std::string(1 << 16, 'x'), HelperTrouble::kNone, std::string(1 << 16, 'x'),
+     ""},
+    {"writes a byte past its bound", "cat", std::string((1 << 16) + 1, 'x'), HelperTrouble::kTooMuchOutput, "", ""},
     {"takes none of its input", "exec 0<&-; echo ok", std::string(1 << 20, 'x'), HelperTrouble::kNone, "ok\n", ""},
     {"ignores SIGTERM while standing still", "trap '' TERM; sleep 30", "", HelperTrouble::kStoodStill, "", ""},
 };
