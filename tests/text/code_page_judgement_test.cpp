@@ -45,6 +45,8 @@ const JudgementCase kCases[] = {
      CodePageBasis::kWords, "UTF-8, judged by its words"},
     {"an old table of 437", 0x00, std::nullopt, {"^cevalo", "die Gr\x94\xE1" "e"}, CodePage::kCodePage437,
      CodePageBasis::kWords, "code page 437, judged by its words"},
+    {"437 with its highest letter, Ñ", 0x00, std::nullopt, {"Espa\xA5" "a"}, CodePage::kCodePage437,
+     CodePageBasis::kWords, "code page 437, judged by its words"},
     {"plain ASCII", 0x00, std::nullopt, {"domo", "Haus"}, CodePage::kCodePage437, CodePageBasis::kWords,
      "plain ASCII"},
     {"Windows-1252 unmarked", 0x00, std::nullopt, {"domo", "die Gr\xF6\xDF" "e"}, CodePage::kUnknown,
@@ -84,6 +86,8 @@ TEST(CodePageJudgementTest, LettersOfCodePage437) {
   EXPECT_TRUE(IsCodePage437WordByte('a'));
   EXPECT_TRUE(IsCodePage437WordByte(0x94));  // ö
   EXPECT_TRUE(IsCodePage437WordByte(0xE1));  // ß
+  EXPECT_TRUE(IsCodePage437WordByte(0xA5));  // Ñ, the highest of the run of letters
+  EXPECT_FALSE(IsCodePage437WordByte(0xA6)); // ª, the first sign after it
   EXPECT_FALSE(IsCodePage437WordByte(0xC3)); // a box-drawing sign: the lead byte of UTF-8's ö
   EXPECT_FALSE(IsCodePage437WordByte(0xF6)); // ÷: Windows-1252's ö
 }
