@@ -50,6 +50,9 @@ TEST(TableJudgementTest, TheFirstFlawKeepingATableFromServiceIsItsReason) {
   no_level[96] = 'G';
   std::string foreign_version = table;
   foreign_version[0] = static_cast<char>(0xF5);
+  std::string empty_without_marker = WordTableBytes({});
+  ASSERT_EQ(empty_without_marker.size(), kHeaderLength + 1);
+  empty_without_marker.pop_back();
   const ServingCase cases[] = {
       {"a sound table", table, ""},
       {"no F1", no_f1, "there is no field F1 (the Esperanto word)"},
@@ -62,6 +65,7 @@ TEST(TableJudgementTest, TheFirstFlawKeepingATableFromServiceIsItsReason) {
       {"more records than the trainer counts", WithCount(table, 70000),
        "the table holds 70000 records, more than the 65535 that the trainer counts; nelvas-table check \"t\" tells more"},
       {"a header cut short", table.substr(0, 100), "the file is 100 bytes long and ends inside its 161-byte header"},
+      {"no records and no end marker, as pyshp and R write it: served", empty_without_marker, ""},
       {"a list of words", "Esperanto,Deutsch\nhundo,der Hund\nkato,die Katze\n",
        "this is a list, not a table: \"nelvas-table import TABLE LIST\" brings it in"},
       {"a spreadsheet's zip archive", std::string("PK\x03\x04", 4) + std::string(60, '\x01'),
