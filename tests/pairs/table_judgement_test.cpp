@@ -68,6 +68,8 @@ TEST(TableJudgementTest, TheFirstFlawKeepingATableFromServiceIsItsReason) {
       {"no records and no end marker, as pyshp and R write it: served", empty_without_marker, ""},
       {"a list of words", "Esperanto,Deutsch\nhundo,der Hund\nkato,die Katze\n",
        "this is a list, not a table: \"nelvas-table import TABLE LIST\" brings it in"},
+      {"a tab-separated list", "Esperanto\tDeutsch\nhundo\tder Hund\n",
+       "this is a list, not a table: \"nelvas-table import TABLE LIST\" brings it in"},
       {"a spreadsheet's zip archive", std::string("PK\x03\x04", 4) + std::string(60, '\x01'),
        "this is a list, not a table: \"nelvas-table import TABLE LIST\" brings it in"},
       {"a list in UTF-16", std::string("\xFF\xFE", 2) + std::string("h\0u\0n\0d\0o\0", 10),
