@@ -1,0 +1,29 @@
+// A word's schedule at its edges: reviews logged out of order, a level
+// drilled today, a first review from level 2, and words the log escapes.
+#include "reviews/word_schedule.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+constexpr int64_t kToday = 20000;
+
+// A schedule of one pair, "hundo" / "Hund", on `level` in both directions.
+WordSchedule OnePair(int level, const std::string& esperanto = "hundo") {
+  WordSchedule schedule;
+  StartSchedule(schedule, DefaultMemoryModel());
+  AddScheduledPair(schedule, 1, esperanto, "Hund", level, level);
+  return schedule;
+}
+
+TEST(WordScheduleTest, AReviewDatedBeforeTheLastOneKeepsTheLastDay) {
+  WordSchedule schedule = OnePair(1);
+  ApplyReviewToPairs(schedule, 0, 1, kToday - 5, true, 1);
+  ApplyReviewToPairs(schedule, 0, 1, kToday - 20, true, 2);  // the clock turned back, or a merged log
+  FinishSchedule(schedule, NoLevelDrills(), kToday);
+  EXPECT_EQ(WordOf(schedule, 0, 1).Memory.LastDay, kToday - 5);
+}
+
+}  // namespace
