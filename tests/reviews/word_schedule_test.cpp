@@ -26,4 +26,14 @@ TEST(WordScheduleTest, AReviewDatedBeforeTheLastOneKeepsTheLastDay) {
   EXPECT_EQ(WordOf(schedule, 0, 1).Memory.LastDay, kToday - 5);
 }
 
+TEST(WordScheduleTest, ALevelDrilledTodayIsEstimatedFromToday) {
+  WordSchedule schedule = OnePair(3);
+  LevelDrillDays drills = NoLevelDrills();
+  drills.Days[1][3] = kToday;
+  drills.Days[2][3] = kToday + 1;  // a drill the clock puts tomorrow counts as none
+  FinishSchedule(schedule, drills, kToday);
+  EXPECT_EQ(WordOf(schedule, 0, 1).Memory.LastDay, kToday);
+  EXPECT_EQ(WordOf(schedule, 0, 2).Memory.LastDay, kNoDay);
+}
+
 }  // namespace
