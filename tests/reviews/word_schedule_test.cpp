@@ -36,4 +36,14 @@ TEST(WordScheduleTest, ALevelDrilledTodayIsEstimatedFromToday) {
   EXPECT_EQ(WordOf(schedule, 0, 2).Memory.LastDay, kNoDay);
 }
 
+TEST(WordScheduleTest, AFirstReviewFromLevelTwoStartsFromTheLevelsMemory) {
+  for (const int level : {1, 2, 3}) {
+    SCOPED_TRACE(level);
+    WordSchedule schedule = OnePair(level);
+    ApplyReviewToPairs(schedule, 0, 1, kToday, true, level);
+    // Level k stands for a stability of 2^(k-1) days; below 2 the review is the word's first.
+    EXPECT_EQ(WordOf(schedule, 0, 1).Memory.StabilityBefore, level >= 2 ? double(1 << (level - 1)) : 0.0);
+  }
+}
+
 }  // namespace
