@@ -46,4 +46,10 @@ TEST(WordScheduleTest, AFirstReviewFromLevelTwoStartsFromTheLevelsMemory) {
   }
 }
 
+TEST(WordScheduleTest, AWordHoldingABackslashIsFoundByItsWordsAsLogged) {
+  const WordSchedule schedule = OnePair(1, "a\\b");
+  EXPECT_EQ(PairOfWords(schedule, "a\\\\b\tHund"), 0);
+  EXPECT_EQ(PairOfWords(schedule, "a\\b\tHund"), -1);
+}
+
 }  // namespace
