@@ -92,6 +92,20 @@ def test_pairs_of_a_table_with_other_fields_are_written_in_ours(tmp_path):
     assert run_tool("check", tmp_path / "ours.dbf")[0] == 0
 
 
+def test_their_words_in_narrower_fields_are_written_anew_in_ours(tmp_path):
+    """Their edited words come in at our width, never as their bytes read
+    on into the fields behind them."""
+    base = word_table_bytes(PAIRS, width=30)
+    ours = word_table_bytes(PAIRS, width=30)
+    theirs = word_table_bytes([("hundeto", "der Hund", 1, 1), ("kato", "die Katzen", 2, 3), PAIRS[2]], width=12)
+    code, err = merge(tmp_path, base, ours, theirs)
+    assert code == 0, err
+    assert records_of(tmp_path / "ours.dbf") == [
+        (b"hundeto", b"der Hund", b"1", b"1"), (b"kato", b"die Katzen", b"2", b"3"),
+        (b"^cevalo", b"das Pferd", b"0", b"0")]
+    assert run_tool("check", tmp_path / "ours.dbf")[0] == 0
+
+
 def test_pairs_beyond_the_record_limit_are_left_out_and_named(tmp_path):
     many = [(f"vorto{n}", f"Wort{n}", 1, 1) for n in range(65532)]
     base = word_table_bytes(many, width=12)
