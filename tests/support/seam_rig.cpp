@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include "seam/system_calls.h"
@@ -78,7 +79,8 @@ ssize_t WriteAt(int file, const void* buffer, size_t count, off_t position) {
   }
   if (Faults.nothing_moved) return 0;
   if (Faults.writes_lost) return static_cast<ssize_t>(count);
-  return Faults.short_transfer ? Raw.WriteAt(file, buffer, count / 2, position) : -1;
+  const size_t moved = Faults.short_write_bytes != 0 ? std::min(count, Faults.short_write_bytes) : count / 2;
+  return Faults.short_transfer ? Raw.WriteAt(file, buffer, moved, position) : -1;
 }
 int Close(int file) {
   const int closed = Raw.Close(file);  // closed all the same, as close(2) does

@@ -63,6 +63,7 @@ struct FaultPlan {
   int fail_close = 0;   // the close (from 1) that fails, 0 for none
   int error = EIO;      // the errno of a failing call
   bool short_transfer = false;  // a failing read, write or append moves half its bytes instead
+  size_t short_write_bytes = 0;  // when not 0, what a short positioned write moves instead of half
   bool nothing_moved = false;   // a failing read, write or append moves no byte and returns 0
   // A failing positioned write tells that it wrote all its bytes but stores
   // none: what a run killed before the write leaves in the file.

@@ -21,19 +21,22 @@ struct BlockCase {
   const char* Name;       // which write fails
   int Records;            // how many of kFour the block holds
   int FailingWrite;       // 0 for none; 1 the block, 2 the block's first byte behind it, 3 the count
-  bool ShortTransfer;     // cut short (to half its bytes) instead of failing
+  bool ShortTransfer;     // cut short instead of failing
+  size_t CutTo;           // the bytes a write cut short moves, 0 for half of them
   int32_t Appended;       // records appended and counted
   int16_t Status;         // TableStatus afterwards
 };
 
 const BlockCase kBlockCases[] = {
-    {"every write succeeds", 4, 0, false, 4, 0},
-    {"the block fails", 4, 1, false, 0, ENOSPC},
-    {"the block is cut after two whole records", 4, 1, true, 2, kShortWrite},
-    {"a block of one record is cut inside it", 1, 1, true, 0, kShortWrite},
-    {"the first byte fails after the block", 4, 2, false, 0, ENOSPC},
-    {"the count fails after the whole block", 4, 3, false, 0, ENOSPC},
-    {"the count is cut short after the whole block", 4, 3, true, 0, kShortWrite},
+    {"every write succeeds", 4, 0, false, 0, 4, 0},
+    {"the block fails", 4, 1, false, 0, 0, ENOSPC},
+    {"the block is cut after two whole records", 4, 1, true, 0, 2, kShortWrite},
+    {"a block of one record is cut inside it", 1, 1, true, 0, 0, kShortWrite},
+    {"the block is cut right behind its third record (it starts behind the first flag)", 4, 1, true,
+     3 * kRecordLength - 1, 3, kShortWrite},
+    {"the first byte fails after the block", 4, 2, false, 0, 0, ENOSPC},
+    {"the count fails after the whole block", 4, 3, false, 0, 0, ENOSPC},
+    {"the count is cut short after the whole block", 4, 3, true, 0, 0, kShortWrite},
 };
 
 TEST_F(TableTest, BlockOfRecordsIsCountedOnlyAsFarAsItReachedTheFileWhole) {
@@ -46,6 +49,7 @@ TEST_F(TableTest, BlockOfRecordsIsCountedOnlyAsFarAsItReachedTheFileWhole) {
     plan.fail_write = c.FailingWrite;
     plan.error = ENOSPC;
     plan.short_transfer = c.ShortTransfer;
+    plan.short_write_bytes = c.CutTo;
     InstallFaults(plan);
     TableStatus = 12345;  // the block reports by what it returns, not through the shared status
     int32_t appended = -1;
