@@ -196,6 +196,31 @@ def test_table_removed_for_good_is_written_beside_and_named_at_the_end(tmp_path)
     assert 'written beside it as "vortoj-2.dbf"' in told
 
 
+def test_answers_after_the_run_goes_on_beside_are_logged_under_the_table_written(tmp_path):
+    laptop, desktop = start_machines(tmp_path)
+    with PtyTerminal([NELVAS, TABLE], cwd=laptop.path) as term:
+        drill_asks_level_one(term)
+        desktop.git("rm", "-q", TABLE)
+        desktop.git("commit", "-q", "-m", "No table here any more")
+        desktop.git("push", "-q", "origin", "HEAD:main")
+        laptop.git("pull")
+        answer_right_and_reach_the_main_menu(term)
+        assert term.line(25).endswith("la sesio da\u00faras en vortoj-1.dbf."), term.dump()
+        term.send(b"1")
+        term.wait_for("2) Plurelekta metodo")
+        term.send(b"1")
+        term.wait_for("Direkto (D)-E a")
+        term.send(b"e")
+        term.wait_for("^Stupo : (0..9) =")
+        term.send(b"1")
+        term.wait_for(lambda t: t.line(20) == "?:")
+        assert term.line(19) == "E:^cevalo", term.dump()
+        term.send(b"das Pferd\r")
+        term.wait_for("3) Traduku")
+    line = (laptop.path / REVIEWS).read_text(encoding="utf-8").splitlines()[-1].split("\t")
+    assert line[1:8] == ["vortoj-1.dbf", "ĉevalo", "das Pferd", "E->D", "right", "normal", "1"], line
+
+
 def test_pull_that_runs_the_merge_driver_beside_a_running_trainer_is_a_conflict(tmp_path):
     laptop, desktop = start_machines(tmp_path)
     laptop.tool("edit", TABLE, record_of(laptop, "hundo"), "--level-de", "4")
