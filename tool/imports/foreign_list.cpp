@@ -8,6 +8,7 @@
 #include "tool/formats/kvtml_document.h"
 #include "tool/formats/ods_sheet.h"
 #include "tool/formats/xlsx_sheet.h"
+#include "tool/formats/zip_archive.h"
 #include "tool/imports/anki_list.h"
 #include "tool/imports/foreign_rows.h"
 #include "tool/imports/kvtml_list.h"
@@ -61,6 +62,9 @@ ForeignRows Refused(std::string refusal) {
 ForeignRows RowsOfArchive(std::string_view bytes, const ListOptions& options) {
   const ZipDirectory directory = ReadZipDirectory(bytes);
   if (!directory.Problem.empty()) return Refused(directory.Problem);
+  if (const std::string problem = WhyZipMembersCannotBeRead(); !problem.empty()) {
+    return Refused("the zip archive cannot be read: " + problem);
+  }
   const ArchiveKind kind = ArchiveKindOf(bytes, directory);
   if (kind == ArchiveKind::kOther) {
     return Refused(std::string("the file is ") + ArchiveKindName(kind) +
