@@ -20,10 +20,12 @@
 //   - the exit code is 0, 1, 3 or 4;
 //   - on 3, OURS is byte for byte as it was and no file is left beside it;
 //   - otherwise OURS is a word table that can be served, in the code page
-//     it had, every word of it decodes in that page, every pair of it has
-//     the words (as UTF-8) of a pair of one of the three tables, and
-//     without conflicts (0) no pair of theirs that it took holds a letter
-//     that our page cannot hold.
+//     it had (or, for a page told by its words alone, with only plain ASCII
+//     words left), every word of it decodes in that page and is (as UTF-8)
+//     a word of one of the three tables in its place (F1 or F2: each word
+//     of a pair may come from another side's edit), and a merge without
+//     conflicts (0) had no pair of theirs whose word, new since the
+//     ancestor, our page cannot hold.
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -237,8 +239,57 @@ bool ReadSide(const char* name, MergeTable& side) {
   return RunSilenced([&] { return ReadMergeSide(name, side); }) == 0;
 }
 
-void CheckMerged(const std::set<Utf8Pair>& known, CodePage our_page, const std::set<Utf8Pair>& unholdable_theirs,
-                 int exit_code) {
+// The words of the three tables in UTF-8, each kind apart: a merged pair
+// may take its Esperanto word from one side's edit and its German word
+// from the other's.
+struct KnownWords {
+  std::set<std::string> Esperanto;  // every F1 of the three tables
+  std::set<std::string> German;     // every F2 likewise
+};
+
+void NoteWords(KnownWords& known, const MergeTable& side) {
+  for (const PairState& pair : side.Pairs) {
+    const Utf8Pair words = Utf8PairOf(pair, side.Layout.WordCodePage);
+    known.Esperanto.insert(words.first);
+    known.German.insert(words.second);
+  }
+}
+
+// Whether their table holds a pair, not flagged, with a word that our
+// page cannot hold and that the ancestor does not hold in its place: a
+// word theirs brought in, which the merge can only name as a conflict.
+bool TheirsBringUnholdableWord(const MergeTable& base, bool base_read, const MergeTable& theirs, CodePage our_page) {
+  KnownWords ancestor;
+  if (base_read) NoteWords(ancestor, base);
+  for (const PairState& pair : theirs.Pairs) {
+    if (pair.Deleted) continue;
+    const Utf8Pair words = Utf8PairOf(pair, theirs.Layout.WordCodePage);
+    if (!Utf8AsStored(our_page, words.first).Fits && ancestor.Esperanto.count(words.first) == 0) return true;
+    if (!Utf8AsStored(our_page, words.second).Fits && ancestor.German.count(words.second) == 0) return true;
+  }
+  return false;
+}
+
+bool IsPlainAscii(std::string_view bytes) {
+  for (const char byte : bytes) {
+    if (static_cast<uint8_t>(byte) >= 0x80) return false;
+  }
+  return true;
+}
+
+// Whether the merged table reads in our page. A page told by nothing but
+// the words' own bytes is no longer told once the merge left only plain
+// ASCII words, which then read alike in every page.
+bool InOurCodePage(const MergeTable& merged, CodePage our_page, bool told_by_words) {
+  if (merged.Layout.WordCodePage == our_page) return true;
+  if (!told_by_words) return false;
+  for (const PairState& pair : merged.Pairs) {
+    if (!IsPlainAscii(EsperantoOf(pair)) || !IsPlainAscii(GermanOf(pair))) return false;
+  }
+  return true;
+}
+
+void CheckMerged(const KnownWords& known, CodePage our_page, bool told_by_words) {
   WordTable handle{};
   OpenTable(handle, kTableNames[1]);
   Expect(handle.TableFile >= 0, "the merged table does not open");
@@ -246,16 +297,14 @@ void CheckMerged(const std::set<Utf8Pair>& known, CodePage our_page, const std::
   CloseTable(handle);
   MergeTable merged;
   Expect(ReadSide(kTableNames[1], merged), "the merge cannot read the merged table");
-  Expect(merged.Layout.WordCodePage == our_page, "the merged table is not in our code page");
+  Expect(InOurCodePage(merged, our_page, told_by_words), "the merged table is not in our code page");
   for (const PairState& pair : merged.Pairs) {
     std::string ignored;
     Expect(AppendStoredAsUtf8(ignored, our_page, EsperantoOf(pair), true), "a merged F1 does not decode in our page");
     Expect(AppendStoredAsUtf8(ignored, our_page, GermanOf(pair), false), "a merged F2 does not decode in our page");
     const Utf8Pair words = Utf8PairOf(pair, our_page);
-    Expect(known.count(words) != 0, "a merged pair is the pair of none of the three tables");
-    if (exit_code == kExitSuccess) {
-      Expect(unholdable_theirs.count(words) == 0, "a word that our page cannot hold was merged without a conflict");
-    }
+    Expect(known.Esperanto.count(words.first) != 0, "a merged F1 is a word of none of the three tables");
+    Expect(known.German.count(words.second) != 0, "a merged F2 is a word of none of the three tables");
   }
 }
 
@@ -266,19 +315,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Expect(in_scratch.Entered, "cannot enter the scratch directory");
   for (const std::string& name : FilesHere()) unlink(name.c_str());
   InputBytes input{data, size};
+  bool ours_told_by_words = false;  // byte 29 of OURS is 0 and no .cpg is beside it
   for (int side = 0; side < 3; ++side) {
     const auto [table, cpg] = MakeTable(input);
+    if (side == 1) ours_told_by_words = table[29] == 0 && cpg.empty();
     Expect(WriteWhole(kTableNames[side], table), "cannot write a scratch table");
     if (!cpg.empty()) Expect(WriteWhole(kCpgNames[side], cpg), "cannot write a scratch .cpg");
   }
   // What the three tables hold, as the merge's own reading sees them.
-  std::set<Utf8Pair> known, unholdable_theirs;
+  KnownWords known;
   MergeTable sides[3];
   bool readable[3];
   for (int side = 0; side < 3; ++side) {
     readable[side] = ReadSide(kTableNames[side], sides[side]);
-    if (!readable[side]) continue;
-    for (const PairState& pair : sides[side].Pairs) known.insert(Utf8PairOf(pair, sides[side].Layout.WordCodePage));
+    if (readable[side]) NoteWords(known, sides[side]);
   }
   const std::string ours_before = ReadWhole(kTableNames[1]);
   const std::set<std::string> files_before = FilesHere();
@@ -295,17 +345,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   Expect(readable[1] && readable[2], "the merge merged a table that it cannot read");
   const CodePage our_page = sides[1].Layout.WordCodePage;
-  std::set<Utf8Pair> base_pairs;
-  if (readable[0]) {
-    for (const PairState& pair : sides[0].Pairs) base_pairs.insert(Utf8PairOf(pair, sides[0].Layout.WordCodePage));
+  if (exit_code == kExitSuccess) {
+    Expect(!TheirsBringUnholdableWord(sides[0], readable[0], sides[2], our_page),
+           "a word that our page cannot hold was merged without a conflict");
   }
-  for (const PairState& pair : sides[2].Pairs) {
-    const Utf8Pair words = Utf8PairOf(pair, sides[2].Layout.WordCodePage);
-    if (pair.Deleted || base_pairs.count(words) != 0) continue;
-    if (!Utf8AsStored(our_page, words.first).Fits || !Utf8AsStored(our_page, words.second).Fits) {
-      unholdable_theirs.insert(words);
-    }
-  }
-  CheckMerged(known, our_page, unholdable_theirs, exit_code);
+  CheckMerged(known, our_page, ours_told_by_words);
   return 0;
 }
