@@ -8,8 +8,9 @@
 //   byte  layout: bit 0 Visual FoxPro (0x30) rather than dBASE III (0x03),
 //         bit 1 no end-of-file marker, bit 2 an extra field NOTO first,
 //         bit 3 F2 before F1, bit 4 no level fields
-//   byte  code page (modulo 6): byte 29 = 0x01 (437), 0x02 (850), 0x57 or
-//         0x03 (1252), 0 with UTF-8 words, 0 with a .cpg "UTF-8" beside
+//   byte  code page (modulo 7): byte 29 = 0x01 (437), 0x02 (850), 0x57 or
+//         0x03 (1252), 0 with UTF-8 words, 0 with a .cpg "UTF-8" beside,
+//         0 with a .cpg "1252" beside
 //   byte  width of F1, byte width of F2 (each 1 + modulo 24)
 //   byte  number of records (modulo 8)
 //   per record 3 bytes: which pair of the vocabulary (modulo its size),
@@ -84,17 +85,18 @@ struct InputBytes {
 struct PageChoice {
   uint8_t Driver;    // header byte 29
   CodePage Page;     // the page its words are written in
-  bool Cpg;          // a .cpg file "UTF-8" beside it
+  const char* Cpg;   // the text of the .cpg file beside it; empty for none
 };
 
 PageChoice PageChoiceOf(uint8_t byte) {
-  switch (byte % 6) {
-    case 0: return {0x01, CodePage::kCodePage437, false};
-    case 1: return {0x02, CodePage::kCodePage850, false};
-    case 2: return {0x57, CodePage::kWindows1252, false};
-    case 3: return {0x03, CodePage::kWindows1252, false};
-    case 4: return {0x00, CodePage::kUtf8, false};
-    default: return {0x00, CodePage::kUtf8, true};
+  switch (byte % 7) {
+    case 0: return {0x01, CodePage::kCodePage437, ""};
+    case 1: return {0x02, CodePage::kCodePage850, ""};
+    case 2: return {0x57, CodePage::kWindows1252, ""};
+    case 3: return {0x03, CodePage::kWindows1252, ""};
+    case 4: return {0x00, CodePage::kUtf8, ""};
+    case 5: return {0x00, CodePage::kUtf8, "UTF-8"};
+    default: return {0x00, CodePage::kWindows1252, "1252"};
   }
 }
 
@@ -174,7 +176,7 @@ std::pair<std::string, std::string> MakeTable(InputBytes& input) {
     bytes += record;
   }
   if (!(layout & 2)) bytes += '\x1A';
-  return {bytes, page.Cpg ? "UTF-8" : ""};
+  return {bytes, page.Cpg};
 }
 
 const std::string& ScratchDirectory() {
