@@ -86,7 +86,16 @@ std::vector<DueQuestion> ChooseDueWords(int most, int64_t today) {
   FinishSchedule(schedule, DrillsOfTheTable(), today);
   std::vector<DueQuestion> chosen, deferred;
   std::vector<uint8_t> chosen_pairs(schedule.Pairs.size(), 0);
-  for (const DueWord& word : WordsDueBy(schedule, today)) {
+  // Most overdue first, taken from a heap: the drill asks a few dozen of
+  // what may be a hundred thousand words due, and sorting them all would
+  // cost more than the rest of the choice.
+  std::vector<DueWord> due = WordsDueUnsorted(schedule, today);
+  const auto later = [](const DueWord& a, const DueWord& b) { return MoreOverdue(b, a); };
+  std::make_heap(due.begin(), due.end(), later);
+  while (!due.empty() && chosen.size() < size_t(most)) {
+    std::pop_heap(due.begin(), due.end(), later);
+    const DueWord word = due.back();
+    due.pop_back();
     const size_t pair = size_t(word.Pair);
     const DueQuestion question{uint16_t(schedule.Pairs[pair].Record), word.Direction};
     const uint8_t other = uint8_t(1u << (3 - word.Direction));

@@ -18,7 +18,7 @@ constexpr const char* kPartFields[kPairParts - 1] = {kEsperantoField, kGermanFie
 // The start and length of `field` in a record of `layout`, its flag byte
 // counted; false when the layout lacks the field.
 bool FieldSpan(const WordTable& layout, const char* field, size_t& start, size_t& length) {
-  const int index = FindField(layout, field);
+  const int index = FieldIndex(layout, field);
   if (index < 0) return false;
   start = FieldOffsetInRecord(layout.Fields[index]);
   length = layout.Fields[index].Length;
@@ -68,7 +68,7 @@ PairReading ReadingOf(const WordTable& layout) {
     std::fill(std::begin(level->OfByte), std::end(level->OfByte), kUnknown);
   }
   for (auto [field, span] : {std::pair{kEsperantoField, &reading.Esperanto}, std::pair{kGermanField, &reading.German}}) {
-    const int index = FindField(layout, field);
+    const int index = FieldIndex(layout, field);
     span->Present = index >= 0 && layout.Fields[index].FieldType == 'C' && WindowSpan(layout, field, span->Start, span->Length);
   }
   return reading;
@@ -114,8 +114,8 @@ std::string_view KeptWord(std::string& words, std::string_view word) {
 
 // Whether their field holds a value in the same bytes as ours would.
 bool SameField(const WordTable& ours, const WordTable& theirs, const char* field) {
-  const int our_index = FindField(ours, field);
-  const int their_index = FindField(theirs, field);
+  const int our_index = FieldIndex(ours, field);
+  const int their_index = FieldIndex(theirs, field);
   return our_index >= 0 && their_index >= 0 && ours.Fields[our_index].FieldType == theirs.Fields[their_index].FieldType &&
          ours.Fields[our_index].Length == theirs.Fields[their_index].Length &&
          ours.Fields[our_index].Decimals == theirs.Fields[their_index].Decimals;

@@ -122,8 +122,15 @@ void AddScheduledPair(WordSchedule& schedule, int32_t record, std::string_view s
   const auto level_or_none = [](int level) { return static_cast<int8_t>(level >= 0 && level <= 9 ? level : -1); };
   const int32_t index = static_cast<int32_t>(schedule.Pairs.size());
   if (schedule.Words.capacity() < 2 * schedule.Pairs.capacity()) {
-    schedule.Words.reserve(2 * schedule.Pairs.capacity());
-    schedule.SameWords.reserve(schedule.Pairs.capacity());
+    // Room for every pair the caller said will come: memory reserved is
+    // touched only as it fills, where growing by doubling touches twice
+    // as much and copies it.
+    const size_t pairs = schedule.Pairs.capacity();
+    schedule.Words.reserve(2 * pairs);
+    schedule.SameWords.reserve(pairs);
+    schedule.FirstPairs.reserve(pairs);
+    schedule.WordsBytes.reserve(pairs * 32);
+    MakeRoom(schedule, pairs);
   }
   schedule.SameWords.push_back(-1);
   MakeRoom(schedule, schedule.WordsFound + 1);
@@ -212,8 +219,9 @@ const ScheduledWord& WordOf(const WordSchedule& schedule, int32_t pair, int dire
   return schedule.Words[2 * size_t(pair) + direction - 1];
 }
 
-std::vector<DueWord> WordsDueBy(const WordSchedule& schedule, int64_t day) {
+std::vector<DueWord> WordsDueUnsorted(const WordSchedule& schedule, int64_t day) {
   std::vector<DueWord> due;
+  due.reserve(schedule.Words.size());  // touched only as far as it fills
   for (int32_t pair = 0; pair < int32_t(schedule.Pairs.size()); ++pair) {
     for (int direction = 1; direction <= 2; ++direction) {
       const ScheduledWord& word = WordOf(schedule, pair, direction);
@@ -222,8 +230,15 @@ std::vector<DueWord> WordsDueBy(const WordSchedule& schedule, int64_t day) {
                             schedule.Pairs[size_t(pair)].Record, pair, int8_t(direction)});
     }
   }
-  std::sort(due.begin(), due.end(), [](const DueWord& a, const DueWord& b) {
-    return std::tie(a.Recall, a.DueDay, a.Record, a.Direction) < std::tie(b.Recall, b.DueDay, b.Record, b.Direction);
-  });
+  return due;
+}
+
+bool MoreOverdue(const DueWord& a, const DueWord& b) {
+  return std::tie(a.Recall, a.DueDay, a.Record, a.Direction) < std::tie(b.Recall, b.DueDay, b.Record, b.Direction);
+}
+
+std::vector<DueWord> WordsDueBy(const WordSchedule& schedule, int64_t day) {
+  std::vector<DueWord> due = WordsDueUnsorted(schedule, day);
+  std::sort(due.begin(), due.end(), [](const DueWord& a, const DueWord& b) { return MoreOverdue(a, b); });
   return due;
 }

@@ -127,6 +127,11 @@ struct DueWord {
 // The words due on or before `day`, lowest predicted recall (most overdue)
 // first; ties by due day, then record, then direction.
 std::vector<DueWord> WordsDueBy(const WordSchedule& schedule, int64_t day);
+// The same words in no order, for a caller that wants only the first few
+// of them (a heap by MoreOverdue costs less than sorting them all).
+std::vector<DueWord> WordsDueUnsorted(const WordSchedule& schedule, int64_t day);
+// Whether `a` comes before `b` in WordsDueBy's order.
+bool MoreOverdue(const DueWord& a, const DueWord& b);
 // The word of `pair` in `direction`.
 const ScheduledWord& WordOf(const WordSchedule& schedule, int32_t pair, int direction);
 

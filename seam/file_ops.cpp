@@ -67,6 +67,13 @@ ssize_t StreamReadRetrying(int file, void* buffer, size_t count) {
 int ExchangeRetrying(const char* from, const char* to) {
   return Retrying([&] { return Syscalls.Exchange(from, to); });
 }
+int MakeDirectoryRetrying(const char* path, mode_t mode) {
+  return Retrying([&] { return Syscalls.MakeDirectory(path, mode); });
+}
+// Never asked again: on Linux the descriptor is gone even when close
+// reports EINTR, and a second close could close a file opened meanwhile.
+int CloseOnce(int file) { return Syscalls.Close(file); }
+char* ResolvePathOnce(const char* path, char* resolved) { return Syscalls.ResolvePath(path, resolved); }
 
 // The raw calls, each made once.
 int SystemOpen(const char* path, int flags, mode_t mode) { return open(path, flags, mode); }
@@ -84,24 +91,20 @@ int SystemExchange(const char* from, const char* to) {
 #endif
 }
 
-int MakeDirectoryRetrying(const char* path, mode_t mode) {
-  return Retrying([&] { return mkdir(path, mode); });
-}
-
 int64_t SystemNow() { return static_cast<int64_t>(std::time(nullptr)); }
 
 }  // namespace
 
-const SystemCalls kPosixSystemCalls = {SystemOpen, pread, pwrite, fstat, stat, flock, fsync, rename, unlink,
-                                       write,      fchown, fchmod, read, SystemExchange};
+const SystemCalls kPosixSystemCalls = {SystemOpen, pread, pwrite, fstat, stat,     flock, fsync, rename, unlink,
+                                       write,      fchown, fchmod, read, SystemExchange, close, realpath, mkdir};
 SystemCalls Syscalls = kPosixSystemCalls;
 
-const TableFileOps kPosixFileOps = {OpenRetrying,        CreateRetrying,     ReadRetrying,     WriteRetrying,
-                                    close,               StatRetrying,       StatPathRetrying, LockRetrying,
+const FileServices kPosixFileOps = {OpenRetrying,        CreateRetrying,     ReadRetrying,     WriteRetrying,
+                                    CloseOnce,           StatRetrying,       StatPathRetrying, LockRetrying,
                                     SyncRetrying,        RenameRetrying,     UnlinkRetrying,   AppendRetrying,
-                                    ChangeOwnerRetrying, ChangeModeRetrying, realpath,         SystemNow,
+                                    ChangeOwnerRetrying, ChangeModeRetrying, ResolvePathOnce,  SystemNow,
                                     StreamReadRetrying,  ExchangeRetrying,   MakeDirectoryRetrying};
-TableFileOps FileOps = kPosixFileOps;
+FileServices FileOps = kPosixFileOps;
 
 int WriteWholeAt(int file, const void* buffer, size_t count, off_t position) {
   const auto* bytes = static_cast<const uint8_t*>(buffer);

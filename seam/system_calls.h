@@ -30,6 +30,9 @@ struct SystemCalls {
   // renameat2 with RENAME_EXCHANGE where the system has it; elsewhere -1
   // with ENOSYS.
   int (*Exchange)(const char* from, const char* to);
+  int (*Close)(int file);                                                   // close
+  char* (*ResolvePath)(const char* path, char* resolved);                   // realpath
+  int (*MakeDirectory)(const char* path, mode_t mode);                      // mkdir
 };
 
 // The system's own calls.

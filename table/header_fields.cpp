@@ -34,11 +34,6 @@ std::string HeaderAnew(std::string header, int32_t count, const CalendarDate& da
   return header;
 }
 
-int16_t WriteRecordCount(int file, int32_t count) {
-  uint8_t bytes[kHeaderSize] = {};
-  PutRecordCount(bytes, count);
-  return WriteBytesAt(file, bytes + kRecordCountAt, kRecordCountSize, kRecordCountAt);
-}
 
 off_t RecordOffset(uint32_t header_length, uint32_t record_length, int64_t k) {
   return static_cast<off_t>(header_length) + static_cast<off_t>(k - 1) * static_cast<off_t>(record_length);

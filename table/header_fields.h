@@ -22,9 +22,6 @@ void PutRecordCount(uint8_t* header, int32_t count);
 // The header `header` (header and descriptors) of a table written anew:
 // it counts `count` records and carries `date` as its last change.
 std::string HeaderAnew(std::string header, int32_t count, const CalendarDate& date);
-// Writes `count` as the record count of the open table `file`, in one
-// positioned write of its four bytes: 0 or the write's status.
-int16_t WriteRecordCount(int file, int32_t count);
 
 // Where record k (from 1), its deletion flag first, starts in a file whose
 // header is `header_length` bytes and whose records are `record_length`

@@ -137,14 +137,19 @@ int16_t ReadTableBytes(WordTable& table, uint8_t* buffer, size_t count, off_t po
 }
 
 int16_t WriteTableBytes(WordTable& table, const uint8_t* buffer, size_t count, off_t position, size_t* written) {
+  return WriteWatchedBytes(table.TableFile, table.Watch, buffer, count, position, written);
+}
+
+int16_t WriteWatchedBytes(int file, TableWatch& watch, const uint8_t* buffer, size_t count, off_t position,
+                          size_t* written) {
   size_t stored = 0;
   if (written != nullptr) *written = 0;
-  if (table.TableFile < 0) return kFileNotOpen;
+  if (file < 0) return kFileNotOpen;
   if (count == 0) return 0;
-  if (const int16_t fault = CheckTableFile(table.Watch)) return fault;
-  const int16_t status = WriteSomeBytesAt(table.TableFile, buffer, count, position, stored);
+  if (const int16_t fault = CheckTableFile(watch)) return fault;
+  const int16_t status = WriteSomeBytesAt(file, buffer, count, position, stored);
   if (written != nullptr) *written = stored;
-  NoteTableFileExtent(table.Watch, position + static_cast<off_t>(stored));
+  NoteTableFileExtent(watch, position + static_cast<off_t>(stored));
   return status;
 }
 

@@ -52,5 +52,13 @@ int16_t LookAtTableFile(const TableWatch& watch);
 int16_t CheckTableFileBeforeAppend(const TableWatch& watch, off_t own_end);
 // After a write through `watch` that reached `end`: the file is at least that long.
 void NoteTableFileExtent(TableWatch& watch, off_t end);
+// Writes `count` bytes at `position` into `file`, once `watch` (on `file`,
+// or watching nothing) allows (CheckTableFile): 0, the operating system's
+// code, kShortWrite, or the watch's fault, with nothing written. `written`
+// (when given) tells how many bytes were stored, also when a failure is
+// reported. The one write of every change to an open table: a handle's
+// (WordTable) and that of a command that mends a table no handle takes.
+int16_t WriteWatchedBytes(int file, TableWatch& watch, const uint8_t* buffer, size_t count, off_t position,
+                          size_t* written = nullptr);
 
 #endif  // NELVAS_TABLE_TABLE_LOCK_H_

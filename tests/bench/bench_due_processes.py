@@ -86,6 +86,16 @@ class Setting:
         return f"{row}{' [one CPU]' if self.one_cpu else ''}"
 
 
+def peak_kilobytes(command, cwd):
+    """The peak resident size of `command`, as GNU time measures it: its own
+    small process starts the command, so that the figure holds nothing of
+    this interpreter's memory (a child's peak counts what it shared before
+    its exec)."""
+    with tempfile.NamedTemporaryFile(mode="r") as said:
+        run(["/usr/bin/time", "-f", "%M", "-o", said.name] + command, cwd)
+        return int(said.read().split()[-1])
+
+
 def forget_checkpoints():
     shutil.rmtree(os.environ["XDG_CACHE_HOME"], ignore_errors=True)
 
@@ -97,15 +107,15 @@ def tool_rows(report, setting, tool, scratch, small):
     run(due_command, scratch)  # the first run writes the checkpoint
     report.timed_row(setting.name("due --words"), interleaved(seconds(due_command, scratch), peer), "export + wc -l",
                      2.0)
-    report.timed_row(setting.name("due --words, first run (cold)"), interleaved(
+    report.timed_row(setting.name("due --words, cold"), interleaved(
         seconds(due_command, scratch, before=forget_checkpoints), peer), "export + wc -l", None)
     if setting.one_cpu:
         return  # the memory is that of all processors' run, or less
-    little = run(due_command, small)[1]
+    little = peak_kilobytes(due_command, small)
     forget_checkpoints()
-    cold = run(due_command, scratch)[1]
-    warm = run(due_command, scratch)[1]
-    for name, large in (("peak size of due --words, cold", cold), ("peak size of due --words", warm)):
+    cold = peak_kilobytes(due_command, scratch)
+    warm = peak_kilobytes(due_command, scratch)
+    for name, large in (("peak size of due, cold", cold), ("peak size of due --words", warm)):
         report.row(name, large / 1024, f"the same, {LINES // 100} lines", little / 1024, large / little, 1.2,
                    unit="MB")
 
@@ -138,10 +148,10 @@ def trainer_rows(report, setting, trainer, scratch):
     count = seconds(setting.command(["wc", "-l", "nelvas-reviews.tsv"]), scratch)
     runs = max(5, RUNS // 2)
     trainer_seconds(setting, trainer, scratch, True)()  # the first run writes the checkpoint
-    report.timed_row(setting.name("nelvas --due to its first question"), interleaved(
+    report.timed_row(setting.name("nelvas --due, first question"), interleaved(
         trainer_seconds(setting, trainer, scratch, True), lambda: plain() + count(), runs=runs),
         "start-up + wc -l", 1.3)
-    report.timed_row(setting.name("nelvas --due, first run (cold)"), interleaved(
+    report.timed_row(setting.name("nelvas --due, cold"), interleaved(
         trainer_seconds(setting, trainer, scratch, True, before=forget_checkpoints), lambda: plain() + count(),
         runs=runs), "start-up + wc -l", None)
 

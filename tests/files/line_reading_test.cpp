@@ -93,14 +93,22 @@ TEST(LineReadingTest, TheFirstBytesReadBeforeComeFirst) {
 
 TEST(LineReadingTest, AFileLargerThanAllowedIsRefusedAndTheCallerMayStop) {
   const std::string path = ScratchDirectory() + "/lines.txt";
-  WriteFileBytes(path, "ab\ncd\nef\n");
-  LineReading reading;
-  reading.File = FileOps.Open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  reading.LongestLine = 10;
-  reading.LargestFile = 8;
-  EXPECT_FALSE(ForEachFileLine(reading, [](const FileLine&) { return true; }));
-  EXPECT_TRUE(reading.TooLarge);
-  FileOps.Close(reading.File);
+  WriteFileBytes(path, "ab\ncd\nef\n");  // 9 bytes
+  // A file of exactly the largest size is read whole; one byte more is too large.
+  for (const bool one_byte_too_many : {true, false}) {
+    SCOPED_TRACE(one_byte_too_many ? "largest 8" : "largest 9");
+    LineReading reading;
+    reading.File = FileOps.Open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    reading.LongestLine = 10;
+    reading.LargestFile = one_byte_too_many ? 8 : 9;
+    int lines = 0;
+    EXPECT_EQ(ForEachFileLine(reading, [&lines](const FileLine&) { return ++lines > 0; }), !one_byte_too_many);
+    EXPECT_EQ(reading.TooLarge, one_byte_too_many);
+    if (!one_byte_too_many) {
+      EXPECT_EQ(lines, 3);
+    }
+    FileOps.Close(reading.File);
+  }
 
   LineReading stopped;
   stopped.File = FileOps.Open(path.c_str(), O_RDONLY | O_CLOEXEC);

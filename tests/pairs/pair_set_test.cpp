@@ -74,4 +74,22 @@ TEST(PairSetTest, AnEmptySetHoldsNothingAndAsksForNoWords) {
   EXPECT_LE(some.Asked, 1) << "words are compared only where the hashes agree";
 }
 
+// Two pairs whose hashes agree in full (a caller's hash, or a collision
+// among tens of thousands) are still two pairs: the words decide.
+TEST(PairSetTest, PairsOfTheSameHashAreToldApartByTheirWords) {
+  PairSet set;
+  Held held;
+  held.Pairs = {{"hundo", "Hund"}, {"kato", "Katze"}, {"hundo", "Katze"}};
+  const uint64_t same_hash = 0x123456789ABCDEF0u;
+  for (uint32_t n = 0; n < 3; ++n) {
+    const PairWords words{held.Pairs[n].first, held.Pairs[n].second};
+    EXPECT_EQ(AddToPairSet(set, words, same_hash, n, held), n) << held.Pairs[n].first << " " << held.Pairs[n].second;
+  }
+  EXPECT_EQ(set.Count, 3u);
+  for (uint32_t n = 0; n < 3; ++n) {
+    EXPECT_EQ(FindInPairSet(set, PairWords{held.Pairs[n].first, held.Pairs[n].second}, same_hash, held), n);
+  }
+  EXPECT_EQ(FindInPairSet(set, PairWords{"kato", "Hund"}, same_hash, held), kNoPair);
+}
+
 }  // namespace

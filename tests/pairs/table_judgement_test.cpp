@@ -111,7 +111,7 @@ TEST(TableJudgementTest, AFileChangedWhileItIsJudgedIsJudgedAgainFromANewLook) {
   FileOps.ReadAt = ReadWhileAnImportAppends;
   LayoutJudgement judged;
   const int16_t status = JudgeTableLayout(table.File.Descriptor, judged);
-  FileOps = kPosixFileOps;
+  ResetSeam();
   CloseReadOnlyTable(table);
   ASSERT_EQ(status, 0);
   EXPECT_TRUE(appended);

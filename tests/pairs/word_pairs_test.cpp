@@ -138,7 +138,7 @@ TEST_F(WordPairsTest, FullTableTakesNoPairAndIsNotWritten) {
     for (int pair = 0; pair < 3; ++pair) {
       InstallFaults(FaultPlan{});
       const StoreOutcome outcome = StoreWordPair(table_, {"nova", "neu", 1, 1});
-      FileOps = kPosixFileOps;
+      ResetSeam();
       if (outcome == StoreOutcome::kStored) {
         ++stored;
         continue;
@@ -243,7 +243,7 @@ TEST_F(WordPairsTest, PairKilledAfterAnyWriteIsCountedWholeOrNotAtAll) {
     };
     StoreWordPair(table_, {"du", "zwei", 1, 1});
     CloseTable(table_);  // its header write does not land either: the run was killed
-    FileOps = kPosixFileOps;
+    ResetSeam();
     // The date (bytes 1 to 3) is the close's.
     const std::string file = FileNow();
     if (file[4] == 1) {
@@ -278,7 +278,7 @@ TEST_F(WordPairsTest, WalkVisitsEveryRecordInOrderWithOneReadEach) {
       words += GetText(table_, kEsperantoField).substr(0, 3);
       return record != c.StopAfter;
     });
-    FileOps = kPosixFileOps;
+    ResetSeam();
     EXPECT_EQ(visited, c.Visited);
     EXPECT_EQ(words, std::string("unudu tri").substr(0, 3 * c.Visited.size()));
     EXPECT_EQ(Faults.reads, static_cast<int>(c.Visited.size()));

@@ -155,3 +155,34 @@ def test_a_command_killed_at_any_call_leaves_the_old_table_or_the_new_one(tmp_pa
                 judge_import(table, old)
             else:
                 judge(table, old_pairs, new)
+
+
+def test_new_killed_at_any_call_leaves_a_table_nothing_or_an_empty_file_it_names(tmp_path):
+    """new creates the file and then writes the table into it: a kill
+    between the two leaves an empty file under the name, which the next new
+    refuses to overwrite. It then says what the file is and how to clear it."""
+    work = tmp_path / "work"
+    trace = tmp_path / "trace.txt"
+    work.mkdir()
+    assert strace(["new", work / "t.dbf"], trace).returncode == 0
+    left_empty = 0
+    for call, made in calls_made(trace).items():
+        for when in range(1, made + 1):
+            shutil.rmtree(work)
+            work.mkdir()
+            killed = strace(["new", work / "t.dbf"], trace, (call, when))
+            assert killed.returncode in (-9, 137, 0), (call, when, killed.stderr)
+            table = work / "t.dbf"
+            if not table.exists():
+                continue
+            if table.stat().st_size > 0:
+                assert run_tool("check", table)[0] == 0, (call, when)
+                continue
+            left_empty += 1
+            code, _, errors = run_tool("new", table)
+            assert code == 3
+            assert "already exists as an empty file (what a new that was stopped before it wrote the table " \
+                   f'leaves; nothing is lost by removing it: rm "{table}")' in errors, errors
+            table.unlink()
+            assert run_tool("new", table)[0] == 0
+    assert left_empty > 0, "the walk reaches the kill between the creation and the write"

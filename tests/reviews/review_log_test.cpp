@@ -53,7 +53,7 @@ class ReviewLogTest : public ::testing::Test {
     dir_ = ScratchDirectory();
     path_ = dir_ + "/" + kReviewLogFileName;
   }
-  void TearDown() override { FileOps = kPosixFileOps; }
+  void TearDown() override { ResetSeam(); }
   std::string dir_, path_;
 };
 

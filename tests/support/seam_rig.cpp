@@ -1,6 +1,10 @@
 #include "tests/support/seam_rig.h"
 
+#include <fcntl.h>
+
 #include <ctime>
+
+#include "seam/system_calls.h"
 
 FaultPlan Faults;
 
@@ -49,80 +53,91 @@ bool FailsNow(FileCall kind, SharedValue<int>& count_of_kind, int failing_of_kin
   return (by_kind || counted) && Fail(kind);
 }
 
-int Open(const char* path, int flags) { return FailsNow(FileCall::kOpen) ? -1 : kPosixFileOps.Open(path, flags); }
-int Create(const char* path, int flags, mode_t mode) {
-  return FailsNow(FileCall::kCreate) ? -1 : kPosixFileOps.Create(path, flags, mode);
+// The raw calls beneath the file services' retry (seam/system_calls.h): a
+// call made to fail with EINTR is asked again by the service above, as
+// it would be after a signal, and counted again here.
+const SystemCalls& Raw = kPosixSystemCalls;
+
+int Open(const char* path, int flags, mode_t mode) {
+  // One raw call serves both: a creation is an opening with O_CREAT.
+  const FileCall kind = (flags & O_CREAT) != 0 ? FileCall::kCreate : FileCall::kOpen;
+  return FailsNow(kind) ? -1 : Raw.Open(path, flags, mode);
 }
 ssize_t ReadAt(int file, void* buffer, size_t count, off_t position) {
   Faults.last_read_count = count;
   Faults.last_read_position = position;
-  if (!FailsNow(FileCall::kReadAt, Faults.reads, Faults.fail_read)) {
-    return kPosixFileOps.ReadAt(file, buffer, count, position);
-  }
+  if (!FailsNow(FileCall::kReadAt, Faults.reads, Faults.fail_read)) return Raw.ReadAt(file, buffer, count, position);
   if (Faults.nothing_moved) return 0;
-  return Faults.short_transfer ? kPosixFileOps.ReadAt(file, buffer, count / 2, position) : -1;
+  return Faults.short_transfer ? Raw.ReadAt(file, buffer, count / 2, position) : -1;
 }
 ssize_t WriteAt(int file, const void* buffer, size_t count, off_t position) {
   Faults.last_write_count = count;
   Faults.last_write_position = position;
   if (!FailsNow(FileCall::kWriteAt, Faults.writes, Faults.fail_write)) {
-    return kPosixFileOps.WriteAt(file, buffer, count, position);
+    return Raw.WriteAt(file, buffer, count, position);
   }
   if (Faults.nothing_moved) return 0;
   if (Faults.writes_lost) return static_cast<ssize_t>(count);
-  return Faults.short_transfer ? kPosixFileOps.WriteAt(file, buffer, count / 2, position) : -1;
+  return Faults.short_transfer ? Raw.WriteAt(file, buffer, count / 2, position) : -1;
 }
 int Close(int file) {
-  const int closed = kPosixFileOps.Close(file);  // closed all the same, as close(2) does
+  const int closed = Raw.Close(file);  // closed all the same, as close(2) does
   return FailsNow(FileCall::kClose, Faults.closes, Faults.fail_close) ? -1 : closed;
 }
-int Stat(int file, struct stat* status) { return FailsNow(FileCall::kStat) ? -1 : kPosixFileOps.Stat(file, status); }
+int Stat(int file, struct stat* status) { return FailsNow(FileCall::kStat) ? -1 : Raw.Stat(file, status); }
 int StatPath(const char* path, struct stat* status) {
-  return FailsNow(FileCall::kStatPath) ? -1 : kPosixFileOps.StatPath(path, status);
+  return FailsNow(FileCall::kStatPath) ? -1 : Raw.StatPath(path, status);
 }
-int Lock(int file, int operation) { return FailsNow(FileCall::kLock) ? -1 : kPosixFileOps.Lock(file, operation); }
-int Sync(int file) { return FailsNow(FileCall::kSync) ? -1 : kPosixFileOps.Sync(file); }
-int Rename(const char* from, const char* to) {
-  return FailsNow(FileCall::kRename) ? -1 : kPosixFileOps.Rename(from, to);
-}
+int Lock(int file, int operation) { return FailsNow(FileCall::kLock) ? -1 : Raw.Lock(file, operation); }
+int Sync(int file) { return FailsNow(FileCall::kSync) ? -1 : Raw.Sync(file); }
+int Rename(const char* from, const char* to) { return FailsNow(FileCall::kRename) ? -1 : Raw.Rename(from, to); }
 int Exchange(const char* from, const char* to) {
-  return FailsNow(FileCall::kExchange) ? -1 : kPosixFileOps.Exchange(from, to);
+  return FailsNow(FileCall::kExchange) ? -1 : Raw.Exchange(from, to);
 }
-int Unlink(const char* path) { return FailsNow(FileCall::kUnlink) ? -1 : kPosixFileOps.Unlink(path); }
+int Unlink(const char* path) { return FailsNow(FileCall::kUnlink) ? -1 : Raw.Unlink(path); }
 ssize_t Append(int file, const void* buffer, size_t count) {
-  if (!FailsNow(FileCall::kAppend)) return kPosixFileOps.Append(file, buffer, count);
+  if (!FailsNow(FileCall::kAppend)) return Raw.Write(file, buffer, count);
   if (Faults.nothing_moved) return 0;
-  return Faults.short_transfer ? kPosixFileOps.Append(file, buffer, count / 2) : -1;
+  return Faults.short_transfer ? Raw.Write(file, buffer, count / 2) : -1;
 }
 int ChangeOwner(int file, uid_t owner, gid_t group) {
-  return FailsNow(FileCall::kChangeOwner) ? -1 : kPosixFileOps.ChangeOwner(file, owner, group);
+  return FailsNow(FileCall::kChangeOwner) ? -1 : Raw.ChangeOwner(file, owner, group);
 }
-int ChangeMode(int file, mode_t mode) {
-  return FailsNow(FileCall::kChangeMode) ? -1 : kPosixFileOps.ChangeMode(file, mode);
-}
+int ChangeMode(int file, mode_t mode) { return FailsNow(FileCall::kChangeMode) ? -1 : Raw.ChangeMode(file, mode); }
 char* ResolvePath(const char* path, char* resolved) {
-  return FailsNow(FileCall::kResolvePath) ? nullptr : kPosixFileOps.ResolvePath(path, resolved);
+  return FailsNow(FileCall::kResolvePath) ? nullptr : Raw.ResolvePath(path, resolved);
 }
 ssize_t Read(int file, void* buffer, size_t count) {
-  if (!FailsNow(FileCall::kRead)) return kPosixFileOps.Read(file, buffer, count);
+  if (!FailsNow(FileCall::kRead)) return Raw.Read(file, buffer, count);
   if (Faults.nothing_moved) return 0;
-  return Faults.short_transfer ? kPosixFileOps.Read(file, buffer, count / 2) : -1;
+  return Faults.short_transfer ? Raw.Read(file, buffer, count / 2) : -1;
+}
+
+// The plain file services with the clock they run on now.
+void PlainServicesKeepingTheClock() {
+  const auto clock = FileOps.Now;  // a stopped clock stays stopped
+  FileOps = kPosixFileOps;
+  FileOps.Now = clock;
 }
 
 }  // namespace
 
 void InstallFaults(const FaultPlan& plan) {
   Faults = plan;
-  const auto clock = FileOps.Now;  // a stopped clock stays stopped
-  FileOps = {Open, Create, ReadAt, WriteAt, Close, Stat, StatPath, Lock, Sync, Rename,
-             Unlink, Append, ChangeOwner, ChangeMode, ResolvePath, clock, Read, Exchange,
-             kPosixFileOps.MakeDirectory};
+  PlainServicesKeepingTheClock();
+  Syscalls = {Open,   ReadAt, WriteAt,    Stat, StatPath, Lock,  Sync,        Rename,
+              Unlink, Append, ChangeOwner, ChangeMode, Read, Exchange, Close, ResolvePath,
+              kPosixSystemCalls.MakeDirectory};
 }
 
 void RemoveFaults() {
-  const auto clock = FileOps.Now;
+  PlainServicesKeepingTheClock();
+  Syscalls = kPosixSystemCalls;
+}
+
+void ResetSeam() {
   FileOps = kPosixFileOps;
-  FileOps.Now = clock;
+  Syscalls = kPosixSystemCalls;
 }
 
 int64_t NoonOf(const CalendarDate& date) {

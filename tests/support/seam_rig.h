@@ -1,6 +1,10 @@
-// The file-services seam as the tests set it: file services that count
-// their calls and make a chosen one fail, and a stopped clock. Every test
-// that fails a file call does it through this one rig.
+// The file-services seam as the tests set it: raw system calls that count
+// themselves and make a chosen one fail, and a stopped clock. Every test
+// that fails a file call does it through this one rig. The rig replaces
+// the raw calls beneath the file services (seam/system_calls.h), as
+// SQLite's test_syscall replaces its aSyscall[] entries, so the services'
+// own asking again after EINTR stays at work: a plan whose error is EINTR
+// sees the failing call made again and succeed.
 #ifndef NELVAS_TESTS_SUPPORT_SEAM_RIG_H_
 #define NELVAS_TESTS_SUPPORT_SEAM_RIG_H_
 
@@ -14,7 +18,9 @@
 #include "seam/clock.h"
 #include "seam/file_ops.h"
 
-// The services of FileOps, each a kind of call; kEvery stands for all.
+// The services of FileOps, each a kind of call (counted where its raw
+// call is made: kOpen and kCreate are one raw open, told apart by O_CREAT);
+// kEvery stands for all.
 enum class FileCall {
   kOpen, kCreate, kReadAt, kWriteAt, kClose, kStat, kStatPath, kLock, kSync, kRename, kUnlink,
   kAppend, kChangeOwner, kChangeMode, kResolvePath, kRead, kExchange, kEvery
@@ -79,6 +85,9 @@ extern FaultPlan Faults;
 void InstallFaults(const FaultPlan& plan);
 // Puts the plain services back; a stopped clock stays stopped.
 void RemoveFaults();
+// Puts the plain services and raw calls back, the clock running again:
+// what a test's end leaves for the next.
+void ResetSeam();
 
 // Seconds since the epoch at noon, local time, of `date`.
 int64_t NoonOf(const CalendarDate& date);

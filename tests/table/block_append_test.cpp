@@ -50,7 +50,7 @@ TEST_F(TableTest, BlockOfRecordsIsCountedOnlyAsFarAsItReachedTheFileWhole) {
     TableStatus = 12345;  // the block reports by what it returns, not through the shared status
     int32_t appended = -1;
     const int16_t status = AppendRecordBlock(table_, reinterpret_cast<const uint8_t*>(block.data()), c.Records, appended);
-    FileOps = kPosixFileOps;
+    ResetSeam();
     EXPECT_EQ(appended, c.Appended);
     EXPECT_EQ(status, c.Status);
     EXPECT_EQ(TableStatus, 12345);

@@ -184,3 +184,60 @@ TEST_F(TableTest, FailedReadsWhileOpeningAreReportedAndTheOpeningGoesOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// A storage step whose first raw call of `Kind` a signal interrupts.
+struct InterruptedCase {
+  const char* Name;  // what the learner's step does
+  FileCall Kind;     // the raw call that reports EINTR once
+  void (*Step)(WordTable& table);  // the step, on a table of kTwo
+};
+
+const InterruptedCase kInterruptedCases[] = {
+    {"a move reads its record", FileCall::kReadAt, [](WordTable& table) { GoToRecord(table, 2); }},
+    {"a field write", FileCall::kWriteAt, [](WordTable& table) { PutText(table, "F1", "kato"); }},
+    {"an append", FileCall::kWriteAt, [](WordTable& table) { AppendRecord(table); }},
+    {"the sync", FileCall::kSync, [](WordTable& table) { TableStatus = SyncTable(table); }},
+};
+
+}  // namespace
+
+// A signal that lands during a file call (the trainer's terminal resized,
+// a child program ended) makes the call report EINTR: the file services
+// ask again, and the step succeeds as if nothing had happened. The rig
+// replaces the raw call beneath that retry, so the retry itself is tried.
+TEST_F(TableTest, ACallInterruptedBySignalIsMadeAgainAndSucceeds) {
+  for (const InterruptedCase& c : kInterruptedCases) {
+    SCOPED_TRACE(c.Name);
+    WriteFailure = 0;
+    OpenPairs(kTwo);
+    table_.Modified = true;  // the sync then writes the header before it syncs
+    InstallFaults({.error = EINTR, .fail_kind = c.Kind, .fail_call = 1});
+    c.Step(table_);
+    EXPECT_EQ(TableStatus, 0);
+    EXPECT_EQ(WriteFailure, 0);
+    EXPECT_GE(Faults.calls, 2) << "the interrupted call was made again";
+    RemoveFaults();
+    CloseTable(table_);
+    EXPECT_EQ(TableStatus, 0);
+  }
+}
+
+// Opening and closing, the raw open and close beneath them: an interrupted
+// open is made again; a close is never made again (on Linux the descriptor
+// is gone even when close reports EINTR, and a second close could close
+// another file opened meanwhile), so its EINTR is reported as it came.
+TEST_F(TableTest, AnInterruptedOpenIsMadeAgainAndAnInterruptedCloseIsNot) {
+  OpenPairs(kTwo);
+  CloseTable(table_);
+  InstallFaults({.error = EINTR, .fail_kind = FileCall::kOpen, .fail_call = 1});
+  OpenTable(table_, path_);
+  EXPECT_EQ(TableStatus, 0);
+  EXPECT_EQ(Faults.calls, 2);
+  InstallFaults({.error = EINTR, .fail_kind = FileCall::kClose, .fail_call = 1});
+  CloseTable(table_);
+  EXPECT_EQ(TableStatus, EINTR);
+  EXPECT_EQ(Faults.calls, 1);
+  EXPECT_EQ(table_.TableFile, -1);
+}

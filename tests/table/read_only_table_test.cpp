@@ -184,7 +184,7 @@ TEST(ReadBytesTest, AReadBeyondTwoGibibytesComesWhole) {
   FileOps.ReadAt = ReadAsLinuxDoes;
   size_t got = 0;
   const int16_t status = ReadSomeBytesAt(0, static_cast<uint8_t*>(room), kThreeGibibytes, 0, got);
-  FileOps = kPosixFileOps;
+  ResetSeam();
   munmap(room, kThreeGibibytes);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(got, kThreeGibibytes);

@@ -23,7 +23,7 @@ TEST_F(TableTest, BlockRecordReadsAsTheRecordThatGoToRecordLoads) {
   EXPECT_EQ(Faults.reads, 1) << "one read for the whole block";
   EXPECT_EQ(Faults.last_read_position, static_cast<off_t>(kHeaderLength));
   EXPECT_EQ(Faults.last_read_count, 3 * kRecordLength);
-  FileOps = kPosixFileOps;
+  ResetSeam();
   for (int32_t k = 1; k <= 3; ++k) {
     SCOPED_TRACE(k);
     GoToRecord(table_, k);
@@ -68,7 +68,7 @@ TEST_F(TableTest, BlockReadFailsAsAMoveToItsRecordsWould) {
     RecordBlock block;
     TableStatus = 12345;
     EXPECT_EQ(ReadRecordBlock(table_, c.First, c.Count, block), c.Status);
-    FileOps = kPosixFileOps;
+    ResetSeam();
     EXPECT_EQ(TableStatus, 12345) << "the read touches nothing but its block";
     EXPECT_EQ(block.Count, c.Status == 0 ? c.Count : 0);
     EXPECT_EQ(BlockHolds(block, c.First), c.Status == 0 && c.Count > 0);

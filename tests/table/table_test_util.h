@@ -31,13 +31,13 @@ class TableTest : public ::testing::Test {
     TableStatus = 0;
     EndOfTable = false;
     WriteFailure = 0;
-    FileOps = kPosixFileOps;
+    ResetSeam();
     StopClockAt({2001, 3, 5});
     directory_ = ScratchDirectory();
   }
   void TearDown() override {
     if (table_.TableFile >= 0) CloseTable(table_);
-    FileOps = kPosixFileOps;
+    ResetSeam();
     if (!previous_directory_.empty()) std::filesystem::current_path(previous_directory_);
   }
 

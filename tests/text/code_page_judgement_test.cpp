@@ -72,6 +72,7 @@ TEST(CodePageJudgementTest, EvidenceNamesTheFirstRecordOfEachKind) {
   NoteWord(words, "domo", 1);
   NoteWord(words, "\xF6", 2);
   NoteWord(words, "\xC3\xB6", 3);
+  NoteWord(words, "\xE4", 4);  // a later record of neither kind does not move the first
   EXPECT_TRUE(words.BeyondAscii);
   EXPECT_FALSE(words.AllUtf8);
   EXPECT_TRUE(words.SomeUtf8);

@@ -127,6 +127,9 @@ const CutCase kCutCases[] = {
     {CodePage::kUtf8, "Größe", 3, 2},               // not inside "ö"
     {CodePage::kUtf8, "Größe", 4, 4},
     {CodePage::kUtf8, "aĉ", 2, 1},
+    {CodePage::kUtf8, "a\u20ACb", 3, 1},       // not after the second of the euro sign's three bytes
+    {CodePage::kUtf8, "a\u20ACb", 2, 1},
+    {CodePage::kUtf8, "a\u20ACb", 4, 4},
     {CodePage::kWindows1252, "Gr\xF6\xDF" "e", 3, 3},
 };
 

@@ -9,6 +9,7 @@
 
 #include "journal/journal_line.h"
 #include "seam/file_ops.h"
+#include "seam/system_calls.h"
 #include "table/word_table.h"
 #include "tests/support/seam_rig.h"
 #include "tests/support/subcommand_run.h"
@@ -20,11 +21,11 @@ namespace {
 class ToolFaultTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    FileOps = kPosixFileOps;
+    ResetSeam();
     directory_ = ScratchDirectory();
     path_ = directory_ + "/vortoj.dbf";
   }
-  void TearDown() override { FileOps = kPosixFileOps; }
+  void TearDown() override { ResetSeam(); }
 
   std::string WriteTable() {
     const std::string bytes = WordTableBytes({{"hundo", "Hund", "1", "2"}, {"kato", "Katze", "3", "4"}});
@@ -268,7 +269,7 @@ TEST_F(ToolFaultTest, FailedReadWhileLookingForHeldPairsStoresNothing) {
   matching_reads = 0;
   FileOps.ReadAt = ReadFailingOneBlock;
   const Outcome outcome = RunSubcommand(RunImport, {path_, directory_ + "/list.csv"});
-  FileOps = kPosixFileOps;
+  ResetSeam();
   EXPECT_EQ(outcome.ExitCode, kExitFileError);
   EXPECT_NE(outcome.Err.find("nothing imported: record 1 of the table cannot be read to find the pairs it holds "
                              "already"),
@@ -353,7 +354,7 @@ TEST_F(ToolFaultTest, EveryChangingCommandSyncsAndExitsFourWhenTheSyncFails) {
         FileOps.Sync = SyncNoted;
       }
       const Outcome outcome = RunSubcommand(command.Run, arguments);
-      FileOps = kPosixFileOps;
+      ResetSeam();
       EXPECT_NE(ReadFileBytes(path_), before) << "the change is made";
       if (sync_fails) {
         EXPECT_EQ(outcome.ExitCode, kExitNotDurable) << outcome.Err;
@@ -362,6 +363,65 @@ TEST_F(ToolFaultTest, EveryChangingCommandSyncsAndExitsFourWhenTheSyncFails) {
         EXPECT_EQ(outcome.ExitCode, kExitSuccess) << outcome.Err;
         ASSERT_FALSE(taken_steps.empty());
         EXPECT_EQ(taken_steps.back(), "sync") << "nothing written after the last sync";
+      }
+    }
+  }
+}
+
+namespace {
+
+// What another program does to the table while a command works on it,
+// done once, right after the command's first read of the table.
+enum class TableTaken { kRemoved, kReplaced };
+TableTaken taking = TableTaken::kRemoved;
+std::string taken_path;        // the table
+std::string replacement_path;  // the file renamed over it, for kReplaced
+bool taken = false;
+ssize_t ReadAndThenTakeTheTable(int file, void* buffer, size_t count, off_t position) {
+  const ssize_t got = kPosixSystemCalls.ReadAt(file, buffer, count, position);
+  if (!taken) {
+    taken = true;
+    if (taking == TableTaken::kRemoved) {
+      std::filesystem::remove(taken_path);
+    } else {
+      std::filesystem::rename(replacement_path, taken_path);
+    }
+  }
+  return got;
+}
+
+}  // namespace
+
+// Every command that changes a table in place writes through the watch on
+// the file it opened: a table removed, or replaced by another file renamed
+// over its name, while the command looks at it takes no write, and the
+// command says so with exit code 3. The file now under the name is left as
+// it is.
+TEST_F(ToolFaultTest, ATableRemovedOrReplacedWhileAChangeIsMadeTakesNoWrite) {
+  for (const ChangingCommand& command : kChangingCommands) {
+    if (!command.TableExists) continue;
+    SCOPED_TRACE(command.Name);
+    for (const TableTaken how : {TableTaken::kRemoved, TableTaken::kReplaced}) {
+      SCOPED_TRACE(how == TableTaken::kRemoved ? "removed" : "replaced");
+      const std::string bytes = WriteTable();
+      if (command.Damage != nullptr) WriteFileBytes(path_, command.Damage(bytes));
+      const std::string other = WordTableBytes({{"birdo", "Vogel", "5", "5"}});
+      replacement_path = directory_ + "/other.dbf";
+      WriteFileBytes(replacement_path, other);
+      const std::vector<std::string> arguments = command.Arguments(directory_, path_);
+      taking = how;
+      taken_path = path_;
+      taken = false;
+      Syscalls.ReadAt = ReadAndThenTakeTheTable;
+      const Outcome outcome = RunSubcommand(command.Run, arguments);
+      ResetSeam();
+      EXPECT_TRUE(taken);
+      EXPECT_EQ(outcome.ExitCode, kExitFileError) << outcome.Out;
+      EXPECT_NE(outcome.Err.find(DescribeTableStatus(kTableRemoved)), std::string::npos) << outcome.Err;
+      if (how == TableTaken::kReplaced) {
+        EXPECT_EQ(ReadFileBytes(path_), other) << "the file renamed over the table is not written";
+      } else {
+        EXPECT_FALSE(std::filesystem::exists(path_));
       }
     }
   }

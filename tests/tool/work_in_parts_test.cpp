@@ -1,6 +1,7 @@
 // A long job in parts: the parts cover the items once each, and every part
 // is done, on threads or, when none can be started, on the calling one.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -44,7 +45,11 @@ TEST(WorkInPartsTest, ThePartsCoverTheItemsOnceEachInOrder) {
 TEST(WorkInPartsTest, AShortJobIsOnePartAndALongOneAtMostFour) {
   EXPECT_EQ(PartsFor(0, 4096), 1u);
   EXPECT_EQ(PartsFor(8191, 4096), 1u);
-  const size_t processors = size_t(sysconf(_SC_NPROCESSORS_ONLN));
+  // The processors this process may run on, as the parts count them: under
+  // `taskset -c 0,1` two, whatever the machine has.
+  cpu_set_t usable;
+  ASSERT_EQ(sched_getaffinity(0, sizeof usable, &usable), 0);
+  const auto processors = static_cast<size_t>(CPU_COUNT(&usable));
   EXPECT_EQ(PartsFor(8192, 4096), std::min<size_t>(2, processors));
   EXPECT_EQ(PartsFor(1000000, 4096), std::min<size_t>(4, processors));
 }

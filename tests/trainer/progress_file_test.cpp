@@ -136,7 +136,7 @@ TEST(ProgressFileTest, FailedWriteKeepsTheOldFile) {
   LastLevel[1] = 1;
   LastLevel[2] = 2;
   const bool written = WriteProgressFile("X", path);
-  FileOps = kPosixFileOps;
+  ResetSeam();
   EXPECT_FALSE(written);
   EXPECT_EQ(ReadFileBytes(path), "X=7\r\nX=8\r\n");
 }
@@ -167,7 +167,7 @@ TEST(ProgressFileTest, RunsEndingTogetherInOneDirectoryEachSave) {
   LastLevel[2] = 4;
   FileOps.Sync = SyncWhileAnotherRunSaves;
   const bool saved = WriteProgressFile("X", other_run_path);
-  FileOps = kPosixFileOps;
+  ResetSeam();
   EXPECT_TRUE(other_run_saved);
   EXPECT_TRUE(saved) << "the other run's save took this one's fresh file";
   EXPECT_EQ(ReadFileBytes(other_run_path), "X=3\r\nX=4\r\n");

@@ -32,7 +32,7 @@ JournalEntry EntryFor(const std::string& table) {
 class SessionJournalTest : public ::testing::Test {
  protected:
   void SetUp() override { path_ = ScratchDirectory() + "/" + kJournalFileName; }
-  void TearDown() override { FileOps = kPosixFileOps; }
+  void TearDown() override { ResetSeam(); }
   std::string path_;
 };
 

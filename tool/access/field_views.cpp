@@ -7,8 +7,8 @@
 #include "tool/access/word_table_defaults.h"
 
 WordFieldIndices FindWordFields(const WordTable& record) {
-  return {FindField(record, kEsperantoField), FindField(record, kGermanField), FindField(record, kLevelFieldDE),
-          FindField(record, kLevelFieldED)};
+  return {FieldIndex(record, kEsperantoField), FieldIndex(record, kGermanField), FieldIndex(record, kLevelFieldDE),
+          FieldIndex(record, kLevelFieldED)};
 }
 
 int SingleDigitLevel(std::string_view bytes) {

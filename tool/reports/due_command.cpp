@@ -9,6 +9,7 @@
 #include "text/text_conversion.h"
 #include "tool/command_line.h"
 #include "tool/reports/due_levels.h"
+#include "tool/reports/pair_counts.h"
 #include "tool/reports/report_sources.h"
 #include "tool/reports/word_due.h"
 #include "tool/standard_output.h"
@@ -77,6 +78,36 @@ int DescribeDueLevelsInstead(const LevelDrillDays& drills, const PairCounts& cou
   return WriteStandardOutput(DescribeDueLevels(FindDueLevels(last, counts, day), day)) ? kExitSuccess : kExitFileError;
 }
 
+// The level drills of the journal up to `day`, as due weighs them; the
+// journal read goes to `journal`. Returns 0, or the exit code of a refusal.
+int ReadLevelDrills(const ParsedArguments& parsed, const std::string& path, int64_t day, LevelDrillDays& drills,
+                    std::string& journal) {
+  drills = NoLevelDrills();
+  // A drill after the day asked about was not known on it.
+  const auto note = [&drills, day](const JournalEntry& run) {
+    int64_t started = 0;
+    if (JournalDay(run.Start, started) && started <= day) NoteLevelDrills(run, drills);
+  };
+  return ReadRuns(parsed, path, note, journal);
+}
+
+std::string NoReviewLogNotice(bool listing) {
+  return std::string("no review log ") + kReviewLogFileName + " yet, here or beside the table: " +
+         (listing ? "each word is estimated from its level" : "the levels due follow");
+}
+
+// due where no review log stands: the levels due, from the counts alone.
+int DueLevelsWithoutLog(const ParsedArguments& parsed, int64_t day) {
+  PairCounts counts;
+  std::string path;
+  if (const int refused = CountLevelsOfTable(parsed.Operands[0], "read", path, counts)) return refused;
+  LevelDrillDays drills;
+  std::string journal;
+  if (const int refused = ReadLevelDrills(parsed, path, day, drills, journal)) return refused;
+  ReportError(NoReviewLogNotice(false));
+  return DescribeDueLevelsInstead(drills, counts, day);
+}
+
 // The sources read, for a person: on standard output before the report,
 // or on standard error before the columns of --tsv.
 std::string SourcesRead(const std::string& log, long reviews, const std::string& journal) {
@@ -101,29 +132,24 @@ int RunDue(const std::vector<std::string>& arguments) {
   if (!RetentionAsked(parsed, retention)) return UsageError("--retention takes a number above 0 and at most 1, such as 0.9");
   const std::string table_name = TableFileName(parsed.Operands[0]);
   if (const int refused = RefuseOutputOntoInputs(parsed, table_name)) return refused;
+  const bool listing = HasOption(parsed, "words") || HasOption(parsed, "tsv");
+  // Without a review log the level view needs the counts alone: no word is
+  // scheduled, which would cost four times an export of a large table.
+  if (!listing && NoReviewLogThere(parsed, table_name)) return DueLevelsWithoutLog(parsed, day);
   WordSchedule schedule;
   StartSchedule(schedule, DefaultMemoryModel(retention));
   PairCounts counts;
   std::string path;
   if (const int refused = ScheduleTable(parsed.Operands[0], path, schedule, counts)) return refused;
-  LevelDrillDays drills = NoLevelDrills();
+  LevelDrillDays drills;
   std::string journal;
-  // A drill after the day asked about was not known on it.
-  const auto note = [&drills, day](const JournalEntry& run) {
-    int64_t started = 0;
-    if (JournalDay(run.Start, started) && started <= day) NoteLevelDrills(run, drills);
-  };
-  if (const int refused = ReadRuns(parsed, path, note, journal)) {
-    return refused;
-  }
+  if (const int refused = ReadLevelDrills(parsed, path, day, drills, journal)) return refused;
   ReviewTotals totals;
   std::string log;
   if (const int refused = ReadScheduleOfTable(parsed, path, day, schedule, totals, log)) return refused;
   const long reviews = totals.Applied;
-  const bool listing = HasOption(parsed, "words") || HasOption(parsed, "tsv");
   if (log.empty()) {
-    ReportError(std::string("no review log ") + kReviewLogFileName + " yet, here or beside the table: " +
-                (listing ? "each word is estimated from its level" : "the levels due follow"));
+    ReportError(NoReviewLogNotice(listing));
     if (!listing) return DescribeDueLevelsInstead(drills, counts, day);
   }
   FinishSchedule(schedule, drills, day);
@@ -134,5 +160,6 @@ int RunDue(const std::vector<std::string>& arguments) {
   }
   const std::string head = sources.empty() ? "" : "Due on " + DateOfDays(day) + ", " + sources + ":\n";
   const std::string body = HasOption(parsed, "words") ? ListDueWords(schedule, day) : DescribeDueWords(schedule, day);
-  return WriteStandardOutput(head + body) ? kExitSuccess : kExitFileError;
+  // Two writes rather than one copy of a list that may run to megabytes.
+  return WriteStandardOutput(head) && WriteStandardOutput(body) ? kExitSuccess : kExitFileError;
 }

@@ -41,8 +41,8 @@ int CountLevelsOfTable(const std::string& name, const char* subcommand, std::str
   bool found = false;
   return WalkTableForLooking(name, subcommand, path, [&](const WordTable& record, uint8_t) {
     if (!found) {
-      level_de = FindField(record, kLevelFieldDE);
-      level_ed = FindField(record, kLevelFieldED);
+      level_de = FieldIndex(record, kLevelFieldDE);
+      level_ed = FieldIndex(record, kLevelFieldED);
       found = true;
     }
     ++counts.Total;

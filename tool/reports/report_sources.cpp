@@ -1,5 +1,9 @@
 #include "tool/reports/report_sources.h"
 
+#include <fcntl.h>
+
+#include <cerrno>
+
 #include <map>
 #include <string_view>
 
@@ -9,6 +13,7 @@
 #include "seam/clock.h"
 #include "text/text_conversion.h"
 #include "tool/reports/journal_reading.h"
+#include "seam/file_ops.h"
 #include "tool/reports/log_choice.h"
 #include "tool/standard_output.h"
 #include "tool/tool_commands.h"
@@ -151,6 +156,16 @@ int ReadScheduleOfTable(const ParsedArguments& parsed, const std::string& table_
         return read;
       },
       read_from);
+}
+
+bool NoReviewLogThere(const ParsedArguments& parsed, const std::string& table_path) {
+  if (!Named(parsed, "reviews").empty()) return false;
+  for (const std::string& log : LogCandidates("", kReviewLogFileName, table_path)) {
+    const int file = FileOps.Open(log.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (file >= 0) FileOps.Close(file);
+    if (file >= 0 || errno != ENOENT) return false;
+  }
+  return true;
 }
 
 int RefuseOutputOntoInputs(const ParsedArguments& parsed, const std::string& table_path) {

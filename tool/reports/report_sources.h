@@ -43,6 +43,13 @@ int ReadReviews(const ParsedArguments& parsed, const std::string& table_path, co
 int ReadScheduleOfTable(const ParsedArguments& parsed, const std::string& table_path, int64_t last_day,
                         WordSchedule& schedule, ReviewTotals& totals, std::string& read_from);
 
+// Whether no review log stands at any of the names a report would try for
+// the table at `table_path` (none named with --reviews): a report may then
+// spare the work that only reviews need. A name that holds anything, a
+// link or a FIFO too, counts as a log, so that its reading says why it
+// cannot be read.
+bool NoReviewLogThere(const ParsedArguments& parsed, const std::string& table_path);
+
 // Refuses a command whose standard output is the table, the journal or
 // the review log it reads.
 int RefuseOutputOntoInputs(const ParsedArguments& parsed, const std::string& table_path);

@@ -50,12 +50,29 @@ void AppendFixed(std::string& out, double value, int decimals) {
 }
 
 // Appends the date of `day` as YYYY-MM-DD, or "-" for a day not known.
+// The last date asked for is kept: a list of a hundred thousand words
+// names a few thousand days.
 void AppendDate(std::string& out, int64_t day) {
-  if (day == kNoDay) {
-    out += '-';
-  } else {
-    out += DateOfDays(day);
+  static int64_t last_day = kNoDay;
+  static std::string last_date = "-";
+  if (day != last_day) {
+    last_day = day;
+    last_date = day == kNoDay ? "-" : DateOfDays(day);
   }
+  out += last_date;
+}
+
+// Fetches the bytes of the pair of the word `ahead` places on into the
+// cache, while this one is written: the words due come in the order of
+// their recall, not of the table, and each would otherwise wait for memory.
+void FetchAhead(const WordSchedule& schedule, const std::vector<DueWord>& due, size_t at) {
+  constexpr size_t kAhead = 8;
+  if (at + kAhead < due.size()) {
+    const ScheduledPair& pair = schedule.Pairs[size_t(due[at + kAhead].Pair)];
+    __builtin_prefetch(schedule.WordsBytes.data() + pair.WordsAt);
+    __builtin_prefetch(&WordOf(schedule, due[at + kAhead].Pair, due[at + kAhead].Direction));
+  }
+  if (at + 2 * kAhead < due.size()) __builtin_prefetch(&schedule.Pairs[size_t(due[at + 2 * kAhead].Pair)]);
 }
 
 // Appends a word of the log for a person: as it is, unless it holds a
@@ -138,7 +155,9 @@ std::string ListDueWords(const WordSchedule& schedule, int64_t day) {
   if (due.empty()) return "no word is due on " + DateOfDays(day) + "\n";
   std::string text;
   text.reserve(due.size() * 96);  // a hundred thousand lines go out in one piece
-  for (const DueWord& word : due) {
+  for (size_t at = 0; at < due.size(); ++at) {
+    FetchAhead(schedule, due, at);
+    const DueWord& word = due[at];
     const ScheduledPair& pair = schedule.Pairs[size_t(word.Pair)];
     const ScheduledWord& memory = WordOf(schedule, word.Pair, word.Direction);
     AppendNumber(text, pair.Record);
@@ -166,7 +185,9 @@ std::string DueWordsTsv(const WordSchedule& schedule, int64_t day) {
   const std::vector<DueWord> due = WordsDueBy(schedule, day);
   std::string text = "record\tdirection\tesperanto\tgerman\tlevel\tlast\tstability\tdifficulty\tdue\trecall\n";
   text.reserve(text.size() + due.size() * 112);
-  for (const DueWord& word : due) {
+  for (size_t at = 0; at < due.size(); ++at) {
+    FetchAhead(schedule, due, at);
+    const DueWord& word = due[at];
     const ScheduledPair& pair = schedule.Pairs[size_t(word.Pair)];
     const WordMemory& memory = WordOf(schedule, word.Pair, word.Direction).Memory;
     AppendNumber(text, pair.Record);

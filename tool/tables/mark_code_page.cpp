@@ -2,8 +2,9 @@
 
 #include <cstdio>
 
-#include "text/text_conversion.h"
 #include "table/table_io.h"
+#include "table/table_lock.h"
+#include "text/text_conversion.h"
 #include "table/word_table.h"
 #include "tool/tables/check_records.h"
 #include "tool/tables/code_page_driver.h"
@@ -49,9 +50,9 @@ std::string DescribeForeignWord(const ForeignWord& word) {
 }
 
 // Writes 0x01 into header byte 29.
-int16_t WriteCodePage437Driver(int file) {
+int16_t WriteCodePage437Driver(TableWatch& table) {
   const uint8_t driver = kCodePage437Driver;
-  return WriteBytesAt(file, &driver, 1, kLanguageDriverAt);
+  return WriteWatchedBytes(table.File, table, &driver, 1, kLanguageDriverAt);
 }
 
 std::string HexHeader(const uint8_t* bytes) {
@@ -80,7 +81,8 @@ int16_t FindForeignWords(int file, const FoundLayout& layout, int32_t records, b
   return 0;
 }
 
-int MarkCodePage437(int file, const FoundLayout& layout, int32_t records, const std::string& path) {
+int MarkCodePage437(TableWatch& table, const FoundLayout& layout, int32_t records, const std::string& path) {
+  const int file = table.File;
   const std::string shown = PrintableUtf8(path);
   const uint8_t driver = layout.Header[kLanguageDriverAt];
   if (IsCodePage437Driver(driver)) {
@@ -115,7 +117,7 @@ int MarkCodePage437(int file, const FoundLayout& layout, int32_t records, const 
     ReportOutputFailure("the header bytes before the marking could not be shown, so nothing was marked");
     return kExitFileError;
   }
-  if (const int16_t status = WriteCodePage437Driver(file); status != 0) {
+  if (const int16_t status = WriteCodePage437Driver(table); status != 0) {
     ReportError("cannot write header byte 29 of " + path + ": " + DescribeTableStatus(status));
     return kExitFileError;
   }

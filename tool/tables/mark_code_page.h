@@ -2,8 +2,8 @@
 // names no code page (byte 0: LibreOffice re-saves, R, pyshp) to 0x01, code
 // page 437, after finding that its words are code page 437, so that readers
 // that go by the byte (dbfread, dbf, in2csv) read its letters right.
-#ifndef NELVAS_TOOL_MARK_CODE_PAGE_H_
-#define NELVAS_TOOL_MARK_CODE_PAGE_H_
+#ifndef NELVAS_TOOL_TABLES_MARK_CODE_PAGE_H_
+#define NELVAS_TOOL_TABLES_MARK_CODE_PAGE_H_
 
 #include <cstdint>
 #include <string>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "table/read_only_table.h"
+#include "table/word_table.h"
 
 // A character field's text that is no code page 437 as the tool writes it.
 struct ForeignWord {
@@ -27,9 +28,10 @@ struct ForeignWord {
 int16_t FindForeignWords(int file, const FoundLayout& layout, int32_t records, bool ascii_only, size_t most,
                          std::vector<ForeignWord>& kept, int32_t& found);
 
-// Marks the open, locked `file` as code page 437 when its words allow it,
-// telling what it did on standard output (and why not on standard error).
+// Marks the open, locked file that `table` watches as code page 437 when
+// its words allow it, telling what it did on standard output (and why not
+// on standard error); a file removed or shortened meanwhile takes no write.
 // `records` is how many the file holds. Returns the exit code.
-int MarkCodePage437(int file, const FoundLayout& layout, int32_t records, const std::string& path);
+int MarkCodePage437(TableWatch& table, const FoundLayout& layout, int32_t records, const std::string& path);
 
-#endif  // NELVAS_TOOL_MARK_CODE_PAGE_H_
+#endif  // NELVAS_TOOL_TABLES_MARK_CODE_PAGE_H_

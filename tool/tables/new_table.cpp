@@ -1,7 +1,11 @@
 // nelvas-table new: creates an empty word table.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
+#include <string>
 
+#include "seam/file_ops.h"
 #include "table/word_table.h"
 #include "text/text_conversion.h"
 #include "tool/command_line.h"
@@ -26,6 +30,16 @@ constexpr const char* kNewHelp =
     "German). \".dbf\" is added to a FILE without a \".\". An existing file is\n"
     "never overwritten.\n";
 
+// What the file already at `path` is, when that tells the learner what to
+// do: an empty file is what a new killed before its write leaves (create,
+// then write), and it blocks the name until it is removed.
+std::string WhatTheFileIs(const std::string& path) {
+  struct stat status {};
+  if (FileOps.StatPath(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size != 0) return "";
+  return " as an empty file (what a new that was stopped before it wrote the table leaves; nothing is lost by "
+         "removing it: rm \"" + PrintableUtf8(path) + "\")";
+}
+
 }  // namespace
 
 int RunNew(const std::vector<std::string>& arguments) {
@@ -47,7 +61,7 @@ int RunNew(const std::vector<std::string>& arguments) {
   int sync_error = 0;
   const int error = CreateTableFile(path, EmptyWordTableBytes(width, TodaysDate()), &sync_error);
   if (error == EEXIST) {
-    ReportError(path + " already exists; it is left as it is");
+    ReportError(path + " already exists" + WhatTheFileIs(path) + "; it is left as it is");
     return kExitFileError;
   }
   if (error != 0) {

@@ -22,6 +22,7 @@
 #include "table/record_count.h"
 #include "table/table_io.h"
 #include "table/table_layout.h"
+#include "table/table_lock.h"
 #include "table/word_table.h"
 #include "pairs/word_pairs.h"
 #include "pairs/table_judgement.h"
@@ -120,16 +121,23 @@ int16_t FindStrangeFlags(int file, const FoundLayout& layout, int32_t count, std
   return 0;
 }
 
-// Writes `present` as the record count of the open, locked `file` when it
-// differs from the layout's, and a blank over each strange flag: 0 or the
-// failed write's status.
-int16_t WriteRepairs(int file, const FoundLayout& layout, int32_t present, const std::vector<StrangeFlag>& flags) {
+// Writes `present` as the record count of the open, locked file that
+// `table` watches when it differs from the layout's, and a blank over each
+// strange flag: 0 or the failed write's status (kTableRemoved or
+// kTableShortened, with nothing written, when another program removed or
+// shortened the file since the repair opened it).
+int16_t WriteRepairs(TableWatch& table, const FoundLayout& layout, int32_t present,
+                     const std::vector<StrangeFlag>& flags) {
   if (present != layout.RecordCount) {
-    if (const int16_t status = WriteRecordCount(file, present); status != 0) return status;
+    uint8_t header[kHeaderSize] = {};
+    PutRecordCount(header, present);
+    const int16_t status =
+        WriteWatchedBytes(table.File, table, header + kRecordCountAt, kRecordCountSize, kRecordCountAt);
+    if (status != 0) return status;
   }
   for (const StrangeFlag& strange : flags) {
     const off_t at = off_t(layout.HeaderLength) + off_t(strange.Record - 1) * off_t(layout.RecordLength);
-    if (const int16_t status = WriteBytesAt(file, &kBlank, 1, at); status != 0) return status;
+    if (const int16_t status = WriteWatchedBytes(table.File, table, &kBlank, 1, at); status != 0) return status;
   }
   return 0;
 }
@@ -161,9 +169,10 @@ void ShowRepaired(const char* shown_path, const FoundLayout& layout, int32_t pre
   }
 }
 
-// Repairs the open, locked table, and marks it as code page 437 when
-// `mark` asks; the exit code.
-int RepairOpenTable(int file, const FoundLayout& layout, const std::string& path, bool mark) {
+// Repairs the open, locked table that `table` watches, and marks it as code
+// page 437 when `mark` asks; the exit code.
+int RepairOpenTable(TableWatch& table, const FoundLayout& layout, const std::string& path, bool mark) {
+  const int file = table.File;
   if (!RecordsCanBeCounted(layout)) {
     ReportError("cannot repair " + path + ": its header and field descriptors do not place its records; \"nelvas-table check " +
                 path + "\" tells more");
@@ -184,7 +193,7 @@ int RepairOpenTable(int file, const FoundLayout& layout, const std::string& path
   const std::string shown = PrintableUtf8(path);
   const char* shown_path = shown.c_str();
   if (present == layout.RecordCount && flags.empty()) {
-    if (mark) return MarkCodePage437(file, layout, present, path);
+    if (mark) return MarkCodePage437(table, layout, present, path);
     std::printf("%s: the header counts the %s the file holds; nothing to repair\n", shown_path,
                 CountOf(present, "record").c_str());
     return kExitSuccess;
@@ -200,14 +209,14 @@ int RepairOpenTable(int file, const FoundLayout& layout, const std::string& path
     ReportOutputFailure("the header bytes before the repair could not be shown, so nothing was repaired");
     return kExitFileError;
   }
-  if (const int16_t status = WriteRepairs(file, layout, present, flags); status != 0) {
+  if (const int16_t status = WriteRepairs(table, layout, present, flags); status != 0) {
     ReportError("cannot write the repair into " + path + ": " + DescribeTableStatus(status));
     return kExitFileError;
   }
   ShowRepaired(shown_path, layout, present, flags);
   const int16_t synced = FileOps.Sync(file) == 0 ? 0 : StatusOfErrno();
   if (const int not_durable = ReportIfNotDurable(path, synced)) return not_durable;
-  return mark ? MarkCodePage437(file, layout, present, path) : kExitSuccess;
+  return mark ? MarkCodePage437(table, layout, present, path) : kExitSuccess;
 }
 
 }  // namespace
@@ -219,7 +228,12 @@ int RunRepair(const std::vector<std::string>& arguments) {
   OwnedFile file;
   LayoutJudgement judged;
   if (const int refused = OpenFileForChange(path, "repair", file, judged)) return refused;
-  const int code = RepairOpenTable(file.Descriptor, judged.Layout, path, HasOption(parsed, "mark-cp437"));
+  // Watched as a table handle watches its file: the repair writes into the
+  // file it judged, or not at all when another program removed or
+  // shortened it meanwhile. No handle holds it: the handle's limits refuse
+  // some tables that repair mends (a negative count).
+  TableWatch table = WatchTableFile(file.Descriptor, static_cast<off_t>(judged.Layout.FileSize));
+  const int code = RepairOpenTable(table, judged.Layout, path, HasOption(parsed, "mark-cp437"));
   const int16_t closed = file.Reset();
   if (code == kExitSuccess && closed != 0) {
     ReportError("closing " + path + " failed: " + DescribeTableStatus(closed));

@@ -43,7 +43,7 @@ bool WordChange(const ParsedArguments& parsed, const char* option, const char* f
   // In the table's code page; a table whose page is not known is refused before.
   const CodePage page = TakesNewWords(table.WordCodePage) ? table.WordCodePage : CodePage::kCodePage437;
   const StoredText text = Utf8AsStored(page, word);
-  const int index = FindField(table, field);
+  const int index = FieldIndex(table, field);
   if (word.find_first_not_of(' ') == std::string::npos) {
     // As import refuses it: the table pads words with blanks, so an empty
     // word leaves a pair that shows nothing on the trainer's screens.
@@ -116,7 +116,7 @@ int16_t ApplyChanges(WordTable& table, const std::vector<FieldChange>& changes) 
 
 // The pair of record `k` as `record` holds it, in a line after `when`.
 std::string ShownPair(const char* when, TableImage& image, const std::vector<uint8_t>& record, int32_t k) {
-  image.Fields.RecordBuffer = record;
+  image.Handle.RecordBuffer = record;
   return std::string(when) + "\t" + PairLine(image, k);
 }
 

@@ -132,7 +132,7 @@ TEST_F(ImportListTest, FailedWriteKeepsTheTableSoundWithThePairsBefore) {
     plan.short_transfer = c.ShortTransfer;
     InstallFaults(plan);
     const ImportTally tally = Import(list);
-    FileOps = kPosixFileOps;
+    ResetSeam();
     EXPECT_EQ(tally.Stored, c.Stored);
     EXPECT_NE(tally.Failure.find("writing line " + std::to_string(c.FailedLine) + " failed"), std::string::npos)
         << tally.Failure;
@@ -194,7 +194,7 @@ TEST_F(ImportListTest, PairsGoInBlocksOfThreeWrites) {
   InstallFaults({});
   EXPECT_EQ(Import(list).Stored, 2 * kPairsPerBlock + 1);
   EXPECT_EQ(Faults.writes, 9) << "three blocks, each its records, its count and its first byte";
-  FileOps = kPosixFileOps;
+  ResetSeam();
 }
 
 // The records that an import writes in blocks are the bytes that the

@@ -28,7 +28,7 @@ std::vector<std::string> FilesIn(const std::string& directory) {
 
 class RewriteTest : public ::testing::Test {
  protected:
-  void TearDown() override { FileOps = kPosixFileOps; }
+  void TearDown() override { ResetSeam(); }
 };
 
 }  // namespace
