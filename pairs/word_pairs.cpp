@@ -24,10 +24,10 @@ constexpr size_t kPaddingStep = 9;
 constexpr const char* kPairFields[] = {kEsperantoField, kGermanField, kLevelFieldDE, kLevelFieldED};
 
 // The text of field kPairFields[i] of a new pair, before it is cut to the field.
-std::string PairFieldText(const WordTable& table, const NewWordPair& pair, size_t i) {
+std::string PairFieldText(const WordTable& table, const WordPairView& pair, size_t i) {
   switch (i) {
-    case 0: return PaddedWord(pair.Esperanto);
-    case 1: return PaddedWord(pair.German);
+    case 0: return PaddedWord(std::string(pair.Esperanto));
+    case 1: return PaddedWord(std::string(pair.German));
     case 2: return StoredLevelText(table, kLevelFieldDE, pair.LevelDE);
     default: return StoredLevelText(table, kLevelFieldED, pair.LevelED);
   }
@@ -170,7 +170,7 @@ void FindPairFields(const WordTable& table, int (&indices)[std::size(kPairFields
 
 // `indices` are the fields of kPairFields in `table`, as FindPairFields finds them.
 void AppendWordPairRecord(const WordTable& table, const int (&indices)[std::size(kPairFields)],
-                          const NewWordPair& pair, std::string& out) {
+                          const WordPairView& pair, std::string& out) {
   const size_t start = out.size();
   out.resize(start + table.RecordLength, static_cast<char>(kBlank));
   char* record = out.data() + start;
@@ -185,8 +185,8 @@ void AppendWordPairRecord(const WordTable& table, const int (&indices)[std::size
     const int level = i == 2 ? pair.LevelDE : pair.LevelED;
     if (i < 2) {
       // PaddedWord cuts a word to the longest text; the field cuts it further.
-      const std::string& word = i == 0 ? pair.Esperanto : pair.German;
-      const std::string_view text = std::string_view(word).substr(0, kMaxText);
+      const std::string_view word = i == 0 ? pair.Esperanto : pair.German;
+      const std::string_view text = word.substr(0, kMaxText);
       const size_t kept = WholeLettersWithin(table.WordCodePage, text, descriptor.Length);
       PutIntoRecord(field, descriptor.Length, text.substr(0, kept));
     } else if (level >= 0 && level <= 9 && descriptor.Length > 0) {
@@ -205,11 +205,15 @@ std::string WordPairRecord(const WordTable& table, const NewWordPair& pair) {
   int indices[std::size(kPairFields)];
   FindPairFields(table, indices);
   std::string record;
-  AppendWordPairRecord(table, indices, pair, record);
+  AppendWordPairRecord(table, indices, ViewOfPair(pair), record);
   return record;
 }
 
 StoreOutcome AddWordPairToBlock(const WordTable& table, const NewWordPair& pair, WordPairBlock& block) {
+  return AddWordPairViewToBlock(table, ViewOfPair(pair), block);
+}
+
+StoreOutcome AddWordPairViewToBlock(const WordTable& table, const WordPairView& pair, WordPairBlock& block) {
   if (WordTableFull(table, block.Count)) return StoreOutcome::kTableFull;
   if (!block.FieldsFound) FindPairFields(table, block.FieldIndices);
   block.FieldsFound = true;

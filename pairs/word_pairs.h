@@ -84,6 +84,20 @@ struct NewWordPair {
   bool Deleted = false;   // stored with the deletion flag "*", as an export of a deleted record has it
 };
 
+// A new pair whose words lie elsewhere, as NewWordPair holds them: an
+// import stores its list's words without copying each into strings first.
+struct WordPairView {
+  std::string_view Esperanto;  // for F1, not padded
+  std::string_view German;     // for F2, not padded
+  int LevelDE;                 // for F12, 0 to 9
+  int LevelED;                 // for F21, 0 to 9
+  bool Deleted = false;        // stored with the deletion flag "*"
+};
+
+inline WordPairView ViewOfPair(const NewWordPair& pair) {
+  return {pair.Esperanto, pair.German, pair.LevelDE, pair.LevelED, pair.Deleted};
+}
+
 // What became of a pair to store.
 enum class StoreOutcome {
   kStored,       // the pair is the new last record
@@ -120,6 +134,8 @@ struct WordPairBlock {
 // with nothing added, when the table with the block would exceed the
 // record limit, kStored otherwise.
 StoreOutcome AddWordPairToBlock(const WordTable& table, const NewWordPair& pair, WordPairBlock& block);
+// The same for a pair whose words lie elsewhere.
+StoreOutcome AddWordPairViewToBlock(const WordTable& table, const WordPairView& pair, WordPairBlock& block);
 // Appends the block's records to `table` with AppendRecordBlock (records
 // and end-of-file marker in one write, then the count, so that a run
 // killed at any moment leaves only whole records counted) and empties the

@@ -99,12 +99,12 @@ const SystemCalls kPosixSystemCalls = {SystemOpen, pread, pwrite, fstat, stat,  
                                        write,      fchown, fchmod, read, SystemExchange, close, realpath, mkdir};
 SystemCalls Syscalls = kPosixSystemCalls;
 
-const TableFileOps kPosixFileOps = {OpenRetrying,        CreateRetrying,     ReadRetrying,     WriteRetrying,
+const FileServices kPosixFileOps = {OpenRetrying,        CreateRetrying,     ReadRetrying,     WriteRetrying,
                                     CloseOnce,           StatRetrying,       StatPathRetrying, LockRetrying,
                                     SyncRetrying,        RenameRetrying,     UnlinkRetrying,   AppendRetrying,
                                     ChangeOwnerRetrying, ChangeModeRetrying, ResolvePathOnce,  SystemNow,
                                     StreamReadRetrying,  ExchangeRetrying,   MakeDirectoryRetrying};
-TableFileOps FileOps = kPosixFileOps;
+FileServices FileOps = kPosixFileOps;
 
 int WriteWholeAt(int file, const void* buffer, size_t count, off_t position) {
   const auto* bytes = static_cast<const uint8_t*>(buffer);

@@ -20,7 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 
-struct TableFileOps {
+struct FileServices {
   // Opens an existing file; returns a descriptor or -1 with errno set.
   int (*Open)(const char* path, int flags);
   // Opens with O_CREAT among `flags`, giving a new file `mode`; as Open.
@@ -74,9 +74,9 @@ struct TableFileOps {
 // renameat2, mkdir), each but close, realpath and time asked again when a signal
 // interrupts it. The calls themselves go through the raw table Syscalls
 // (seam/system_calls.h), beneath the asking again.
-extern const TableFileOps kPosixFileOps;
+extern const FileServices kPosixFileOps;
 // The services the program uses; kPosixFileOps unless a test swapped them.
-extern TableFileOps FileOps;
+extern FileServices FileOps;
 
 // Writes all `count` bytes from `position` on, in as many writes as the
 // system needs: 0, or the operating system's code (EIO when a write

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "text/ascii_case.h"
 #include "text/code_page_437.h"
@@ -147,6 +148,30 @@ LetterForms FindLetterForms() {
 
 bool IsPrintableAscii(unsigned char byte) { return byte >= 0x20 && byte < 0x7F; }
 
+// Whether all eight bytes of `eight` are printable ASCII: none has its high
+// bit, none is 0x7F (which alone of the rest carries into the high bit when
+// one is added) and none lies below 0x20 (a byte that borrows when 0x20 is
+// taken from it, the classic test for a byte below a bound).
+bool EightPrintableAscii(uint64_t eight) {
+  constexpr uint64_t kOnes = 0x0101010101010101, kHighBits = 0x8080808080808080;
+  const uint64_t beyond = (eight | (eight + kOnes)) & kHighBits;
+  const uint64_t below = (eight - 0x20 * kOnes) & ~eight & kHighBits;
+  return (beyond | below) == 0;
+}
+
+// Where the run of printable ASCII that starts at `at` ends: eight bytes
+// at a look while there are eight, then byte by byte.
+size_t EndOfPrintableAscii(std::string_view utf8, size_t at) {
+  uint64_t eight = 0;
+  while (at + sizeof eight <= utf8.size()) {
+    std::memcpy(&eight, utf8.data() + at, sizeof eight);
+    if (!EightPrintableAscii(eight)) break;
+    at += sizeof eight;
+  }
+  while (at < utf8.size() && IsPrintableAscii(static_cast<unsigned char>(utf8[at]))) ++at;
+  return at;
+}
+
 // The lead bytes of U+0300 to U+037F, where the combining marks lie.
 bool LeadsCombiningMark(unsigned char byte) { return byte == 0xCC || byte == 0xCD; }
 
@@ -169,8 +194,7 @@ bool ConvertPlainWord(std::string_view utf8, std::string& bytes, bool& control) 
     if (IsPrintableAscii(lead)) {
       // A run of printable ASCII goes over at once: only the byte after it
       // can be a combining mark, none of its own bytes.
-      size_t end = at + 1;
-      while (end < utf8.size() && IsPrintableAscii(static_cast<unsigned char>(utf8[end]))) ++end;
+      const size_t end = EndOfPrintableAscii(utf8, at + 1);
       out = std::copy(utf8.data() + at, utf8.data() + end, out);
       length = end - at;
     } else if (const Utf8Char c = DecodeUtf8(utf8.substr(at));

@@ -6,8 +6,8 @@
 // The parts share nothing but what they read; each writes only its own
 // result, which the caller joins in order afterwards, so the result is the
 // same however many parts ran, and on however many threads.
-#ifndef NELVAS_TOOL_LISTS_WORK_IN_PARTS_H_
-#define NELVAS_TOOL_LISTS_WORK_IN_PARTS_H_
+#ifndef NELVAS_TOOL_WORK_IN_PARTS_H_
+#define NELVAS_TOOL_WORK_IN_PARTS_H_
 
 #include <cstddef>
 #include <functional>
@@ -35,4 +35,4 @@ PartRange NthPart(size_t first, size_t end, size_t parts, size_t part);
 // calling thread, so the work is done in any case.
 void RunParts(size_t parts, const std::function<void(size_t)>& work);
 
-#endif  // NELVAS_TOOL_LISTS_WORK_IN_PARTS_H_
+#endif  // NELVAS_TOOL_WORK_IN_PARTS_H_

@@ -60,6 +60,26 @@ TEST(TextConversionTest, ConvertsListWordsToTheTableForm) {
   }
 }
 
+// Runs of printable ASCII are taken eight bytes at a look: any one byte
+// that is not printable ASCII, wherever in the word it lies, stops the run
+// there, and the word then fits only as far as that byte has a form.
+TEST(TextConversionTest, EveryByteIsSeenWhereverItLiesInARunOfAscii) {
+  const std::string plain = "abcdefghijklmnopqrstu";
+  for (size_t place = 0; place < plain.size(); ++place) {
+    for (int byte = 0; byte < 256; ++byte) {
+      std::string word = plain;
+      word[place] = static_cast<char>(byte);
+      SCOPED_TRACE("byte " + std::to_string(byte) + " at " + std::to_string(place));
+      const ProgramText text = ToProgramText(word);
+      const bool printable = byte >= 0x20 && byte < 0x7F;
+      EXPECT_EQ(text.Fits, printable) << text.Problem;
+      if (printable) {
+        EXPECT_EQ(text.Bytes, word);
+      }
+    }
+  }
+}
+
 TEST(TextConversionTest, TurnsTheTableFormBackIntoLetters) {
   const std::pair<std::string, std::string> cases[] = {
       {"^cevalo", "ĉevalo"}, {"^Cu", "Ĉu"},   {"^G^H^J^S", "ĜĤĴŜ"}, {"^g^h^j^s", "ĝĥĵŝ"},

@@ -79,12 +79,12 @@ int ReadTableForLooking(const std::string& name, const char* subcommand, TableIm
   ReadOnlyTable table;
   if (const int refused = OpenForLooking(name, subcommand, table, image.CodePage)) return refused;
   image.Path = table.Path;
-  OpenReadingHandle(table, image.Fields);  // the fields; the records are read in one go below
+  OpenReadingHandle(table, image.Handle);  // the fields; the records are read in one go below
   // The count agrees with the records the file holds: OpenForLooking judged it.
   std::string failure;
   const bool read = ReadTableImage(table.Layout.HeaderLength, table.Layout.RecordCount, image, failure);
   CloseReadOnlyTable(table);
-  image.Fields.TableFile = -1;  // the handle borrowed the descriptor, now closed
+  image.Handle.TableFile = -1;  // the handle borrowed the descriptor, now closed
   if (!read) {
     ReportError("cannot read " + image.Path + ": " + failure);
     return kExitFileError;
@@ -167,7 +167,7 @@ int OpenForChange(const std::string& name, const char* verb, WordTable& table, T
       failure = "its words cannot be read: " + DescribeTableStatus(status);
     }
   }
-  image.Fields = table;
+  image.Handle = table;
   const auto header_length = static_cast<uint16_t>(table.DataStart - 1);
   if (failure.empty() && !(whole ? ReadTableImage(header_length, table.RecordCount, image, failure)
                                  : ReadTableHead(header_length, table.RecordCount, image, failure))) {

@@ -22,7 +22,7 @@ namespace {
 // Reads the header and records `first` to `record_count` into `image`.
 bool ReadImageFrom(uint16_t header_length, int32_t record_count, int32_t first, TableImage& image,
                    std::string& failure) {
-  WordTable& fields = image.Fields;
+  WordTable& fields = image.Handle;
   image.RecordLength = fields.RecordLength;
   image.RecordCount = std::max<int32_t>(record_count, 0);
   image.Header.assign(header_length, '\0');
@@ -54,13 +54,13 @@ bool ReadTableHead(uint16_t header_length, int32_t record_count, TableImage& ima
 
 std::string_view RecordBytes(const TableImage& image, int32_t k) { return BlockRecordBytes(image.Records, k); }
 
-void LoadImageRecord(TableImage& image, int32_t k) { LoadBlockRecord(image.Fields, image.Records, k); }
+void LoadImageRecord(TableImage& image, int32_t k) { LoadBlockRecord(image.Handle, image.Records, k); }
 
 bool IsDeletedRecord(const TableImage& image, int32_t k) { return BlockRecordFlag(image.Records, k) == kDeletedFlag; }
 
 std::string StoredWord(const TableImage& image, const char* field) {
   FieldValue value{"", 0.0, false};
-  GetValue(image.Fields, field, value);
+  GetValue(image.Handle, field, value);
   return value.Text;
 }
 
@@ -68,8 +68,8 @@ namespace {
 
 // The bytes of field `index` of record k; false when there is no such field.
 bool FieldBytesAt(const TableImage& image, int32_t k, int index, std::string_view& bytes) {
-  if (index < 0 || index >= image.Fields.FieldCount) return false;
-  const FieldDescriptor& descriptor = image.Fields.Fields[index];
+  if (index < 0 || index >= image.Handle.FieldCount) return false;
+  const FieldDescriptor& descriptor = image.Handle.Fields[index];
   const std::string_view record = RecordBytes(image, k);
   const size_t start = FieldOffsetInRecord(descriptor);
   if (start + descriptor.Length > record.size()) return false;
@@ -81,11 +81,11 @@ bool FieldBytesAt(const TableImage& image, int32_t k, int index, std::string_vie
 
 std::string_view StoredWordAt(const TableImage& image, int32_t k, int field_index) {
   std::string_view word;
-  if (!FieldBytesAt(image, k, field_index, word) || image.Fields.Fields[field_index].FieldType != 'C') return {};
+  if (!FieldBytesAt(image, k, field_index, word) || image.Handle.Fields[field_index].FieldType != 'C') return {};
   return WithoutFillingBlanks(word);
 }
 
-int StoredLevel(const TableImage& image, const char* field) { return ReadLevelOf(image.Fields, field); }
+int StoredLevel(const TableImage& image, const char* field) { return ReadLevelOf(image.Handle, field); }
 
 namespace {
 

@@ -25,12 +25,12 @@ struct TableImage {
   uint16_t RecordLength;    // bytes per record, the deletion flag among them
   int32_t RecordCount;      // records in Records
   RecordBlock Records;      // records 1 to RecordCount, read in one read
-  WordTable Fields;         // the handle on the open file, and the record that LoadImageRecord put there
-  CodePageJudgement CodePage;  // the code page of its words and how it was judged (Fields.WordCodePage is its page)
+  WordTable Handle;         // the handle on the open file, and the record that LoadImageRecord put there
+  CodePageJudgement CodePage;  // the code page of its words and how it was judged (Handle.WordCodePage is its page)
 };
 
 // Reads the header of `header_length` bytes and records 1 to
-// `record_count` through the storage into `image`, whose Fields must be a
+// `record_count` through the storage into `image`, whose Handle must be a
 // handle on the open table already. False when the file does not hold them
 // all; `failure` says why.
 bool ReadTableImage(uint16_t header_length, int32_t record_count, TableImage& image, std::string& failure);
@@ -41,7 +41,7 @@ bool ReadTableImage(uint16_t header_length, int32_t record_count, TableImage& im
 // memory for a table of 65,535 records as for one of ten.
 bool ReadTableHead(uint16_t header_length, int32_t record_count, TableImage& image, std::string& failure);
 
-// Makes record k (from 1) the one that GetText and GetValue on image.Fields read.
+// Makes record k (from 1) the one that GetText and GetValue on image.Handle read.
 void LoadImageRecord(TableImage& image, int32_t k);
 
 // Why a read of the storage failed (its TableStatus), as the workbench's

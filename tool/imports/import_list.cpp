@@ -167,7 +167,6 @@ void StorePairs(const CheckedList& checked, const ListOptions& options, WordTabl
   }
   std::string shown = dry_run ? "Esperanto,Deutsch,D->E,E->D\n" : "";
   PairBlock block;
-  NewWordPair stored{};  // one for all pairs, its words' buffers kept
   MissingPair missing;
   for (size_t i = 0; i < pairs.size() && missing.Line == 0; ++i) {
     const ListedPair& listed = pairs[i];
@@ -178,11 +177,8 @@ void StorePairs(const CheckedList& checked, const ListOptions& options, WordTabl
     // A deleted record of the list's export comes back deleted: the trainer
     // reads it like any other, other programs hide it, as they did before.
     // A pair that would take the table past its limit joins no block.
-    stored.Esperanto.assign(EsperantoOf(checked, listed));
-    stored.German.assign(GermanOf(checked, listed));
-    stored.LevelDE = listed.LevelDE;
-    stored.LevelED = listed.LevelED;
-    stored.Deleted = listed.Deleted;
+    const WordPairView stored{EsperantoOf(checked, listed), GermanOf(checked, listed), listed.LevelDE,
+                              listed.LevelED, listed.Deleted};
     stored_lines.push_back(listed.Line);
     if (!AddPairToBlock(table, stored, listed.Line, block)) {
       if (StoreBlock(table, block, dry_run, tally, missing)) {

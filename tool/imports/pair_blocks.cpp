@@ -1,7 +1,7 @@
 #include "tool/imports/pair_blocks.h"
 
-bool AddPairToBlock(const WordTable& table, const NewWordPair& pair, int line, PairBlock& block) {
-  if (AddWordPairToBlock(table, pair, block.Pairs) != StoreOutcome::kStored) return false;
+bool AddPairToBlock(const WordTable& table, const WordPairView& pair, int line, PairBlock& block) {
+  if (AddWordPairViewToBlock(table, pair, block.Pairs) != StoreOutcome::kStored) return false;
   block.Lines.push_back(line);
   return true;
 }

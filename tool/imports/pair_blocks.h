@@ -22,7 +22,7 @@ struct PairBlock {
 // Adds `pair` from list line `line` as a record of `table`, the bytes
 // StoreWordPair writes for it. False, with nothing added, when the table
 // and the block hold as many records as a word table may.
-bool AddPairToBlock(const WordTable& table, const NewWordPair& pair, int line, PairBlock& block);
+bool AddPairToBlock(const WordTable& table, const WordPairView& pair, int line, PairBlock& block);
 
 // Appends the block's records to `table` and empties the block. Returns 0,
 // or the status of the failure that left pairs out; `appended` tells how

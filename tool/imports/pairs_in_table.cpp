@@ -20,8 +20,16 @@ struct ListedPairIndex {
   std::vector<uint32_t> SameNext;  // per pair: the number + 1 of another with the same words, 0 for none
 };
 
+// A word of the list as a record's word compares with it: without blanks
+// at its end. The set asks for a pair's words at every hash and every
+// comparison, and a list's word seldom ends in a blank: one look at its
+// last byte spares the call that trims a field's filling.
+std::string_view ComparedWord(std::string_view word) {
+  return word.empty() || word.back() != ' ' ? word : WithoutFillingBlanks(word);
+}
+
 PairWords ComparedWordsOf(const CheckedList& list, const ListedPair& pair) {
-  return {WithoutFillingBlanks(EsperantoOf(list, pair)), WithoutFillingBlanks(GermanOf(list, pair))};
+  return {ComparedWord(EsperantoOf(list, pair)), ComparedWord(GermanOf(list, pair))};
 }
 
 // The words of the list's pair `number`, as the set asks for them.

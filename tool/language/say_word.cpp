@@ -115,7 +115,7 @@ int RunSay(const std::vector<std::string>& arguments) {
   }
   LoadImageRecord(image, k);
   // In the program's form first, whatever the table's code page.
-  const CodePage page = image.Fields.WordCodePage;
+  const CodePage page = image.Handle.WordCodePage;
   const std::string text = german ? GermanAsUtf8(StoredAsProgramForm(page, StoredWord(image, kGermanField)))
                                   : EsperantoAsUtf8(StoredAsProgramForm(page, StoredWord(image, kEsperantoField)));
   if (text.empty()) {

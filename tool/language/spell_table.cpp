@@ -53,7 +53,7 @@ void CollectEntries(TableImage& image, LanguageCheck& check) {
   for (int32_t k = 1; k <= image.RecordCount; ++k) {
     LoadImageRecord(image, k);
     // In the program's form first, whatever the table's code page.
-    const std::string word = StoredAsProgramForm(image.Fields.WordCodePage, StoredWord(image, check.Field));
+    const std::string word = StoredAsProgramForm(image.Handle.WordCodePage, StoredWord(image, check.Field));
     std::string text = check.ForDictionary(word);
     if (text.empty()) continue;
     const auto [found, added] = text_numbers.emplace(std::move(text), check.Spelling.Texts.size());

@@ -57,12 +57,15 @@ void SplitDelimitedViews(std::string_view line, char delimiter, DelimitedViews& 
   split.Unquoted.clear();
   split.Unquoted.reserve(line.size());
   split.Problem.clear();
+  // Most lines hold no quote at all: one look at the whole line spares
+  // each of its unquoted fields its own.
+  const bool holds_quote = line.find('"') != std::string_view::npos;
   size_t at = 0;
   while (true) {
     const size_t index = split.Fields.size();
     std::string_view field;
     at = SkipBlanks(line, at, delimiter);
-    if (at < line.size() && line[at] == '"') {
+    if (holds_quote && at < line.size() && line[at] == '"') {
       at = ReadQuotedField(line, at, field, split.Unquoted);
       if (at == std::string_view::npos) {
         split.Problem = "the quote that opens " + FieldNumber(index) + " is not closed on this line";
@@ -77,7 +80,7 @@ void SplitDelimitedViews(std::string_view line, char delimiter, DelimitedViews& 
       at = ReadPlainField(line, at, delimiter, field);
       // Tab-separated text has no quoting but for a field that starts with
       // a quote: a quote inside a word ("hallo, \"Freund\"") is a character.
-      if (delimiter != '\t' && field.find('"') != std::string_view::npos) {
+      if (delimiter != '\t' && holds_quote && field.find('"') != std::string_view::npos) {
         split.Problem = "a quote inside the unquoted " + FieldNumber(index) +
                         "; enclose the field in quotes and double the quote";
         return;

@@ -20,7 +20,7 @@ bool IsEmptyFile(const std::string& name) {
 // The image read whole as a table of the merge: its bytes move, nothing is copied.
 void TakeImage(TableImage& image, MergeTable& table) {
   table.Header = std::move(image.Header);
-  table.Layout = LayoutOf(image.Fields);
+  table.Layout = LayoutOf(image.Handle);
   table.Records = std::move(image.Records);
   ReadMergePairs(table);
 }
@@ -34,7 +34,7 @@ int ReadMergeSide(const std::string& name, MergeTable& side) {
   // does not hold is refused there, so no pair is lost); a merge also needs
   // both level fields, as the changing commands do.
   for (const char* field : {kLevelFieldDE, kLevelFieldED}) {
-    if (FieldIndex(image.Fields, field) >= 0) continue;
+    if (FieldIndex(image.Handle, field) >= 0) continue;
     ReportError("cannot merge " + image.Path + ": it lacks one of the fields F1, F2, F12 and F21 of a word table");
     return kExitFileError;
   }

@@ -9,8 +9,8 @@
 // page 437, as the storage holds it, but takes no word: whatever it were
 // written in, some of its words would then be in another encoding than
 // the rest, which no reader reads right.
-#ifndef NELVAS_TOOL_CODE_PAGE_DRIVER_H_
-#define NELVAS_TOOL_CODE_PAGE_DRIVER_H_
+#ifndef NELVAS_TOOL_TABLES_CODE_PAGE_DRIVER_H_
+#define NELVAS_TOOL_TABLES_CODE_PAGE_DRIVER_H_
 
 #include <cstdint>
 #include <string>
@@ -32,4 +32,4 @@ int RefuseUnknownCodePage(const std::string& refusal, const std::string& path, c
 // refuses; -1 when there is none.
 int FirstForeignWordByte(std::string_view text);
 
-#endif  // NELVAS_TOOL_CODE_PAGE_DRIVER_H_
+#endif  // NELVAS_TOOL_TABLES_CODE_PAGE_DRIVER_H_

@@ -2,8 +2,8 @@
 // names no code page (byte 0: LibreOffice re-saves, R, pyshp) to 0x01, code
 // page 437, after finding that its words are code page 437, so that readers
 // that go by the byte (dbfread, dbf, in2csv) read its letters right.
-#ifndef NELVAS_TOOL_MARK_CODE_PAGE_H_
-#define NELVAS_TOOL_MARK_CODE_PAGE_H_
+#ifndef NELVAS_TOOL_TABLES_MARK_CODE_PAGE_H_
+#define NELVAS_TOOL_TABLES_MARK_CODE_PAGE_H_
 
 #include <cstdint>
 #include <string>
@@ -34,4 +34,4 @@ int16_t FindForeignWords(int file, const FoundLayout& layout, int32_t records, b
 // `records` is how many the file holds. Returns the exit code.
 int MarkCodePage437(TableWatch& table, const FoundLayout& layout, int32_t records, const std::string& path);
 
-#endif  // NELVAS_TOOL_MARK_CODE_PAGE_H_
+#endif  // NELVAS_TOOL_TABLES_MARK_CODE_PAGE_H_

@@ -12,9 +12,17 @@ bool IsLetter(char c) {
   return (lower >= 'a' && lower <= 'z') || static_cast<unsigned char>(c) >= 0x80;
 }
 
-bool IsXSystemPair(char base, char next) {
-  return next == 'x' && std::string_view("cghjsu").find(base) != std::string_view::npos;
+// c g h j s, the letters that take a circumflex (ĉ ĝ ĥ ĵ ŝ). A switch, not
+// a search of a string: every x, h and u of every Esperanto word of a list
+// asks, and a switch of letters is one test of a bit.
+bool TakesCircumflex(char base) {
+  switch (base) {
+    case 'c': case 'g': case 'h': case 'j': case 's': return true;
+    default: return false;
+  }
 }
+
+bool IsXSystemPair(char base, char next) { return next == 'x' && (TakesCircumflex(base) || base == 'u'); }
 
 // The combining circumflex U+0302 and breve U+0306 in UTF-8: text
 // decomposed as macOS saves it writes ĉ as "c" and U+0302, ŭ as "u" and U+0306.
@@ -27,7 +35,7 @@ constexpr char kCombiningBreve = '\x86';
 bool IsDecomposedLetter(std::string_view word, size_t at) {
   if (at == 0 || at + 1 >= word.size()) return false;
   const char base = LowerAscii(word[at - 1]);
-  if (word[at + 1] == kCombiningCircumflex) return std::string_view("cghjs").find(base) != std::string_view::npos;
+  if (word[at + 1] == kCombiningCircumflex) return TakesCircumflex(base);
   return word[at + 1] == kCombiningBreve && base == 'u';
 }
 
@@ -35,7 +43,7 @@ bool IsDecomposedLetter(std::string_view word, size_t at) {
 // x-system's aŭ, not the h-system's, and neither is a decomposed "aŭ",
 // whose "u" a combining breve follows.
 bool IsHSystemPair(char base, char next, char after) {
-  return (next == 'h' && std::string_view("cghjs").find(base) != std::string_view::npos) ||
+  return (next == 'h' && TakesCircumflex(base)) ||
          (base == 'a' && next == 'u' && after != 'x' && after != kCombiningFirst);
 }
 

@@ -70,9 +70,9 @@ struct FieldPlace {
 };
 
 FieldPlace PlaceOfWordField(const TableImage& image, const char* name) {
-  const int index = FieldIndex(image.Fields, name);
-  if (index < 0 || image.Fields.Fields[index].FieldType != 'C') return {};
-  const FieldDescriptor& descriptor = image.Fields.Fields[index];
+  const int index = FieldIndex(image.Handle, name);
+  if (index < 0 || image.Handle.Fields[index].FieldType != 'C') return {};
+  const FieldDescriptor& descriptor = image.Handle.Fields[index];
   const size_t start = FieldOffsetInRecord(descriptor);
   return start + descriptor.Length <= image.RecordLength ? FieldPlace{start, descriptor.Length} : FieldPlace{};
 }
@@ -129,9 +129,9 @@ DedupePlan PlanDedupe(TableImage& image) {
 
 // Copies the bytes of level field `field` from record `from` into record `to`.
 void CopyLevelField(TableImage& image, int32_t to, int32_t from, const char* field) {
-  const int index = FieldIndex(image.Fields, field);
+  const int index = FieldIndex(image.Handle, field);
   if (from == 0 || index < 0) return;
-  const FieldDescriptor& descriptor = image.Fields.Fields[index];
+  const FieldDescriptor& descriptor = image.Handle.Fields[index];
   const size_t start = FieldOffsetInRecord(descriptor);
   const std::string bytes(RecordBytes(image, from).substr(start, descriptor.Length));
   // The block holds the records from record 1 on, as the file does after its header.

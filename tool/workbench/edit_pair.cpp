@@ -116,7 +116,7 @@ int16_t ApplyChanges(WordTable& table, const std::vector<FieldChange>& changes) 
 
 // The pair of record `k` as `record` holds it, in a line after `when`.
 std::string ShownPair(const char* when, TableImage& image, const std::vector<uint8_t>& record, int32_t k) {
-  image.Fields.RecordBuffer = record;
+  image.Handle.RecordBuffer = record;
   return std::string(when) + "\t" + PairLine(image, k);
 }
 

@@ -33,7 +33,7 @@ struct FindScope {
 // The word is compared in the program's form, whatever the table's code
 // page, as the trainer's look-up compares it.
 bool WordHolds(const TableImage& image, const char* field, const std::string& term, std::string& folded) {
-  FoldCaseInto(StoredAsProgramForm(image.Fields.WordCodePage, StoredWord(image, field)), folded);
+  FoldCaseInto(StoredAsProgramForm(image.Handle.WordCodePage, StoredWord(image, field)), folded);
   return folded.find(term) != std::string::npos;
 }
 
