@@ -42,14 +42,19 @@ bool EndsInLineEnd(int file, off_t size) {
   return ReadAtRetried(file, &last, 1, size - 1) != 1 || last == '\n';
 }
 
-// Whether the log begins with `header` and a line end.
+// Whether the log begins with `header` and a line end, after the UTF-8
+// byte-order mark an editor may have saved it with (it stays as it is).
 bool BeginsWithHeader(int file, std::string_view header) {
-  std::string first(header.size() + 2, '\0');
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  std::string first(kByteOrderMark.size() + header.size() + 2, '\0');
   const ssize_t got = ReadAtRetried(file, first.data(), first.size(), 0);
-  if (got < 0 || size_t(got) < header.size() + 1) return false;
-  if (std::string_view(first).substr(0, header.size()) != header) return false;
-  const char after = first[header.size()];
-  return after == '\n' || (after == '\r' && size_t(got) == first.size() && first.back() == '\n');
+  if (got < 0) return false;
+  first.resize(size_t(got));
+  std::string_view text = first;
+  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
+  if (text.size() < header.size() + 1 || text.substr(0, header.size()) != header) return false;
+  const std::string_view after = text.substr(header.size());
+  return after[0] == '\n' || after.substr(0, 2) == "\r\n";
 }
 
 // The bytes to write before the lines; false when the log is foreign.

@@ -67,6 +67,9 @@ const std::string& ReviewHeader() {
 }
 
 bool IsReviewHeader(std::string_view line) {
+  // An editor that saved the log may have put a byte-order mark before it.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (line.substr(0, kByteOrderMark.size()) == kByteOrderMark) line.remove_prefix(kByteOrderMark.size());
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   return line == ReviewHeader();
 }

@@ -81,6 +81,7 @@ std::string_view WithoutTrailingBlanks(std::string_view text);
 
 // The header line, without its line end.
 const std::string& ReviewHeader();
+// Whether `line` is the header, also after a UTF-8 byte-order mark or before a CR.
 bool IsReviewHeader(std::string_view line);
 // The line for `entry`, ended by LF.
 std::string FormatReviewLine(const ReviewEntry& entry);

@@ -144,7 +144,7 @@ void ScanPart(int file, off_t start, off_t end, off_t file_size, const ReviewSca
 
 // Whether the log begins with its header line.
 bool BeginsWithHeader(int file) {
-  std::string first(ReviewHeader().size() + 2, '\0');
+  std::string first(ReviewHeader().size() + 5, '\0');  // a byte-order mark, the header, CR LF
   const ssize_t got = ReadFully(file, first.data(), first.size(), 0);
   if (got < 0) return false;
   first.resize(size_t(got));

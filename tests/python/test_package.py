@@ -153,13 +153,25 @@ def needed_libraries(program):
     return set(re.findall(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]", run("readelf", "-d", str(program))))
 
 
-def test_the_package_depends_on_what_the_tool_links_and_the_trainer_links_none_of_it(package, tmp_path):
+KVTML = ('<?xml version="1.0" encoding="UTF-8"?>\n<kvtml version="2.0"><identifiers>'
+         '<identifier id="0"><name>Esperanto</name><locale>eo</locale></identifier>'
+         '<identifier id="1"><name>Deutsch</name><locale>de</locale></identifier></identifiers><entries>'
+         '<entry id="0"><translation id="0"><text>hundo</text></translation>'
+         '<translation id="1"><text>der Hund</text></translation></entry></entries></kvtml>\n')
+
+
+def test_the_package_depends_on_the_libraries_the_tool_loads_on_use_and_neither_program_links(package, tmp_path):
+    # The tool opens them with dlopen only when it meets other trainers'
+    # files, so dpkg-shlibdeps cannot find them: Depends must name them.
     run("dpkg-deb", "-x", package, str(tmp_path))
     formats = {"libz.so.1": "zlib1g", "libexpat.so.1": "libexpat1", "libsqlite3.so.0": "libsqlite3-0",
                "libzstd.so.1": "libzstd1"}
-    tool = needed_libraries(tmp_path / "usr/bin/nelvas-table")
-    trainer = needed_libraries(tmp_path / "usr/bin/nelvas")
-    assert set(formats) <= tool, tool
-    assert not set(formats) & trainer, "the trainer links only the C and C++ run-time libraries"
-    depends = {entry.split()[0] for entry in run("dpkg-deb", "-f", package, "Depends").split(",")}
-    assert set(formats.values()) <= depends, depends
+    tool = tmp_path / "usr/bin/nelvas-table"
+    assert not set(formats) & needed_libraries(tool), "the tool loads them when it needs them"
+    assert not set(formats) & needed_libraries(tmp_path / "usr/bin/nelvas"), "the trainer uses none of them"
+    depends = [entry.split()[0] for entry in run("dpkg-deb", "-f", package, "Depends").split(",")]
+    assert set(formats.values()) <= set(depends) and len(depends) == len(set(depends)), depends
+    # A vocabulary read by the unpacked tool: it finds expat when it needs it.
+    (tmp_path / "vortoj.kvtml").write_text(KVTML)
+    run(str(tool), "new", "vortoj.dbf", cwd=tmp_path)
+    assert "1 pair stored" in run(str(tool), "import", "vortoj.dbf", "vortoj.kvtml", cwd=tmp_path)

@@ -232,3 +232,18 @@ def test_standard_input_that_is_the_table_or_closed_stores_nothing(tmp_path):
     assert closed.stderr == (b"nelvas-table: nothing imported: standard input is closed; give the LIST as a file, "
                              b"or send it in\n")
     assert file_state(table) == before
+
+
+@pytest.mark.parametrize("name", ["lost_letters.csv"])
+def test_a_dry_run_of_a_list_with_lost_letters_shows_what_as_written_would_store(tmp_path, name):
+    table = tmp_path / "vortoj.dbf"
+    assert run_tool("new", table)[0] == 0
+    listing = os.path.join(LISTS, name)
+    before = file_state(table)
+    _, as_written, _ = run_tool("import", table, listing, "--as-written", "--dry-run")
+    code, out, err = run_tool("import", table, listing, "--dry-run")
+    assert code == FILE_ERROR and file_state(table) == before
+    # The same pairs, the summary saying on what they would be stored.
+    assert out == as_written.replace(" would be stored, ", " would be stored with --as-written, ")
+    assert out.startswith("Esperanto,Deutsch,D->E,E->D\n") and out.count("\n") > 2, out
+    assert f"nelvas-table: nothing imported: {listing}: " in err and "--as-written" in err, err

@@ -761,3 +761,50 @@ def test_a_dry_run_of_a_package_writes_neither_pairs_nor_history(tmp_path, table
     assert out.splitlines()[1] == "hundo,Hund,1,2"
     assert file_state(table) == before
     assert not (tmp_path / "nelvas-reviews.tsv").exists()
+
+
+# A sheet of LibreOffice's own: a formula whose result is an error, and two sheets after the first.
+FORMULA_ERROR_SHEETS = (
+    '<?xml version="1.0" encoding="UTF-8"?>\n<office:document '
+    'xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
+    'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" '
+    'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" office:version="1.2" '
+    'office:mimetype="application/vnd.oasis.opendocument.spreadsheet"><office:body><office:spreadsheet>'
+    '<table:table table:name="Unua">'
+    '<table:table-row><table:table-cell office:value-type="string"><text:p>hundo</text:p></table:table-cell>'
+    '<table:table-cell office:value-type="string"><text:p>der Hund</text:p></table:table-cell></table:table-row>'
+    '<table:table-row><table:table-cell office:value-type="string"><text:p>du</text:p></table:table-cell>'
+    '<table:table-cell table:formula="of:=1/0"/></table:table-row>'
+    '<table:table-row><table:table-cell office:value-type="string"><text:p>kato</text:p></table:table-cell>'
+    '<table:table-cell office:value-type="string"><text:p>die Katze</text:p></table:table-cell></table:table-row>'
+    '</table:table>'
+    '<table:table table:name="Dua"><table:table-row><table:table-cell office:value-type="string">'
+    '<text:p>alia</text:p></table:table-cell><table:table-cell office:value-type="string"><text:p>anders</text:p>'
+    '</table:table-cell></table:table-row></table:table>'
+    '<table:table table:name="Tria"><table:table-row><table:table-cell office:value-type="string">'
+    '<text:p>tria</text:p></table:table-cell></table:table-row></table:table>'
+    '</office:spreadsheet></office:body></office:document>')
+
+
+@pytest.fixture(scope="module")
+def error_sheets(tmp_path_factory):
+    """FORMULA_ERROR_SHEETS as the .ods and .xlsx LibreOffice writes of it."""
+    folder = tmp_path_factory.mktemp("error_sheets")
+    (folder / "eraroj.fods").write_text(FORMULA_ERROR_SHEETS, encoding="utf-8")
+    for kind in ("ods", "xlsx"):
+        result = subprocess.run(["soffice", "--headless", "--convert-to", kind, "--outdir", str(folder),
+                                 str(folder / "eraroj.fods")],
+                                capture_output=True, timeout=240, env=dict(os.environ, HOME=str(folder)))
+        assert result.returncode == 0, result.stderr
+    return folder
+
+
+@pytest.mark.parametrize("kind,shown", [("ods", "Err:510"), ("xlsx", "#VALUE!")])
+def test_an_error_value_is_refused_and_later_sheets_are_counted(table, error_sheets, kind, shown):
+    path = error_sheets / f"eraroj.{kind}"
+    code, out, err = run_tool("import", table, path)
+    assert records_of(table) == [(b"hundo", b"der Hund", b"1", b"1"), (b"kato", b"die Katze", b"1", b"1")], err
+    assert "2 pairs stored, 1 line not stored" in out, out
+    assert f'{path}:2: cell B2 holds the error value "{shown}" of a formula, not a word; not stored' in err, err
+    assert (f"{path}: 2 sheets after the first passed over: the words of the first sheet are imported"
+            in err), err

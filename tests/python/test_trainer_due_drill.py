@@ -193,3 +193,23 @@ def test_a_log_that_cannot_be_written_is_passed_over_and_told_at_the_end(tmp_pat
     assert 'the review log "nelvas-reviews.tsv" could not be read: it is a directory' in told
     assert '1 answer was not noted in the review log "nelvas-reviews.tsv": it is a directory' in told
     assert list(dbfread.DBF(str(tmp_path / "vortoj.dbf")))[0]["F12"] == 4
+
+
+def test_a_log_an_editor_saved_with_a_byte_order_mark_is_read_and_appended_to_as_it_is(tmp_path):
+    make_folder(tmp_path, log="\ufeff" + LOG)
+    code, out, errors = run_tool("due", "vortoj.dbf", "--words", cwd=tmp_path)
+    assert code == 0 and "header" not in errors, errors
+    expected = expected_questions(tmp_path, 2)
+    assert expected == [(1, "D->E"), (2, "D->E")]
+    with PtyTerminal([NELVAS, "--due=2", "vortoj.dbf"], cwd=tmp_path) as term:
+        term.wait_for("Presu ian klavon !!!")
+        term.send("x")
+        asked = answer_questions(term, 2)
+        assert [(r, d) for r, d, _, _ in asked] == expected
+        term.wait_for(lambda t: t.line(22) == "8) FINU")
+        term.send("8")
+        assert term.wait_exit() == 0
+    text = (tmp_path / "nelvas-reviews.tsv").read_bytes().decode("utf-8")
+    assert text.startswith("\ufeff" + LOG), "the mark and the lines before stay as they were"
+    new = [line.split("\t") for line in text.splitlines()[7:]]
+    assert [(f[2], f[4], f[6]) for f in new] == [("hundo", "D->E", "due"), ("kato", "D->E", "due")]

@@ -119,7 +119,9 @@ TEST_F(TableReplacementTest, CarriesTheAnswerIntoTheNewTableOrBesideIt) {
     const std::string path = StartRun();
     RenameOver(path, kTheirs);
     const int holder = c.HeldByAnother ? open(path.c_str(), O_RDONLY) : -1;
-    if (holder >= 0) ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+    if (holder >= 0) {
+      ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+    }
     InstallFaults(c.Plan);
     GoToRecord(TheTable, 1);
     const UnwrittenChange answer{1, 1, 2};

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -166,9 +167,16 @@ void UndoName(const UnsyncedName& name) {
 }
 
 void UndoWrite(const UnsyncedWrite& write) {
-  if (!write.Before.empty()) pwrite(write.Kept, write.Before.data(), write.Before.size(), write.Position);
+  // A power cut that cannot be simulated leaves the test judging the wrong
+  // bytes: it says so, so that the failure that follows is understood.
+  if (!write.Before.empty() &&
+      pwrite(write.Kept, write.Before.data(), write.Before.size(), write.Position) != ssize_t(write.Before.size())) {
+    std::perror("crash rig: the bytes before an unsynced write cannot be put back");
+  }
   struct stat status {};
-  if (fstat(write.Kept, &status) == 0 && status.st_size > write.SizeBefore) ftruncate(write.Kept, write.SizeBefore);
+  if (fstat(write.Kept, &status) == 0 && status.st_size > write.SizeBefore && ftruncate(write.Kept, write.SizeBefore) != 0) {
+    std::perror("crash rig: an unsynced growth cannot be cut back");
+  }
   close(write.Kept);
 }
 

@@ -1,9 +1,8 @@
 #include "tool/formats/anki_collection.h"
 
-#include <sqlite3.h>
-#include <zstd.h>
-
 #include <cstring>
+
+#include "tool/formats/format_libraries.h"
 
 namespace {
 
@@ -19,17 +18,20 @@ constexpr int64_t kMostChecks = 100000;  // ten billion steps
 
 // Decompresses the zstd frame `compressed` into `contents`, bounded by kLargestMember.
 std::string Unzstd(std::string_view compressed, std::string& contents) {
+  std::string missing;
+  const ZstdCalls* zstd = LoadZstd(missing);
+  if (zstd == nullptr) return missing;
   // A frame that says its size is refused before anything is decompressed.
-  const unsigned long long said = ZSTD_getFrameContentSize(compressed.data(), compressed.size());
+  const unsigned long long said = zstd->GetFrameContentSize(compressed.data(), compressed.size());
   if (said == ZSTD_CONTENTSIZE_ERROR) return "it is not zstd-compressed";
   if (said != ZSTD_CONTENTSIZE_UNKNOWN && said > kLargestMember) {
     return "it would decompress to " + std::to_string(said >> 20) + " MB, more than the " +
            std::to_string(kLargestMember >> 20) + " MB read";
   }
   if (said != ZSTD_CONTENTSIZE_UNKNOWN) contents.reserve(size_t(said) + 1);
-  ZSTD_DStream* stream = ZSTD_createDStream();
+  ZSTD_DStream* stream = zstd->CreateDStream();
   if (stream == nullptr) return "zstd could not start";
-  ZSTD_initDStream(stream);
+  zstd->InitDStream(stream);
   contents.clear();
   ZSTD_inBuffer in{compressed.data(), compressed.size(), 0};
   std::string problem;
@@ -43,10 +45,10 @@ std::string Unzstd(std::string_view compressed, std::string& contents) {
     const size_t room = std::max<size_t>(contents.capacity(), had + std::max<size_t>(had, size_t{1} << 20));
     contents.resize(std::min<size_t>(kLargestMember, room));
     ZSTD_outBuffer out{contents.data() + had, contents.size() - had, 0};
-    result = ZSTD_decompressStream(stream, &out, &in);
+    result = zstd->DecompressStream(stream, &out, &in);
     contents.resize(had + out.pos);
-    if (ZSTD_isError(result)) {
-      problem = std::string("its zstd compression is damaged: ") + ZSTD_getErrorName(result);
+    if (zstd->IsError(result)) {
+      problem = std::string("its zstd compression is damaged: ") + zstd->GetErrorName(result);
       break;
     }
     if (result != 0 && in.pos == in.size && out.pos < out.size) {
@@ -54,7 +56,7 @@ std::string Unzstd(std::string_view compressed, std::string& contents) {
       break;
     }
   }
-  ZSTD_freeDStream(stream);
+  zstd->FreeDStream(stream);
   if (!problem.empty()) contents.clear();
   return problem;
 }
@@ -64,6 +66,7 @@ int OnProgress(void* checks) { return ++*static_cast<int64_t*>(checks) > kMostCh
 
 // An open collection and what bounds it.
 struct OpenCollection {
+  const SqliteCalls* Sql;       // SQLite's calls, loaded before the collection is opened
   sqlite3* Database = nullptr;  // the connection to the bytes in memory
   int64_t Checks = 0;           // progress checks of the query going on
 };
@@ -72,54 +75,67 @@ std::string OpenInMemory(std::string& bytes, OpenCollection& open) {
   if (bytes.size() < 100 || std::string_view(bytes).substr(0, kSqliteMagic.size()) != kSqliteMagic) {
     return "it is no SQLite database";
   }
-  sqlite3_hard_heap_limit64(kSqliteHeapLimit);
-  if (sqlite3_open_v2(":memory:", &open.Database, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+  const SqliteCalls& sql = *open.Sql;
+  sql.HardHeapLimit64(kSqliteHeapLimit);
+  if (sql.OpenV2(":memory:", &open.Database, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
     return "SQLite could not open it";
   }
-  sqlite3_db_config(open.Database, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-  sqlite3_db_config(open.Database, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
-  sqlite3_db_config(open.Database, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
-  sqlite3_db_config(open.Database, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-  sqlite3_progress_handler(open.Database, kStepsPerCheck, OnProgress, &open.Checks);
-  const int status = sqlite3_deserialize(open.Database, "main", reinterpret_cast<unsigned char*>(bytes.data()),
-                                         sqlite3_int64(bytes.size()), sqlite3_int64(bytes.size()),
-                                         SQLITE_DESERIALIZE_READONLY);
-  if (status != SQLITE_OK) return std::string("SQLite could not open it: ") + sqlite3_errstr(status);
+  sql.DbConfig(open.Database, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  sql.DbConfig(open.Database, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+  sql.DbConfig(open.Database, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+  sql.DbConfig(open.Database, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  sql.ProgressHandler(open.Database, kStepsPerCheck, OnProgress, &open.Checks);
+  const int status = sql.Deserialize(open.Database, "main", reinterpret_cast<unsigned char*>(bytes.data()),
+                                     sqlite3_int64(bytes.size()), sqlite3_int64(bytes.size()),
+                                     SQLITE_DESERIALIZE_READONLY);
+  if (status != SQLITE_OK) return std::string("SQLite could not open it: ") + sql.Errstr(status);
   return "";
 }
 
-// Runs `query`, calling take(statement) for each row; empty on success.
+// One row of a query, as its taker reads it.
+struct Row {
+  const SqliteCalls& Sql;   // SQLite's calls
+  sqlite3_stmt* Statement;  // the query, standing on the row
+};
+
+// Runs `query`, calling take(row) for each row; empty on success.
 template <typename Take>
 std::string EachRow(OpenCollection& open, const char* query, Take take) {
+  const SqliteCalls& sql = *open.Sql;
   sqlite3_stmt* statement = nullptr;
   open.Checks = 0;
-  int status = sqlite3_prepare_v2(open.Database, query, -1, &statement, nullptr);
+  int status = sql.PrepareV2(open.Database, query, -1, &statement, nullptr);
   while (status == SQLITE_OK || status == SQLITE_ROW) {
-    status = sqlite3_step(statement);
-    if (status == SQLITE_ROW) take(statement);
+    status = sql.Step(statement);
+    if (status == SQLITE_ROW) take(Row{sql, statement});
   }
-  sqlite3_finalize(statement);
+  sql.Finalize(statement);
   if (status == SQLITE_DONE) return "";
   if (status == SQLITE_INTERRUPT) return "a query of it did not end (a collection made to harm?)";
-  return std::string("SQLite cannot read it: ") + sqlite3_errmsg(open.Database);
+  return std::string("SQLite cannot read it: ") + sql.Errmsg(open.Database);
 }
 
-std::string TextOf(sqlite3_stmt* statement, int column) {
-  const unsigned char* text = sqlite3_column_text(statement, column);
-  return text == nullptr ? "" : std::string(reinterpret_cast<const char*>(text), size_t(sqlite3_column_bytes(statement, column)));
+std::string TextOf(const Row& row, int column) {
+  const unsigned char* text = row.Sql.ColumnText(row.Statement, column);
+  return text == nullptr ? ""
+                         : std::string(reinterpret_cast<const char*>(text), size_t(row.Sql.ColumnBytes(row.Statement, column)));
 }
+
+int64_t Int64Of(const Row& row, int column) { return row.Sql.ColumnInt64(row.Statement, column); }
+
+int IntOf(const Row& row, int column) { return row.Sql.ColumnInt(row.Statement, column); }
 
 bool HasTable(OpenCollection& open, const char* name) {
   bool found = false;
   const std::string query = std::string("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = '") + name + "'";
-  EachRow(open, query.c_str(), [&found](sqlite3_stmt*) { found = true; });
+  EachRow(open, query.c_str(), [&found](const Row&) { found = true; });
   return found;
 }
 
 // The note types' field names, from the newer table or the older JSON.
 std::string ReadNoteTypes(OpenCollection& open, std::vector<AnkiNoteType>& types) {
-  const auto take = [&types](sqlite3_stmt* row) {
-    const int64_t id = sqlite3_column_int64(row, 0);
+  const auto take = [&types](const Row& row) {
+    const int64_t id = Int64Of(row, 0);
     if (types.empty() || types.back().Id != id) types.push_back({id, {}});
     types.back().Fields.push_back(TextOf(row, 1));
   };
@@ -134,18 +150,18 @@ std::string ReadNoteTypes(OpenCollection& open, std::vector<AnkiNoteType>& types
 std::string ReadCollection(OpenCollection& open, AnkiCollection& collection) {
   std::string problem = ReadNoteTypes(open, collection.NoteTypes);
   if (problem.empty()) {
-    problem = EachRow(open, "SELECT id, mid, flds FROM notes ORDER BY id", [&collection](sqlite3_stmt* row) {
-      collection.Notes.push_back({sqlite3_column_int64(row, 0), sqlite3_column_int64(row, 1), TextOf(row, 2)});
+    problem = EachRow(open, "SELECT id, mid, flds FROM notes ORDER BY id", [&collection](const Row& row) {
+      collection.Notes.push_back({Int64Of(row, 0), Int64Of(row, 1), TextOf(row, 2)});
     });
   }
   if (problem.empty()) {
-    problem = EachRow(open, "SELECT id, nid, ord FROM cards", [&collection](sqlite3_stmt* row) {
-      collection.Cards.push_back({sqlite3_column_int64(row, 0), sqlite3_column_int64(row, 1), sqlite3_column_int(row, 2)});
+    problem = EachRow(open, "SELECT id, nid, ord FROM cards", [&collection](const Row& row) {
+      collection.Cards.push_back({Int64Of(row, 0), Int64Of(row, 1), IntOf(row, 2)});
     });
   }
   if (problem.empty()) {
-    problem = EachRow(open, "SELECT id, cid, ease FROM revlog ORDER BY id", [&collection](sqlite3_stmt* row) {
-      collection.Reviews.push_back({sqlite3_column_int64(row, 0), sqlite3_column_int64(row, 1), sqlite3_column_int(row, 2)});
+    problem = EachRow(open, "SELECT id, cid, ease FROM revlog ORDER BY id", [&collection](const Row& row) {
+      collection.Reviews.push_back({Int64Of(row, 0), Int64Of(row, 1), IntOf(row, 2)});
     });
   }
   return problem;
@@ -173,10 +189,16 @@ AnkiCollection ReadAnkiPackage(std::string_view bytes, const ZipDirectory& direc
     }
   }
   if (!collection.Problem.empty()) return collection;
-  OpenCollection open;
+  std::string missing;
+  const SqliteCalls* sql = LoadSqlite(missing);
+  if (sql == nullptr) {
+    collection.Problem = missing;
+    return collection;
+  }
+  OpenCollection open{sql};
   std::string problem = OpenInMemory(database, open);
   if (problem.empty()) problem = ReadCollection(open, collection);
-  sqlite3_close(open.Database);
+  sql->Close(open.Database);
   if (!problem.empty()) {
     collection = AnkiCollection{};
     collection.Problem = std::string(member->Name) + ": " + problem;

@@ -16,6 +16,7 @@ struct OdsReading {
   uint64_t RowRepeats = 1;       // how often the row open now stands
   uint64_t Column = 1;           // the column the next cell begins at
   uint64_t CellRepeats = 0;      // how often the cell open now stands; 0 outside a cell
+  bool CellError = false;        // the cell open now holds an error value, its text the error
   int Paragraphs = 0;            // paragraphs of the cell so far
   int InParagraph = 0;           // paragraphs open now
   int InAnnotation = 0;          // comments open now, whose text is no cell's
@@ -55,6 +56,9 @@ void OnStart(void* state, std::string_view qualified, const char** attributes) {
     reading.Column = 1;
   } else if (name == "table-cell" || name == "covered-table-cell") {
     reading.CellRepeats = RepeatsOf(attributes, "number-columns-repeated");
+    // LibreOffice keeps a formula's error as a string, marked in its own namespace.
+    const char* kind = AttributeOf(attributes, "calcext:value-type");
+    reading.CellError = kind != nullptr && std::string_view(kind) == "error";
     reading.Text.clear();
     reading.Paragraphs = 0;
   } else if (reading.CellRepeats == 0) {
@@ -72,7 +76,9 @@ void OnStart(void* state, std::string_view qualified, const char** attributes) {
 }
 
 void EndCell(OdsReading& reading) {
-  if (!reading.Text.empty()) {
+  if (reading.CellError) {
+    PutSheetError(reading.Grid, reading.Row, reading.Column, reading.Text, reading.RowRepeats);
+  } else if (!reading.Text.empty()) {
     for (uint64_t r = 0; r < reading.RowRepeats; ++r) {
       if (!PutSheetCell(reading.Grid, reading.Row + r, reading.Column, reading.Text, reading.CellRepeats)) break;
     }
@@ -114,6 +120,7 @@ SheetGrid ReadOdsSheet(std::string_view content) {
   SheetGrid grid = std::move(reading.Grid);
   if (grid.Problem.empty()) grid.Problem = problem;
   if (grid.Problem.empty() && reading.Tables == 0) grid.Problem = "it holds no sheet";
+  grid.LaterSheets = reading.Tables > 1 ? reading.Tables - 1 : 0;
   if (!grid.Problem.empty()) grid.Rows.clear();
   return grid;
 }

@@ -36,3 +36,25 @@ bool PutSheetCell(SheetGrid& grid, uint64_t row, uint64_t column, std::string_vi
   for (uint64_t k = column; k <= last; ++k) cells[size_t(k - 1)].assign(text);
   return true;
 }
+
+bool PutSheetError(SheetGrid& grid, uint64_t row, uint64_t column, std::string_view value, uint64_t repeats) {
+  if (!grid.Problem.empty()) return false;
+  if (row == 0 || column == 0 || row > kMostRows || column > kMostColumns) return true;  // no cell of a sheet
+  if (row + repeats - 1 > kMostRows) repeats = kMostRows - row + 1;
+  for (uint64_t r = row; r < row + repeats; ++r) {
+    if (!grid.ErrorCells.empty() && grid.ErrorCells.back().Row >= r) continue;  // the row's first error tells
+    const uint64_t new_rows = r > grid.Rows.size() ? r - grid.Rows.size() : 0;
+    if (Outgrown(grid, new_rows * sizeof(std::vector<std::string>) + sizeof(SheetErrorCell) + value.size())) {
+      return false;
+    }
+    if (new_rows > 0) grid.Rows.resize(size_t(r));
+    grid.ErrorCells.push_back({r, column, std::string(value)});
+  }
+  return true;
+}
+
+std::string ColumnLetters(uint64_t column) {
+  std::string letters;
+  for (; column > 0; column = (column - 1) / 26) letters.insert(letters.begin(), char('A' + (column - 1) % 26));
+  return letters;
+}

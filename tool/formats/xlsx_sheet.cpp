@@ -13,12 +13,14 @@ struct WorkbookReading {
   std::string FirstSheet;  // r:id of the first <sheet>
   std::string Target;      // the Target of that relationship
   std::string WantedId;    // the relationship looked for in the .rels
+  int Sheets = 0;          // the <sheet> elements, the first among them
 };
 
 void OnWorkbookStart(void* state, std::string_view name, const char** attributes) {
   WorkbookReading& reading = *static_cast<WorkbookReading*>(state);
-  if (LocalName(name) == "sheet" && reading.FirstSheet.empty()) {
-    if (const char* id = LocalAttributeOf(attributes, "id")) reading.FirstSheet = id;
+  if (LocalName(name) == "sheet") {
+    const char* id = LocalAttributeOf(attributes, "id");
+    if (++reading.Sheets == 1 && id != nullptr) reading.FirstSheet = id;
   } else if (LocalName(name) == "Relationship" && reading.Target.empty()) {
     const char* id = AttributeOf(attributes, "Id");
     const char* target = AttributeOf(attributes, "Target");
@@ -113,6 +115,9 @@ void OnSheetEnd(void* state, std::string_view qualified) {
       text = number < reading.Strings->size() ? std::string_view((*reading.Strings)[number]) : "";
     } else if (reading.Type == "b") {
       text = reading.Text == "1" ? "TRUE" : "FALSE";
+    } else if (reading.Type == "e") {
+      PutSheetError(reading.Grid, reading.Row, reading.Column, reading.Text);
+      return;
     }
     PutSheetCell(reading.Grid, reading.Row, reading.Column, text);
   }
@@ -137,13 +142,15 @@ std::string MemberText(std::string_view bytes, const ZipDirectory& directory, co
 }
 
 // The member that holds the first sheet, from the workbook and its relationships.
-std::string FirstSheetMember(std::string_view bytes, const ZipDirectory& directory, std::string& problem) {
+std::string FirstSheetMember(std::string_view bytes, const ZipDirectory& directory, std::string& problem,
+                             int& later_sheets) {
   WorkbookReading reading;
   const XmlReader reader{&reading, OnWorkbookStart, OnNothingEnds, OnNoText};
   const std::string workbook = MemberText(bytes, directory, "xl/workbook.xml", problem);
   if (problem.empty()) problem = ReadXml(workbook, reader);
   if (problem.empty() && reading.FirstSheet.empty()) problem = "the workbook names no sheet";
   if (!problem.empty()) return "";
+  later_sheets = reading.Sheets - 1;
   reading.WantedId = reading.FirstSheet;
   const std::string relations = MemberText(bytes, directory, "xl/_rels/workbook.xml.rels", problem);
   if (problem.empty()) problem = ReadXml(relations, reader);
@@ -157,7 +164,8 @@ std::string FirstSheetMember(std::string_view bytes, const ZipDirectory& directo
 
 SheetGrid ReadXlsxSheet(std::string_view bytes, const ZipDirectory& directory) {
   SheetGrid grid;
-  const std::string member = FirstSheetMember(bytes, directory, grid.Problem);
+  int later_sheets = 0;
+  const std::string member = FirstSheetMember(bytes, directory, grid.Problem, later_sheets);
   if (!grid.Problem.empty()) return grid;
   StringsReading strings;
   if (FindZipMember(directory, "xl/sharedStrings.xml") != nullptr) {
@@ -175,6 +183,7 @@ SheetGrid ReadXlsxSheet(std::string_view bytes, const ZipDirectory& directory) {
   SheetReading reading{&strings.Strings, {}, 0, 0, "", false, ""};
   const std::string problem = ReadXml(sheet, XmlReader{&reading, OnSheetStart, OnSheetEnd, OnSheetText});
   grid = std::move(reading.Grid);
+  grid.LaterSheets = later_sheets;
   if (grid.Problem.empty()) grid.Problem = problem;
   if (!grid.Problem.empty()) grid.Rows.clear();
   return grid;

@@ -8,7 +8,8 @@
 //                                 <c r="B1" t="inlineStr"><is><t>Hund</t></is></c>
 //
 // A cell of type "s" names a shared string by its number, "inlineStr"
-// holds its own, "str", "b", "n" (or none) the value <v> as written.
+// holds its own, "str", "b", "n" (or none) the value <v> as written; "e"
+// a formula's error ("#VALUE!"), which is no text.
 #ifndef NELVAS_TOOL_FORMATS_XLSX_SHEET_H_
 #define NELVAS_TOOL_FORMATS_XLSX_SHEET_H_
 

@@ -1,13 +1,14 @@
 #include "tool/formats/xml_reading.h"
 
-#include <expat.h>
-
 #include <climits>
+
+#include "tool/formats/format_libraries.h"
 
 namespace {
 
 // What one reading keeps beside expat's parser.
 struct Reading {
+  const ExpatCalls* Expat;    // expat's calls, loaded on the first reading
   XML_Parser Parser;          // the parser, stopped when something is refused
   const XmlReader* Reader;    // whom the elements are told to
   size_t Depth = 0;           // elements open now
@@ -16,7 +17,7 @@ struct Reading {
 
 void Refuse(Reading& reading, std::string refusal) {
   if (reading.Refusal.empty()) reading.Refusal = std::move(refusal);
-  XML_StopParser(reading.Parser, XML_FALSE);
+  reading.Expat->StopParser(reading.Parser, XML_FALSE);
 }
 
 void OnStart(void* data, const XML_Char* name, const XML_Char** attributes) {
@@ -54,21 +55,24 @@ void OnEntityDeclaration(void* data, const XML_Char* name, int, const XML_Char*,
 
 std::string ReadXml(std::string_view bytes, const XmlReader& reader) {
   if (bytes.size() > size_t(INT_MAX)) return "it is larger than 2 GB";
-  XML_Parser parser = XML_ParserCreate(nullptr);
+  std::string missing;
+  const ExpatCalls* expat = LoadExpat(missing);
+  if (expat == nullptr) return missing;
+  XML_Parser parser = expat->ParserCreate(nullptr);
   if (parser == nullptr) return "expat could not start";
-  Reading reading{parser, &reader, 0, {}};
-  XML_SetUserData(parser, &reading);
-  XML_SetElementHandler(parser, OnStart, OnEnd);
-  XML_SetCharacterDataHandler(parser, OnText);
-  XML_SetEntityDeclHandler(parser, OnEntityDeclaration);
-  XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
-  const XML_Status status = XML_Parse(parser, bytes.data(), int(bytes.size()), XML_TRUE);
+  Reading reading{expat, parser, &reader, 0, {}};
+  expat->SetUserData(parser, &reading);
+  expat->SetElementHandler(parser, OnStart, OnEnd);
+  expat->SetCharacterDataHandler(parser, OnText);
+  expat->SetEntityDeclHandler(parser, OnEntityDeclaration);
+  expat->SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
+  const XML_Status status = expat->Parse(parser, bytes.data(), int(bytes.size()), XML_TRUE);
   std::string problem = reading.Refusal;
   if (problem.empty() && status != XML_STATUS_OK) {
-    problem = std::string("it is not well-formed XML: ") + XML_ErrorString(XML_GetErrorCode(parser)) + " at line " +
-              std::to_string(XML_GetCurrentLineNumber(parser));
+    problem = std::string("it is not well-formed XML: ") + expat->ErrorString(expat->GetErrorCode(parser)) +
+              " at line " + std::to_string(expat->GetCurrentLineNumber(parser));
   }
-  XML_ParserFree(parser);
+  expat->ParserFree(parser);
   return problem;
 }
 

@@ -1,10 +1,9 @@
 #include "tool/formats/zip_archive.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 
 #include "table/little_endian.h"
+#include "tool/formats/format_libraries.h"
 
 namespace {
 
@@ -88,9 +87,11 @@ bool StoredBytesOf(std::string_view bytes, const ZipMember& member, std::string_
 // on success. Inflating stops where the room ends, and one byte more is
 // offered only to see the stream end there: a stream that would give more
 // is found without ever holding more.
-std::string InflateRaw(std::string_view stored, uint64_t size, std::string& contents) {
+std::string InflateRaw(const ZlibCalls& zlib, std::string_view stored, uint64_t size, std::string& contents) {
   z_stream stream{};
-  if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return "zlib could not start inflating";
+  if (zlib.InflateInit2(&stream, -MAX_WBITS, ZLIB_VERSION, int(sizeof(z_stream))) != Z_OK) {
+    return "zlib could not start inflating";
+  }
   contents.resize(size_t(size));
   stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stored.data()));
   uint64_t given = 0;
@@ -117,12 +118,12 @@ std::string InflateRaw(std::string_view stored, uint64_t size, std::string& cont
         offered += stream.avail_out;
       }
     }
-    status = inflate(&stream, Z_NO_FLUSH);
+    status = zlib.Inflate(&stream, Z_NO_FLUSH);
     if (status == Z_BUF_ERROR && stream.avail_in == 0 && given == stored.size()) break;
   }
   const bool overflowed = beyond && stream.avail_out == 0;
   const bool short_of_room = !beyond && (offered < size || stream.avail_out > 0);
-  inflateEnd(&stream);
+  zlib.InflateEnd(&stream);
   if (overflowed) return "it inflates to more bytes than the archive's directory says (a zip bomb)";
   if (status == Z_STREAM_END && !short_of_room) return "";
   if (status == Z_STREAM_END || status == Z_BUF_ERROR || status == Z_OK) return "its compressed bytes end early";
@@ -173,6 +174,12 @@ const ZipMember* FindZipMember(const ZipDirectory& directory, std::string_view n
   return nullptr;
 }
 
+std::string WhyZipMembersCannotBeRead() {
+  std::string problem;
+  LoadZlib(problem);
+  return problem;
+}
+
 std::string InflateZipMember(std::string_view bytes, const ZipMember& member, std::string& contents,
                              uint64_t largest) {
   contents.clear();
@@ -185,16 +192,18 @@ std::string InflateZipMember(std::string_view bytes, const ZipMember& member, st
   std::string_view stored;
   if (!StoredBytesOf(bytes, member, stored)) return what + "its bytes lie beyond the archive's end";
   std::string problem;
+  const ZlibCalls* zlib = LoadZlib(problem);
+  if (zlib == nullptr) return what + problem;
   if (member.Method == 0) {
     if (member.CompressedSize != member.Size) problem = "its stored size and its size differ";
     else contents.assign(stored);
   } else if (member.Method == Z_DEFLATED) {
-    problem = InflateRaw(stored, member.Size, contents);
+    problem = InflateRaw(*zlib, stored, member.Size, contents);
   } else {
     problem = "it is compressed by method " + std::to_string(member.Method) + ", which is not read";
   }
   if (problem.empty() &&
-      crc32_z(0, reinterpret_cast<const Bytef*>(contents.data()), contents.size()) != member.Crc) {
+      zlib->Crc32Z(0, reinterpret_cast<const Bytef*>(contents.data()), contents.size()) != member.Crc) {
     problem = "its CRC-32 does not match: the archive is damaged";
   }
   if (problem.empty()) return "";

@@ -71,6 +71,11 @@ ZipDirectory ReadZipDirectory(std::string_view bytes);
 // The member named `name`, or nullptr.
 const ZipMember* FindZipMember(const ZipDirectory& directory, std::string_view name);
 
+// Empty when members can be read, else why not: reading one needs zlib,
+// which is loaded at the first archive. An archive's kind is told by one of
+// its members, so this is asked before the kind.
+std::string WhyZipMembersCannotBeRead();
+
 // Inflates `member` of `bytes` into `contents`; empty on success, else why
 // it cannot be. At most `largest` bytes are ever held.
 std::string InflateZipMember(std::string_view bytes, const ZipMember& member, std::string& contents,

@@ -1,16 +1,20 @@
 #include "tool/imports/foreign_list.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "text/text_conversion.h"
 #include "tool/formats/anki_collection.h"
 #include "tool/formats/kvtml_document.h"
 #include "tool/formats/ods_sheet.h"
 #include "tool/formats/xlsx_sheet.h"
+#include "tool/formats/zip_archive.h"
 #include "tool/imports/anki_list.h"
 #include "tool/imports/foreign_rows.h"
 #include "tool/imports/kvtml_list.h"
+#include "tool/tool_commands.h"
 
 namespace {
 
@@ -28,15 +32,33 @@ bool ReadWholeFile(ListReader& list, std::string& bytes, bool& too_large) {
   return list.Reading.Error == 0;
 }
 
+// "1 sheet after the first passed over: ...", empty for a sheet alone.
+std::string LaterSheetsNotice(int sheets) {
+  if (sheets <= 0) return "";
+  return CountOf(sheets, "sheet") + " after the first passed over: the words of the first sheet are imported";
+}
+
 // The rows of a spreadsheet's first sheet, read as the lines of a CSV
-// list are: the columns its first row names, else the first two.
+// list are: the columns its first row names, else the first two. A row
+// with an error value is refused, and stands as an empty line, so that the
+// rows after it keep their numbers as lines.
 ForeignRows RowsOfSheet(const SheetGrid& grid, const ListOptions& options) {
   ForeignRows rows;
   rows.Options = options;
   rows.Options.Dialect.Separator = '\t';
+  if (const std::string notice = LaterSheetsNotice(grid.LaterSheets); !notice.empty()) rows.Notices.push_back(notice);
   std::vector<std::string_view> cells;
-  for (const std::vector<std::string>& row : grid.Rows) {
+  auto error = grid.ErrorCells.begin();
+  for (size_t k = 0; k < grid.Rows.size(); ++k) {
+    const std::vector<std::string>& row = grid.Rows[k];
     cells.assign(row.begin(), row.end());
+    if (error != grid.ErrorCells.end() && error->Row == k + 1) {
+      rows.LineRefusals.push_back({int(k + 1), "cell " + ColumnLetters(error->Column) + std::to_string(k + 1) +
+                                                   " holds the error value \"" + PrintableUtf8(error->Value) +
+                                                   "\" of a formula, not a word"});
+      cells.clear();
+      ++error;
+    }
     AppendRow(cells, rows);
   }
   return rows;
@@ -61,6 +83,9 @@ ForeignRows Refused(std::string refusal) {
 ForeignRows RowsOfArchive(std::string_view bytes, const ListOptions& options) {
   const ZipDirectory directory = ReadZipDirectory(bytes);
   if (!directory.Problem.empty()) return Refused(directory.Problem);
+  if (const std::string problem = WhyZipMembersCannotBeRead(); !problem.empty()) {
+    return Refused("the zip archive cannot be read: " + problem);
+  }
   const ArchiveKind kind = ArchiveKindOf(bytes, directory);
   if (kind == ArchiveKind::kOther) {
     return Refused(std::string("the file is ") + ArchiveKindName(kind) +
@@ -131,6 +156,11 @@ CheckedList CheckForeignList(ListReader& list, FileKind kind, const ListOptions&
     return checked;
   }
   checked = CheckWordListText(rows.Text, rows.Options, widths);
+  if (!rows.LineRefusals.empty()) {
+    checked.Refusals.insert(checked.Refusals.end(), rows.LineRefusals.begin(), rows.LineRefusals.end());
+    std::stable_sort(checked.Refusals.begin(), checked.Refusals.end(),
+                     [](const LineRefusal& a, const LineRefusal& b) { return a.Line < b.Line; });
+  }
   checked.KindNotices = std::move(rows.Notices);
   checked.KindReviews = std::move(rows.Reviews);
   return checked;

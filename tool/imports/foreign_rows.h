@@ -14,6 +14,7 @@ struct ForeignRows {
   std::string Text;                  // the lines, cells separated by tabs, quoted where needed
   ListOptions Options;               // the options the lines are read with
   std::vector<std::string> Notices;  // what was passed over, a notice each
+  std::vector<LineRefusal> LineRefusals;  // lines the file itself says are no pair (a sheet's error values)
   std::vector<ForeignReview> Reviews;  // the history the file keeps, in the order it happened
   std::string Refusal;               // why the whole file is refused, empty when it is not
 };

@@ -201,6 +201,29 @@ void StorePairs(const CheckedList& checked, const ListOptions& options, WordTabl
   }
 }
 
+// A dry run of a list refused for its lost letters shows the pairs
+// --as-written would store; the refusal, and its hint, stand.
+void ShowAsWritten(const CheckedList& checked, const ListOptions& options, WordTable& table,
+                   const std::string& list_name, std::ostream& reports, ImportTally& tally) {
+  const std::string refusal = tally.ListRefusal;
+  tally.ListRefusal.clear();
+  std::vector<int> stored_lines;
+  StorePairs(checked, options, table, list_name, reports, tally, stored_lines);
+  tally.ShownAsWritten = tally.ListRefusal.empty();
+  tally.ListRefusal = refusal;
+}
+
+// What the import stored, or a dry run would store: "T: 2 pairs stored, 1 line not stored, ...".
+std::string StoredSummary(const std::string& path, const ImportTally& tally, const ListOptions& options) {
+  std::string summary = PrintableUtf8(path) + ": " + CountOf(tally.Stored, "pair") +
+                        (!options.DryRun        ? " stored, "
+                         : tally.ShownAsWritten ? " would be stored with --as-written, "
+                                                : " would be stored, ") +
+                        CountOf(tally.Rejected, "line") + " not stored";
+  if (tally.Duplicates > 0) summary += ", " + CountOf(tally.Duplicates, "pair") + " already in the table skipped";
+  return summary;
+}
+
 // The table must be a sound word table before anything is appended to it.
 // It was judged on the very file that the import then writes to, opened
 // once and locked (OpenFileForChange): a file put in its place between a
@@ -250,14 +273,12 @@ int ImportInto(const std::string& path, int list, const std::string& list_name,
   const int16_t synced = tally.Stored > 0 ? SyncTable(table) : 0;
   CloseTable(table);  // brings the header's record count and date up to date
   if (!tally.ListRefusal.empty()) {
+    if (tally.ShownAsWritten) std::printf("# %s; --dry-run stored nothing\n", StoredSummary(path, tally, options).c_str());
     ReportError("nothing imported: " + tally.ListRefusal);
     return kExitFileError;
   }
   if (tally.Failure.empty() && TableStatus != 0) tally.Failure = "closing failed: " + DescribeTableStatus(TableStatus);
-  std::string summary = PrintableUtf8(path) + ": " + CountOf(tally.Stored, "pair") +
-                        (options.DryRun ? " would be stored, " : " stored, ") + CountOf(tally.Rejected, "line") +
-                        " not stored";
-  if (tally.Duplicates > 0) summary += ", " + CountOf(tally.Duplicates, "pair") + " already in the table skipped";
+  std::string summary = StoredSummary(path, tally, options);
   // A failed write or read ends the import: what came after it in the list
   // was never looked at, so "0 lines not stored" alone would mislead.
   if (!tally.Failure.empty()) summary += "; the import stopped (see below): the rest of the list was not stored";
@@ -329,7 +350,12 @@ void ImportWordList(int list, const std::string& list_name, WordTable& table,
     tally.Failure = "cannot read " + list_name + " to its end";
     return;
   }
-  if (!tally.ListRefusal.empty()) return;
+  if (!tally.ListRefusal.empty()) {
+    if (options.DryRun && RefusedOnlyForLostLetters(checked)) {
+      ShowAsWritten(checked, options, table, list_name, reports, tally);
+    }
+    return;
+  }
   std::vector<int> stored_lines;
   StorePairs(checked, options, table, list_name, reports, tally, stored_lines);
   if (options.DryRun) return;  // nothing stored, no history written

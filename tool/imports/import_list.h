@@ -17,6 +17,8 @@ struct ImportTally {
   std::string ListRefusal;  // why the whole list was refused and nothing stored, empty when it was not
   long Reviews = 0;         // lines of another trainer's history written to the review log
   std::string ReviewFailure;  // why the rest of that history was not written, empty when all was
+  bool ShownAsWritten = false;  // a dry run of a list refused for its lost letters showed what
+                                // --as-written would store; the refusal stands
 };
 
 // Reads and checks the whole open list file `list` (through the file

@@ -8,9 +8,6 @@
 
 namespace {
 
-// "the word is" or "the words are", for the end of a hint.
-std::string TheWordsAre(int count) { return count == 1 ? "the word is" : "the words are"; }
-
 std::string OtherColumnsNotice(int lines) {
   return CountWith(lines, "line", "holds", "hold") +
          " more columns than the pair and its levels; those columns were not imported"
@@ -178,6 +175,11 @@ std::string RefusalOfList(const CheckedList& checked, const std::string& list_na
   }
   if (checked.WrittenOtherwise) return list_name + ": " + XSystemRefusal(checked.XSystemWords, options);
   return "";
+}
+
+bool RefusedOnlyForLostLetters(const CheckedList& checked) {
+  return checked.WrittenOtherwise && checked.LostLetterWords > 0 && checked.KindRefusal.empty() && checked.UndecodableLines == 0 &&
+         checked.ListProblem.empty() && !checked.ColumnsReversed;
 }
 
 void ReportListNotices(const CheckedList& checked, const std::string& list_name, const ListOptions& options,

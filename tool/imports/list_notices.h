@@ -14,6 +14,10 @@
 // the x-system, with "?" for lost letters) is stored only with
 // --as-written; its refusal names the command that stores it right.
 std::string RefusalOfList(const CheckedList& checked, const std::string& list_name, const ListOptions& options);
+// Whether RefusalOfList refuses the list only for words with "?" where a
+// letter was lost: its pairs are then those --as-written would store. (An
+// x-system list has --x-system to store it right; its refusal names that.)
+bool RefusedOnlyForLostLetters(const CheckedList& checked);
 
 // Writes each notice that holds for the list once, as "<list_name>: ...".
 // They come before the lines refused and before anything is stored, so
