@@ -96,6 +96,31 @@ TEST(HelperRunTest, NothingAHelperStartedOutlivesTheRun) {
   }
 }
 
+// A hang-up to our process during a run: with a handler of the caller's
+// it ends the run, and the handler is then called; ignored by the caller,
+// as nohup has it, it stays ignored and the run goes on.
+volatile sig_atomic_t hang_ups = 0;
+void CountHangUp(int) { hang_ups = hang_ups + 1; }
+
+TEST(HelperRunTest, AStopSignalEndsTheRunUnlessTheCallerIgnoresIt) {
+  for (const bool ignored : {false, true}) {
+    SCOPED_TRACE(ignored ? "ignored" : "handled");
+    struct sigaction action {}, previous {};
+    action.sa_handler = ignored ? SIG_IGN : CountHangUp;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGHUP, &action, &previous);
+    hang_ups = 0;
+    HelperRun run = ShellRun("kill -HUP $PPID; sleep 0.3; echo ok", "", {5, 5, 1 << 16});
+    const bool went_on = RunHelpers({&run});
+    sigaction(SIGHUP, &previous, nullptr);
+    EXPECT_EQ(went_on, ignored);
+    EXPECT_EQ(run.Trouble, ignored ? HelperTrouble::kNone : HelperTrouble::kInterrupted);
+    if (ignored) EXPECT_EQ(run.Output, "ok\n");
+    EXPECT_EQ(hang_ups, ignored ? 0 : 1);
+    EXPECT_TRUE(RunningChildren().empty());
+  }
+}
+
 TEST(HelperRunTest, AHelperHasNoControllingTerminalAndASessionOfItsOwn) {
   HelperRun run = ShellRun("(: </dev/tty) 2>/dev/null && echo tty; echo $$ $(ps -o sid= -p $$)");
   RunHelpers({&run});
