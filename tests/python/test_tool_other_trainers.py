@@ -740,6 +740,19 @@ def test_the_history_of_a_pair_the_table_holds_already_is_left_out(tmp_path, tab
     assert [line[2] for line in review_lines(tmp_path / "nelvas-reviews.tsv")] == ["kato"]
 
 
+def test_the_history_of_a_pair_a_full_table_cannot_take_is_left_out(tmp_path):
+    table = tmp_path / "vortoj.dbf"
+    table.write_bytes(word_table_bytes([(f"vorto{n}", f"Wort{n}", 1, 1) for n in range(65534)], width=12))
+    entries = [[("hundo", grade(2, date="2024-01-02T09:00:00")), ("Hund", "")],
+               [("kato", grade(2, date="2024-01-03T09:00:00")), ("Katze", "")]]
+    path = tmp_path / "vortoj.kvtml"
+    path.write_bytes(kvtml_bytes([("Esperanto", "eo"), ("German", "de")], entries))
+    code, out, err = run_tool("import", table, path)
+    assert "1 pair stored" in out, (out, err)
+    assert records_of(table)[-1][:2] == (b"hundo", b"Hund")
+    assert [line[2] for line in review_lines(tmp_path / "nelvas-reviews.tsv")] == ["hundo"], (out, err)
+
+
 def test_a_review_log_that_cannot_be_written_loses_no_pair(tmp_path, table):
     (tmp_path / "nelvas-reviews.tsv").mkdir()
     path = tmp_path / "vortoj.apkg"
