@@ -4,6 +4,7 @@
 
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -158,6 +159,26 @@ TEST_F(TableTest, ABlockTheFileCannotHoldTakesNoMemoryForIt) {
   RecordBlock block;
   EXPECT_EQ(ReadRecordBlock(handle, 1, 65535, block), kShortRead);
   EXPECT_LT(block.Bytes.capacity(), size_t{1} << 20);
+}
+
+// A block of more than 64 MiB in a file that holds exactly it, without the
+// optional end marker behind it, is read: the file holds every byte asked.
+TEST_F(TableTest, ABlockOfMoreThan64MiBThatEndsTheFileIsRead) {
+  constexpr size_t kLongRecord = 1100;  // 65,535 of them: 72 MB
+  std::string bytes = WordTableBytes(kPairs).substr(0, kHeaderLength);
+  SetUInt32At(bytes, 4, 65535);
+  bytes[10] = static_cast<char>(kLongRecord & 0xFF);
+  bytes[11] = static_cast<char>(kLongRecord >> 8);
+  path_ = directory_ + "/vortoj.dbf";
+  WriteFileBytes(path_, bytes);
+  ASSERT_EQ(::truncate(path_.c_str(), off_t(kHeaderLength + 65535 * kLongRecord)), 0);  // sparse: no disk taken
+  ReadOnlyTable table;
+  ASSERT_TRUE(OpenReadOnlyTable(table, path_));
+  WordTable handle;
+  OpenReadingHandle(table, handle);
+  RecordBlock block;
+  EXPECT_EQ(ReadRecordBlock(handle, 1, 65535, block), 0);
+  EXPECT_EQ(block.Count, 65535);
 }
 
 }  // namespace
