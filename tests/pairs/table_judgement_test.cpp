@@ -127,4 +127,32 @@ TEST(TableJudgementTest, AFileChangedWhileItIsJudgedIsJudgedAgainFromANewLook) {
   EXPECT_EQ(judged.Layout.RecordCount, 3);
 }
 
+// A writer that changes the header and changes it back between the two
+// looks: the header read for the layout, the second read from its start,
+// counts 3 records where the looks before and after count 2.
+int reads_from_the_start = 0;
+
+ssize_t ReadWhileTheHeaderChangesAndChangesBack(int file, void* buffer, size_t count, off_t position) {
+  const ssize_t got = kPosixFileOps.ReadAt(file, buffer, count, position);
+  if (position == 0 && ++reads_from_the_start == 2 && got >= 8) static_cast<uint8_t*>(buffer)[4] = 3;
+  return got;
+}
+
+TEST(TableJudgementTest, AHeaderReadBetweenTwoAgreeingLooksIsReadAgainWhenItDiffersFromThem) {
+  const std::string path = ScratchDirectory() + "/tabelo.dbf";
+  WriteFileBytes(path, WordTableBytes(kPairs));
+  reads_from_the_start = 0;
+  ReadOnlyTable table;
+  ASSERT_TRUE(OpenReadOnlyTable(table, path));
+  FileOps.ReadAt = ReadWhileTheHeaderChangesAndChangesBack;
+  LayoutJudgement judged;
+  const int16_t status = JudgeTableLayout(table.File.Descriptor, judged);
+  ResetSeam();
+  CloseReadOnlyTable(table);
+  ASSERT_EQ(status, 0);
+  EXPECT_GT(reads_from_the_start, 2);
+  EXPECT_EQ(judged.Layout.RecordCount, 2);
+  EXPECT_EQ(WhyNotServed(judged, "\"t\""), "");
+}
+
 }  // namespace
