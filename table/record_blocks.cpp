@@ -1,6 +1,5 @@
 #include "table/record_blocks.h"
 
-#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -23,32 +22,11 @@ bool FileHolds(int file, off_t position, size_t count) {
   return status.st_size >= position && static_cast<uint64_t>(status.st_size - position) >= count;
 }
 
-// The size of a huge page on the machines this runs on (x86-64, arm64 with
-// 4 KiB pages); blocks from this size on are laid out in them.
-constexpr size_t kHugePageBytes = size_t{2} << 20;
-
-size_t InHugePages(size_t bytes) { return (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes; }
-
 }  // namespace
 
-void* AllocateBlockBytes(size_t bytes) {
-  if (bytes < kHugePageBytes) return ::operator new(bytes);
-  void* place = std::aligned_alloc(kHugePageBytes, InHugePages(bytes));
-  if (place == nullptr) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-  // Only advice: where the system has huge pages off, the block is in small ones.
-  madvise(place, InHugePages(bytes), MADV_HUGEPAGE);
-#endif
-  return place;
-}
+void* AllocateBlockBytes(size_t bytes) { return ::operator new(bytes); }
 
-void ReleaseBlockBytes(void* place, size_t bytes) noexcept {
-  if (bytes < kHugePageBytes) {
-    ::operator delete(place);
-  } else {
-    std::free(place);
-  }
-}
+void ReleaseBlockBytes(void* place, size_t /*bytes*/) noexcept { ::operator delete(place); }
 
 int16_t ReadRecordBlock(const WordTable& table, int32_t first, int32_t count, RecordBlock& block) {
   block.First = first;

@@ -21,11 +21,12 @@
 constexpr size_t kRecordBlockBytes = 256 * 1024;
 
 // Memory for a block of `bytes` bytes, and its release (`bytes` as given).
-// A block of megabytes (a whole table's image) lies in huge pages where
-// the system offers them: the read into fresh memory would otherwise stop
-// at every 4 KiB page to map it, 1,300 times for a table of 65,535
-// records, which costs four times the copy itself, and its release as much
-// again. Throws std::bad_alloc when there is no memory, as new does.
+// Throws std::bad_alloc when there is no memory, as new does. Huge pages
+// (MADV_HUGEPAGE) for the blocks of a whole table were tried and left: they
+// spare a rewrite of 65,535 records about 2 ms of page faults, but with
+// the kernel's usual defrag setting ("madvise") an allocation may wait for
+// memory to be compacted, and the trainer carrying a session into a
+// replaced table then took 39 ms instead of 19.
 void* AllocateBlockBytes(size_t bytes);
 void ReleaseBlockBytes(void* place, size_t bytes) noexcept;
 
