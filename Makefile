@@ -104,9 +104,7 @@ sanitize: sanitize-configured
 	@sh tests/install_npm_deps.sh $(SANITIZE_BUILD)
 	@rm -rf $(SANITIZER_LOGS) && mkdir -p $(SANITIZER_LOGS)
 	@$(SANITIZER_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure --no-tests=error -j $(JOBS); status=$$?; \
-	if [ -n "$$(ls -A $(SANITIZER_LOGS))" ]; then \
-	  for f in $(SANITIZER_LOGS)/*; do echo "== $$f"; cat "$$f"; done; \
-	  echo "sanitizer reports: see above" >&2; exit 1; fi; \
+	sh tests/sanitizer_reports.sh $(SANITIZER_LOGS) || exit 1; \
 	exit $$status
 
 # The fuzz targets (tests/fuzz/): a clang build of their own. `make fuzz`
