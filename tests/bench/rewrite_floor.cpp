@@ -4,9 +4,7 @@
 // kept records to a new file beside it, sync it, rename it over the table
 // and sync the directory, as a safe rewrite must.
 //   rewrite_floor TABLE     prints how many records it removed
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "tests/bench/floor_files.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -22,24 +20,6 @@ struct Field {
   std::string Name;
   int Offset, Length;
 };
-
-std::string WholeFile(const char* path) {
-  std::string bytes;
-  const int file = open(path, O_RDONLY);
-  struct stat info {};
-  if (file < 0 || fstat(file, &info) != 0) return bytes;
-  bytes.resize(size_t(info.st_size));
-  if (pread(file, bytes.data(), bytes.size(), 0) != info.st_size) bytes.clear();
-  close(file);
-  return bytes;
-}
-
-bool WriteSynced(const std::string& path, const std::string& bytes) {
-  const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (file < 0) return false;
-  const bool written = write(file, bytes.data(), bytes.size()) == ssize_t(bytes.size()) && fsync(file) == 0;
-  return close(file) == 0 && written;
-}
 
 }  // namespace
 
@@ -89,12 +69,7 @@ int main(int argc, char** argv) {
   }
   out.push_back('\x1A');
   std::memcpy(&out[4], &kept, 4);
-  const std::string fresh_path = path + ".new";
-  if (!WriteSynced(fresh_path, out) || rename(fresh_path.c_str(), path.c_str()) != 0) return 1;
-  const size_t slash = path.rfind('/');
-  const int directory = open(slash == std::string::npos ? "." : path.substr(0, slash).c_str(), O_RDONLY);
-  if (directory < 0 || fsync(directory) != 0) return 1;
-  close(directory);
+  if (!ReplaceSynced(path, out)) return 1;
   std::printf("%u\n", records - kept);
   return 0;
 }
