@@ -35,6 +35,11 @@ its figure; the last line names the goals this run missed, and the exit
 code is 1 when it missed any.
 
 Usage: /usr/bin/python3 bench_goals.py BUILD_DIR
+
+For a quick look at some rows, NELVAS_BENCH_SIZES (say "1000,8192"),
+NELVAS_BENCH_CPUS ("all" or "one") and NELVAS_BENCH_PARTS (of "tool",
+"merge", "edit", "trainer") keep only those; NELVAS_BENCH_RUNS sets the
+pairs of runs. `make bench` runs them all.
 """
 import datetime
 import fcntl
@@ -60,7 +65,7 @@ RECORDS = 65535
 SIZES = (65535, 8192, 1000)
 SMALL_RECORDS = 1000
 JOURNAL_YEARS = 10
-PINNED = ["taskset", "-c", "0"]  # the prefix of a command pinned to one processor
+PINNED = ["taskset", "-c", str(max(os.sched_getaffinity(0)))]  # one processor: the last this process may use
 
 # Goals at 1,000 pairs where a process's start is most of the time.
 SMALL_GOALS = {"check": 0.9, "export": 0.9, "trainer start-up": 1.3, "due": None}
@@ -208,11 +213,13 @@ def make_table(tool, path, pair_list, scratch):
     run([tool, "import", path, pair_list, "--keep-duplicates"], scratch)
 
 
-def tool_rows(report, setting, tool, floors, pgdbf, scratch, pairs):
+def tool_rows(report, setting, tool, floors, pgdbf, scratch, pairs, measured=True):
     table = os.path.join(scratch, "vortoj.dbf")
     pair_list = os.path.join(scratch, "vortoj.tsv")
     write_pair_list(pair_list, pairs)
     make_table(tool, table, pair_list, scratch)
+    if not measured:
+        return table
     with open(os.path.join(scratch, "vortoj.csv"), "wb") as listing:
         run([tool, "export", table], scratch, stdout=listing)
     cat = shutil.which("cat")
@@ -355,17 +362,26 @@ def trainer_rows(report, setting, nelvas, floors, scratch, table, pairs):
         seconds(loop + ["search", table, term], scratch)), "pread_loop_floor", 1.2)
 
 
+def chosen(variable, everything):
+    """The settings or parts an environment variable keeps, else all of them."""
+    value = os.environ.get(variable)
+    return everything if not value else [item for item in everything if str(item) in value.split(",")]
+
+
 def one_setting(report, setting, build, pgdbf, pairs):
     tool, nelvas = os.path.join(build, "nelvas-table"), os.path.join(build, "nelvas")
     floors = {name: os.path.join(build, "bench-floors", name)
               for name in ("pread_loop_floor", "rewrite_floor", "plain_rewrite_floor")}
     pairs = pairs[:setting.size]
     with tempfile.TemporaryDirectory(prefix="nelvas-bench-") as scratch:
-        table = tool_rows(report, setting, tool, floors, pgdbf, scratch, pairs)
-        merge_rows(report, setting, tool, floors, scratch, pairs, table)
-        if setting.size > SMALL_RECORDS:
+        parts = chosen("NELVAS_BENCH_PARTS", ["tool", "merge", "edit", "trainer"])
+        table = tool_rows(report, setting, tool, floors, pgdbf, scratch, pairs, "tool" in parts)
+        if "merge" in parts:
+            merge_rows(report, setting, tool, floors, scratch, pairs, table)
+        if "edit" in parts and setting.size > SMALL_RECORDS:
             edit_rows(report, setting, tool, scratch, pairs)
-        trainer_rows(report, setting, nelvas, floors, scratch, table, pairs)
+        if "trainer" in parts:
+            trainer_rows(report, setting, nelvas, floors, scratch, table, pairs)
 
 
 def main():
@@ -383,7 +399,9 @@ def main():
     pairs = realistic_pairs(RECORDS)
     try:
         for one_cpu in (False, True):
-            for size in SIZES:
+            if ("one" if one_cpu else "all") not in chosen("NELVAS_BENCH_CPUS", ["all", "one"]):
+                continue
+            for size in chosen("NELVAS_BENCH_SIZES", SIZES):
                 one_setting(report, Setting(size, one_cpu), build, pgdbf, pairs)
     except Failed as failure:
         print(f"the benchmark could not run: {failure}")

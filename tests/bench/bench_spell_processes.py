@@ -80,7 +80,7 @@ def pairs_with_unknown(count, share, seed):
 
 
 def pinned(command, one_cpu):
-    return ["taskset", "-c", "0", *command] if one_cpu else command
+    return ["taskset", "-c", str(max(os.sched_getaffinity(0))), *command] if one_cpu else command
 
 
 def seconds_of(command, ok=(0,)):
