@@ -46,19 +46,30 @@ struct LanguageCheck {
   std::vector<Misspelling> Unknown;                // the words the dictionary did not know
 };
 
+constexpr size_t kNoText = static_cast<size_t>(-1);  // a word that makes no text to check
+
 // The non-empty words of `check`'s field, record by record, each distinct
 // text once among the texts to check: a learner's table repeats many.
-void CollectEntries(TableImage& image, LanguageCheck& check) {
-  std::unordered_map<std::string, size_t> text_numbers;
+// Words are told apart by their stored bytes, which make the same text
+// each time, so that each is converted only once.
+void CollectEntries(const TableImage& image, LanguageCheck& check) {
+  const int field = FieldIndex(image.Handle, check.Field);
+  std::unordered_map<std::string_view, size_t> text_numbers;  // views into the image
+  text_numbers.reserve(static_cast<size_t>(image.RecordCount));
+  check.Entries.reserve(static_cast<size_t>(image.RecordCount));
   for (int32_t k = 1; k <= image.RecordCount; ++k) {
-    LoadImageRecord(image, k);
-    // In the program's form first, whatever the table's code page.
-    const std::string word = StoredAsProgramForm(image.Handle.WordCodePage, StoredWord(image, check.Field));
-    std::string text = check.ForDictionary(word);
-    if (text.empty()) continue;
-    const auto [found, added] = text_numbers.emplace(std::move(text), check.Spelling.Texts.size());
-    if (added) check.Spelling.Texts.push_back(found->first);
-    check.Entries.emplace_back(k, found->second);
+    const std::string_view stored = StoredWordAt(image, k, field);
+    if (stored.empty()) continue;
+    const auto [found, added] = text_numbers.emplace(stored, kNoText);
+    if (added) {
+      // In the program's form first, whatever the table's code page.
+      std::string text = check.ForDictionary(StoredAsProgramForm(image.Handle.WordCodePage, stored));
+      if (!text.empty()) {
+        found->second = check.Spelling.Texts.size();
+        check.Spelling.Texts.push_back(std::move(text));
+      }
+    }
+    if (found->second != kNoText) check.Entries.emplace_back(k, found->second);
   }
 }
 
