@@ -19,7 +19,11 @@ size_t CharactersOf(std::string_view text) {
 // A text as one piece of a line: a control byte (a tab or line end would
 // end the text or the line) becomes a blank, which aspell counts alike.
 void AppendText(std::string& lines, std::string_view text) {
-  for (char c : text) lines += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
+  const size_t start = lines.size();
+  lines += text;
+  for (size_t i = start; i < lines.size(); ++i) {
+    if (static_cast<unsigned char>(lines[i]) < 0x20) lines[i] = ' ';
+  }
 }
 
 // The next line of `output` from `start`, moving `start` past it; false

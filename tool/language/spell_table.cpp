@@ -10,6 +10,7 @@
 #include "text/code_pages.h"
 #include "tool/command_line.h"
 #include "tool/language/aspell_pipe.h"
+#include "tool/language/distinct_words.h"
 #include "tool/language/spelling_runs.h"
 #include "tool/access/table_access.h"
 #include "tool/tool_commands.h"
@@ -54,22 +55,25 @@ constexpr size_t kNoText = static_cast<size_t>(-1);  // a word that makes no tex
 // each time, so that each is converted only once.
 void CollectEntries(const TableImage& image, LanguageCheck& check) {
   const int field = FieldIndex(image.Handle, check.Field);
-  std::unordered_map<std::string_view, size_t> text_numbers;  // views into the image
-  text_numbers.reserve(static_cast<size_t>(image.RecordCount));
-  check.Entries.reserve(static_cast<size_t>(image.RecordCount));
+  const size_t records = static_cast<size_t>(std::max(image.RecordCount, 0));
+  DistinctWords stored_words;  // views into the image
+  BeginDistinctWords(stored_words, records);
+  std::vector<size_t> text_of_word;  // of each distinct stored word, its text or kNoText
+  text_of_word.reserve(records);
+  check.Entries.reserve(records);
+  std::string program;  // the word in the program's form, whatever the table's code page
   for (int32_t k = 1; k <= image.RecordCount; ++k) {
     const std::string_view stored = StoredWordAt(image, k, field);
     if (stored.empty()) continue;
-    const auto [found, added] = text_numbers.emplace(stored, kNoText);
+    bool added = false;
+    const size_t word = NumberOfWord(stored_words, stored, added);
     if (added) {
-      // In the program's form first, whatever the table's code page.
-      std::string text = check.ForDictionary(StoredAsProgramForm(image.Handle.WordCodePage, stored));
-      if (!text.empty()) {
-        found->second = check.Spelling.Texts.size();
-        check.Spelling.Texts.push_back(std::move(text));
-      }
+      StoredAsProgramForm(image.Handle.WordCodePage, stored, program);
+      std::string text = check.ForDictionary(program);
+      text_of_word.push_back(text.empty() ? kNoText : check.Spelling.Texts.size());
+      if (!text.empty()) check.Spelling.Texts.push_back(std::move(text));
     }
-    if (found->second != kNoText) check.Entries.emplace_back(k, found->second);
+    if (text_of_word[word] != kNoText) check.Entries.emplace_back(k, text_of_word[word]);
   }
 }
 
