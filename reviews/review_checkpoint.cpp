@@ -1,5 +1,6 @@
 #include "reviews/review_checkpoint.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "reviews/checkpoint_bytes.h"
@@ -58,6 +59,37 @@ void ForgetMemories(WordSchedule& schedule) {
   for (ScheduledWord& word : schedule.Words) word = ScheduledWord{WordMemory{}, MemorySource::kNew};
 }
 
+// Gives the pairs the memories in `words` when these hold the table's words
+// pair by pair in its order, as the checkpoint of a table unchanged since
+// does when its pairs have distinct words: the pairs are then distinct, as
+// a checkpoint's words are, and linked without a look-up of each. False,
+// with no memory given, otherwise.
+bool TakeWordsInTableOrder(std::string_view words, WordSchedule& schedule) {
+  CheckpointReader in{words};
+  const size_t pairs = schedule.Pairs.size();
+  if (in.Get<uint32_t>() != pairs) return false;
+  for (size_t pair = 0; pair < pairs && in.Whole; ++pair) {
+    if (in.GetText() != WordsOfPair(schedule, schedule.Pairs[pair])) {
+      ForgetMemories(schedule);
+      return false;
+    }
+    const uint8_t reviewed = in.Get<uint8_t>();
+    for (int direction = 1; direction <= 2; ++direction) {
+      if (!(reviewed & (1u << direction))) continue;
+      schedule.Words[2 * pair + size_t(direction) - 1] = ScheduledWord{GetMemory(in), MemorySource::kReviewed};
+    }
+  }
+  if (!in.Whole || !in.Left.empty()) {
+    ForgetMemories(schedule);
+    return false;
+  }
+  schedule.FirstPairs.resize(pairs);
+  for (size_t pair = 0; pair < pairs; ++pair) schedule.FirstPairs[pair] = int32_t(pair);
+  std::fill(schedule.SameWords.begin(), schedule.SameWords.end(), -1);
+  schedule.PairsLinked = true;
+  return true;
+}
+
 }  // namespace
 
 std::string EncodeCheckpoint(const ReviewCheckpoint& head, const WordSchedule& schedule) {
@@ -110,6 +142,8 @@ bool DecodeCheckpoint(std::string_view bytes, ReviewCheckpoint& head, std::strin
 }
 
 bool TakeCheckpointWords(std::string_view words, WordSchedule& schedule) {
+  if (!schedule.PairsLinked && TakeWordsInTableOrder(words, schedule)) return true;
+  IndexScheduledPairs(schedule);
   CheckpointReader in{words};
   const uint32_t count = in.Get<uint32_t>();
   std::vector<uint8_t> found(schedule.Pairs.size(), 0);

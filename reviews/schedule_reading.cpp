@@ -153,6 +153,9 @@ bool ReadScheduleReviews(const std::string& path, const ScheduleReading& how, Wo
   const bool keeps = !how.Key.empty() && !how.CheckpointFolder.empty();
   const std::string checkpoint = keeps ? CheckpointPath(how.CheckpointFolder, how.Key, "reviews") : "";
   if (keeps) TakeCheckpoint(checkpoint, how, schedule, log, reading);
+  // The pairs are looked up by their words only for lines after the
+  // checkpoint, or for every line without one.
+  if (log.From < log.Size || !schedule.PairsLinked) IndexScheduledPairs(schedule);
   ReviewScan scan;
   scan.IsOurTable = [&](std::string_view name) {
     const auto known = log.Names.find(name);
