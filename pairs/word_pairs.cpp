@@ -53,26 +53,28 @@ const char* AnswerWordField(int direction) {
 namespace {
 
 // The level of a level field of one digit, the way nearly every table holds
-// it, read where it lies in the current record: the trainer's start-up and
-// every walk read two levels per record. -1 for any other field or text,
-// which the full reading then takes.
+// it, read where it lies in the current record: every walk reads two
+// levels per record. -1 for any other field or text, which the full
+// reading then takes.
 int OneDigitLevel(const WordTable& table, const char* field) {
   if (table.CurrentRecord > table.RecordCount) return -1;
+  const int place = OneDigitLevelPlace(table, field);
+  if (place < 0 || static_cast<size_t>(place) >= table.RecordBuffer.size()) return -1;
+  return LevelOfDigit(static_cast<char>(table.RecordBuffer[place]));
+}
+
+}  // namespace
+
+int OneDigitLevelPlace(const WordTable& table, const char* field) {
   const std::string_view name(field);
   for (int i = 0; i < table.FieldCount && i < kMaxFields; ++i) {
     const FieldDescriptor& descriptor = table.Fields[i];
     // The first field of the name, as FindField finds it.
     if (descriptor.Name.size() != name.size() || descriptor.Name[0] != name[0] || descriptor.Name != name) continue;
-    if (descriptor.FieldType != 'N' || descriptor.Length != 1 || descriptor.Offset >= table.RecordBuffer.size()) {
-      return -1;
-    }
-    const auto digit = static_cast<char>(table.RecordBuffer[descriptor.Offset]);
-    return digit >= '0' && digit <= '9' ? digit - '0' : -1;
+    return descriptor.FieldType == 'N' && descriptor.Length == 1 ? descriptor.Offset : -1;
   }
   return -1;
 }
-
-}  // namespace
 
 int ReadLevelOf(const WordTable& table, const char* field) {
   if (const int level = OneDigitLevel(table, field); level >= 0) return level;
