@@ -1,6 +1,8 @@
 #include "reviews/word_schedule.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <tuple>
 
@@ -113,14 +115,7 @@ void StartSchedule(WordSchedule& schedule, const MemoryModel& model, CodePage pa
 
 void AddScheduledPair(WordSchedule& schedule, int32_t record, std::string_view stored_esperanto,
                       std::string_view stored_german, int level_de, int level_ed) {
-  std::string& words = schedule.Scratch;
-  words.clear();
-  AppendWordAsLogged(words, schedule.Page, stored_esperanto, true);
-  const uint32_t esperanto_length = uint32_t(words.size());
-  words += '\t';
-  AppendWordAsLogged(words, schedule.Page, stored_german, false);
-  const auto level_or_none = [](int level) { return static_cast<int8_t>(level >= 0 && level <= 9 ? level : -1); };
-  const int32_t index = static_cast<int32_t>(schedule.Pairs.size());
+  std::string& words = schedule.WordsBytes;
   if (schedule.Words.capacity() < 2 * schedule.Pairs.capacity()) {
     // Room for every pair the caller said will come: memory reserved is
     // touched only as it fills, where growing by doubling touches twice
@@ -128,28 +123,64 @@ void AddScheduledPair(WordSchedule& schedule, int32_t record, std::string_view s
     const size_t pairs = schedule.Pairs.capacity();
     schedule.Words.reserve(2 * pairs);
     schedule.SameWords.reserve(pairs);
-    schedule.FirstPairs.reserve(pairs);
-    schedule.WordsBytes.reserve(pairs * 32);
-    MakeRoom(schedule, pairs);
+    words.reserve(pairs * 32);
   }
+  const size_t start = words.size();
+  AppendWordAsLogged(words, schedule.Page, stored_esperanto, true);
+  const uint32_t esperanto_length = uint32_t(words.size() - start);
+  words += '\t';
+  AppendWordAsLogged(words, schedule.Page, stored_german, false);
+  const auto level_or_none = [](int level) { return static_cast<int8_t>(level >= 0 && level <= 9 ? level : -1); };
   schedule.SameWords.push_back(-1);
-  MakeRoom(schedule, schedule.WordsFound + 1);
-  const uint64_t hash = HashOfWords(words);
-  WordsSlot& slot = schedule.FirstOfWords[SlotOf(schedule, words, hash)];
-  if (slot.Pair >= 0) {
-    int32_t last = slot.Pair;
-    while (schedule.SameWords[last] >= 0) last = schedule.SameWords[last];
-    schedule.SameWords[last] = index;
-  } else {
-    slot = WordsSlot{uint32_t(hash >> 32), index, uint32_t(schedule.WordsBytes.size()), uint32_t(words.size())};
-    schedule.WordsBytes += words;
-    ++schedule.WordsFound;
-    schedule.FirstPairs.push_back(index);
-  }
-  schedule.Pairs.push_back(ScheduledPair{record, slot.Offset, slot.Length, esperanto_length,
+  schedule.Pairs.push_back(ScheduledPair{record, uint32_t(start), uint32_t(words.size() - start), esperanto_length,
                                          {-1, level_or_none(level_de), level_or_none(level_ed)}});
   schedule.Words.push_back(ScheduledWord{WordMemory{}, MemorySource::kNew});
   schedule.Words.push_back(ScheduledWord{WordMemory{}, MemorySource::kNew});
+  schedule.PairsLinked = false;
+  schedule.LookUpBuilt = false;
+}
+
+void IndexScheduledPairs(WordSchedule& schedule) {
+  if (schedule.LookUpBuilt) return;
+  const size_t pairs = schedule.Pairs.size();
+  const bool linking = !schedule.PairsLinked;
+  // Linked already (by a checkpoint), only the first pairs of words are looked up.
+  const std::vector<int32_t> every = linking ? std::vector<int32_t>() : schedule.FirstPairs;
+  if (linking) {
+    schedule.FirstPairs.clear();
+    schedule.FirstPairs.reserve(pairs);
+    std::fill(schedule.SameWords.begin(), schedule.SameWords.end(), -1);
+  }
+  const size_t count = linking ? pairs : every.size();
+  const auto pair_at = [&](size_t n) { return linking ? int32_t(n) : every[n]; };
+  schedule.FirstOfWords.clear();
+  schedule.WordsFound = 0;
+  MakeRoom(schedule, std::max<size_t>(count, 1));
+  // The hashes first, in the order the words lie; then each slot, fetched
+  // a few pairs ahead: the slots lie anywhere in a few megabytes.
+  std::vector<uint64_t> hashes(count);
+  for (size_t n = 0; n < count; ++n) hashes[n] = HashOfWords(WordsOfPair(schedule, schedule.Pairs[size_t(pair_at(n))]));
+  const size_t mask = schedule.FirstOfWords.size() - 1;
+  constexpr size_t kAhead = 8;
+  std::vector<int32_t> last_of_words(pairs, -1);  // per first pair of its words, the last linked to it
+  for (size_t n = 0; n < count; ++n) {
+    if (n + kAhead < count) __builtin_prefetch(&schedule.FirstOfWords[size_t(hashes[n + kAhead]) & mask]);
+    const int32_t pair = pair_at(n);
+    const ScheduledPair& added = schedule.Pairs[size_t(pair)];
+    const std::string_view words = WordsOfPair(schedule, added);
+    WordsSlot& slot = schedule.FirstOfWords[SlotOf(schedule, words, hashes[n])];
+    if (slot.Pair >= 0) {  // only while linking: a checkpoint's first pairs are distinct
+      int32_t& last = last_of_words[size_t(slot.Pair)];
+      schedule.SameWords[size_t(last >= 0 ? last : slot.Pair)] = pair;
+      last = pair;
+      continue;
+    }
+    slot = WordsSlot{uint32_t(hashes[n] >> 32), pair, added.WordsAt, added.WordsLength};
+    ++schedule.WordsFound;
+    if (linking) schedule.FirstPairs.push_back(pair);
+  }
+  schedule.PairsLinked = true;
+  schedule.LookUpBuilt = true;
 }
 
 std::string_view WordsOfPair(const WordSchedule& schedule, const ScheduledPair& pair) {
@@ -165,6 +196,10 @@ std::string_view GermanOfPair(const WordSchedule& schedule, const ScheduledPair&
 }
 
 int32_t PairOfWords(const WordSchedule& schedule, std::string_view words) {
+  if (!schedule.LookUpBuilt) {
+    std::fprintf(stderr, "PairOfWords before IndexScheduledPairs\n");  // a slip of the program's own, never of the input
+    std::abort();
+  }
   if (schedule.FirstOfWords.empty()) return -1;
   return schedule.FirstOfWords[SlotOf(schedule, words, HashOfWords(words))].Pair;
 }

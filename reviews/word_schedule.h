@@ -75,10 +75,17 @@ struct WordSchedule {
   // they lie side by side in WordsBytes, so that a look-up for each of a
   // million log lines costs two reads of memory.
   std::vector<WordsSlot> FirstOfWords;
-  std::string WordsBytes;             // every distinct pair of words, one after the other
+  std::string WordsBytes;             // the words of every pair, one after the other, in the pairs' order
   size_t WordsFound = 0;              // slots in use
-  std::vector<int32_t> FirstPairs;    // the first pair of each distinct pair of words, in the order of WordsBytes
-  std::string Scratch;                // the words of the pair being added
+  std::vector<int32_t> FirstPairs;    // the first pair of each distinct pair of words, in the pairs' order
+  // The pairs are added as they come, and only linked to those with the
+  // same words (SameWords, FirstPairs) and found by their words
+  // (FirstOfWords) once that is needed: a checkpoint that holds the
+  // table's words in its order shows the pairs distinct without a look-up
+  // of each (TakeCheckpointWords), and a log read from it may have no line
+  // to look up.
+  bool PairsLinked = false;  // whether SameWords and FirstPairs are of every pair added
+  bool LookUpBuilt = false;  // whether FirstOfWords finds the words of every pair added
 };
 
 // The words of `pair` as the log writes them: Esperanto, a tab, German.
@@ -93,8 +100,12 @@ void StartSchedule(WordSchedule& schedule, const MemoryModel& model, CodePage pa
 // the blanks that fill their fields) and levels.
 void AddScheduledPair(WordSchedule& schedule, int32_t record, std::string_view stored_esperanto,
                       std::string_view stored_german, int level_de, int level_ed);
+// Links the pairs added to those with the same words and builds the
+// look-up of their words, where not yet done: before SameWords,
+// FirstPairs, PairOfWords or PairOfReview are used.
+void IndexScheduledPairs(WordSchedule& schedule);
 // The first pair with `words` (escaped, a tab between them, as the log
-// writes them), -1 when the table holds none.
+// writes them), -1 when the table holds none. After IndexScheduledPairs.
 int32_t PairOfWords(const WordSchedule& schedule, std::string_view words);
 // The first pair with the words of a review line, -1 when the table holds none.
 int32_t PairOfReview(const WordSchedule& schedule, const ReviewFields& review);

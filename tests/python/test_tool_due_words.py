@@ -126,6 +126,54 @@ def test_run_from_another_folder_reads_the_logs_beside_the_table_and_names_them(
     assert "  level 3: 1 word, last drilled" in out
 
 
+def years_of_runs(first, days, damaged_every=0):
+    """Three runs a day for `days` days from `first` on, drilling levels in
+    turn, and now and then a line that is none (a word, an empty line)."""
+    lines = []
+    for n in range(days * 3):
+        when = (first + datetime.timedelta(days=n // 3)).isoformat()
+        lines.append(journal_line(when, table="alia.dbf" if n % 5 == 3 else "vortoj.dbf",
+                                  de_levels=str(1 + n % 9), ed_levels="-" if n % 4 else str(1 + n % 7)))
+        if damaged_every and n % damaged_every == 7:
+            lines.append("kein Journal\n" if n % 2 else "\n")
+    return "".join(lines)
+
+
+def test_the_kept_reading_of_a_long_journal_tells_what_the_whole_reading_tells(folder, tmp_path):
+    # Ten years of runs with lines that are none among them: the second due
+    # takes what the first kept in the cache folder; every answer, notice
+    # and exit code is that of a due that keeps nothing, also once runs were
+    # appended, and once a run was changed where it stands.
+    journal = folder / "nelvas-history.tsv"
+    first = ON - datetime.timedelta(days=3650)
+    journal.write_text(JOURNAL_HEADER + "\n" + years_of_runs(first, 3640, damaged_every=1001))
+    assert journal.stat().st_size > 1 << 20
+    cache = tmp_path / "cache"
+    keeping = {"PATH": "/usr/bin:/bin", "XDG_CACHE_HOME": str(cache)}
+    keeping_nothing = {"PATH": "/usr/bin:/bin"}
+
+    def both_ways(*arguments):
+        kept = [run_tool("due", "vortoj", *arguments, cwd=folder, env=keeping) for _ in range(2)]
+        whole = run_tool("due", "vortoj", *arguments, cwd=folder, env=keeping_nothing)
+        assert kept[0] == whole and kept[1] == whole
+        return whole
+
+    code, out, errors = both_ways("--on", ON.isoformat())
+    assert code == 0 and "nelvas-history.tsv line 10 is no journal line; skipped" in errors
+    assert len(list((cache / "nelvas").iterdir())) == 1, "the reading was kept"
+    with journal.open("a") as more:
+        more.write(years_of_runs(ON - datetime.timedelta(days=10), 9) + "\nnoch eins\n")
+    _, later, errors = both_ways("--on", ON.isoformat())
+    assert later != out and "no journal line; skipped" in errors.splitlines()[-2]
+    both_ways("--on", (ON - datetime.timedelta(days=20)).isoformat())
+    text = journal.read_text()
+    at = text.index("\t-\t", len(text) // 3)
+    journal.write_text(text[:at] + "\t9\t" + text[at + 3:])
+    both_ways("--on", ON.isoformat())
+    (folder / "nelvas-reviews.tsv").write_text(REVIEW_HEADER + "\n")
+    both_ways("--tsv", "--on", ON.isoformat())
+
+
 @pytest.mark.parametrize("arguments, said", [
     (["--on", "2026-02-30"], "--on takes a day as YYYY-MM-DD"),
     (["--on", "heute"], "--on takes a day as YYYY-MM-DD"),

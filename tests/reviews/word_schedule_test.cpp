@@ -47,7 +47,8 @@ TEST(WordScheduleTest, AFirstReviewFromLevelTwoStartsFromTheLevelsMemory) {
 }
 
 TEST(WordScheduleTest, AWordHoldingABackslashIsFoundByItsWordsAsLogged) {
-  const WordSchedule schedule = OnePair(1, "a\\b");
+  WordSchedule schedule = OnePair(1, "a\\b");
+  IndexScheduledPairs(schedule);
   EXPECT_EQ(PairOfWords(schedule, "a\\\\b\tHund"), 0);
   EXPECT_EQ(PairOfWords(schedule, "a\\b\tHund"), -1);
 }
