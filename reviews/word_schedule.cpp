@@ -23,7 +23,8 @@ WordMemory MemoryOfLevel(const MemoryModel& model, int level, int64_t last_day) 
   return memory;
 }
 
-void ApplyToWord(const MemoryModel& model, ScheduledWord& word, int64_t day, bool right, int level_before) {
+void ApplyToWord(const MemoryModel& model, ScheduledWord& word, MemoryBefore& before, int64_t day, bool right,
+                 int level_before) {
   if (word.Source != MemorySource::kReviewed) {
     word.Source = MemorySource::kReviewed;
     word.Memory = WordMemory{};
@@ -32,7 +33,7 @@ void ApplyToWord(const MemoryModel& model, ScheduledWord& word, int64_t day, boo
       word.Memory = MemoryOfLevel(model, level_before, day - interval);
     }
   }
-  ApplyReview(model, word.Memory, right, day);
+  ApplyReview(model, word.Memory, before, right, day);
 }
 
 // The day a word comes due; an estimate without a known drill is due at once.
@@ -212,10 +213,21 @@ int32_t PairOfReview(const WordSchedule& schedule, const ReviewFields& review) {
                                                                                   review.Esperanto.data())));
 }
 
+void PrepareForReviews(WordSchedule& schedule) {
+  if (schedule.Before.size() != schedule.Words.size()) schedule.Before.resize(schedule.Words.size());
+}
+
+const MemoryBefore& BeforeOfWord(const WordSchedule& schedule, size_t index) {
+  static const MemoryBefore kNone{};
+  return index < schedule.Before.size() ? schedule.Before[index] : kNone;
+}
+
 void ApplyReviewToPairs(WordSchedule& schedule, int32_t first_pair, int direction, int64_t day, bool right,
                         int level_before) {
+  PrepareForReviews(schedule);
   for (int32_t pair = first_pair; pair >= 0; pair = schedule.SameWords[pair]) {
-    ApplyToWord(schedule.Model, schedule.Words[2 * size_t(pair) + direction - 1], day, right, level_before);
+    const size_t word = 2 * size_t(pair) + size_t(direction) - 1;
+    ApplyToWord(schedule.Model, schedule.Words[word], schedule.Before[word], day, right, level_before);
   }
 }
 
@@ -240,7 +252,7 @@ void FinishSchedule(WordSchedule& schedule, const LevelDrillDays& drills, int64_
       if (level <= 0) {
         word.Source = MemorySource::kNew;
       } else if (word.Source == MemorySource::kReviewed) {
-        SettleDueDay(schedule.Model, word.Memory);
+        SettleDueDay(schedule.Model, word.Memory, BeforeOfWord(schedule, 2 * pair + size_t(direction) - 1));
       } else if (word.Source != MemorySource::kReviewed) {
         const int64_t drilled = drills.Days[direction][level];
         word.Memory = MemoryOfLevel(schedule.Model, level, drilled == kNoDay || drilled > today ? kNoDay : drilled);
