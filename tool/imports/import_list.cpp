@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <iostream>
+#include <ext/stdio_sync_filebuf.h>
+#include <ostream>
 #include <vector>
 
 #include "files/leftover_files.h"
@@ -268,7 +269,14 @@ int ImportInto(const std::string& path, int list, const std::string& list_name,
     return kExitFileError;
   }
   ImportTally tally;
-  ImportWordList(list, list_name, table, options, std::cerr, tally);
+  // The refusals go to standard error as they are found, through stdio as
+  // every other message does, so that they keep their order. A stream of
+  // the import's own rather than std::cerr: the standard streams (with
+  // their locale) would be made at the start of every subcommand, which
+  // costs a check or export of a small table a tenth of its time.
+  __gnu_cxx::stdio_sync_filebuf<char> standard_error(stderr);
+  std::ostream reports(&standard_error);
+  ImportWordList(list, list_name, table, options, reports, tally);
   // What was stored reaches the disk before the exit says so.
   const int16_t synced = tally.Stored > 0 ? SyncTable(table) : 0;
   CloseTable(table);  // brings the header's record count and date up to date
