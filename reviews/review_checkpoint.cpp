@@ -14,8 +14,8 @@ constexpr uint32_t kFormat = 4;
 // checkpoint need not work it out again (three stabilities a word). What
 // the memory held before its last review served only to find that day,
 // and a review after the checkpoint starts from the memory itself.
-void PutMemory(std::string& out, const MemoryModel& model, WordMemory memory) {
-  SettleDueDay(model, memory);
+void PutMemory(std::string& out, const MemoryModel& model, WordMemory memory, const MemoryBefore& before) {
+  SettleDueDay(model, memory, before);
   PutNumber(out, memory.DueDay);
   PutNumber(out, memory.Stability);
   PutNumber(out, memory.Difficulty);
@@ -43,7 +43,10 @@ void PutWords(std::string& out, const WordSchedule& schedule) {
     }
     PutNumber(out, reviewed);
     for (int direction = 1; direction <= 2; ++direction) {
-      if (reviewed & (1u << direction)) PutMemory(out, schedule.Model, WordOf(schedule, pair, direction).Memory);
+      if (reviewed & (1u << direction)) {
+        PutMemory(out, schedule.Model, WordOf(schedule, pair, direction).Memory,
+                  BeforeOfWord(schedule, 2 * size_t(pair) + size_t(direction) - 1));
+      }
     }
   }
 }

@@ -69,6 +69,9 @@ struct WordSchedule {
   CodePage Page;                      // the code page of the table's words
   std::vector<ScheduledPair> Pairs;   // in record order
   std::vector<ScheduledWord> Words;   // two per pair: [2 * pair + direction - 1]
+  // Per word as Words, once a review was applied to one (PrepareForReviews):
+  // what its memory was before its last review.
+  std::vector<MemoryBefore> Before;
   std::vector<int32_t> SameWords;     // per pair, the next pair with the same words, -1 for none
   // The first pair of each pair of words, found by the words' hash: open
   // addressing in one array, at most half full, the words compared where
@@ -109,6 +112,12 @@ void IndexScheduledPairs(WordSchedule& schedule);
 int32_t PairOfWords(const WordSchedule& schedule, std::string_view words);
 // The first pair with the words of a review line, -1 when the table holds none.
 int32_t PairOfReview(const WordSchedule& schedule, const ReviewFields& review);
+// Makes room for what the memories were before their last review: once,
+// before reviews are applied side by side.
+void PrepareForReviews(WordSchedule& schedule);
+// What the memory of word `index` of Words was before its last review;
+// nothing for a memory that came from a checkpoint with its due day.
+const MemoryBefore& BeforeOfWord(const WordSchedule& schedule, size_t index);
 // Applies a review (right or wrong on `day`, from `level_before`) to the
 // pairs with the words of `first_pair`, the first of them.
 void ApplyReviewToPairs(WordSchedule& schedule, int32_t first_pair, int direction, int64_t day, bool right,

@@ -4,10 +4,12 @@ does not know, the forecast, the options, the level view without a log, and
 the journal and log found beside the table when due runs from another
 folder."""
 import datetime
+import os
+import subprocess
 
 import pytest
 
-from tool_helpers import run_tool
+from tool_helpers import TOOL, run_tool
 from word_tables import word_table_bytes
 
 JOURNAL_HEADER = ("start\tend\ttable\tde_right\tde_wrong\tde_levels\t" + "\t".join(f"de_{k}" for k in range(10))
@@ -172,6 +174,36 @@ def test_the_kept_reading_of_a_long_journal_tells_what_the_whole_reading_tells(f
     both_ways("--on", ON.isoformat())
     (folder / "nelvas-reviews.tsv").write_text(REVIEW_HEADER + "\n")
     both_ways("--tsv", "--on", ON.isoformat())
+
+
+def test_a_list_of_thousands_of_words_goes_out_whole_and_in_order(tmp_path):
+    # 7000 pairs reviewed on days a year apart: the list runs to megabytes.
+    # Each line of --words is the row of --tsv in the same place; a full disk
+    # or a closed standard output ends it with one notice and exit code 3.
+    pairs = [(f"vorto{n}", f"Wort{n}", 1 + n % 8, 1 + n % 5) for n in range(7000)]
+    (tmp_path / "vortoj.dbf").write_bytes(word_table_bytes(pairs))
+    (tmp_path / "nelvas-reviews.tsv").write_text(REVIEW_HEADER + "\n" + "".join(
+        review_line(day(-1 - n % 400), f"vorto{n}", f"Wort{n}", "D->E" if n % 3 else "E->D",
+                    "wrong" if n % 7 == 0 else "right", 1 + n % 8, 2) for n in range(7000)))
+    code, listed, errors = run_tool("due", "vortoj", "--words", "--on", ON.isoformat(), cwd=tmp_path)
+    assert code == 0, errors
+    code, columns, errors = run_tool("due", "vortoj", "--tsv", "--on", ON.isoformat(), cwd=tmp_path)
+    assert code == 0, errors
+    rows = tsv_rows(columns)
+    lines = listed.splitlines()[1:]
+    assert len(listed) > 512 * 1024 and len(lines) == len(rows) > 6000
+    for line, row in zip(lines, rows):
+        expected = (f"{row['record']}  {row['direction']}  {row['esperanto']} = {row['german']}  level {row['level']}"
+                    f"  last {row['last']}  due {row['due']}  recall ")
+        assert line.startswith(expected), (line, expected)
+        assert abs(float(line.split("recall ")[1].split()[0]) - float(row["recall"])) <= 0.00505
+    assert [float(r["recall"]) for r in rows] == sorted(float(r["recall"]) for r in rows)
+    for arguments in (["--words"], ["--tsv"]):
+        with open("/dev/full", "wb") as full:
+            result = subprocess.run([os.path.abspath(TOOL), "due", "vortoj", *arguments], stdout=full,
+                                    stderr=subprocess.PIPE, cwd=tmp_path, timeout=60)
+        assert result.returncode == 3
+        assert result.stderr.decode().count("cannot write to standard output") == 1, result.stderr
 
 
 @pytest.mark.parametrize("arguments, said", [

@@ -20,6 +20,7 @@
 #include "text/text_conversion.h"
 #include "tool/command_line.h"
 #include "reviews/review_line.h"
+#include "seam/file_ops.h"
 #include "tool/lists/delimited_text.h"
 #include "tool/imports/foreign_history.h"
 #include "tool/lists/import_line.h"
@@ -120,6 +121,10 @@ bool StoreBlock(WordTable& table, PairBlock& block, bool dry_run, ImportTally& t
   int32_t appended = 0;
   missing.Status = WritePairBlock(table, block, appended, missing.Line);
   tally.Stored += appended;
+  // The disk writes the block while the next is made, so that the sync at
+  // the end waits for little more than the last. Only a head start: a
+  // failure here is the sync's to report.
+  if (missing.Status == 0) FileOps.StartWriteback(table.TableFile);
   return missing.Line == 0;
 }
 

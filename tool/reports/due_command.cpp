@@ -142,10 +142,11 @@ int RunDue(const std::vector<std::string>& arguments) {
   const std::string sources = log.empty() ? "" : SourcesRead(log, reviews, journal);
   if (HasOption(parsed, "tsv")) {
     if (!sources.empty()) ReportError("due " + sources);
-    return WriteStandardOutput(DueWordsTsv(schedule, day)) ? kExitSuccess : kExitFileError;
+    return WriteDueWordsTsv(schedule, day, WriteStandardOutput) ? kExitSuccess : kExitFileError;
   }
   const std::string head = sources.empty() ? "" : "Due on " + DateOfDays(day) + ", " + sources + ":\n";
-  const std::string body = HasOption(parsed, "words") ? ListDueWords(schedule, day) : DescribeDueWords(schedule, day);
-  // Two writes rather than one copy of a list that may run to megabytes.
-  return WriteStandardOutput(head) && WriteStandardOutput(body) ? kExitSuccess : kExitFileError;
+  if (!WriteStandardOutput(head)) return kExitFileError;
+  const bool written = HasOption(parsed, "words") ? WriteDueWords(schedule, day, WriteStandardOutput)
+                                                  : WriteStandardOutput(DescribeDueWords(schedule, day));
+  return written ? kExitSuccess : kExitFileError;
 }
