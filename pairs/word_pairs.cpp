@@ -13,6 +13,7 @@
 #include "table/header_fields.h"
 #include "table/table_io.h"
 #include "table/table_layout.h"
+#include "text/ascii_runs.h"
 #include "text/code_pages.h"
 
 namespace {
@@ -89,11 +90,8 @@ void WriteLevelField(WordTable& table, const char* field, int level) { PutValue(
 FieldValue LevelFieldValue(int level) { return {std::to_string(level), static_cast<double>(level), false}; }
 
 int FirstControlByte(std::string_view word) {
-  for (const char c : word) {
-    const auto byte = static_cast<uint8_t>(c);
-    if (byte < 0x20 || byte == 0x7F) return byte;
-  }
-  return -1;
+  const size_t before = LengthBeforeControlByte(word);
+  return before < word.size() ? static_cast<uint8_t>(word[before]) : -1;
 }
 
 std::string PaddedWord(std::string word) {

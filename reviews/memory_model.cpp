@@ -94,14 +94,14 @@ int64_t IntervalOf(const MemoryModel& model, double stability) {
 
 double FirstGoodDifficulty(const MemoryModel& model) { return std::clamp(InitialDifficulty(model, kGood), 1.0, 10.0); }
 
-void ApplyReview(const MemoryModel& model, WordMemory& memory, bool right, int64_t day) {
+void ApplyReview(const MemoryModel& model, WordMemory& memory, MemoryBefore& before, bool right, int64_t day) {
   const int grade = right ? kGood : kAgain;
   const bool first = memory.Stability == 0;
   const int64_t elapsed = first || memory.LastDay == kNoDay ? 0 : std::max<int64_t>(0, day - memory.LastDay);
-  memory.StabilityBefore = memory.Stability;
-  memory.DifficultyBefore = memory.Difficulty;
-  memory.ElapsedBefore = static_cast<int32_t>(std::min<int64_t>(elapsed, INT32_MAX));
-  memory.LastRight = right;
+  before.Stability = memory.Stability;
+  before.Difficulty = memory.Difficulty;
+  before.Elapsed = static_cast<int32_t>(std::min<int64_t>(elapsed, INT32_MAX));
+  before.Right = right;
   const double stability = StabilityAfter(model, memory, elapsed, grade);
   memory.Difficulty = first ? std::clamp(InitialDifficulty(model, grade), 1.0, 10.0)
                             : NextDifficulty(model, memory.Difficulty, grade);
@@ -111,12 +111,12 @@ void ApplyReview(const MemoryModel& model, WordMemory& memory, bool right, int64
   ++memory.Reviews;
 }
 
-void SettleDueDay(const MemoryModel& model, WordMemory& memory) {
+void SettleDueDay(const MemoryModel& model, WordMemory& memory, const MemoryBefore& before) {
   if (memory.Reviews == 0 || memory.DueDay != kNoDay) return;  // settled already
-  WordMemory before;
-  before.Stability = memory.StabilityBefore;
-  before.Difficulty = memory.DifficultyBefore;
-  memory.DueDay = memory.LastDay + ScheduledInterval(model, before, memory.ElapsedBefore, memory.LastRight);
+  WordMemory previous;
+  previous.Stability = before.Stability;
+  previous.Difficulty = before.Difficulty;
+  memory.DueDay = memory.LastDay + ScheduledInterval(model, previous, before.Elapsed, before.Right);
 }
 
 double PredictedRecall(const MemoryModel& model, const WordMemory& memory, int64_t day) {

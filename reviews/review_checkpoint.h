@@ -66,7 +66,9 @@ bool DecodeCheckpoint(std::string_view bytes, ReviewCheckpoint& head, std::strin
 // (as DecodeCheckpoint found them). False, with `schedule`'s words left
 // unreviewed, when a pair of words of the table is not among them: the
 // checkpoint was made before it came into the table, and its reviews
-// before N are not known.
+// before N are not known. Where the checkpoint holds the table's words in
+// its order, the pairs are linked without building the look-up of their
+// words (IndexScheduledPairs); otherwise it is built.
 bool TakeCheckpointWords(std::string_view words, WordSchedule& schedule);
 
 #endif  // NELVAS_REVIEWS_REVIEW_CHECKPOINT_H_

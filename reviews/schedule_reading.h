@@ -28,13 +28,9 @@
 #include <string>
 #include <string_view>
 
+#include "reviews/checkpoint_files.h"
 #include "reviews/review_log.h"
 #include "reviews/word_schedule.h"
-
-// A checkpoint is written once this many bytes of the log were read past
-// the last one; a log shorter than that is read whole each time, which
-// costs a few milliseconds.
-constexpr int64_t kCheckpointEvery = int64_t{1} << 20;
 
 // How a table's reviews are read.
 struct ScheduleReading {
@@ -53,10 +49,6 @@ struct ReviewTotals {
   long Applied = 0;     // of them, those applied to a pair of the table
   bool FromCheckpoint = false;  // whether a checkpoint spared the reading of the log's first lines
 };
-
-// The folder of checkpoints: $XDG_CACHE_HOME/nelvas (an absolute one),
-// else $HOME/.cache/nelvas; empty when neither is known.
-std::string CheckpointFolder();
 
 // Applies the reviews of the table in the log at `path` up to `how.LastDay`
 // to `schedule` (fresh from its pairs, before FinishSchedule). False when

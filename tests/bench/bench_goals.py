@@ -28,6 +28,10 @@ the C++ library as a shared library: the start-up of the dynamic loader
 is most of it), and due's read of the ten-year journal, the same whatever
 the table, is shown for reference.
 
+due keeps what the ten-year journal told in the cache folder (the
+benchmark's own), as on a learner's second and later runs: the first due,
+which checks that due finds nothing amiss in the journal, writes it.
+
 Every figure is the median of interleaved runs: each run of one side is
 followed by one of the other, so a busy machine slows both alike, and the
 ratio is the median of the ratios of the pairs. Each goal is printed beside
@@ -374,6 +378,9 @@ def one_setting(report, setting, build, pgdbf, pairs):
               for name in ("pread_loop_floor", "rewrite_floor", "plain_rewrite_floor")}
     pairs = pairs[:setting.size]
     with tempfile.TemporaryDirectory(prefix="nelvas-bench-") as scratch:
+        # The checkpoints of long journals and logs go to the benchmark's own
+        # cache folder, never the user's.
+        os.environ["XDG_CACHE_HOME"] = os.path.join(scratch, "cache")
         parts = chosen("NELVAS_BENCH_PARTS", ["tool", "merge", "edit", "trainer"])
         table = tool_rows(report, setting, tool, floors, pgdbf, scratch, pairs, "tool" in parts)
         if "merge" in parts:

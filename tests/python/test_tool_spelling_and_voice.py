@@ -291,6 +291,37 @@ def test_a_misbehaving_helper_is_bounded_judged_and_ended(tmp_path, table, progr
     assert marked_processes(mark) == [], "nothing the helper started runs on"
 
 
+# A suggesting aspell that misbehaves while the finding one is the real
+# aspell: a large table's unknown words go to the suggesting aspells while
+# the finding goes on, and one that fails must end the command, not leave
+# it waiting for answers that never come.
+SUGGESTER_CASES = [
+    # (what the suggesting aspell does, a part of the message)
+    (BANNER + "sleep 30\n", "aspell did not end within 1 second and was stopped"),
+    (BANNER + "exit 0\n", "aspell ended before it had checked every Esperanto word"),
+    (BANNER + "cat >/dev/null\n", "aspell did not end within 1 second and was stopped"),  # takes words, answers none
+    (BANNER + "read mode; read word; echo; exit 1\n", "aspell ended with exit code 1"),
+    (BANNER + "yes\n", "aspell wrote more than"),
+    ("echo 'Error: no dictionary' >&2\nexit 1\n", "aspell has no Esperanto dictionary (it says: Error: no dictionary)"),
+]
+
+
+@pytest.mark.parametrize("script, message", SUGGESTER_CASES)
+def test_a_misbehaving_suggesting_aspell_is_bounded_judged_and_ended(tmp_path, script, message):
+    words = dictionary_words("eo", lambda w: w.isascii() and w.isalpha() and len(w) <= 12)[:3000]
+    pairs = [(word, "") for word in words] + [(word + "oo", "") for word in words[:20]]
+    path = write_table(tmp_path / "granda.dbf", pairs)
+    real = shutil.which("aspell")
+    env, mark = misbehaving(tmp_path, "aspell",
+                            f'case " $* " in *" --dont-suggest "*) exec {real} "$@";; esac\n' + script)
+    started = time.monotonic()
+    got, out, err = run_tool("spell", path, "--eo", env=env)
+    assert time.monotonic() - started < 5
+    assert (got, out) == (3, "")
+    assert message in err and len(err.splitlines()) == 1, err
+    assert marked_processes(mark) == [], "nothing the helper started runs on"
+
+
 @pytest.mark.parametrize("program, stop", [("espeak-ng", signal.SIGTERM), ("espeak-ng", signal.SIGINT),
                                            ("aspell", signal.SIGTERM), ("aspell", signal.SIGHUP)])
 def test_a_helper_ends_with_the_command_stopped_by_a_signal(tmp_path, table, program, stop):

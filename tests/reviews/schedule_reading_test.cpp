@@ -45,15 +45,16 @@ std::string ReviewLines(std::mt19937& random, int lines, int64_t day) {
 // The log of the test: over a megabyte, so that its reading leaves a checkpoint.
 std::string BaseLog(std::mt19937& random) { return ReviewHeader() + "\n" + ReviewLines(random, 16000, kFirstDay); }
 
-// The table: its words, one pair twice, and `more` pairs after them.
-WordSchedule TableSchedule(double retention, int first = 0, int last = kTableWords) {
+// The table: its words from `first` to `last`, and one pair twice unless
+// `distinct`.
+WordSchedule TableSchedule(double retention, int first = 0, int last = kTableWords, bool distinct = false) {
   WordSchedule schedule;
   StartSchedule(schedule, DefaultMemoryModel(retention));
   int32_t record = 0;
   for (int k = first; k < last; ++k) {
     AddScheduledPair(schedule, ++record, "vorto" + std::to_string(k), "Wort" + std::to_string(k), 1 + k % 9, 2);
   }
-  AddScheduledPair(schedule, ++record, "vorto7", "Wort7", 3, 3);  // the same words: the same reviews
+  if (!distinct) AddScheduledPair(schedule, ++record, "vorto7", "Wort7", 3, 3);  // the same words: the same reviews
   return schedule;
 }
 
@@ -185,6 +186,22 @@ TEST_F(ScheduleReadingTest, ACheckpointCountsOnlyWhileItIsOfTheLogsFirstBytes) {
        }, false},
       {"pairs taken out of the table", [](const std::string&, std::string&, Asked& asked) {
          asked.Table = [](double r) { return TableSchedule(r, 100, kTableWords); };
+       }, true},
+      {"the pair with the same words as another taken out: the table's words in the checkpoint's order",
+       [](const std::string&, std::string&, Asked& asked) {
+         asked.Table = [](double r) { return TableSchedule(r, 0, kTableWords, true); };
+       }, true},
+      {"that, and lines appended", [](const std::string&, std::string& log, Asked& asked) {
+         std::mt19937 random(15);
+         log += ReviewLines(random, 300, kFirstDay + 500);
+         asked.Table = [](double r) { return TableSchedule(r, 0, kTableWords, true); };
+       }, true},
+      {"two pairs' places swapped in a table of distinct words", [](const std::string&, std::string&, Asked& asked) {
+         asked.Table = [](double r) {
+           WordSchedule schedule = TableSchedule(r, 0, kTableWords, true);
+           std::swap(schedule.Pairs[10], schedule.Pairs[11]);
+           return schedule;
+         };
        }, true},
       {"another table's lines now judged ours", [](const std::string&, std::string&, Asked& asked) {
          asked.IsOurTable = [](std::string_view t) { return t == "vortoj.dbf" || t == "alia.dbf"; };

@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <iostream>
+#include <ext/stdio_sync_filebuf.h>
+#include <ostream>
 #include <vector>
 
 #include "files/leftover_files.h"
@@ -19,6 +20,7 @@
 #include "text/text_conversion.h"
 #include "tool/command_line.h"
 #include "reviews/review_line.h"
+#include "seam/file_ops.h"
 #include "tool/lists/delimited_text.h"
 #include "tool/imports/foreign_history.h"
 #include "tool/lists/import_line.h"
@@ -119,6 +121,10 @@ bool StoreBlock(WordTable& table, PairBlock& block, bool dry_run, ImportTally& t
   int32_t appended = 0;
   missing.Status = WritePairBlock(table, block, appended, missing.Line);
   tally.Stored += appended;
+  // The disk writes the block while the next is made, so that the sync at
+  // the end waits for little more than the last. Only a head start: a
+  // failure here is the sync's to report.
+  if (missing.Status == 0) FileOps.StartWriteback(table.TableFile);
   return missing.Line == 0;
 }
 
@@ -268,7 +274,14 @@ int ImportInto(const std::string& path, int list, const std::string& list_name,
     return kExitFileError;
   }
   ImportTally tally;
-  ImportWordList(list, list_name, table, options, std::cerr, tally);
+  // The refusals go to standard error as they are found, through stdio as
+  // every other message does, so that they keep their order. A stream of
+  // the import's own rather than std::cerr: the standard streams (with
+  // their locale) would be made at the start of every subcommand, which
+  // costs a check or export of a small table a tenth of its time.
+  __gnu_cxx::stdio_sync_filebuf<char> standard_error(stderr);
+  std::ostream reports(&standard_error);
+  ImportWordList(list, list_name, table, options, reports, tally);
   // What was stored reaches the disk before the exit says so.
   const int16_t synced = tally.Stored > 0 ? SyncTable(table) : 0;
   CloseTable(table);  // brings the header's record count and date up to date

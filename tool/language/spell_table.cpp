@@ -10,6 +10,7 @@
 #include "text/code_pages.h"
 #include "tool/command_line.h"
 #include "tool/language/aspell_pipe.h"
+#include "tool/language/distinct_words.h"
 #include "tool/language/spelling_runs.h"
 #include "tool/access/table_access.h"
 #include "tool/tool_commands.h"
@@ -46,19 +47,33 @@ struct LanguageCheck {
   std::vector<Misspelling> Unknown;                // the words the dictionary did not know
 };
 
+constexpr size_t kNoText = static_cast<size_t>(-1);  // a word that makes no text to check
+
 // The non-empty words of `check`'s field, record by record, each distinct
 // text once among the texts to check: a learner's table repeats many.
-void CollectEntries(TableImage& image, LanguageCheck& check) {
-  std::unordered_map<std::string, size_t> text_numbers;
+// Words are told apart by their stored bytes, which make the same text
+// each time, so that each is converted only once.
+void CollectEntries(const TableImage& image, LanguageCheck& check) {
+  const int field = FieldIndex(image.Handle, check.Field);
+  const size_t records = static_cast<size_t>(std::max(image.RecordCount, 0));
+  DistinctWords stored_words;  // views into the image
+  BeginDistinctWords(stored_words, records);
+  std::vector<size_t> text_of_word;  // of each distinct stored word, its text or kNoText
+  text_of_word.reserve(records);
+  check.Entries.reserve(records);
+  std::string program;  // the word in the program's form, whatever the table's code page
   for (int32_t k = 1; k <= image.RecordCount; ++k) {
-    LoadImageRecord(image, k);
-    // In the program's form first, whatever the table's code page.
-    const std::string word = StoredAsProgramForm(image.Handle.WordCodePage, StoredWord(image, check.Field));
-    std::string text = check.ForDictionary(word);
-    if (text.empty()) continue;
-    const auto [found, added] = text_numbers.emplace(std::move(text), check.Spelling.Texts.size());
-    if (added) check.Spelling.Texts.push_back(found->first);
-    check.Entries.emplace_back(k, found->second);
+    const std::string_view stored = StoredWordAt(image, k, field);
+    if (stored.empty()) continue;
+    bool added = false;
+    const size_t word = NumberOfWord(stored_words, stored, added);
+    if (added) {
+      StoredAsProgramForm(image.Handle.WordCodePage, stored, program);
+      std::string text = check.ForDictionary(program);
+      text_of_word.push_back(text.empty() ? kNoText : check.Spelling.Texts.size());
+      if (!text.empty()) check.Spelling.Texts.push_back(std::move(text));
+    }
+    if (text_of_word[word] != kNoText) check.Entries.emplace_back(k, text_of_word[word]);
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "pairs/word_pairs.h"
 #include "table/record_blocks.h"
+#include "text/ascii_runs.h"
 #include "text/code_page_judgement.h"
 #include "text/text_conversion.h"
 #include "text/utf8.h"
@@ -70,12 +71,7 @@ struct RecordFindings {
   CodePage Page = CodePage::kCodePage437;    // the code page the words were judged to be in
 };
 
-bool HoldsByteBeyondAscii(std::string_view bytes) {
-  for (const char byte : bytes) {
-    if (static_cast<uint8_t>(byte) >= 0x80) return true;
-  }
-  return false;
-}
+bool HoldsByteBeyondAscii(std::string_view bytes) { return AsciiLength(bytes) < bytes.size(); }
 
 // A level field of one digit is a level 0 to 9; any other text is judged in full.
 void JudgeLevel(const WordTable& handle, int32_t k, int index, const char* name, RecordFindings& found) {
