@@ -266,6 +266,8 @@ bool Feed(SpellingWork& work, std::vector<HelperRun*>& runs) {
     for (Asker* finder : language.Finders) ReadNewAnswers(language, *finder);
     for (Asker* suggester : language.Suggesters) ReadNewAnswers(language, *suggester);
     language.Failed = language.Failed || AnyEndedEarly(language.Finders) || AnyEndedEarly(language.Suggesters);
+    // Words checked in one go came with their suggestions.
+    if (language.Spelling->AskedInOneGo) language.NextWord = language.Spelling->DistinctUnknown.size();
     if (!language.Failed) AskForSuggestions(work, language, runs);
     const bool all_asked = language.NextWord == language.Spelling->DistinctUnknown.size();
     if (language.Failed || (all_asked && EveryFinderAnswered(language))) CloseSuggesters(language);
