@@ -325,6 +325,8 @@ SUGGESTER_CASES = [
     (BANNER + "exit 0\n", "aspell ended before it had checked every Esperanto word"),
     (BANNER + "cat >/dev/null\n", "aspell did not end within 1 second and was stopped"),  # takes words, answers none
     (BANNER + "read mode; read word; echo; exit 1\n", "aspell ended with exit code 1"),
+    # answers the words it was given, then ends while more are to come
+    (BANNER + "read mode; read one; read two; echo; echo\n", "aspell ended before it had checked every Esperanto word"),
     (BANNER + "yes\n", "aspell wrote more than"),
     ("echo 'Error: no dictionary' >&2\nexit 1\n", "aspell has no Esperanto dictionary (it says: Error: no dictionary)"),
 ]
