@@ -54,6 +54,11 @@ const char* AnswerWordField(int direction);
 
 // The same for the level field `field` of `table`'s current record.
 int ReadLevelOf(const WordTable& table, const char* field);
+// `number` rounded to a whole number, halves away from zero, as std::lround
+// rounds it: for a finite number within 2^52 (the callers' levels lie
+// within 10^9). Worked out here and not by the math library, which the
+// table tool is linked without (reviews/math_library.h).
+int64_t RoundHalfAwayFromZero(double number);
 // Writes `level` into the level field `field` of `table`'s current record,
 // as WriteLevel does for TheTable.
 void WriteLevelField(WordTable& table, const char* field, int level);

@@ -73,7 +73,7 @@ std::string LevelOf(const WordTable& record, const char* field) {
   FieldValue value{"", 0.0, false};
   GetValue(record, field, value);
   if (std::isfinite(value.Number) && std::fabs(value.Number) < 1e9) {
-    return std::to_string(static_cast<long>(std::lround(value.Number)));
+    return std::to_string(RoundHalfAwayFromZero(value.Number));
   }
   return GlyphsOfBytes(GetText(record, field));
 }

@@ -47,8 +47,9 @@ std::string JudgeLevel(const std::string& raw, double number) {
   if (number == 0 && !reads_as_zero) {
     return "holds \"" + GlyphsOfBytes(raw) + "\", no number (the trainer counts it as level 0)";
   }
-  const double level = std::round(number);
-  if (!(level >= 0 && level <= 9)) return "holds \"" + GlyphsOfBytes(text) + "\", outside the levels 0 to 9";
+  // Rounded halves away from zero, a level 0 to 9 is a number above -0.5
+  // and below 9.5 (NaN is neither).
+  if (!(number > -0.5 && number < 9.5)) return "holds \"" + GlyphsOfBytes(text) + "\", outside the levels 0 to 9";
   return "";
 }
 
