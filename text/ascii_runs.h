@@ -80,4 +80,13 @@ inline size_t LengthBeforeControlByte(std::string_view text) {
       [](uint8_t byte) { return byte >= 0x20 && byte != 0x7F; });
 }
 
+// How many bytes at the front of `text` are none of the bytes `stops`:
+// the whole text when it holds none of them.
+template <typename... Bytes>
+size_t LengthBeforeAnyOf(std::string_view text, Bytes... stops) {
+  return ascii_runs::PlainLength(
+      text, [=](uint64_t eight) { return !(ascii_runs::SomeByteIs(eight, static_cast<uint8_t>(stops)) || ...); },
+      [=](uint8_t byte) { return ((byte != static_cast<uint8_t>(stops)) && ...); });
+}
+
 #endif  // NELVAS_TEXT_ASCII_RUNS_H_
