@@ -8,7 +8,7 @@
 namespace {
 
 constexpr std::string_view kMagic = "nelvas reviews checkpoint\n";
-constexpr uint32_t kFormat = 4;
+constexpr uint32_t kFormat = 5;
 
 // A memory with its due day settled, so that a reading from the
 // checkpoint need not work it out again (three stabilities a word). What
@@ -104,6 +104,9 @@ std::string EncodeCheckpoint(const ReviewCheckpoint& head, const WordSchedule& s
   PutNumber(out, head.RetentionBits);
   PutNumber(out, head.Device);
   PutNumber(out, head.Inode);
+  PutNumber(out, head.Modified);
+  PutNumber(out, head.Changed);
+  PutNumber(out, uint8_t(head.Settled ? 1 : 0));
   PutSegments(out, head.Prefix);
   for (const long count : {head.Reading.Lines, head.Reading.DamagedLines, head.Reading.FirstDamagedLine,
                            head.Reading.Reviews, head.TableLines}) {
@@ -129,6 +132,9 @@ bool DecodeCheckpoint(std::string_view bytes, ReviewCheckpoint& head, std::strin
   head.RetentionBits = in.Get<uint64_t>();
   head.Device = in.Get<uint64_t>();
   head.Inode = in.Get<uint64_t>();
+  head.Modified = in.Get<int64_t>();
+  head.Changed = in.Get<int64_t>();
+  head.Settled = in.Get<uint8_t>() == 1;
   head.Prefix = in.GetSegments();
   long* counts[] = {&head.Reading.Lines, &head.Reading.DamagedLines, &head.Reading.FirstDamagedLine,
                     &head.Reading.Reviews, &head.TableLines};

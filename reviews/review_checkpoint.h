@@ -9,11 +9,13 @@
 // refused by its order mark):
 //   SIZE  DESCRIPTION
 //   26    "nelvas reviews checkpoint\n"
-//   4     format 4
+//   4     format 5
 //   4     order mark 0x01020304
 //   4+n   the key: what the checkpoint is of (the log and the table)
 //   8     the bits of the desired retention it was worked out with
 //   8, 8  the log's device and inode
+//   8, 8, 1  its modification and change times in nanoseconds when it was
+//         read, and whether it had settled then (left unchanged for seconds)
 //   4+80n+80  the fingerprint of the log's first N bytes (reviews/log_fingerprint.h):
 //         its whole segments, each 80, and the bytes after them, 80;
 //         N, its length, lies on a line's end
@@ -46,6 +48,9 @@ struct ReviewCheckpoint {
   uint64_t RetentionBits = 0;    // the desired retention's bits: the estimates of levels depend on it
   uint64_t Device = 0;           // the log's device
   uint64_t Inode = 0;            // the log's inode
+  int64_t Modified = 0;          // the log's modification time when it was read, in nanoseconds
+  int64_t Changed = 0;           // the log's change time then, in nanoseconds
+  bool Settled = false;          // whether the log had been left unchanged for seconds then: its times tell a change
   SegmentedFingerprint Prefix;   // of the log's first N bytes (FingerprintedBytes)
   ReviewLogReading Reading;      // the lines, damaged lines and reviews among them
   long TableLines = 0;           // review lines of the table among them, of any words and day
