@@ -33,11 +33,13 @@
 #define NELVAS_REVIEWS_REVIEW_CHECKPOINT_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "reviews/checkpoint_bytes.h"
 #include "reviews/log_fingerprint.h"
 #include "reviews/review_log.h"
 #include "reviews/word_schedule.h"
@@ -62,10 +64,19 @@ struct ReviewCheckpoint {
 // pair of words of `schedule` (before FinishSchedule).
 std::string EncodeCheckpoint(const ReviewCheckpoint& head, const WordSchedule& schedule);
 
-// Reads the head of a checkpoint from `bytes`, whose own fingerprint must
-// hold; `words` gets the part holding the words' memories. False for
-// anything that is no whole checkpoint of this format.
-bool DecodeCheckpoint(std::string_view bytes, ReviewCheckpoint& head, std::string_view& words);
+// The magic a checkpoint's bytes begin with.
+extern const std::string_view kReviewCheckpointMagic;
+
+// Reads the head of a checkpoint from `in`, which begins after its magic
+// and whose own fingerprint was found to hold (OpenCheckpointPieces), up
+// to the words' memories. False for anything that is no checkpoint of this
+// format.
+bool DecodeCheckpoint(CheckpointReader& in, ReviewCheckpoint& head);
+
+// A reader of a checkpoint's words' memories from their first, as often as
+// asked (the words are read again when the table's words are not in the
+// checkpoint's order).
+using CheckpointWords = std::function<CheckpointReader()>;
 
 // Gives the pairs of `schedule` the memories of their words in `words`
 // (as DecodeCheckpoint found them). False, with `schedule`'s words left
@@ -74,6 +85,6 @@ bool DecodeCheckpoint(std::string_view bytes, ReviewCheckpoint& head, std::strin
 // before N are not known. Where the checkpoint holds the table's words in
 // its order, the pairs are linked without building the look-up of their
 // words (IndexScheduledPairs); otherwise it is built.
-bool TakeCheckpointWords(std::string_view words, WordSchedule& schedule);
+bool TakeCheckpointWords(const CheckpointWords& words, WordSchedule& schedule);
 
 #endif  // NELVAS_REVIEWS_REVIEW_CHECKPOINT_H_

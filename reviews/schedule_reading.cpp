@@ -89,13 +89,13 @@ bool CheckpointHolds(const ReviewCheckpoint& head, const ScheduleReading& how, c
 // holds; the reading then goes on after it.
 void TakeCheckpoint(const std::string& path, const ScheduleReading& how, WordSchedule& schedule, LogRead& log,
                     ReviewLogReading& reading) {
-  std::string bytes;
+  CheckpointPieces pieces;
   ReviewCheckpoint head;
-  std::string_view words;
-  if (!ReadCheckpointFile(path, bytes) || !DecodeCheckpoint(bytes, head, words) ||
-      !CheckpointHolds(head, how, schedule, log) || !TakeCheckpointWords(words, schedule)) {
-    return;
-  }
+  if (!OpenCheckpointPieces(path, kReviewCheckpointMagic, pieces)) return;
+  CheckpointReader in = ReadPiecesFrom(pieces, pieces.Start);
+  if (!DecodeCheckpoint(in, head) || !CheckpointHolds(head, how, schedule, log)) return;
+  const int64_t words_at = PlaceOf(pieces, in);
+  if (!TakeCheckpointWords([&] { return ReadPiecesFrom(pieces, words_at); }, schedule)) return;
   log.From = int64_t(FingerprintedBytes(head.Prefix));
   log.TakenUnsettled = !head.Settled && log.From == log.Size;
   log.Prefix = head.Prefix;

@@ -325,6 +325,38 @@ std::vector<LogChange> ChangesAfterACheckpoint() {
 
 }  // namespace
 
+TEST_F(ScheduleReadingTest, ACheckpointOfManyPiecesIsReadWhole) {
+  // 6000 words, each reviewed: the checkpoint holds more bytes than one
+  // piece of its reading, and its words and memories cross the pieces.
+  constexpr int kWords = 6000;
+  std::mt19937 random(17);
+  std::string log = ReviewHeader() + "\n";
+  for (int n = 0; n < 20000; ++n) {
+    const int word = n % kWords;
+    log += DateOfDays(kFirstDay + n / 40) + "T19:30:00+01:00\tvortoj.dbf\tvorto" + std::to_string(word) +
+           "\tWort" + std::to_string(word) + (random() % 2 ? "\tD->E" : "\tE->D") +
+           (random() % 100 < 85 ? "\tright\tnormal\t3\t4\n" : "\twrong\tnormal\t3\t1\n");
+  }
+  WriteFileBytes(log_, log);
+  Asked asked;
+  asked.Table = [](double r) { return TableSchedule(r, 0, kWords, true); };
+  ReadBothWays(asked);
+  const std::vector<std::string> checkpoints = FilesIn(folder_);
+  ASSERT_EQ(checkpoints.size(), 1u);
+  EXPECT_GT(ReadFileBytes(folder_ + "/" + checkpoints[0]).size(), size_t(1) << 18);  // a piece read at a time
+  EXPECT_TRUE(ReadBothWays(asked));
+  // The table's words in another order: the words are read a second time.
+  asked.Table = [](double r) {
+    WordSchedule schedule = TableSchedule(r, 0, kWords, true);
+    std::swap(schedule.Pairs[5000], schedule.Pairs[5001]);
+    return schedule;
+  };
+  EXPECT_TRUE(ReadBothWays(asked));
+  // A word the checkpoint does not know, in a table of its words: not taken.
+  asked.Table = [](double r) { return TableSchedule(r, 0, kWords + 1, true); };
+  EXPECT_FALSE(ReadBothWays(asked));
+}
+
 TEST_F(ScheduleReadingTest, ADamagedOrForeignCheckpointIsPassedOver) {
   std::mt19937 random(4);
   WriteFileBytes(log_, BaseLog(random));
