@@ -129,8 +129,6 @@ bool ReadWholeNumber(std::string_view digits, double& value) {
 }  // namespace
 
 double ParseFieldNumber(std::string_view s) {
-  // A level field of one digit, what nearly every walk reads.
-  if (s.size() == 1 && s[0] >= '0' && s[0] <= '9') return s[0] - '0';
   const size_t start = s.find_first_not_of(' ');
   if (start == std::string_view::npos) return 0;
   double value = 0;
@@ -151,7 +149,7 @@ namespace {
 
 // "YYYYMMDD" becomes "DD.MM.YYYY". A field shorter than 8 characters
 // (no table of this program has one) is read as if filled with blanks.
-[[gnu::noinline]] std::string DateText(std::string_view stored) {
+std::string DateText(std::string_view stored) {
   std::string s(stored);
   s.resize(std::max<size_t>(s.size(), 8), ' ');
   return s.substr(6, 2) + "." + s.substr(4, 2) + "." + s.substr(0, 4);
@@ -181,9 +179,15 @@ bool GetTextView(const WordTable& table, std::string_view name, std::string_view
 
 namespace {
 
-// The text of a character field, out of line with the date's: the walks
+// The text of a character field and of a date, out of line: the walks
 // read numbers, and a call that holds strings needs a larger frame.
 [[gnu::noinline]] void TakeText(std::string_view text, FieldValue& value) { value.Text = text; }
+[[gnu::noinline]] void TakeDate(std::string_view stored, FieldValue& value) { value.Text = DateText(stored); }
+
+// A level field of one digit, what nearly every walk reads, in line.
+inline double FieldNumber(std::string_view s) {
+  return s.size() == 1 && s[0] >= '0' && s[0] <= '9' ? s[0] - '0' : ParseFieldNumber(s);
+}
 
 }  // namespace
 
@@ -196,10 +200,10 @@ void GetValue(const WordTable& table, std::string_view name, FieldValue& value) 
       TakeText(WithoutTrailingBlanks(s), value);
       break;
     case 'N':
-      value.Number = ParseFieldNumber(s);
+      value.Number = FieldNumber(s);
       break;
     case 'D':
-      TakeText(DateText(s), value);
+      TakeDate(s, value);
       break;
     case 'L':
       value.Truth = s == "J" || s == "T";
