@@ -170,6 +170,7 @@ void StorePairs(const CheckedList& checked, const ListOptions& options, WordTabl
     return;
   }
   std::string shown = dry_run ? "Esperanto,Deutsch,D->E,E->D\n" : "";
+  stored_lines.reserve(pairs.size());  // once: grown by doubling, it would be copied and touched twice over
   PairBlock block;
   MissingPair missing;
   for (size_t i = 0; i < pairs.size() && missing.Line == 0; ++i) {
