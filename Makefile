@@ -63,7 +63,8 @@ programs: program-deps $(BUILD)/CMakeCache.txt
 # report goes to a log, shown when it fails.
 test: build sanitize-configured
 	@echo "Building $(SANITIZE_BUILD)/ beside the tests (its report: $(SANITIZE_BUILD)/build.log)"
-	@nice -n 19 cmake --build $(SANITIZE_BUILD) -j $(JOBS) >$(SANITIZE_BUILD)/build.log 2>&1 & builder=$$!; \
+	@{ nice -n 19 cmake --build $(SANITIZE_BUILD) -j $(JOBS) && sh tests/install_npm_deps.sh $(SANITIZE_BUILD); } \
+	  >$(SANITIZE_BUILD)/build.log 2>&1 & builder=$$!; \
 	echo "ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)"; \
 	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS); status=$$?; \
 	wait $$builder || { cat $(SANITIZE_BUILD)/build.log; echo "building $(SANITIZE_BUILD)/ failed" >&2; exit 1; }; \
@@ -111,9 +112,16 @@ sanitize-configured: deps
 	@grep -q '^NELVAS_FUZZ_TARGETS:BOOL=ON' $(SANITIZE_BUILD)/CMakeCache.txt 2>/dev/null || \
 	  { rm -rf $(SANITIZE_BUILD); $(MAKE) --no-print-directory $(SANITIZE_BUILD)/CMakeCache.txt; }
 
+# ctest starts the tests that took longest first, by the times it kept from
+# earlier runs; a sanitized build that has none yet takes those of the first
+# build, so that its run does not end on one long test alone.
+TEST_TIMES = Testing/Temporary/CTestCostData.txt
+
 sanitize: sanitize-configured
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	@sh tests/install_npm_deps.sh $(SANITIZE_BUILD)
+	@[ -f $(SANITIZE_BUILD)/$(TEST_TIMES) ] || [ ! -f $(BUILD)/$(TEST_TIMES) ] || \
+	  { mkdir -p $(dir $(SANITIZE_BUILD)/$(TEST_TIMES)) && cp $(BUILD)/$(TEST_TIMES) $(SANITIZE_BUILD)/$(TEST_TIMES); }
 	@rm -rf $(SANITIZER_LOGS) && mkdir -p $(SANITIZER_LOGS)
 	@$(SANITIZER_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure --no-tests=error -j $(JOBS); status=$$?; \
 	sh tests/sanitizer_reports.sh $(SANITIZER_LOGS) || exit 1; \

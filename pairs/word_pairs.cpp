@@ -82,7 +82,17 @@ int ReadLevelOf(const WordTable& table, const char* field) {
   FieldValue value{"", NAN, false};
   GetValue(table, field, value);
   if (!std::isfinite(value.Number) || std::fabs(value.Number) > 1e6) return -1;
-  return static_cast<int>(std::round(value.Number));  // halves away from zero
+  return static_cast<int>(RoundHalfAwayFromZero(value.Number));
+}
+
+int64_t RoundHalfAwayFromZero(double number) {
+  const auto whole = static_cast<int64_t>(number);  // toward zero
+  // Exact: within 2^52 a double and its whole part differ by less than
+  // one, and the difference of two such doubles is a double itself.
+  const double rest = number - static_cast<double>(whole);
+  if (rest >= 0.5) return whole + 1;
+  if (rest <= -0.5) return whole - 1;
+  return whole;
 }
 
 void WriteLevelField(WordTable& table, const char* field, int level) { PutValue(table, field, LevelFieldValue(level)); }

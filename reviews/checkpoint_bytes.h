@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -51,19 +52,33 @@ inline LogFingerprint FingerprintOf(std::string_view bytes) {
 // Ends a checkpoint with the fingerprint of all its bytes before.
 inline void PutOwnFingerprint(std::string& out) { PutFingerprint(out, FingerprintOf(out)); }
 
-// Takes the bytes of a checkpoint from the front, refusing to run past its end.
+// Where a reader takes more bytes once those it holds run out: given the
+// bytes not yet taken, it makes `left` those and the bytes after them, at
+// least `wanted` of them; false at the end of the checkpoint.
+using MoreCheckpointBytes = std::function<bool(std::string_view& left, size_t wanted)>;
+
+// Takes the bytes of a checkpoint from the front, refusing to run past its
+// end. A text it gives lies in its bytes until the next value is taken.
 struct CheckpointReader {
-  std::string_view Left;  // the bytes not yet taken
-  bool Whole = true;      // false once a value ran past the end
+  std::string_view Left;      // the bytes not yet taken, of those at hand
+  bool Whole = true;          // false once a value ran past the end
+  MoreCheckpointBytes More;   // where more come from; none: Left is all
+
+  // Whether `count` bytes are at hand, taking more where they come from.
+  bool Have(size_t count) {
+    if (Left.size() >= count || (More && More(Left, count) && Left.size() >= count)) return true;
+    Whole = false;
+    Left = {};
+    return false;
+  }
+
+  // Whether every byte was taken.
+  bool AtEnd() { return Left.empty() && !(More && More(Left, 1) && !Left.empty()); }
 
   template <typename Number>
   Number Get() {
     Number number{};
-    if (Left.size() < sizeof number) {
-      Whole = false;
-      Left = {};
-      return number;
-    }
+    if (!Have(sizeof number)) return number;
     std::memcpy(&number, Left.data(), sizeof number);
     Left.remove_prefix(sizeof number);
     return number;
@@ -71,11 +86,7 @@ struct CheckpointReader {
 
   std::string_view GetText() {
     const uint32_t length = Get<uint32_t>();
-    if (Left.size() < length) {
-      Whole = false;
-      Left = {};
-      return {};
-    }
+    if (!Have(length)) return {};
     const std::string_view text = Left.substr(0, length);
     Left.remove_prefix(length);
     return text;
@@ -104,7 +115,7 @@ struct CheckpointReader {
 inline bool CheckpointBody(std::string_view bytes, std::string_view magic, std::string_view& body) {
   if (bytes.size() < magic.size() + kFingerprintBytes || bytes.substr(0, magic.size()) != magic) return false;
   body = bytes.substr(0, bytes.size() - kFingerprintBytes);
-  CheckpointReader own{bytes.substr(body.size())};
+  CheckpointReader own{bytes.substr(body.size()), true, {}};
   if (!SameFingerprint(own.GetFingerprint(), FingerprintOf(body))) return false;
   body.remove_prefix(magic.size());
   return true;

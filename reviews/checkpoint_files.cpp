@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <cstdlib>
 #include <functional>
 #include <thread>
@@ -75,6 +76,56 @@ bool ReadCheckpointFile(const std::string& path, std::string& bytes) {
     done += size_t(got);
   }
   return true;
+}
+
+CheckpointPieces::~CheckpointPieces() {
+  if (File >= 0) FileOps.Close(File);
+}
+
+bool OpenCheckpointPieces(const std::string& path, std::string_view magic, CheckpointPieces& pieces) {
+  pieces.File = FileOps.Open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  struct stat status {};
+  if (pieces.File < 0 || FileOps.Stat(pieces.File, &status) != 0 || !S_ISREG(status.st_mode) ||
+      status.st_size > kLargestCheckpoint || status.st_size < int64_t(magic.size() + kFingerprintBytes)) {
+    return false;
+  }
+  pieces.Start = int64_t(magic.size());
+  pieces.End = int64_t(status.st_size) - int64_t(kFingerprintBytes);
+  std::string own(kFingerprintBytes, '\0');
+  std::string first(magic.size(), '\0');
+  LogFingerprint fingerprint = StartFingerprint();
+  if (FileOps.ReadAt(pieces.File, first.data(), first.size(), 0) != ssize_t(first.size()) || first != magic ||
+      FileOps.ReadAt(pieces.File, own.data(), own.size(), off_t(pieces.End)) != ssize_t(own.size()) ||
+      !FingerprintBytes(pieces.File, 0, pieces.End, fingerprint)) {
+    return false;
+  }
+  CheckpointReader kept{own, true, {}};
+  return SameFingerprint(kept.GetFingerprint(), fingerprint);
+}
+
+CheckpointReader ReadPiecesFrom(CheckpointPieces& pieces, int64_t at) {
+  pieces.Next = at;
+  CheckpointReader reader;
+  reader.More = [&pieces](std::string_view& left, size_t wanted) {
+    const std::string kept(left);  // a few bytes of a value begun
+    pieces.Buffer.resize(std::max(kFingerprintChunk, wanted));
+    std::memcpy(pieces.Buffer.data(), kept.data(), kept.size());
+    size_t filled = kept.size();
+    while (filled < pieces.Buffer.size() && pieces.Next < pieces.End) {
+      const size_t count = size_t(std::min<int64_t>(int64_t(pieces.Buffer.size() - filled), pieces.End - pieces.Next));
+      const ssize_t got = FileOps.ReadAt(pieces.File, pieces.Buffer.data() + filled, count, off_t(pieces.Next));
+      if (got <= 0) break;
+      filled += size_t(got);
+      pieces.Next += got;
+    }
+    left = std::string_view(pieces.Buffer.data(), filled);
+    return filled >= wanted;
+  };
+  return reader;
+}
+
+int64_t PlaceOf(const CheckpointPieces& pieces, const CheckpointReader& reader) {
+  return pieces.Next - int64_t(reader.Left.size());
 }
 
 bool ExtendFingerprint(int file, int64_t to, int workers, SegmentedFingerprint& prefix) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "reviews/checkpoint_bytes.h"
 #include "reviews/log_fingerprint.h"
 
 // A checkpoint is written once this many bytes of its log were read past
@@ -27,6 +28,28 @@ std::string CheckpointPath(const std::string& folder, const std::string& key, co
 // The whole of the checkpoint at `path`, a regular file of at most 1 GiB;
 // false when there is none.
 bool ReadCheckpointFile(const std::string& path, std::string& bytes);
+
+// A checkpoint file read a piece at a time, so that the megabytes of a
+// table's memories never lie in memory whole: its own fingerprint is
+// checked over all of it first, then its values are read from the front.
+struct CheckpointPieces {
+  int File = -1;        // the checkpoint, open
+  int64_t Start = 0;    // where its values begin, after its magic
+  int64_t End = 0;      // where they end, before its own fingerprint
+  int64_t Next = 0;     // the byte read next
+  std::string Buffer;   // the piece at hand
+  ~CheckpointPieces();
+};
+
+// Opens the checkpoint at `path` (as ReadCheckpointFile), which begins
+// with `magic` and ends with the fingerprint of all its bytes before it;
+// false when it is none, or not whole.
+bool OpenCheckpointPieces(const std::string& path, std::string_view magic, CheckpointPieces& pieces);
+// A reader of its values from byte `at` on (Start, or a place that
+// PlaceOf told), which reads on as it is read.
+CheckpointReader ReadPiecesFrom(CheckpointPieces& pieces, int64_t at);
+// Where the next value of `reader`, of `pieces`, lies.
+int64_t PlaceOf(const CheckpointPieces& pieces, const CheckpointReader& reader);
 
 // Takes the bytes of the log open at `file` from where `prefix` ends to
 // `to` into it, the whole segments among them side by side on as many

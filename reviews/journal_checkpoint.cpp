@@ -37,7 +37,7 @@ std::string EncodeJournalCheckpoint(const JournalCheckpoint& checkpoint) {
 bool DecodeJournalCheckpoint(std::string_view bytes, JournalCheckpoint& checkpoint) {
   std::string_view body;
   if (!CheckpointBody(bytes, kMagic, body)) return false;
-  CheckpointReader in{body};
+  CheckpointReader in{body, true, {}};
   if (in.Get<uint32_t>() != kFormat || in.Get<uint32_t>() != kCheckpointOrderMark) return false;
   checkpoint.Key = std::string(in.GetText());
   checkpoint.Device = in.Get<uint64_t>();

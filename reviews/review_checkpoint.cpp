@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr std::string_view kMagic = "nelvas reviews checkpoint\n";
-constexpr uint32_t kFormat = 4;
+constexpr std::string_view kMagic = "nelvas reviews checkpoint\n";  // as kReviewCheckpointMagic
+constexpr uint32_t kFormat = 5;
 
 // A memory with its due day settled, so that a reading from the
 // checkpoint need not work it out again (three stabilities a word). What
@@ -67,8 +67,7 @@ void ForgetMemories(WordSchedule& schedule) {
 // does when its pairs have distinct words: the pairs are then distinct, as
 // a checkpoint's words are, and linked without a look-up of each. False,
 // with no memory given, otherwise.
-bool TakeWordsInTableOrder(std::string_view words, WordSchedule& schedule) {
-  CheckpointReader in{words};
+bool TakeWordsInTableOrder(CheckpointReader in, WordSchedule& schedule) {
   const size_t pairs = schedule.Pairs.size();
   if (in.Get<uint32_t>() != pairs) return false;
   for (size_t pair = 0; pair < pairs && in.Whole; ++pair) {
@@ -82,7 +81,7 @@ bool TakeWordsInTableOrder(std::string_view words, WordSchedule& schedule) {
       schedule.Words[2 * pair + size_t(direction) - 1] = ScheduledWord{GetMemory(in), MemorySource::kReviewed};
     }
   }
-  if (!in.Whole || !in.Left.empty()) {
+  if (!in.Whole || !in.AtEnd()) {
     ForgetMemories(schedule);
     return false;
   }
@@ -95,6 +94,8 @@ bool TakeWordsInTableOrder(std::string_view words, WordSchedule& schedule) {
 
 }  // namespace
 
+const std::string_view kReviewCheckpointMagic = kMagic;
+
 std::string EncodeCheckpoint(const ReviewCheckpoint& head, const WordSchedule& schedule) {
   std::string out(kMagic);
   out.reserve(schedule.WordsBytes.size() + schedule.FirstPairs.size() * 80 + 4096);
@@ -104,6 +105,9 @@ std::string EncodeCheckpoint(const ReviewCheckpoint& head, const WordSchedule& s
   PutNumber(out, head.RetentionBits);
   PutNumber(out, head.Device);
   PutNumber(out, head.Inode);
+  PutNumber(out, head.Modified);
+  PutNumber(out, head.Changed);
+  PutNumber(out, uint8_t(head.Settled ? 1 : 0));
   PutSegments(out, head.Prefix);
   for (const long count : {head.Reading.Lines, head.Reading.DamagedLines, head.Reading.FirstDamagedLine,
                            head.Reading.Reviews, head.TableLines}) {
@@ -120,15 +124,15 @@ std::string EncodeCheckpoint(const ReviewCheckpoint& head, const WordSchedule& s
   return out;
 }
 
-bool DecodeCheckpoint(std::string_view bytes, ReviewCheckpoint& head, std::string_view& words) {
-  std::string_view body;
-  if (!CheckpointBody(bytes, kMagic, body)) return false;
-  CheckpointReader in{body};
+bool DecodeCheckpoint(CheckpointReader& in, ReviewCheckpoint& head) {
   if (in.Get<uint32_t>() != kFormat || in.Get<uint32_t>() != kCheckpointOrderMark) return false;
   head.Key = std::string(in.GetText());
   head.RetentionBits = in.Get<uint64_t>();
   head.Device = in.Get<uint64_t>();
   head.Inode = in.Get<uint64_t>();
+  head.Modified = in.Get<int64_t>();
+  head.Changed = in.Get<int64_t>();
+  head.Settled = in.Get<uint8_t>() == 1;
   head.Prefix = in.GetSegments();
   long* counts[] = {&head.Reading.Lines, &head.Reading.DamagedLines, &head.Reading.FirstDamagedLine,
                     &head.Reading.Reviews, &head.TableLines};
@@ -137,17 +141,16 @@ bool DecodeCheckpoint(std::string_view bytes, ReviewCheckpoint& head, std::strin
   const uint32_t names = in.Get<uint32_t>();
   head.Names.clear();
   for (uint32_t n = 0; n < names && in.Whole; ++n) {
-    const std::string_view name = in.GetText();
-    head.Names.emplace_back(std::string(name), in.Get<uint8_t>() != 0);
+    std::string name(in.GetText());  // taken before the next value, which may read on over it
+    head.Names.emplace_back(std::move(name), in.Get<uint8_t>() != 0);
   }
-  words = in.Left;
   return in.Whole;
 }
 
-bool TakeCheckpointWords(std::string_view words, WordSchedule& schedule) {
-  if (!schedule.PairsLinked && TakeWordsInTableOrder(words, schedule)) return true;
+bool TakeCheckpointWords(const CheckpointWords& words, WordSchedule& schedule) {
+  if (!schedule.PairsLinked && TakeWordsInTableOrder(words(), schedule)) return true;
   IndexScheduledPairs(schedule);
-  CheckpointReader in{words};
+  CheckpointReader in = words();
   const uint32_t count = in.Get<uint32_t>();
   std::vector<uint8_t> found(schedule.Pairs.size(), 0);
   size_t distinct_found = 0;
@@ -171,7 +174,7 @@ bool TakeCheckpointWords(std::string_view words, WordSchedule& schedule) {
       ++distinct_found;
     }
   }
-  if (in.Whole && in.Left.empty() && distinct_found == schedule.FirstPairs.size()) return true;
+  if (in.Whole && in.AtEnd() && distinct_found == schedule.FirstPairs.size()) return true;
   ForgetMemories(schedule);
   return false;
 }

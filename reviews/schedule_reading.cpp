@@ -17,6 +17,7 @@
 #include "reviews/log_fingerprint.h"
 #include "reviews/review_checkpoint.h"
 #include "reviews/review_scan.h"
+#include "seam/clock.h"
 #include "seam/file_ops.h"
 
 namespace {
@@ -35,12 +36,24 @@ uint64_t RetentionBits(const WordSchedule& schedule) {
   return bits;
 }
 
+// A log is settled once this many seconds passed since it was last
+// changed: its times then tell any later change (the kernel sets its
+// change time to the clock's at every write, and no later write falls in
+// the same tick of the clock as the one before it).
+constexpr int64_t kSettledAfterSeconds = 2;
+
+int64_t Nanoseconds(const struct timespec& time) { return int64_t(time.tv_sec) * 1000000000 + time.tv_nsec; }
+
 // The log being read: what it is, and what was read of it.
 struct LogRead {
   int File = -1;               // open for reading
   int64_t Size = 0;            // the bytes read, as large as the log was when opened
   uint64_t Device = 0;         // its device
   uint64_t Inode = 0;          // its inode
+  int64_t Modified = 0;        // its modification time when opened, in nanoseconds
+  int64_t Changed = 0;         // its change time when opened, in nanoseconds
+  bool Settled = false;        // whether it had been left unchanged for kSettledAfterSeconds then
+  bool TakenUnsettled = false;  // whether a checkpoint of an unsettled log was taken, whole
   int64_t From = 0;            // where the lines not taken from a checkpoint begin
   SegmentedFingerprint Prefix;  // of the bytes before From
   long TableLines = 0;         // review lines of the table
@@ -61,6 +74,12 @@ bool CheckpointHolds(const ReviewCheckpoint& head, const ScheduleReading& how, c
   for (const auto& [name, ours] : head.Names) {
     if (how.IsOurTable(name) != ours) return false;
   }
+  // A log not changed since a checkpoint of all of it, made once it had
+  // settled, is of the same bytes: its times are those kept.
+  if (head.Settled && int64_t(FingerprintedBytes(head.Prefix)) == log.Size && head.Modified == log.Modified &&
+      head.Changed == log.Changed) {
+    return true;
+  }
   SegmentedFingerprint prefix;
   return ExtendFingerprint(log.File, int64_t(FingerprintedBytes(head.Prefix)), how.Workers, prefix) &&
          SameSegments(prefix, head.Prefix);
@@ -70,14 +89,15 @@ bool CheckpointHolds(const ReviewCheckpoint& head, const ScheduleReading& how, c
 // holds; the reading then goes on after it.
 void TakeCheckpoint(const std::string& path, const ScheduleReading& how, WordSchedule& schedule, LogRead& log,
                     ReviewLogReading& reading) {
-  std::string bytes;
+  CheckpointPieces pieces;
   ReviewCheckpoint head;
-  std::string_view words;
-  if (!ReadCheckpointFile(path, bytes) || !DecodeCheckpoint(bytes, head, words) ||
-      !CheckpointHolds(head, how, schedule, log) || !TakeCheckpointWords(words, schedule)) {
-    return;
-  }
+  if (!OpenCheckpointPieces(path, kReviewCheckpointMagic, pieces)) return;
+  CheckpointReader in = ReadPiecesFrom(pieces, pieces.Start);
+  if (!DecodeCheckpoint(in, head) || !CheckpointHolds(head, how, schedule, log)) return;
+  const int64_t words_at = PlaceOf(pieces, in);
+  if (!TakeCheckpointWords([&] { return ReadPiecesFrom(pieces, words_at); }, schedule)) return;
   log.From = int64_t(FingerprintedBytes(head.Prefix));
+  log.TakenUnsettled = !head.Settled && log.From == log.Size;
   log.Prefix = head.Prefix;
   log.TableLines = head.TableLines;
   log.LatestDay = head.LatestDay;
@@ -111,11 +131,13 @@ long AppliedReviews(const WordSchedule& schedule) {
 }
 
 // Writes the checkpoint of the whole log, when enough was read past the
-// last one; quietly not, when it cannot be.
+// last one, or when the one taken was of all of it but made before the log
+// had settled and it has settled since; quietly not, when it cannot be.
 void WriteCheckpoint(const std::string& path, const ScheduleReading& how, const WordSchedule& schedule,
                      LogRead& log, const ReviewLogReading& reading) {
-  if (log.LeftOut || log.Size - log.From < kCheckpointEvery || !EndsAfterWholeLine(log.File, log.Size) ||
-      !ExtendFingerprint(log.File, log.Size, how.Workers, log.Prefix)) {
+  const bool settled_since = log.TakenUnsettled && log.Settled;
+  if (log.LeftOut || (log.Size - log.From < kCheckpointEvery && !settled_since) ||
+      !EndsAfterWholeLine(log.File, log.Size) || !ExtendFingerprint(log.File, log.Size, how.Workers, log.Prefix)) {
     return;
   }
   ReviewCheckpoint head;
@@ -123,6 +145,9 @@ void WriteCheckpoint(const std::string& path, const ScheduleReading& how, const 
   head.RetentionBits = RetentionBits(schedule);
   head.Device = log.Device;
   head.Inode = log.Inode;
+  head.Modified = log.Modified;
+  head.Changed = log.Changed;
+  head.Settled = log.Settled;
   head.Prefix = log.Prefix;
   head.Reading = reading;
   head.Reading.Missing = false;
@@ -150,6 +175,9 @@ bool ReadScheduleReviews(const std::string& path, const ScheduleReading& how, Wo
   log.Size = int64_t(status.st_size);
   log.Device = uint64_t(status.st_dev);
   log.Inode = uint64_t(status.st_ino);
+  log.Modified = Nanoseconds(status.st_mtim);
+  log.Changed = Nanoseconds(status.st_ctim);
+  log.Settled = std::max(status.st_mtim.tv_sec, status.st_ctim.tv_sec) + kSettledAfterSeconds < SecondsNow();
   const bool keeps = !how.Key.empty() && !how.CheckpointFolder.empty();
   const std::string checkpoint = keeps ? CheckpointPath(how.CheckpointFolder, how.Key, "reviews") : "";
   if (keeps) TakeCheckpoint(checkpoint, how, schedule, log, reading);

@@ -40,9 +40,11 @@ inline uint64_t EightAt(std::string_view text, size_t at) {
 // byte), where whole stretches of eight pass `plain_eight`, which is true
 // exactly when all eight bytes pass `plain`.
 // The last eight bytes are looked at once more, overlapping those before,
-// so that a plain text of eight bytes or more ends without a byte-by-byte tail.
+// so that a plain text of eight bytes or more ends without a byte-by-byte
+// tail. Always in line: called for every word, a call costs as much as the
+// looks at a short word themselves.
 template <typename PlainEight, typename Plain>
-size_t PlainLength(std::string_view text, PlainEight plain_eight, Plain plain) {
+[[gnu::always_inline]] inline size_t PlainLength(std::string_view text, PlainEight plain_eight, Plain plain) {
   size_t at = 0;
   while (at + 8 <= text.size() && plain_eight(EightAt(text, at))) at += 8;
   if (at < text.size() && text.size() >= 8 && at + 8 > text.size() && plain_eight(EightAt(text, text.size() - 8))) {
@@ -78,6 +80,15 @@ inline size_t LengthBeforeControlByte(std::string_view text) {
       text,
       [](uint64_t eight) { return !ascii_runs::SomeByteBelow(eight, 0x20) && !ascii_runs::SomeByteIs(eight, 0x7F); },
       [](uint8_t byte) { return byte >= 0x20 && byte != 0x7F; });
+}
+
+// How many bytes at the front of `text` are none of the bytes `stops`:
+// the whole text when it holds none of them.
+template <typename... Bytes>
+size_t LengthBeforeAnyOf(std::string_view text, Bytes... stops) {
+  return ascii_runs::PlainLength(
+      text, [=](uint64_t eight) { return !(ascii_runs::SomeByteIs(eight, static_cast<uint8_t>(stops)) || ...); },
+      [=](uint8_t byte) { return ((byte != static_cast<uint8_t>(stops)) && ...); });
 }
 
 #endif  // NELVAS_TEXT_ASCII_RUNS_H_

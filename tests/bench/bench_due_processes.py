@@ -18,7 +18,11 @@ runs against their peers, with every processor and again pinned to one
   (goal 1.3x), on a second and later run; the first beside it.
 
 The cache folder is the benchmark's own (XDG_CACHE_HOME in its scratch
-folder). Each goal is printed beside its figure; the last line names the
+folder). A learner's log was last written by the session before, not a
+moment ago: the benchmark lets the logs it wrote settle for a few seconds
+before the first run, as a checkpoint trusts the times of a log left
+unchanged for seconds only (reviews/schedule_reading.h); a checkpoint of a
+log just written is checked byte by byte instead. Each goal is printed beside its figure; the last line names the
 goals this run missed, and the exit code is 1 when it missed any.
 
 Usage: /usr/bin/python3 bench_due_processes.py BUILD_DIR
@@ -69,6 +73,7 @@ def write_log(path, lines, seed=7):
             written += today
 
 
+SETTLING_SECONDS = 3  # a log left unchanged this long is settled (2 s), with a second to spare
 PINNED = ["taskset", "-c", str(max(os.sched_getaffinity(0)))]  # one processor, as bench_goals.py pins
 
 
@@ -169,6 +174,7 @@ def main():
             for folder, lines in ((scratch, LINES), (small, LINES // 100)):
                 write_bench_table(os.path.join(folder, "vortoj.dbf"), PAIRS)
                 write_log(os.path.join(folder, "nelvas-reviews.tsv"), lines)
+            time.sleep(SETTLING_SECONDS)
             print(f"due on a table of {PAIRS} pairs with a review log of {LINES} lines, whole processes, "
                   f"medians of interleaved pairs ({RUNS}; load {os.getloadavg()[0]:.1f} on {os.cpu_count()} cores):")
             for setting in (Setting(False), Setting(True)):

@@ -21,6 +21,12 @@ const RunCase kRunCases[] = {
     {"ASCII", AsciiLength, [](uint8_t byte) { return byte < 0x80; }},
     {"printable ASCII", PrintableAsciiLength, [](uint8_t byte) { return byte >= 0x20 && byte <= 0x7E; }},
     {"before a control byte", LengthBeforeControlByte, [](uint8_t byte) { return byte >= 0x20 && byte != 0x7F; }},
+    {"before a comma, a quote or a line end",
+     [](std::string_view text) { return LengthBeforeAnyOf(text, ',', '"', '\r', '\n'); },
+     [](uint8_t byte) { return byte != ',' && byte != '"' && byte != '\r' && byte != '\n'; }},
+    {"before a byte beyond ASCII or a NUL",
+     [](std::string_view text) { return LengthBeforeAnyOf(text, '\xA3', '\0', '\xFF'); },
+     [](uint8_t byte) { return byte != 0xA3 && byte != 0 && byte != 0xFF; }},
 };
 
 size_t ByteByByte(const RunCase& run, std::string_view text) {
@@ -31,7 +37,7 @@ size_t ByteByByte(const RunCase& run, std::string_view text) {
 
 // The bytes the texts are filled with: plain for every run, and those
 // next to the limits of one run or another.
-constexpr uint8_t kFillers[] = {'a', 0x20, 0x21, 0x7E, 0x7F, 0x80, 0x1F, 0x00, 0xFF, 0x9F};
+constexpr uint8_t kFillers[] = {'a', 0x20, 0x21, 0x7E, 0x7F, 0x80, 0x1F, 0x00, 0xFF, 0x9F, 0xA3, 0x01};
 
 TEST(AsciiRunsTest, EveryByteAtEveryPlaceEndsTheRunWhereItsDefinitionDoes) {
   for (const RunCase& run : kRunCases) {

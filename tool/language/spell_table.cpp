@@ -14,6 +14,7 @@
 #include "tool/language/spelling_runs.h"
 #include "tool/access/table_access.h"
 #include "tool/tool_commands.h"
+#include "tool/work_in_parts.h"
 
 namespace {
 
@@ -48,6 +49,9 @@ struct LanguageCheck {
 };
 
 constexpr size_t kNoText = static_cast<size_t>(-1);  // a word that makes no text to check
+// Fewer words than this are collected on one thread: a thread's start
+// costs as much as some hundred words.
+constexpr size_t kLeastWordsSideBySide = 4096;
 
 // The non-empty words of `check`'s field, record by record, each distinct
 // text once among the texts to check: a learner's table repeats many.
@@ -75,6 +79,16 @@ void CollectEntries(const TableImage& image, LanguageCheck& check) {
     }
     if (text_of_word[word] != kNoText) check.Entries.emplace_back(k, text_of_word[word]);
   }
+}
+
+// Each language's words, side by side on the processors for a large
+// table: each language reads the image alone and writes only its own.
+void CollectEveryLanguage(const TableImage& image, std::vector<LanguageCheck>& checks) {
+  const size_t words = checks.size() * static_cast<size_t>(std::max(image.RecordCount, 0));
+  const size_t parts = std::min(checks.size(), PartsFor(words, kLeastWordsSideBySide));
+  RunParts(parts, [&](size_t part) {
+    for (size_t i = part; i < checks.size(); i += parts) CollectEntries(image, checks[i]);
+  });
 }
 
 // The unknown words of every entry, each with the suggestions for it.
@@ -151,7 +165,7 @@ int RunSpell(const std::vector<std::string>& arguments) {
   if (!only_eo) checks.push_back({kGermanField, GermanAsUtf8, {&kGermanSpelling, {}, {}, {}, {}, false, {}, false}, {}, {}});
   TableImage image{};
   if (const int refused = ReadTableForLooking(parsed.Operands[0], "check the spelling of", image)) return refused;
-  for (LanguageCheck& check : checks) CollectEntries(image, check);
+  CollectEveryLanguage(image, checks);
   if (!RunCheckers(checks)) return kExitFileError;
   const int unknown = PrintUnknown(checks);
   if (std::fflush(stdout) != 0) {

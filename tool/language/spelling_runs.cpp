@@ -58,6 +58,7 @@ struct Asker {
   HelperRun Run;                     // the aspell
   std::deque<AskedLine> Unanswered;  // the lines it has not answered yet, the oldest first
   size_t ReadUpTo;                   // how far its output is read; 0 while its first line is not
+  bool EndedEarly;                   // it ended while it was still to be asked more
 };
 
 // A language's work while its aspells run.
@@ -104,7 +105,7 @@ HelperRun RunOf(std::vector<std::string> command, std::string input, size_t most
 }
 
 Asker& AddAsker(SpellingWork& work, LanguageWork& language, Asking kind, HelperRun run) {
-  work.Askers.push_back(std::make_unique<Asker>(Asker{language.Spelling, kind, std::move(run), {}, 0}));
+  work.Askers.push_back(std::make_unique<Asker>(Asker{language.Spelling, kind, std::move(run), {}, 0, false}));
   Asker& asker = *work.Askers.back();
   (kind == Asking::kSuggesting ? language.Suggesters : language.Finders).push_back(&asker);
   return asker;
@@ -246,12 +247,17 @@ bool EveryFinderAnswered(const LanguageWork& language) {
   return true;
 }
 
-// An aspell that ended before it answered every line fails its language.
+// An aspell that ended before it answered every line, or while it was to
+// be asked more, fails its language: the words it would have been given
+// would have no suggestions.
 bool AnyEndedEarly(const std::vector<Asker*>& askers) {
-  for (const Asker* asker : askers) {
-    if (asker->Run.Finished && !asker->Unanswered.empty()) return true;
+  bool any = false;
+  for (Asker* asker : askers) {
+    if (!asker->Run.Finished) continue;
+    asker->EndedEarly = asker->EndedEarly || asker->Run.InputOpen;
+    any = any || asker->EndedEarly || !asker->Unanswered.empty();
   }
-  return false;
+  return any;
 }
 
 void CloseSuggesters(LanguageWork& language) {
@@ -266,6 +272,8 @@ bool Feed(SpellingWork& work, std::vector<HelperRun*>& runs) {
     for (Asker* finder : language.Finders) ReadNewAnswers(language, *finder);
     for (Asker* suggester : language.Suggesters) ReadNewAnswers(language, *suggester);
     language.Failed = language.Failed || AnyEndedEarly(language.Finders) || AnyEndedEarly(language.Suggesters);
+    // Words checked in one go came with their suggestions.
+    if (language.Spelling->AskedInOneGo) language.NextWord = language.Spelling->DistinctUnknown.size();
     if (!language.Failed) AskForSuggestions(work, language, runs);
     const bool all_asked = language.NextWord == language.Spelling->DistinctUnknown.size();
     if (language.Failed || (all_asked && EveryFinderAnswered(language))) CloseSuggesters(language);
@@ -291,7 +299,7 @@ std::string FailureOf(const Asker& asker) {
            (said.empty() ? "nothing" : said) + "): install the Debian package " + language.Package;
   }
   if (run.Trouble == HelperTrouble::kFailed) return DescribeTrouble(run, kAspellProgram);
-  if (!asker.Unanswered.empty()) {
+  if (!asker.Unanswered.empty() || asker.EndedEarly) {
     return std::string("aspell ended before it had checked every ") + language.Name + " word";
   }
   return "";

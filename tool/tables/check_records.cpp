@@ -47,8 +47,9 @@ std::string JudgeLevel(const std::string& raw, double number) {
   if (number == 0 && !reads_as_zero) {
     return "holds \"" + GlyphsOfBytes(raw) + "\", no number (the trainer counts it as level 0)";
   }
-  const double level = std::round(number);
-  if (!(level >= 0 && level <= 9)) return "holds \"" + GlyphsOfBytes(text) + "\", outside the levels 0 to 9";
+  // Rounded halves away from zero, a level 0 to 9 is a number above -0.5
+  // and below 9.5 (NaN is neither).
+  if (!(number > -0.5 && number < 9.5)) return "holds \"" + GlyphsOfBytes(text) + "\", outside the levels 0 to 9";
   return "";
 }
 
@@ -104,8 +105,16 @@ void JudgeWords(const WordTable& handle, int32_t k, uint8_t flag, RecordFindings
     if (found.StrangeFlagTotal == 0) found.FirstStrangeFlag = flag;
     if (++found.StrangeFlagTotal <= most) found.StrangeFlags.push_back(k);
   }
-  const std::string_view esperanto = WithoutFillingBlanks(WordBytes(handle, found.Fields.Esperanto));
-  const std::string_view german = WithoutFillingBlanks(WordBytes(handle, found.Fields.German));
+  const std::string_view esperanto_field = WordBytes(handle, found.Fields.Esperanto);
+  const std::string_view german_field = WordBytes(handle, found.Fields.German);
+  // Fields of printable ASCII, padding and all, as those of most words
+  // are, hold no control byte, no UTF-8 and no byte beyond ASCII.
+  if (PrintableAsciiLength(esperanto_field) == esperanto_field.size() &&
+      PrintableAsciiLength(german_field) == german_field.size()) {
+    return;
+  }
+  const std::string_view esperanto = WithoutFillingBlanks(esperanto_field);
+  const std::string_view german = WithoutFillingBlanks(german_field);
   if ((HoldsUtf8(esperanto) || HoldsUtf8(german)) && ++found.Utf8Total <= most) found.Utf8.push_back(k);
   found.BeyondAscii = found.BeyondAscii || HoldsByteBeyondAscii(esperanto) || HoldsByteBeyondAscii(german);
   for (const auto& [name, word] : {std::pair{kEsperantoField, esperanto}, std::pair{kGermanField, german}}) {
