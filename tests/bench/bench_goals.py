@@ -23,9 +23,8 @@ every processor and again pinned to one (taskset, both sides of each pair):
 
 Each goal holds at every size, but where a process's start alone forbids it
 at 1,000 pairs: there check and export take 0.9x pgdbf (`/bin/true` alone
-is 0.72x of pgdbf), the trainer starts within 1.3x the pread loop (it loads
-the C++ library as a shared library: the start-up of the dynamic loader
-is most of it), and due's read of the ten-year journal, the same whatever
+is 0.72x of pgdbf), the trainer starts within 1.3x the pread loop (the dynamic
+loader's start-up of a process is most of it), and due's read of the ten-year journal, the same whatever
 the table, is shown for reference.
 
 due keeps what the ten-year journal told in the cache folder (the
