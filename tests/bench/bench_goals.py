@@ -1,7 +1,8 @@
 """The programs against their limits and peers, as whole processes, on
 tables of 65,535, 8,192 and 1,000 pairs of realistic words
 (realistic_words.py) and a journal of ten years of several runs a day, with
-every processor and again pinned to one (taskset, both sides of each pair):
+every processor and again pinned to one (the benchmark itself and so both
+sides of each pair, see paired_runs.on_one_processor):
 
 - nelvas-table check and export against pgdbf (Debian's dBASE to SQL
   converter, which reads the whole file and writes every record) and
@@ -61,14 +62,13 @@ import termios
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from paired_runs import RUNS, Failed, Report, interleaved, one_cpu, run, seconds  # noqa: E402
+from paired_runs import RUNS, Failed, Report, interleaved, on_one_processor, run, seconds  # noqa: E402
 from realistic_words import lists_installed, realistic_pairs, write_pair_list  # noqa: E402
 
 RECORDS = 65535
 SIZES = (65535, 8192, 1000)
 SMALL_RECORDS = 1000
 JOURNAL_YEARS = 10
-PINNED = ["taskset", "-c", str(max(os.sched_getaffinity(0)))]  # one processor: the last this process may use
 
 # Goals at 1,000 pairs where a process's start is most of the time.
 SMALL_GOALS = {"check": 0.9, "export": 0.9, "trainer start-up": 1.3, "due": None}
@@ -84,7 +84,7 @@ class Setting:
     def __init__(self, size, one_cpu):
         self.size = size
         self.one_cpu = one_cpu
-        self.prefix = PINNED if one_cpu else []
+        self.prefix = []  # what comes before each command: pinning is inherited
 
     def command(self, command):
         return self.prefix + command
@@ -407,8 +407,9 @@ def main():
         for one_cpu in (False, True):
             if ("one" if one_cpu else "all") not in chosen("NELVAS_BENCH_CPUS", ["all", "one"]):
                 continue
-            for size in chosen("NELVAS_BENCH_SIZES", SIZES):
-                one_setting(report, Setting(size, one_cpu), build, pgdbf, pairs)
+            with on_one_processor(one_cpu):
+                for size in chosen("NELVAS_BENCH_SIZES", SIZES):
+                    one_setting(report, Setting(size, one_cpu), build, pgdbf, pairs)
     except Failed as failure:
         print(f"the benchmark could not run: {failure}")
         return 1
