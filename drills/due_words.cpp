@@ -8,9 +8,9 @@
 #include "pairs/word_pairs.h"
 #include "table/loaded_fields.h"
 #include "table/record_blocks.h"
-#include "reviews/journal_drills.h"
 #include "reviews/review_log.h"
 #include "reviews/schedule_reading.h"
+#include "reviews/table_drills.h"
 #include "reviews/word_schedule.h"
 #include "shell/review_notes.h"
 #include "shell/run_levels.h"
@@ -60,16 +60,21 @@ void ScheduleTheTable(WordSchedule& schedule) {
   });
 }
 
-// The journal's last drill of each level on the run's table; none when
-// there is no journal or it cannot be read (the estimate then holds each
-// word due).
+// The journal's last drill of each level on the run's table, from a
+// checkpoint in the learner's cache folder where one holds
+// (reviews/table_drills.h); none when there is no journal, and those
+// before the failure when it cannot be read whole (the estimate then holds
+// the words of the other levels due).
 LevelDrillDays DrillsOfTheTable() {
-  LevelDrillDays drills = NoLevelDrills();
+  TableDrillsReading how;
+  how.IsOurTable = [](const std::string& table) { return table == ReviewNotes.Table; };
+  how.Key = "nelvas journal\n" + FileBehind(kJournalFileName) + "\n" + ReviewNotes.Table;
+  how.CheckpointFolder = CheckpointFolder();
+  TableDrills found;
   std::string why_not;
   bool missing = false;
-  const auto on_table = [](const std::string& table) { return table == ReviewNotes.Table; };
-  ReadLevelDrillDays(kJournalFileName, on_table, drills, why_not, missing);
-  return drills;
+  ReadTableDrills(kJournalFileName, how, found, why_not, missing);
+  return found.Drills;
 }
 
 // Applies the log's reviews of the run's table, from a checkpoint in the

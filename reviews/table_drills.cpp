@@ -168,9 +168,9 @@ bool ReadTableDrills(const std::string& path, const TableDrillsReading& how, Tab
   const std::string checkpoint = keeps ? CheckpointPath(how.CheckpointFolder, how.Key, "journal") : "";
   if (keeps) TakeCheckpoint(checkpoint, how, journal);
   found.FromCheckpoint = journal.From > 0;
-  if (!ReadLines(how, journal, why_not)) return false;
+  const bool read = ReadLines(how, journal, why_not);
   found.Drills = journal.Told.Drills;
   found.Runs = journal.Told.Runs;
-  if (keeps) WriteCheckpoint(checkpoint, how, journal);
-  return true;
+  if (read && keeps) WriteCheckpoint(checkpoint, how, journal);
+  return read;
 }

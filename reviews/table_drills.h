@@ -48,8 +48,9 @@ struct TableDrills {
 };
 
 // Reads the journal at `path` for the table. False when it cannot be read
-// or is refused (journal/journal_file.h): `why_not` says why in words, and
-// `missing` whether nothing stands at its name.
+// or is refused (journal/journal_file.h): `why_not` says why in words,
+// `missing` whether nothing stands at its name, and `found` holds what the
+// lines before a failed read told.
 bool ReadTableDrills(const std::string& path, const TableDrillsReading& how, TableDrills& found, std::string& why_not,
                      bool& missing);
 
