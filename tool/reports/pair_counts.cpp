@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pairs/pair_set.h"
 #include "pairs/word_pairs.h"
@@ -102,38 +103,150 @@ PairWords EarlierWords(const WordTable& table, const WordFieldIndices& fields, i
   return {WordIn(table, seen.Window, fields.Esperanto), WordIn(table, seen.Window, fields.German)};
 }
 
-// Notes the pair of record `k` (its words `words`); true when an earlier
-// record holds the same words.
-bool SeenBefore(const WordTable& table, const WordFieldIndices& fields, int32_t k, PairWords words,
+// Notes the pair of record `k` (its words `words`, of hash `hash`); true
+// when an earlier record holds the same words.
+bool SeenBefore(const WordTable& table, const WordFieldIndices& fields, int32_t k, PairWords words, uint64_t hash,
                 SeenPairs& seen) {
   const auto number = static_cast<uint32_t>(k);
-  return AddToPairSet(seen.Pairs, words, PairWordsHash(words), number, [&](uint32_t earlier) {
+  return AddToPairSet(seen.Pairs, words, hash, number, [&](uint32_t earlier) {
            return EarlierWords(table, fields, static_cast<int32_t>(earlier), seen);
          }) != number;
+}
+
+// The place of a field of `type` in the bytes of a record as a block holds
+// them (its flag first), when the field lies wholly within them; -1 when
+// there is no such field or it reaches the byte after the record, which
+// only the record window holds.
+int PlaceInRecord(const WordTable& table, int index, char type) {
+  if (index < 0 || index >= table.FieldCount) return -1;
+  const FieldDescriptor& field = table.Fields[index];
+  if (field.FieldType != type || size_t{1} + field.Offset + field.Length > table.RecordLength) return -1;
+  return 1 + field.Offset;
+}
+
+// What the walk over the table's blocks keeps from block to block: where
+// each field lies in a record, found once, and the words and hashes of
+// the block's records.
+struct CountingWalk {
+  WordFieldIndices Fields{-1, -1, -1, -1};  // the descriptors of the four fields
+  int EsperantoAt = -1, GermanAt = -1;      // where a word field lies in a record, -1 for none of type C
+  size_t EsperantoLength = 0, GermanLength = 0;  // their lengths
+  int LevelDEAt = -1, LevelEDAt = -1;       // where a level field of one digit lies, -1 for any other
+  bool WordsWithin = true;                  // false when a word field reaches past the record's bytes
+  std::vector<PairWords> Words;             // the words of each record of the block
+  std::vector<uint64_t> Hashes;             // and their hashes
+};
+
+void StartCountingWalk(const WordTable& table, CountingWalk& walk) {
+  walk.Fields = FindWordFields(table);
+  walk.EsperantoAt = PlaceInRecord(table, walk.Fields.Esperanto, 'C');
+  walk.GermanAt = PlaceInRecord(table, walk.Fields.German, 'C');
+  if (walk.EsperantoAt >= 0) walk.EsperantoLength = table.Fields[walk.Fields.Esperanto].Length;
+  if (walk.GermanAt >= 0) walk.GermanLength = table.Fields[walk.Fields.German].Length;
+  // A word field of type C beyond the record's bytes reads the window's
+  // last byte: such a table is counted record by record from the window.
+  for (const int index : {walk.Fields.Esperanto, walk.Fields.German}) {
+    if (index >= 0 && index < table.FieldCount && table.Fields[index].FieldType == 'C' &&
+        PlaceInRecord(table, index, 'C') < 0) {
+      walk.WordsWithin = false;
+    }
+  }
+  const auto one_digit = [&](int index) {
+    const int at = PlaceInRecord(table, index, 'N');
+    return at >= 0 && table.Fields[index].Length == 1 ? at : -1;
+  };
+  walk.LevelDEAt = one_digit(walk.Fields.LevelDE);
+  walk.LevelEDAt = one_digit(walk.Fields.LevelED);
+}
+
+// The level of record k in the level field at `at` (-1 for none of one
+// digit), as LoadedLevel reads it: the digit where it lies, or the record
+// loaded into `handle` and its field read in full.
+int BlockLevel(WordTable& handle, const RecordBlock& block, int32_t k, std::string_view record, int at,
+               const char* name) {
+  if (at >= 0) {
+    const char digit = record[size_t(at)];
+    if (digit >= '0' && digit <= '9') return digit - '0';
+  }
+  LoadBlockRecord(handle, block, k);
+  return ReadLevelOf(handle, name);
+}
+
+// The words of a record as a block holds it, where they lie.
+PairWords WordsInRecord(const CountingWalk& walk, std::string_view record) {
+  PairWords words;
+  if (walk.EsperantoAt >= 0) {
+    words.Esperanto = WithoutFillingBlanks(record.substr(size_t(walk.EsperantoAt), walk.EsperantoLength));
+  }
+  if (walk.GermanAt >= 0) words.German = WithoutFillingBlanks(record.substr(size_t(walk.GermanAt), walk.GermanLength));
+  return words;
+}
+
+// Counts the records of `block`, taken where they lie. Every record's slot
+// of the set is fetched into the cache first, while the others are hashed,
+// then looked at: the set of a large table outgrows the cache, and a
+// look-up would else wait for memory every time.
+void CountBlock(WordTable& handle, const RecordBlock& block, CountingWalk& walk, SeenPairs& seen,
+                PairCounts& counts) {
+  walk.Words.resize(size_t(block.Count));
+  walk.Hashes.resize(size_t(block.Count));
+  for (int32_t i = 0; i < block.Count; ++i) {
+    walk.Words[size_t(i)] = WordsInRecord(walk, BlockRecordBytes(block, block.First + i));
+    walk.Hashes[size_t(i)] = PairWordsHash(walk.Words[size_t(i)]);
+    PrefetchPairSlot(seen.Pairs, walk.Hashes[size_t(i)]);
+  }
+  for (int32_t i = 0; i < block.Count; ++i) {
+    const int32_t k = block.First + i;
+    const std::string_view record = BlockRecordBytes(block, k);
+    ++counts.Total;
+    CountLevel(BlockLevel(handle, block, k, record, walk.LevelDEAt, kLevelFieldDE), counts.Levels[1],
+               counts.NoLevel[1]);
+    CountLevel(BlockLevel(handle, block, k, record, walk.LevelEDAt, kLevelFieldED), counts.Levels[2],
+               counts.NoLevel[2]);
+    const PairWords words = walk.Words[size_t(i)];
+    if (words.Esperanto.empty() && words.German.empty()) ++counts.Blank;
+    if (static_cast<uint8_t>(record[0]) == kDeletedFlag) ++counts.Deleted;
+    if (SeenBefore(handle, walk.Fields, k, words, walk.Hashes[size_t(i)], seen)) ++counts.Duplicate;
+  }
+}
+
+// Counts record k of `block` from the record window, where a word field
+// reaches past the record's bytes.
+void CountLoadedRecord(WordTable& handle, const RecordBlock& block, int32_t k, const WordFieldIndices& fields,
+                       SeenPairs& seen, PairCounts& counts) {
+  LoadBlockRecord(handle, block, k);
+  ++counts.Total;
+  CountLevel(LoadedLevel(handle, fields.LevelDE, kLevelFieldDE), counts.Levels[1], counts.NoLevel[1]);
+  CountLevel(LoadedLevel(handle, fields.LevelED, kLevelFieldED), counts.Levels[2], counts.NoLevel[2]);
+  std::string_view esperanto, german;
+  if (LoadedFieldBytes(handle, fields.Esperanto, 'C', esperanto)) esperanto = WithoutFillingBlanks(esperanto);
+  if (LoadedFieldBytes(handle, fields.German, 'C', german)) german = WithoutFillingBlanks(german);
+  if (esperanto.empty() && german.empty()) ++counts.Blank;
+  if (BlockRecordFlag(block, k) == kDeletedFlag) ++counts.Deleted;
+  const PairWords words{esperanto, german};
+  if (SeenBefore(handle, fields, k, words, PairWordsHash(words), seen)) ++counts.Duplicate;
 }
 
 }  // namespace
 
 int CountPairsOfTable(const std::string& name, const char* subcommand, std::string& path, PairCounts& counts) {
   counts = PairCounts{};  // a table of no records is never visited
-  WordFieldIndices fields{-1, -1, -1, -1};
+  CountingWalk walk;
   SeenPairs seen;
   bool started = false;
-  const int refused = WalkTableForLooking(name, subcommand, path, [&](const WordTable& record, uint8_t flag) {
+  const int refused = WalkTableBlocksForLooking(name, subcommand, path, [&](WordTable& handle, const RecordBlock& block) {
     if (!started) {
-      fields = FindWordFields(record);
-      ClearSeenPairs(seen, size_t(std::max<int32_t>(record.RecordCount, 0)));
+      StartCountingWalk(handle, walk);
+      ClearSeenPairs(seen, size_t(std::max<int32_t>(handle.RecordCount, 0)));
       started = true;
     }
-    ++counts.Total;
-    CountLevel(LoadedLevel(record, fields.LevelDE, kLevelFieldDE), counts.Levels[1], counts.NoLevel[1]);
-    CountLevel(LoadedLevel(record, fields.LevelED, kLevelFieldED), counts.Levels[2], counts.NoLevel[2]);
-    std::string_view esperanto, german;
-    if (LoadedFieldBytes(record, fields.Esperanto, 'C', esperanto)) esperanto = WithoutFillingBlanks(esperanto);
-    if (LoadedFieldBytes(record, fields.German, 'C', german)) german = WithoutFillingBlanks(german);
-    if (esperanto.empty() && german.empty()) ++counts.Blank;
-    if (flag == kDeletedFlag) ++counts.Deleted;
-    if (SeenBefore(record, fields, record.CurrentRecord, {esperanto, german}, seen)) ++counts.Duplicate;
+    if (walk.WordsWithin) {
+      CountBlock(handle, block, walk, seen, counts);
+      return;
+    }
+    for (int32_t k = block.First; k < block.First + block.Count; ++k) {
+      CountLoadedRecord(handle, block, k, walk.Fields, seen, counts);
+    }
   });
   if (refused == 0 && seen.Unreadable != 0) {
     ReportError("cannot read " + path + ": " + DescribeTableStatus(seen.Unreadable));
