@@ -73,6 +73,22 @@ inline size_t PrintableAsciiLength(std::string_view text) {
       [](uint8_t byte) { return byte >= 0x20 && byte < 0x7F; });
 }
 
+// Whether every byte of `text` is printable ASCII, as PrintableAsciiLength
+// would say by giving its whole length, without a branch per eight bytes:
+// a walk asks it of whole fields, padding and all, which nearly always are.
+inline bool IsPrintableAscii(std::string_view text) {
+  using namespace ascii_runs;
+  if (text.size() < 8) return PrintableAsciiLength(text) == text.size();
+  uint64_t beyond = 0;  // the top bit of each byte found below 0x20 or above 0x7E
+  const auto look = [&beyond](uint64_t eight) {
+    beyond |= (((eight - kOnes * 0x20) & ~eight) | (eight + kOnes) | eight) & kHighBits;
+  };
+  size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) look(EightAt(text, at));
+  if (at < text.size()) look(EightAt(text, text.size() - 8));
+  return beyond == 0;
+}
+
 // How many bytes at the front of `text` are no control byte: neither below
 // 0x20 nor 0x7F (DEL). The whole text when it holds none.
 inline size_t LengthBeforeControlByte(std::string_view text) {

@@ -79,4 +79,38 @@ TEST(AsciiRunsTest, TheFirstOfTwoEndingBytesEndsTheRun) {
   }
 }
 
+// The whole-text test agrees with the run of printable ASCII reaching the
+// end: every byte at every place over every filler, and two bytes next to
+// each other, whose carries and borrows could hide one another.
+TEST(AsciiRunsTest, AWholeTextIsPrintableExactlyWhenItsRunReachesItsEnd) {
+  const RunCase& printable = kRunCases[1];
+  const auto agrees = [&](const std::string& text) {
+    return IsPrintableAscii(text) == (ByteByByte(printable, text) == text.size());
+  };
+  for (const uint8_t filler : kFillers) {
+    for (size_t length = 0; length <= 27; ++length) {
+      const std::string plain(length, static_cast<char>(filler));
+      ASSERT_TRUE(agrees(plain)) << "filler " << int(filler) << ", length " << length;
+      for (size_t place = 0; place < length; ++place) {
+        for (int byte = 0; byte < 256; ++byte) {
+          std::string text = plain;
+          text[place] = static_cast<char>(byte);
+          ASSERT_TRUE(agrees(text)) << "filler " << int(filler) << ", length " << length << ", byte " << byte
+                                    << " at " << place;
+        }
+      }
+    }
+  }
+  for (size_t place = 0; place + 1 < 17; ++place) {
+    for (int low = 0; low < 256; ++low) {
+      for (const uint8_t high : kFillers) {
+        std::string text(17, 'x');
+        text[place] = static_cast<char>(low);
+        text[place + 1] = static_cast<char>(high);
+        ASSERT_TRUE(agrees(text)) << place << ": " << low << ", " << int(high);
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -21,7 +21,16 @@ namespace {
 // judgement of a code page sees it: in code page 437 such a pair is a
 // box-drawing or Greek glyph and then an accented letter, which no word
 // holds, so the text came in as UTF-8.
+// A word without a lead byte (0xC0 or above) followed by a continuation
+// byte (0x80 to 0xBF) holds none, as nearly every word of code page 437
+// (ä, ö, ü and ß are no such pair): that look spares the judgement.
 bool HoldsUtf8(std::string_view bytes) {
+  const auto byte = [bytes](size_t at) { return static_cast<uint8_t>(bytes[at]); };
+  bool lead_then_continuation = false;
+  for (size_t at = AsciiLength(bytes); at + 1 < bytes.size() && !lead_then_continuation; ++at) {
+    lead_then_continuation = byte(at) >= 0xC0 && (byte(at + 1) & 0xC0) == 0x80;
+  }
+  if (!lead_then_continuation) return false;
   WordEvidence evidence;
   NoteWord(evidence, bytes, 0);
   return evidence.SomeUtf8;
@@ -98,21 +107,22 @@ std::string_view WordBytes(const WordTable& handle, int index) {
   return LoadedFieldBytes(handle, index, 0, bytes) ? bytes : std::string_view();
 }
 
-void JudgeWords(const WordTable& handle, int32_t k, uint8_t flag, RecordFindings& found) {
+void JudgeFlag(int32_t k, uint8_t flag, RecordFindings& found) {
   const auto most = size_t(found.MostReported);
   if (flag == kDeletedFlag && ++found.DeletedTotal <= most) found.Deleted.push_back(k);
   if (flag != kDeletedFlag && flag != kBlank) {
     if (found.StrangeFlagTotal == 0) found.FirstStrangeFlag = flag;
     if (++found.StrangeFlagTotal <= most) found.StrangeFlags.push_back(k);
   }
+}
+
+// The words of the loaded record k, whose fields are not both printable
+// ASCII, padding and all: such fields, as those of most words are, hold no
+// control byte, no UTF-8 and no byte beyond ASCII.
+void JudgeLoadedWords(const WordTable& handle, int32_t k, RecordFindings& found) {
+  const auto most = size_t(found.MostReported);
   const std::string_view esperanto_field = WordBytes(handle, found.Fields.Esperanto);
   const std::string_view german_field = WordBytes(handle, found.Fields.German);
-  // Fields of printable ASCII, padding and all, as those of most words
-  // are, hold no control byte, no UTF-8 and no byte beyond ASCII.
-  if (PrintableAsciiLength(esperanto_field) == esperanto_field.size() &&
-      PrintableAsciiLength(german_field) == german_field.size()) {
-    return;
-  }
   const std::string_view esperanto = WithoutFillingBlanks(esperanto_field);
   const std::string_view german = WithoutFillingBlanks(german_field);
   if ((HoldsUtf8(esperanto) || HoldsUtf8(german)) && ++found.Utf8Total <= most) found.Utf8.push_back(k);
@@ -127,15 +137,117 @@ void JudgeWords(const WordTable& handle, int32_t k, uint8_t flag, RecordFindings
   }
 }
 
+// Where a field lies in the bytes of a record as a block holds them (its
+// flag first), found once for the walk.
+struct FieldPlace {
+  int At = -1;        // its first byte, -1 when it does not lie within them
+  size_t Length = 0;  // its bytes
+};
+
+FieldPlace PlaceOf(const WordTable& handle, int index, char type) {
+  if (index < 0 || index >= handle.FieldCount) return {};
+  const FieldDescriptor& field = handle.Fields[index];
+  if ((type != 0 && field.FieldType != type) || size_t{1} + field.Offset + field.Length > handle.RecordLength) return {};
+  return {1 + field.Offset, field.Length};
+}
+
+std::string_view BytesAt(std::string_view record, FieldPlace place) {
+  return place.At < 0 ? std::string_view() : record.substr(size_t(place.At), place.Length);
+}
+
+// The places of the four fields, and whether the records can be judged
+// where they lie: not when a word field reaches the byte after the
+// record, which only the record window holds (and which is 0 there).
+struct RecordPlaces {
+  FieldPlace Esperanto, German;  // the word fields, of any type; no place for a word read as nothing
+  FieldPlace Words;              // both word fields, when one follows the other: looked at in one go
+  FieldPlace LevelDE, LevelED;   // the level fields, when numeric
+  bool WordsWithin = true;       // false: every record is loaded and judged from the window
+};
+
+RecordPlaces PlacesOf(const WordTable& handle, const WordFieldIndices& fields) {
+  RecordPlaces places{PlaceOf(handle, fields.Esperanto, 0), PlaceOf(handle, fields.German, 0), {},
+                      PlaceOf(handle, fields.LevelDE, 'N'), PlaceOf(handle, fields.LevelED, 'N'), true};
+  const FieldPlace& e = places.Esperanto;
+  const FieldPlace& g = places.German;
+  if (e.At >= 0 && g.At >= 0 && size_t(e.At) + e.Length == size_t(g.At)) places.Words = {e.At, e.Length + g.Length};
+  if (e.At >= 0 && g.At >= 0 && size_t(g.At) + g.Length == size_t(e.At)) places.Words = {g.At, e.Length + g.Length};
+  for (const int index : {fields.Esperanto, fields.German}) {
+    if (PlaceOf(handle, index, 0).At < 0 && index >= 0 && index < handle.FieldCount) {
+      const FieldDescriptor& field = handle.Fields[index];
+      // A field within the window but not within the record's bytes.
+      if (size_t{field.Offset} + field.Length <= handle.RecordBuffer.size()) places.WordsWithin = false;
+    }
+  }
+  return places;
+}
+
+// Whether the level field at `place` holds a level of one digit where the
+// record lies, which needs no more judging.
+bool HoldsOneDigitLevel(std::string_view record, FieldPlace place) {
+  if (place.At < 0) return false;
+  if (place.Length == 1) return record[size_t(place.At)] >= '0' && record[size_t(place.At)] <= '9';
+  return SingleDigitLevel(BytesAt(record, place)) >= 0;
+}
+
+// Whether both word fields are printable ASCII, padding and all, where the record lies.
+bool HoldsPrintableWords(std::string_view record, const RecordPlaces& places) {
+  if (places.Words.At >= 0) return IsPrintableAscii(BytesAt(record, places.Words));
+  return IsPrintableAscii(BytesAt(record, places.Esperanto)) && IsPrintableAscii(BytesAt(record, places.German));
+}
+
+// Judges record k of the block from the record window, loaded into `handle`.
+void JudgeLoadedRecord(WordTable& handle, const RecordBlock& block, int32_t k, RecordFindings& found) {
+  LoadBlockRecord(handle, block, k);
+  JudgeLevels(handle, k, found);
+  JudgeFlag(k, BlockRecordFlag(block, k), found);
+  const std::string_view esperanto = WordBytes(handle, found.Fields.Esperanto);
+  const std::string_view german = WordBytes(handle, found.Fields.German);
+  if (!IsPrintableAscii(esperanto) || !IsPrintableAscii(german)) JudgeLoadedWords(handle, k, found);
+}
+
+// Judges record k of the block where it lies. A level of one digit and a
+// word field of printable ASCII, padding and all (as nearly every record
+// holds them), need nothing more; for any other the record is loaded and
+// judged in full.
+void JudgeRecordInBlock(WordTable& handle, const RecordBlock& block, int32_t k, const RecordPlaces& places,
+                        RecordFindings& found) {
+  const std::string_view record = BlockRecordBytes(block, k);
+  bool loaded = false;
+  const auto load = [&] {
+    if (!loaded) LoadBlockRecord(handle, block, k);
+    loaded = true;
+  };
+  if (!HoldsOneDigitLevel(record, places.LevelDE)) {
+    load();
+    JudgeLevel(handle, k, found.Fields.LevelDE, kLevelFieldDE, found);
+  }
+  if (!HoldsOneDigitLevel(record, places.LevelED)) {
+    load();
+    JudgeLevel(handle, k, found.Fields.LevelED, kLevelFieldED, found);
+  }
+  if (static_cast<uint8_t>(record[0]) != kBlank) JudgeFlag(k, static_cast<uint8_t>(record[0]), found);
+  if (HoldsPrintableWords(record, places)) return;
+  load();
+  JudgeLoadedWords(handle, k, found);
+}
+
 // One walk; false, with the unreadable record as the one problem, when a read fails.
 bool WalkRecords(ReadOnlyTable& table, RecordFindings& found, std::vector<TableProblem>& problems) {
   WordTable handle;
   OpenReadingHandle(table, handle);
   found.Fields = FindWordFields(handle);
+  const RecordPlaces places = PlacesOf(handle, found.Fields);
   int32_t failed = 0;
-  const bool read = ForEachRecordInBlocks(handle, RecordsInFile(table.Layout), failed, [&](int32_t k, uint8_t flag) {
-    JudgeLevels(handle, k, found);
-    JudgeWords(handle, k, flag, found);
+  const bool read = ForEachRecordBlock(handle, RecordsInFile(table.Layout), failed, [&](const RecordBlock& block) {
+    for (int32_t k = block.First; k < block.First + block.Count; ++k) {
+      // A record beyond the count reads as no record through the window.
+      if (places.WordsWithin && k <= handle.RecordCount) {
+        JudgeRecordInBlock(handle, block, k, places, found);
+      } else {
+        JudgeLoadedRecord(handle, block, k, found);
+      }
+    }
   }) == 0;
   if (!read) problems.push_back({ProblemKind::kUnreadable, "record " + std::to_string(failed) + " cannot be read"});
   return read;
