@@ -20,3 +20,16 @@ int SingleDigitLevel(std::string_view bytes) {
   }
   return digit - '0';
 }
+
+FieldPlace PlaceInRecord(const WordTable& table, int index, char type) {
+  if (index < 0 || index >= table.FieldCount) return {};
+  const FieldDescriptor& field = table.Fields[index];
+  if ((type != 0 && field.FieldType != type) || size_t{1} + field.Offset + field.Length > table.RecordLength) return {};
+  return {1 + field.Offset, field.Length};
+}
+
+bool ReachesPastRecord(const WordTable& table, int index, char type) {
+  if (index < 0 || index >= table.FieldCount || PlaceInRecord(table, index, type).At >= 0) return false;
+  const FieldDescriptor& field = table.Fields[index];
+  return (type == 0 || field.FieldType == type) && size_t{field.Offset} + field.Length <= table.RecordBuffer.size();
+}

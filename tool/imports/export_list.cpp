@@ -167,6 +167,93 @@ void AppendRecordLine(const WordTable& record, const WordFieldIndices& fields, u
   out += '\n';
 }
 
+// Where the walk finds the four fields in a record as a block holds it,
+// found once: a record is written from where the block holds it, and only
+// a field that lies elsewhere or holds what needs more than the one look
+// (a word of no type C, a level of more than one digit) has the record
+// loaded into the handle and written as before.
+struct LinePlaces {
+  FieldPlace Esperanto, German;  // the word fields of type C
+  FieldPlace LevelDE, LevelED;   // the level fields of type N
+  bool WithinRecord = true;      // false: a field reaches the window's last byte, every record is loaded
+};
+
+LinePlaces PlacesOf(const WordTable& record, const WordFieldIndices& fields) {
+  LinePlaces places{PlaceInRecord(record, fields.Esperanto, 'C'), PlaceInRecord(record, fields.German, 'C'),
+                    PlaceInRecord(record, fields.LevelDE, 'N'), PlaceInRecord(record, fields.LevelED, 'N'), true};
+  places.WithinRecord = !ReachesPastRecord(record, fields.Esperanto, 'C') &&
+                        !ReachesPastRecord(record, fields.German, 'C') &&
+                        !ReachesPastRecord(record, fields.LevelDE, 'N') && !ReachesPastRecord(record, fields.LevelED, 'N');
+  return places;
+}
+
+// What a line taken where the block holds its record needs: the handle
+// that loads the record when a field asks for it, and the scratch space.
+struct BlockLine {
+  WordTable& Record;          // the reading handle
+  const RecordBlock& Block;   // the block of the record
+  int32_t Number;             // the record's number
+  bool Loaded;                // whether the handle holds it already
+  std::string& Word;          // scratch space kept from record to record
+};
+
+void LoadLineRecord(BlockLine& line) {
+  if (!line.Loaded) LoadBlockRecord(line.Record, line.Block, line.Number);
+  line.Loaded = true;
+}
+
+// The cell of a word field, as AppendWordCell writes it.
+void AppendWordCellAt(BlockLine& line, std::string_view record, FieldPlace place, int index, const char* name,
+                      bool esperanto, const ExportStyle& style, std::string& out) {
+  if (place.At < 0) {
+    LoadLineRecord(line);
+    AppendWordCell(line.Record, index, name, esperanto, style, line.Word, out);
+    return;
+  }
+  const std::string_view stored = WithoutFillingBlanks(BytesAt(record, place));
+  if (GoesAsItStands(stored, style, line.Record.WordCodePage)) {
+    out += stored;
+    return;
+  }
+  line.Word.clear();
+  AppendStoredAsUtf8(line.Word, line.Record.WordCodePage, stored, esperanto);
+  AppendCell(out, line.Word, style);
+}
+
+// The cell of a level field, as AppendLevel writes it.
+void AppendLevelAt(BlockLine& line, std::string_view record, FieldPlace place, int index, const char* name,
+                   const ExportStyle& style, std::string& out) {
+  if (place.At >= 0) {
+    const std::string_view bytes = BytesAt(record, place);
+    if (place.Length == 1 ? bytes[0] >= '0' && bytes[0] <= '9' : SingleDigitLevel(bytes) >= 0) {
+      out += bytes.back();
+      return;
+    }
+  }
+  LoadLineRecord(line);
+  AppendLevel(line.Record, index, name, style, out);
+}
+
+// The line of record k of `block`, as AppendRecordLine writes it, taken
+// where the block holds it.
+void AppendBlockLine(WordTable& record, const RecordBlock& block, int32_t k, const WordFieldIndices& fields,
+                     const LinePlaces& places, const ExportStyle& style, std::string& word, std::string& out) {
+  const std::string_view bytes = BlockRecordBytes(block, k);
+  BlockLine line{record, block, k, false, word};
+  AppendWordCellAt(line, bytes, places.Esperanto, fields.Esperanto, kEsperantoField, !style.Raw, style, out);
+  out += style.Delimiter;
+  AppendWordCellAt(line, bytes, places.German, fields.German, kGermanField, false, style, out);
+  out += style.Delimiter;
+  AppendLevelAt(line, bytes, places.LevelDE, fields.LevelDE, kLevelFieldDE, style, out);
+  out += style.Delimiter;
+  AppendLevelAt(line, bytes, places.LevelED, fields.LevelED, kLevelFieldED, style, out);
+  if (static_cast<uint8_t>(bytes[0]) == kDeletedFlag) {
+    out += style.Delimiter;
+    out += static_cast<char>(kDeletedFlag);
+  }
+  out += '\n';
+}
+
 // A level as KVTML grades it: a level field of one digit is that digit,
 // anything else no grade.
 int GradeOf(const WordTable& record, int index, const char* name) {
@@ -216,14 +303,21 @@ bool WriteRecords(ReadOnlyTable& table, const ExportStyle& style, std::string& f
     written = written && std::fwrite(out.data(), 1, out.size(), stdout) == out.size();
     out.clear();
   };
-  const bool read = ForEachRecordInBlocks(record, RecordsInFile(table.Layout), failed, [&](int32_t, uint8_t flag) {
-    if (!written) return;
-    if (style.Kvtml) {
-      AppendRecordEntry(record, fields, entries++, word, german, out);
-    } else {
-      AppendRecordLine(record, fields, flag, style, word, out);
+  const LinePlaces places = PlacesOf(record, fields);
+  const bool read = ForEachRecordBlock(record, RecordsInFile(table.Layout), failed, [&](const RecordBlock& block) {
+    for (int32_t k = block.First; k < block.First + block.Count && written; ++k) {
+      if (style.Kvtml) {
+        LoadBlockRecord(record, block, k);
+        AppendRecordEntry(record, fields, entries++, word, german, out);
+      } else if (places.WithinRecord && k <= record.RecordCount) {
+        AppendBlockLine(record, block, k, fields, places, style, word, out);
+      } else {
+        // A record beyond the count reads as no record through the window.
+        LoadBlockRecord(record, block, k);
+        AppendRecordLine(record, fields, BlockRecordFlag(block, k), style, word, out);
+      }
+      if (out.size() >= kWriteBytes) write_out();
     }
-    if (out.size() >= kWriteBytes) write_out();
   }) == 0;
   if (style.Kvtml && read) AppendKvtmlTail(out);
   write_out();

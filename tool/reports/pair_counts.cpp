@@ -113,24 +113,12 @@ bool SeenBefore(const WordTable& table, const WordFieldIndices& fields, int32_t 
          }) != number;
 }
 
-// The place of a field of `type` in the bytes of a record as a block holds
-// them (its flag first), when the field lies wholly within them; -1 when
-// there is no such field or it reaches the byte after the record, which
-// only the record window holds.
-int PlaceInRecord(const WordTable& table, int index, char type) {
-  if (index < 0 || index >= table.FieldCount) return -1;
-  const FieldDescriptor& field = table.Fields[index];
-  if (field.FieldType != type || size_t{1} + field.Offset + field.Length > table.RecordLength) return -1;
-  return 1 + field.Offset;
-}
-
 // What the walk over the table's blocks keeps from block to block: where
 // each field lies in a record, found once, and the words and hashes of
 // the block's records.
 struct CountingWalk {
   WordFieldIndices Fields{-1, -1, -1, -1};  // the descriptors of the four fields
-  int EsperantoAt = -1, GermanAt = -1;      // where a word field lies in a record, -1 for none of type C
-  size_t EsperantoLength = 0, GermanLength = 0;  // their lengths
+  FieldPlace Esperanto, German;             // where the word fields of type C lie
   int LevelDEAt = -1, LevelEDAt = -1;       // where a level field of one digit lies, -1 for any other
   bool WordsWithin = true;                  // false when a word field reaches past the record's bytes
   std::vector<PairWords> Words;             // the words of each record of the block
@@ -139,21 +127,15 @@ struct CountingWalk {
 
 void StartCountingWalk(const WordTable& table, CountingWalk& walk) {
   walk.Fields = FindWordFields(table);
-  walk.EsperantoAt = PlaceInRecord(table, walk.Fields.Esperanto, 'C');
-  walk.GermanAt = PlaceInRecord(table, walk.Fields.German, 'C');
-  if (walk.EsperantoAt >= 0) walk.EsperantoLength = table.Fields[walk.Fields.Esperanto].Length;
-  if (walk.GermanAt >= 0) walk.GermanLength = table.Fields[walk.Fields.German].Length;
-  // A word field of type C beyond the record's bytes reads the window's
-  // last byte: such a table is counted record by record from the window.
-  for (const int index : {walk.Fields.Esperanto, walk.Fields.German}) {
-    if (index >= 0 && index < table.FieldCount && table.Fields[index].FieldType == 'C' &&
-        PlaceInRecord(table, index, 'C') < 0) {
-      walk.WordsWithin = false;
-    }
-  }
+  walk.Esperanto = PlaceInRecord(table, walk.Fields.Esperanto, 'C');
+  walk.German = PlaceInRecord(table, walk.Fields.German, 'C');
+  // A word field beyond the record's bytes reads the window's last byte:
+  // such a table is counted record by record from the window.
+  walk.WordsWithin =
+      !ReachesPastRecord(table, walk.Fields.Esperanto, 'C') && !ReachesPastRecord(table, walk.Fields.German, 'C');
   const auto one_digit = [&](int index) {
-    const int at = PlaceInRecord(table, index, 'N');
-    return at >= 0 && table.Fields[index].Length == 1 ? at : -1;
+    const FieldPlace place = PlaceInRecord(table, index, 'N');
+    return place.Length == 1 ? place.At : -1;
   };
   walk.LevelDEAt = one_digit(walk.Fields.LevelDE);
   walk.LevelEDAt = one_digit(walk.Fields.LevelED);
@@ -174,12 +156,7 @@ int BlockLevel(WordTable& handle, const RecordBlock& block, int32_t k, std::stri
 
 // The words of a record as a block holds it, where they lie.
 PairWords WordsInRecord(const CountingWalk& walk, std::string_view record) {
-  PairWords words;
-  if (walk.EsperantoAt >= 0) {
-    words.Esperanto = WithoutFillingBlanks(record.substr(size_t(walk.EsperantoAt), walk.EsperantoLength));
-  }
-  if (walk.GermanAt >= 0) words.German = WithoutFillingBlanks(record.substr(size_t(walk.GermanAt), walk.GermanLength));
-  return words;
+  return {WithoutFillingBlanks(BytesAt(record, walk.Esperanto)), WithoutFillingBlanks(BytesAt(record, walk.German))};
 }
 
 // Counts the records of `block`, taken where they lie. Every record's slot

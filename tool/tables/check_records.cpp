@@ -137,24 +137,6 @@ void JudgeLoadedWords(const WordTable& handle, int32_t k, RecordFindings& found)
   }
 }
 
-// Where a field lies in the bytes of a record as a block holds them (its
-// flag first), found once for the walk.
-struct FieldPlace {
-  int At = -1;        // its first byte, -1 when it does not lie within them
-  size_t Length = 0;  // its bytes
-};
-
-FieldPlace PlaceOf(const WordTable& handle, int index, char type) {
-  if (index < 0 || index >= handle.FieldCount) return {};
-  const FieldDescriptor& field = handle.Fields[index];
-  if ((type != 0 && field.FieldType != type) || size_t{1} + field.Offset + field.Length > handle.RecordLength) return {};
-  return {1 + field.Offset, field.Length};
-}
-
-std::string_view BytesAt(std::string_view record, FieldPlace place) {
-  return place.At < 0 ? std::string_view() : record.substr(size_t(place.At), place.Length);
-}
-
 // The places of the four fields, and whether the records can be judged
 // where they lie: not when a word field reaches the byte after the
 // record, which only the record window holds (and which is 0 there).
@@ -166,19 +148,13 @@ struct RecordPlaces {
 };
 
 RecordPlaces PlacesOf(const WordTable& handle, const WordFieldIndices& fields) {
-  RecordPlaces places{PlaceOf(handle, fields.Esperanto, 0), PlaceOf(handle, fields.German, 0), {},
-                      PlaceOf(handle, fields.LevelDE, 'N'), PlaceOf(handle, fields.LevelED, 'N'), true};
+  RecordPlaces places{PlaceInRecord(handle, fields.Esperanto, 0), PlaceInRecord(handle, fields.German, 0), {},
+                      PlaceInRecord(handle, fields.LevelDE, 'N'), PlaceInRecord(handle, fields.LevelED, 'N'), true};
   const FieldPlace& e = places.Esperanto;
   const FieldPlace& g = places.German;
   if (e.At >= 0 && g.At >= 0 && size_t(e.At) + e.Length == size_t(g.At)) places.Words = {e.At, e.Length + g.Length};
   if (e.At >= 0 && g.At >= 0 && size_t(g.At) + g.Length == size_t(e.At)) places.Words = {g.At, e.Length + g.Length};
-  for (const int index : {fields.Esperanto, fields.German}) {
-    if (PlaceOf(handle, index, 0).At < 0 && index >= 0 && index < handle.FieldCount) {
-      const FieldDescriptor& field = handle.Fields[index];
-      // A field within the window but not within the record's bytes.
-      if (size_t{field.Offset} + field.Length <= handle.RecordBuffer.size()) places.WordsWithin = false;
-    }
-  }
+  places.WordsWithin = !ReachesPastRecord(handle, fields.Esperanto, 0) && !ReachesPastRecord(handle, fields.German, 0);
   return places;
 }
 
