@@ -73,20 +73,47 @@ inline size_t PrintableAsciiLength(std::string_view text) {
       [](uint8_t byte) { return byte >= 0x20 && byte < 0x7F; });
 }
 
+namespace ascii_runs {
+
+// Whether no byte of `text` is one that `stops(eight)` finds among eight:
+// each eight bytes are looked at without a branch, the last eight once
+// more, overlapping those before, and a text of fewer than eight bytes is
+// filled up with `filler`, a byte that never stops. Always in line, as
+// PlainLength.
+template <typename Stops>
+[[gnu::always_inline]] inline bool NoByteStops(std::string_view text, uint8_t filler, Stops stops) {
+  if (text.size() < 8) {
+    // Bytes of the text only, some of them twice, which changes nothing
+    // for a test of whether one is among them: two overlapping loads of
+    // four bytes, or the first, middle and last of three bytes or fewer.
+    uint64_t eight = kOnes * filler;
+    if (text.size() >= 4) {
+      uint32_t front = 0, back = 0;
+      std::memcpy(&front, text.data(), sizeof front);
+      std::memcpy(&back, text.data() + text.size() - 4, sizeof back);
+      eight = front | uint64_t{back} << 32;
+    } else if (!text.empty()) {
+      const auto byte = [text](size_t at) { return uint64_t{static_cast<uint8_t>(text[at])}; };
+      eight = (eight & ~uint64_t{0xFFFFFF}) | byte(0) | byte(text.size() / 2) << 8 | byte(text.size() - 1) << 16;
+    }
+    return !stops(eight);
+  }
+  bool stopped = false;
+  size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) stopped |= stops(EightAt(text, at));
+  if (at < text.size()) stopped |= stops(EightAt(text, text.size() - 8));
+  return !stopped;
+}
+
+}  // namespace ascii_runs
+
 // Whether every byte of `text` is printable ASCII, as PrintableAsciiLength
 // would say by giving its whole length, without a branch per eight bytes:
 // a walk asks it of whole fields, padding and all, which nearly always are.
 inline bool IsPrintableAscii(std::string_view text) {
-  using namespace ascii_runs;
-  if (text.size() < 8) return PrintableAsciiLength(text) == text.size();
-  uint64_t beyond = 0;  // the top bit of each byte found below 0x20 or above 0x7E
-  const auto look = [&beyond](uint64_t eight) {
-    beyond |= (((eight - kOnes * 0x20) & ~eight) | (eight + kOnes) | eight) & kHighBits;
-  };
-  size_t at = 0;
-  for (; at + 8 <= text.size(); at += 8) look(EightAt(text, at));
-  if (at < text.size()) look(EightAt(text, text.size() - 8));
-  return beyond == 0;
+  return ascii_runs::NoByteStops(text, 'a', [](uint64_t eight) {
+    return ascii_runs::SomeByteBelow(eight, 0x20) | ascii_runs::SomeByteAbove(eight, 0x7E);
+  });
 }
 
 // How many bytes at the front of `text` are no control byte: neither below

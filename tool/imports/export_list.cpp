@@ -1,5 +1,6 @@
 // nelvas-table export: writes every pair of a table with its levels as a
 // UTF-8 CSV or TSV list that import reads back.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -110,15 +111,11 @@ void WordInto(const WordTable& record, int index, const char* name, bool esperan
 bool GoesAsItStands(std::string_view stored, const ExportStyle& style, CodePage page) {
   if (stored.empty() || style.Spreadsheet || page == CodePage::kUnknown) return false;
   if (stored.front() == ' ' || stored.front() == '#' || stored.back() == ' ') return false;
-  const size_t plain = ascii_runs::PlainLength(
-      stored,
-      [](uint64_t eight) {
-        using namespace ascii_runs;
-        return !SomeByteBelow(eight, 0x20) && !SomeByteAbove(eight, 0x7E) && !SomeByteIs(eight, '^') &&
-               !SomeByteIs(eight, '"') && !SomeByteIs(eight, ',');
-      },
-      [](uint8_t byte) { return byte >= 0x20 && byte <= 0x7E && byte != '^' && byte != '"' && byte != ','; });
-  return plain == stored.size();
+  return ascii_runs::NoByteStops(stored, 'a', [](uint64_t eight) {
+    using namespace ascii_runs;
+    return SomeByteBelow(eight, 0x20) | SomeByteAbove(eight, 0x7E) | SomeByteIs(eight, '^') | SomeByteIs(eight, '"') |
+           SomeByteIs(eight, ',');
+  });
 }
 
 // The cell of the word of field `index`, appended to `out`; `word` is
@@ -202,36 +199,74 @@ void LoadLineRecord(BlockLine& line) {
   line.Loaded = true;
 }
 
+// A word field where the block holds its record: its stored bytes
+// without the filling blanks, and whether they go into the cell as they stand.
+struct StoredWord {
+  bool Placed = false;      // whether the field lies within the record's bytes, of type C
+  std::string_view Stored;  // its bytes without the filling blanks
+  bool AsItStands = false;  // whether they are the cell as they stand
+};
+
+StoredWord StoredWordAt(std::string_view record, FieldPlace place, const ExportStyle& style, CodePage page) {
+  if (place.At < 0) return {};
+  const std::string_view stored = WithoutFillingBlanks(BytesAt(record, place));
+  return {true, stored, GoesAsItStands(stored, style, page)};
+}
+
+// The digit of a level field of one digit where the block holds its
+// record, as AppendLevel writes it; 0 when it holds anything else.
+char OneDigitAt(std::string_view record, FieldPlace place) {
+  if (place.At < 0) return 0;
+  const std::string_view bytes = BytesAt(record, place);
+  if (place.Length == 1) return bytes[0] >= '0' && bytes[0] <= '9' ? bytes[0] : 0;
+  return SingleDigitLevel(bytes) >= 0 ? bytes.back() : 0;
+}
+
 // The cell of a word field, as AppendWordCell writes it.
-void AppendWordCellAt(BlockLine& line, std::string_view record, FieldPlace place, int index, const char* name,
-                      bool esperanto, const ExportStyle& style, std::string& out) {
-  if (place.At < 0) {
+void AppendWordCellAt(BlockLine& line, const StoredWord& word, int index, const char* name, bool esperanto,
+                      const ExportStyle& style, std::string& out) {
+  if (!word.Placed) {
     LoadLineRecord(line);
     AppendWordCell(line.Record, index, name, esperanto, style, line.Word, out);
-    return;
+  } else if (word.AsItStands) {
+    out += word.Stored;
+  } else {
+    line.Word.clear();
+    AppendStoredAsUtf8(line.Word, line.Record.WordCodePage, word.Stored, esperanto);
+    AppendCell(out, line.Word, style);
   }
-  const std::string_view stored = WithoutFillingBlanks(BytesAt(record, place));
-  if (GoesAsItStands(stored, style, line.Record.WordCodePage)) {
-    out += stored;
-    return;
-  }
-  line.Word.clear();
-  AppendStoredAsUtf8(line.Word, line.Record.WordCodePage, stored, esperanto);
-  AppendCell(out, line.Word, style);
 }
 
 // The cell of a level field, as AppendLevel writes it.
-void AppendLevelAt(BlockLine& line, std::string_view record, FieldPlace place, int index, const char* name,
-                   const ExportStyle& style, std::string& out) {
-  if (place.At >= 0) {
-    const std::string_view bytes = BytesAt(record, place);
-    if (place.Length == 1 ? bytes[0] >= '0' && bytes[0] <= '9' : SingleDigitLevel(bytes) >= 0) {
-      out += bytes.back();
-      return;
-    }
+void AppendLevelAt(BlockLine& line, char digit, int index, const char* name, const ExportStyle& style,
+                   std::string& out) {
+  if (digit != 0) {
+    out += digit;
+    return;
   }
   LoadLineRecord(line);
   AppendLevel(line.Record, index, name, style, out);
+}
+
+// The line of a record whose words go as they stand and whose levels are
+// one digit each, as nearly every record's line is: written in one go.
+void AppendPlainLine(std::string_view esperanto, std::string_view german, char level_de, char level_ed,
+                     bool deleted, char delimiter, std::string& out) {
+  const size_t at = out.size();
+  out.resize(at + esperanto.size() + german.size() + (deleted ? 8 : 6));
+  char* place = out.data() + at;
+  place = std::copy(esperanto.begin(), esperanto.end(), place);
+  *place++ = delimiter;
+  place = std::copy(german.begin(), german.end(), place);
+  *place++ = delimiter;
+  *place++ = level_de;
+  *place++ = delimiter;
+  *place++ = level_ed;
+  if (deleted) {
+    *place++ = delimiter;
+    *place++ = static_cast<char>(kDeletedFlag);
+  }
+  *place = '\n';
 }
 
 // The line of record k of `block`, as AppendRecordLine writes it, taken
@@ -239,15 +274,23 @@ void AppendLevelAt(BlockLine& line, std::string_view record, FieldPlace place, i
 void AppendBlockLine(WordTable& record, const RecordBlock& block, int32_t k, const WordFieldIndices& fields,
                      const LinePlaces& places, const ExportStyle& style, std::string& word, std::string& out) {
   const std::string_view bytes = BlockRecordBytes(block, k);
+  const StoredWord esperanto = StoredWordAt(bytes, places.Esperanto, style, record.WordCodePage);
+  const StoredWord german = StoredWordAt(bytes, places.German, style, record.WordCodePage);
+  const char level_de = OneDigitAt(bytes, places.LevelDE), level_ed = OneDigitAt(bytes, places.LevelED);
+  const bool deleted = static_cast<uint8_t>(bytes[0]) == kDeletedFlag;
+  if (esperanto.AsItStands && german.AsItStands && level_de != 0 && level_ed != 0) {
+    AppendPlainLine(esperanto.Stored, german.Stored, level_de, level_ed, deleted, style.Delimiter, out);
+    return;
+  }
   BlockLine line{record, block, k, false, word};
-  AppendWordCellAt(line, bytes, places.Esperanto, fields.Esperanto, kEsperantoField, !style.Raw, style, out);
+  AppendWordCellAt(line, esperanto, fields.Esperanto, kEsperantoField, !style.Raw, style, out);
   out += style.Delimiter;
-  AppendWordCellAt(line, bytes, places.German, fields.German, kGermanField, false, style, out);
+  AppendWordCellAt(line, german, fields.German, kGermanField, false, style, out);
   out += style.Delimiter;
-  AppendLevelAt(line, bytes, places.LevelDE, fields.LevelDE, kLevelFieldDE, style, out);
+  AppendLevelAt(line, level_de, fields.LevelDE, kLevelFieldDE, style, out);
   out += style.Delimiter;
-  AppendLevelAt(line, bytes, places.LevelED, fields.LevelED, kLevelFieldED, style, out);
-  if (static_cast<uint8_t>(bytes[0]) == kDeletedFlag) {
+  AppendLevelAt(line, level_ed, fields.LevelED, kLevelFieldED, style, out);
+  if (deleted) {
     out += style.Delimiter;
     out += static_cast<char>(kDeletedFlag);
   }
