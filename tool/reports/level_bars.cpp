@@ -48,8 +48,10 @@ std::string AttentionLines(const PairCounts& counts) {
 std::string Bar(uint32_t count, uint32_t most, int width) {
   if (count == 0 || most == 0) return "";
   const uint64_t cells = std::max<uint64_t>(1, (uint64_t{count} * uint64_t(width) + most / 2) / most);
+  // Room for every cell at once: appended one by one, the bar grew a few times.
   std::string bar;
-  for (uint64_t i = 0; i < cells; ++i) bar += kFullBlock;
+  bar.reserve(size_t(cells) * 3);
+  for (uint64_t i = 0; i < cells; ++i) bar.append(kFullBlock, 3);
   return bar;
 }
 
