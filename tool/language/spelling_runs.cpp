@@ -17,8 +17,9 @@ namespace {
 // Less than this many texts are not worth another aspell: one starts in
 // a few milliseconds and checks some hundred thousand words a second.
 constexpr size_t kLeastTextsPerPiece = 1024;
-// Up to this many distinct texts a language is asked in one go, in pieces
-// of at least kLeastTextsPerPieceInOneGo.
+// A table of up to this many texts a language (as the caller counts them
+// before collecting: its records) is asked in one go, in pieces of at
+// least kLeastTextsPerPieceInOneGo.
 constexpr size_t kMostTextsInOneGo = 2048;
 constexpr size_t kLeastTextsPerPieceInOneGo = 256;
 // The lines a finding aspell holds before another starts beside it: the
