@@ -57,8 +57,18 @@ programs: program-deps $(BUILD)/CMakeCache.txt
 	  cmake -S . -B $(BUILD) >>$(BUILD)/configure.log 2>&1
 	@cmake --build $(BUILD) -j $(JOBS) --target programs
 
-test: build
-	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
+# The sanitized build is compiled while the tests of the first one run:
+# those spend much of their time waiting for the programs they drive, and
+# the compiler, at the lowest priority, takes only the time they leave. Its
+# report goes to a log, shown when it fails.
+test: build sanitize-configured
+	@echo "Building $(SANITIZE_BUILD)/ beside the tests (its report: $(SANITIZE_BUILD)/build.log)"
+	@{ nice -n 19 cmake --build $(SANITIZE_BUILD) -j $(JOBS) && sh tests/install_npm_deps.sh $(SANITIZE_BUILD); } \
+	  >$(SANITIZE_BUILD)/build.log 2>&1 & builder=$$!; \
+	echo "ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)"; \
+	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS); status=$$?; \
+	wait $$builder || { cat $(SANITIZE_BUILD)/build.log; echo "building $(SANITIZE_BUILD)/ failed" >&2; exit 1; }; \
+	exit $$status
 	@$(MAKE) --no-print-directory sanitize
 	@$(MAKE) --no-print-directory sanitize-fuzz-check
 
@@ -74,6 +84,8 @@ test: build
 # whose exit code goes unchecked cannot hide a report. It is built with
 # clang, whose UndefinedBehaviorSanitizer writes to the log beside AddressSanitizer
 # (GCC's writes to standard error only, which an end-to-end test's terminal swallows).
+# Its debugging information is line tables alone: all that a report's stack
+# needs for its files, lines and inlined calls, for less compiling.
 SANITIZE_BUILD ?= build-sanitize
 SANITIZE_CXX ?= clang++
 SANITIZE_FLAGS = -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
@@ -88,6 +100,7 @@ $(SANITIZE_BUILD)/CMakeCache.txt:
 	@mkdir -p $(SANITIZE_BUILD)
 	@echo "Configuring $(SANITIZE_BUILD)/ (cmake's report: $(SANITIZE_BUILD)/configure.log)"
 	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=$(SANITIZE_CXX) \
+	  -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \
 	  -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS) -O1 -fsanitize=fuzzer-no-link" -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE_FLAGS)" \
 	  -DNELVAS_FUZZ_TARGETS=ON \
 	  >$(SANITIZE_BUILD)/configure.log 2>&1 || \
@@ -99,9 +112,16 @@ sanitize-configured: deps
 	@grep -q '^NELVAS_FUZZ_TARGETS:BOOL=ON' $(SANITIZE_BUILD)/CMakeCache.txt 2>/dev/null || \
 	  { rm -rf $(SANITIZE_BUILD); $(MAKE) --no-print-directory $(SANITIZE_BUILD)/CMakeCache.txt; }
 
+# ctest starts the tests that took longest first, by the times it kept from
+# earlier runs; a sanitized build that has none yet takes those of the first
+# build, so that its run does not end on one long test alone.
+TEST_TIMES = Testing/Temporary/CTestCostData.txt
+
 sanitize: sanitize-configured
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	@sh tests/install_npm_deps.sh $(SANITIZE_BUILD)
+	@[ -f $(SANITIZE_BUILD)/$(TEST_TIMES) ] || [ ! -f $(BUILD)/$(TEST_TIMES) ] || \
+	  { mkdir -p $(dir $(SANITIZE_BUILD)/$(TEST_TIMES)) && cp $(BUILD)/$(TEST_TIMES) $(SANITIZE_BUILD)/$(TEST_TIMES); }
 	@rm -rf $(SANITIZER_LOGS) && mkdir -p $(SANITIZER_LOGS)
 	@$(SANITIZER_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure --no-tests=error -j $(JOBS); status=$$?; \
 	sh tests/sanitizer_reports.sh $(SANITIZER_LOGS) || exit 1; \

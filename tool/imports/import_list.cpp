@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <iostream>
 #include <vector>
 
 #include "files/leftover_files.h"
@@ -142,7 +141,7 @@ void ShowPair(const CheckedList& checked, const ListedPair& pair, std::string& s
   shown += pair.Deleted ? ",*\n" : "\n";
 }
 
-void ReportTableFull(int line, int pairs_left, const std::string& list_name, std::ostream& reports,
+void ReportTableFull(int line, int pairs_left, const std::string& list_name, ListReports& reports,
                      ImportTally& tally) {
   reports << list_name << ':' << line << ": the table holds " << kMaxWordRecords
           << " pairs, as many as the trainer can count; neither this pair nor any after it is stored\n";
@@ -155,7 +154,7 @@ void ReportTableFull(int line, int pairs_left, const std::string& list_name, std
 // standard output, the first line export's header and the last a comment.
 // The lines of the pairs stored go into `stored_lines`, in order.
 void StorePairs(const CheckedList& checked, const ListOptions& options, WordTable& table,
-                const std::string& list_name, std::ostream& reports, ImportTally& tally,
+                const std::string& list_name, ListReports& reports, ImportTally& tally,
                 std::vector<int>& stored_lines) {
   const std::vector<ListedPair>& pairs = checked.Pairs;
   const bool dry_run = options.DryRun;
@@ -211,7 +210,7 @@ void StorePairs(const CheckedList& checked, const ListOptions& options, WordTabl
 // A dry run of a list refused for its lost letters shows the pairs
 // --as-written would store; the refusal, and its hint, stand.
 void ShowAsWritten(const CheckedList& checked, const ListOptions& options, WordTable& table,
-                   const std::string& list_name, std::ostream& reports, ImportTally& tally) {
+                   const std::string& list_name, ListReports& reports, ImportTally& tally) {
   const std::string refusal = tally.ListRefusal;
   tally.ListRefusal.clear();
   std::vector<int> stored_lines;
@@ -275,7 +274,9 @@ int ImportInto(const std::string& path, int list, const std::string& list_name,
     return kExitFileError;
   }
   ImportTally tally;
-  ImportWordList(list, list_name, table, options, std::cerr, tally);
+  // The refusals go to standard error as they are found.
+  ListReports reports{stderr};
+  ImportWordList(list, list_name, table, options, reports, tally);
   // What was stored reaches the disk before the exit says so.
   const int16_t synced = tally.Stored > 0 ? SyncTable(table) : 0;
   CloseTable(table);  // brings the header's record count and date up to date
@@ -338,7 +339,7 @@ std::string ProblemOfList(int file, bool from_input, const std::string& list_nam
 }  // namespace
 
 void ImportWordList(int list, const std::string& list_name, WordTable& table,
-                    const ListOptions& options, std::ostream& reports, ImportTally& tally) {
+                    const ListOptions& options, ListReports& reports, ImportTally& tally) {
   const int esperanto = FieldIndex(table, kEsperantoField);
   const int german = FieldIndex(table, kGermanField);
   if (esperanto < 0 || german < 0) {
