@@ -6,10 +6,11 @@
 #include "files/leftover_files.h"
 #include "journal/journal_line.h"
 #include "pairs/word_pairs.h"
+#include "table/loaded_fields.h"
 #include "table/record_blocks.h"
-#include "reviews/journal_drills.h"
 #include "reviews/review_log.h"
 #include "reviews/schedule_reading.h"
+#include "reviews/table_drills.h"
 #include "reviews/word_schedule.h"
 #include "shell/review_notes.h"
 #include "shell/run_levels.h"
@@ -17,29 +18,63 @@
 
 namespace {
 
+// Where the words and levels of the run's table lie in its records, found
+// once for a walk over all of them.
+struct WordPlaces {
+  int Esperanto = FieldIndex(TheTable, kEsperantoField);  // the field's index, -1 for none
+  int German = FieldIndex(TheTable, kGermanField);        // the same
+  int Levels[3] = {-1, OneDigitLevelPlace(TheTable, kLevelFieldDE),
+                   OneDigitLevelPlace(TheTable, kLevelFieldED)};  // [direction]: the byte of a one-digit level, -1 for none
+};
+
+// A word of the loaded record where it lies, else as GetText gives it.
+std::string_view StoredWord(int index, const char* name, std::string& scratch) {
+  std::string_view bytes;
+  if (LoadedFieldBytes(TheTable, index, 'C', bytes)) return bytes;
+  scratch = GetText(TheTable, name);
+  return scratch;
+}
+
+// A level of the loaded record where its digit lies, else as ReadLevel reads it.
+int StoredLevel(const WordPlaces& places, int direction) {
+  const int place = places.Levels[direction];
+  if (place >= 0 && size_t(place) < TheTable.RecordBuffer.size() && TheTable.CurrentRecord <= TheTable.RecordCount) {
+    if (const int level = LevelOfDigit(char(TheTable.RecordBuffer[size_t(place)])); level >= 0) return level;
+  }
+  return ReadLevel(direction);
+}
+
 // Every record of the run's table, its words and levels, read in blocks
-// of records: one read per record would cost 65,535 system calls for a
-// full table.
+// of records (one read per record would cost 65,535 system calls for a
+// full table), each word looked at where it lies.
 void ScheduleTheTable(WordSchedule& schedule) {
   const int32_t last = std::min<int32_t>(TheTable.RecordCount, kMaxWordRecords);
   schedule.Pairs.reserve(size_t(std::max<int32_t>(last, 0)));
+  const WordPlaces places;
+  std::string esperanto, german;  // a word read by name
   int32_t failed = 0;
   ForEachRecordInBlocks(TheTable, last, failed, [&](int32_t record, uint8_t) {
-    AddScheduledPair(schedule, record, GetText(TheTable, kEsperantoField), GetText(TheTable, kGermanField),
-                     ReadLevel(kDirectionGermanToEsperanto), ReadLevel(kDirectionEsperantoToGerman));
+    AddScheduledPair(schedule, record, StoredWord(places.Esperanto, kEsperantoField, esperanto),
+                     StoredWord(places.German, kGermanField, german),
+                     StoredLevel(places, kDirectionGermanToEsperanto), StoredLevel(places, kDirectionEsperantoToGerman));
   });
 }
 
-// The journal's last drill of each level on the run's table; none when
-// there is no journal or it cannot be read (the estimate then holds each
-// word due).
+// The journal's last drill of each level on the run's table, from a
+// checkpoint in the learner's cache folder where one holds
+// (reviews/table_drills.h); none when there is no journal, and those
+// before the failure when it cannot be read whole (the estimate then holds
+// the words of the other levels due).
 LevelDrillDays DrillsOfTheTable() {
-  LevelDrillDays drills = NoLevelDrills();
+  TableDrillsReading how;
+  how.IsOurTable = [](const std::string& table) { return table == ReviewNotes.Table; };
+  how.Key = "nelvas journal\n" + FileBehind(kJournalFileName) + "\n" + ReviewNotes.Table;
+  how.CheckpointFolder = CheckpointFolder();
+  TableDrills found;
   std::string why_not;
   bool missing = false;
-  const auto on_table = [](const std::string& table) { return table == ReviewNotes.Table; };
-  ReadLevelDrillDays(kJournalFileName, on_table, drills, why_not, missing);
-  return drills;
+  ReadTableDrills(kJournalFileName, how, found, why_not, missing);
+  return found.Drills;
 }
 
 // Applies the log's reviews of the run's table, from a checkpoint in the

@@ -22,12 +22,18 @@ constexpr size_t kGatherBytes = 64 * 1024;
 
 std::string Reason(const std::string& step) { return step + ": " + std::strerror(errno); }
 
+// The disk is set to write what was written so far each time this much
+// more has come: it then works while the rest is written, and the sync
+// that ends the writing waits for the last of it, not for the whole file.
+constexpr off_t kWritebackEvery = 256 << 10;
+
 // The new file's bytes as the pieces hold them: a long piece (a run of kept
 // records) from where it lies, without a copy; short ones gathered first.
 struct PieceWriter {
-  int File;              // the new file
-  off_t Position = 0;    // where the next write starts
-  std::string Gathered;  // short pieces waiting for their write, fewer than kGatherBytes
+  int File;                  // the new file
+  off_t Position = 0;        // where the next write starts
+  std::string Gathered;      // short pieces waiting for their write, fewer than kGatherBytes
+  off_t WrittenBack = 0;     // the position up to which the disk was last set to write
 };
 
 bool WriteOut(PieceWriter& writer, std::string_view bytes) {
@@ -36,6 +42,11 @@ bool WriteOut(PieceWriter& writer, std::string_view bytes) {
     return false;
   }
   writer.Position += static_cast<off_t>(bytes.size());
+  // Only a head start: the sync reports what the disk could not write.
+  if (writer.Position - writer.WrittenBack >= kWritebackEvery) {
+    FileOps.StartWriteback(writer.File);
+    writer.WrittenBack = writer.Position;
+  }
   return true;
 }
 
@@ -62,7 +73,7 @@ bool WritePiece(PieceWriter& writer, std::string_view piece) {
 }
 
 bool WritePieces(int file, const std::vector<std::string_view>& pieces) {
-  PieceWriter writer{file, 0, {}};
+  PieceWriter writer{file, 0, {}, 0};
   for (const std::string_view piece : pieces) {
     if (!WritePiece(writer, piece)) return false;
   }

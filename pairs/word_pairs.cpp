@@ -13,6 +13,7 @@
 #include "table/header_fields.h"
 #include "table/table_io.h"
 #include "table/table_layout.h"
+#include "text/ascii_runs.h"
 #include "text/code_pages.h"
 
 namespace {
@@ -52,26 +53,28 @@ const char* AnswerWordField(int direction) {
 namespace {
 
 // The level of a level field of one digit, the way nearly every table holds
-// it, read where it lies in the current record: the trainer's start-up and
-// every walk read two levels per record. -1 for any other field or text,
-// which the full reading then takes.
+// it, read where it lies in the current record: every walk reads two
+// levels per record. -1 for any other field or text, which the full
+// reading then takes.
 int OneDigitLevel(const WordTable& table, const char* field) {
   if (table.CurrentRecord > table.RecordCount) return -1;
+  const int place = OneDigitLevelPlace(table, field);
+  if (place < 0 || static_cast<size_t>(place) >= table.RecordBuffer.size()) return -1;
+  return LevelOfDigit(static_cast<char>(table.RecordBuffer[place]));
+}
+
+}  // namespace
+
+int OneDigitLevelPlace(const WordTable& table, const char* field) {
   const std::string_view name(field);
   for (int i = 0; i < table.FieldCount && i < kMaxFields; ++i) {
     const FieldDescriptor& descriptor = table.Fields[i];
     // The first field of the name, as FindField finds it.
     if (descriptor.Name.size() != name.size() || descriptor.Name[0] != name[0] || descriptor.Name != name) continue;
-    if (descriptor.FieldType != 'N' || descriptor.Length != 1 || descriptor.Offset >= table.RecordBuffer.size()) {
-      return -1;
-    }
-    const auto digit = static_cast<char>(table.RecordBuffer[descriptor.Offset]);
-    return digit >= '0' && digit <= '9' ? digit - '0' : -1;
+    return descriptor.FieldType == 'N' && descriptor.Length == 1 ? descriptor.Offset : -1;
   }
   return -1;
 }
-
-}  // namespace
 
 int ReadLevelOf(const WordTable& table, const char* field) {
   if (const int level = OneDigitLevel(table, field); level >= 0) return level;
@@ -79,7 +82,17 @@ int ReadLevelOf(const WordTable& table, const char* field) {
   FieldValue value{"", NAN, false};
   GetValue(table, field, value);
   if (!std::isfinite(value.Number) || std::fabs(value.Number) > 1e6) return -1;
-  return static_cast<int>(std::round(value.Number));  // halves away from zero
+  return static_cast<int>(RoundHalfAwayFromZero(value.Number));
+}
+
+int64_t RoundHalfAwayFromZero(double number) {
+  const auto whole = static_cast<int64_t>(number);  // toward zero
+  // Exact: within 2^52 a double and its whole part differ by less than
+  // one, and the difference of two such doubles is a double itself.
+  const double rest = number - static_cast<double>(whole);
+  if (rest >= 0.5) return whole + 1;
+  if (rest <= -0.5) return whole - 1;
+  return whole;
 }
 
 void WriteLevelField(WordTable& table, const char* field, int level) { PutValue(table, field, LevelFieldValue(level)); }
@@ -87,11 +100,8 @@ void WriteLevelField(WordTable& table, const char* field, int level) { PutValue(
 FieldValue LevelFieldValue(int level) { return {std::to_string(level), static_cast<double>(level), false}; }
 
 int FirstControlByte(std::string_view word) {
-  for (const char c : word) {
-    const auto byte = static_cast<uint8_t>(c);
-    if (byte < 0x20 || byte == 0x7F) return byte;
-  }
-  return -1;
+  const size_t before = LengthBeforeControlByte(word);
+  return before < word.size() ? static_cast<uint8_t>(word[before]) : -1;
 }
 
 std::string PaddedWord(std::string word) {

@@ -54,6 +54,19 @@ const char* AnswerWordField(int direction);
 
 // The same for the level field `field` of `table`'s current record.
 int ReadLevelOf(const WordTable& table, const char* field);
+// Where ReadLevelOf finds the level of `field` as the one digit it holds:
+// the place in the record window of the first field of that name, when it
+// is numeric and one character wide; -1 when the level is read otherwise.
+// A walk over records that lie in a block reads the digit there.
+int OneDigitLevelPlace(const WordTable& table, const char* field);
+// The level that the byte of such a one-digit field gives: its digit, or
+// -1 when it is none and ReadLevelOf reads the field in full instead.
+inline int LevelOfDigit(char digit) { return digit >= '0' && digit <= '9' ? digit - '0' : -1; }
+// `number` rounded to a whole number, halves away from zero, as std::lround
+// rounds it: for a finite number within 2^52 (the callers' levels lie
+// within 10^9). Worked out here and not by the math library, which the
+// table tool is linked without (reviews/math_library.h).
+int64_t RoundHalfAwayFromZero(double number);
 // Writes `level` into the level field `field` of `table`'s current record,
 // as WriteLevel does for TheTable.
 void WriteLevelField(WordTable& table, const char* field, int level);

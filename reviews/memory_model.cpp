@@ -4,6 +4,8 @@
 #include <cmath>
 #include <iterator>
 
+#include "reviews/math_library.h"
+
 namespace {
 
 // ts-fsrs 5.4.2, generatorParameters().w.
@@ -15,16 +17,20 @@ constexpr double kSmallestStability = 1e-3;
 constexpr double kLargestStability = 36500;
 constexpr int kAgain = 1, kHard = 2, kGood = 3, kEasy = 4;
 
+// The math library's own calls, opened on first use (math_library.h).
+double Exp(double x) { return MathLibrary().Exp(x); }
+double Pow(double x, double y) { return MathLibrary().Pow(x, y); }
+
 // Rounded to 8 decimals, halves upwards, as JavaScript's Math.round does.
 double Round8(double value) { return std::floor(value * 1e8 + 0.5) / 1e8; }
 
 double ForgettingCurve(const MemoryModel& model, double elapsed_days, double stability) {
-  return Round8(std::pow(1 + model.Factor * elapsed_days / stability, model.Decay));
+  return Round8(Pow(1 + model.Factor * elapsed_days / stability, model.Decay));
 }
 
 double InitialDifficulty(const MemoryModel& model, int grade) {
   const double* w = model.Weights;
-  return Round8(w[4] - std::exp((grade - 1) * w[5]) + 1);
+  return Round8(w[4] - Exp((grade - 1) * w[5]) + 1);
 }
 
 double InitialStability(const MemoryModel& model, int grade) { return std::max(model.Weights[grade - 1], 0.1); }
@@ -42,7 +48,7 @@ double RecallStability(const MemoryModel& model, double d, double s, double r, i
   const double hard_penalty = grade == kHard ? w[15] : 1;
   const double easy_bonus = grade == kEasy ? w[16] : 1;
   const double grown =
-      s * (1 + std::exp(w[8]) * (11 - d) * std::pow(s, -w[9]) * (std::exp((1 - r) * w[10]) - 1) * hard_penalty * easy_bonus);
+      s * (1 + Exp(w[8]) * (11 - d) * Pow(s, -w[9]) * (Exp((1 - r) * w[10]) - 1) * hard_penalty * easy_bonus);
   return Round8(std::clamp(grown, kSmallestStability, kLargestStability));
 }
 
@@ -50,7 +56,7 @@ double RecallStability(const MemoryModel& model, double d, double s, double r, i
 double ForgetStability(const MemoryModel& model, double d, double s, double r) {
   const double* w = model.Weights;
   const double after =
-      Round8(std::clamp(w[11] * std::pow(d, -w[12]) * (std::pow(s + 1, w[13]) - 1) * std::exp((1 - r) * w[14]),
+      Round8(std::clamp(w[11] * Pow(d, -w[12]) * (Pow(s + 1, w[13]) - 1) * Exp((1 - r) * w[14]),
                         kSmallestStability, kLargestStability));
   return std::min(std::max(Round8(s), kSmallestStability), after);
 }
@@ -81,8 +87,8 @@ MemoryModel DefaultMemoryModel(double retention) {
   std::copy(std::begin(kDefaultWeights), std::end(kDefaultWeights), model.Weights);
   model.DesiredRetention = retention;
   model.Decay = -model.Weights[20];
-  model.Factor = Round8(std::exp(std::pow(model.Decay, -1) * std::log(0.9)) - 1);
-  model.IntervalModifier = Round8((std::pow(retention, 1 / model.Decay) - 1) / model.Factor);
+  model.Factor = Round8(Exp(Pow(model.Decay, -1) * std::log(0.9)) - 1);
+  model.IntervalModifier = Round8((Pow(retention, 1 / model.Decay) - 1) / model.Factor);
   model.MaximumInterval = 36500;
   return model;
 }
@@ -94,14 +100,14 @@ int64_t IntervalOf(const MemoryModel& model, double stability) {
 
 double FirstGoodDifficulty(const MemoryModel& model) { return std::clamp(InitialDifficulty(model, kGood), 1.0, 10.0); }
 
-void ApplyReview(const MemoryModel& model, WordMemory& memory, bool right, int64_t day) {
+void ApplyReview(const MemoryModel& model, WordMemory& memory, MemoryBefore& before, bool right, int64_t day) {
   const int grade = right ? kGood : kAgain;
   const bool first = memory.Stability == 0;
   const int64_t elapsed = first || memory.LastDay == kNoDay ? 0 : std::max<int64_t>(0, day - memory.LastDay);
-  memory.StabilityBefore = memory.Stability;
-  memory.DifficultyBefore = memory.Difficulty;
-  memory.ElapsedBefore = static_cast<int32_t>(std::min<int64_t>(elapsed, INT32_MAX));
-  memory.LastRight = right;
+  before.Stability = memory.Stability;
+  before.Difficulty = memory.Difficulty;
+  before.Elapsed = static_cast<int32_t>(std::min<int64_t>(elapsed, INT32_MAX));
+  before.Right = right;
   const double stability = StabilityAfter(model, memory, elapsed, grade);
   memory.Difficulty = first ? std::clamp(InitialDifficulty(model, grade), 1.0, 10.0)
                             : NextDifficulty(model, memory.Difficulty, grade);
@@ -111,12 +117,12 @@ void ApplyReview(const MemoryModel& model, WordMemory& memory, bool right, int64
   ++memory.Reviews;
 }
 
-void SettleDueDay(const MemoryModel& model, WordMemory& memory) {
+void SettleDueDay(const MemoryModel& model, WordMemory& memory, const MemoryBefore& before) {
   if (memory.Reviews == 0 || memory.DueDay != kNoDay) return;  // settled already
-  WordMemory before;
-  before.Stability = memory.StabilityBefore;
-  before.Difficulty = memory.DifficultyBefore;
-  memory.DueDay = memory.LastDay + ScheduledInterval(model, before, memory.ElapsedBefore, memory.LastRight);
+  WordMemory previous;
+  previous.Stability = before.Stability;
+  previous.Difficulty = before.Difficulty;
+  memory.DueDay = memory.LastDay + ScheduledInterval(model, previous, before.Elapsed, before.Right);
 }
 
 double PredictedRecall(const MemoryModel& model, const WordMemory& memory, int64_t day) {

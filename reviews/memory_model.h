@@ -42,22 +42,29 @@ struct WordMemory {
   int64_t LastDay = kNoDay;  // the day of the last review (days since 1970-01-01)
   int64_t DueDay = kNoDay;   // the day the next review is due, once SettleDueDay found it; kNoDay before
   uint32_t Reviews = 0;      // reviews applied
-  // The memory before the last review, from which its interval is found
-  // once every review is in: only the last review's interval matters, and
-  // it costs three more stabilities to find.
-  double StabilityBefore = 0;   // 0: the last review was the first
-  double DifficultyBefore = 0;  // the difficulty before it
-  int32_t ElapsedBefore = 0;    // the days from the review before to the last
-  bool LastRight = false;       // the last verdict
+};
+
+// What a memory was before its last review, from which that review's
+// interval is found once every review is in: only the last review's
+// interval matters, and it costs three more stabilities to find. Kept
+// apart from the memory, since it is needed only while reviews are
+// applied, and a hundred thousand memories taken from a checkpoint come
+// with their due day found.
+struct MemoryBefore {
+  double Stability = 0;   // 0: the last review was the first
+  double Difficulty = 0;  // the difficulty before it
+  int32_t Elapsed = 0;    // the days from the review before to the last
+  bool Right = false;     // the last verdict
 };
 
 // Applies a review on `day` (right: Good, wrong: Again). A day before the
 // last review counts as the same day. The first review of a word whose
 // Stability is 0 is its first review ever. DueDay waits for SettleDueDay.
-void ApplyReview(const MemoryModel& model, WordMemory& memory, bool right, int64_t day);
-// Finds DueDay of a reviewed word from its last review, unless it is
-// found already (ApplyReview unsettles it).
-void SettleDueDay(const MemoryModel& model, WordMemory& memory);
+// `before` gets what the memory was before it.
+void ApplyReview(const MemoryModel& model, WordMemory& memory, MemoryBefore& before, bool right, int64_t day);
+// Finds DueDay of a reviewed word from its last review and what the memory
+// was `before` it, unless it is found already (ApplyReview unsettles it).
+void SettleDueDay(const MemoryModel& model, WordMemory& memory, const MemoryBefore& before);
 // The chance of recall on `day`, 0 to 1; for a day before the last review, 1.
 double PredictedRecall(const MemoryModel& model, const WordMemory& memory, int64_t day);
 // The days from a review until the next for stability `stability`, 1 at least.

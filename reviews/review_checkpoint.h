@@ -9,11 +9,13 @@
 // refused by its order mark):
 //   SIZE  DESCRIPTION
 //   26    "nelvas reviews checkpoint\n"
-//   4     format 4
+//   4     format 5
 //   4     order mark 0x01020304
 //   4+n   the key: what the checkpoint is of (the log and the table)
 //   8     the bits of the desired retention it was worked out with
 //   8, 8  the log's device and inode
+//   8, 8, 1  its modification and change times in nanoseconds when it was
+//         read, and whether it had settled then (left unchanged for seconds)
 //   4+80n+80  the fingerprint of the log's first N bytes (reviews/log_fingerprint.h):
 //         its whole segments, each 80, and the bytes after them, 80;
 //         N, its length, lies on a line's end
@@ -31,11 +33,13 @@
 #define NELVAS_REVIEWS_REVIEW_CHECKPOINT_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "reviews/checkpoint_bytes.h"
 #include "reviews/log_fingerprint.h"
 #include "reviews/review_log.h"
 #include "reviews/word_schedule.h"
@@ -46,6 +50,9 @@ struct ReviewCheckpoint {
   uint64_t RetentionBits = 0;    // the desired retention's bits: the estimates of levels depend on it
   uint64_t Device = 0;           // the log's device
   uint64_t Inode = 0;            // the log's inode
+  int64_t Modified = 0;          // the log's modification time when it was read, in nanoseconds
+  int64_t Changed = 0;           // the log's change time then, in nanoseconds
+  bool Settled = false;          // whether the log had been left unchanged for seconds then: its times tell a change
   SegmentedFingerprint Prefix;   // of the log's first N bytes (FingerprintedBytes)
   ReviewLogReading Reading;      // the lines, damaged lines and reviews among them
   long TableLines = 0;           // review lines of the table among them, of any words and day
@@ -57,16 +64,27 @@ struct ReviewCheckpoint {
 // pair of words of `schedule` (before FinishSchedule).
 std::string EncodeCheckpoint(const ReviewCheckpoint& head, const WordSchedule& schedule);
 
-// Reads the head of a checkpoint from `bytes`, whose own fingerprint must
-// hold; `words` gets the part holding the words' memories. False for
-// anything that is no whole checkpoint of this format.
-bool DecodeCheckpoint(std::string_view bytes, ReviewCheckpoint& head, std::string_view& words);
+// The magic a checkpoint's bytes begin with.
+extern const std::string_view kReviewCheckpointMagic;
+
+// Reads the head of a checkpoint from `in`, which begins after its magic
+// and whose own fingerprint was found to hold (OpenCheckpointPieces), up
+// to the words' memories. False for anything that is no checkpoint of this
+// format.
+bool DecodeCheckpoint(CheckpointReader& in, ReviewCheckpoint& head);
+
+// A reader of a checkpoint's words' memories from their first, as often as
+// asked (the words are read again when the table's words are not in the
+// checkpoint's order).
+using CheckpointWords = std::function<CheckpointReader()>;
 
 // Gives the pairs of `schedule` the memories of their words in `words`
 // (as DecodeCheckpoint found them). False, with `schedule`'s words left
 // unreviewed, when a pair of words of the table is not among them: the
 // checkpoint was made before it came into the table, and its reviews
-// before N are not known.
-bool TakeCheckpointWords(std::string_view words, WordSchedule& schedule);
+// before N are not known. Where the checkpoint holds the table's words in
+// its order, the pairs are linked without building the look-up of their
+// words (IndexScheduledPairs); otherwise it is built.
+bool TakeCheckpointWords(const CheckpointWords& words, WordSchedule& schedule);
 
 #endif  // NELVAS_REVIEWS_REVIEW_CHECKPOINT_H_

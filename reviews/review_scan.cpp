@@ -227,6 +227,7 @@ long ApplyReviewWindow(WordSchedule& schedule, const ReviewWindow& window, int64
   const int count = window.Shares;
   const size_t parts = window.Lists.size() / size_t(count);
   std::vector<long> applied(static_cast<size_t>(count), 0);
+  PrepareForReviews(schedule);  // before the workers: they share it
   const auto apply = [&](int share) {
     for (size_t part = 0; part < parts; ++part) {
       for (const ScannedReview& review : window.Lists[part * size_t(count) + size_t(share)]) {

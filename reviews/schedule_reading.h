@@ -11,7 +11,14 @@
 // - the same bytes: the fingerprint of the log's first N bytes, taken anew
 //   at each reading, is the one kept. An edit before N, a merge by git
 //   (merge=union puts lines in the middle), a log cut short or another
-//   file under the same name and inode change it;
+//   file under the same name and inode change it. Only a log that is all
+//   of those N bytes, still has the modification and change times it had
+//   when the checkpoint was made, and had by then been left unchanged for
+//   seconds, is taken by its times alone, as make and git take a file: the
+//   kernel sets the change time at every write and no program can set it
+//   back, and a write in the same tick of the clock as the one before is
+//   what the seconds of waiting rule out (a checkpoint made sooner is made
+//   anew, once the log has settled, by the next reading);
 // - the same table: each table name of the log still judged as it was,
 //   every pair of words of the table among those it holds (a pair added
 //   since may have reviews before N), the same desired retention;
@@ -28,13 +35,9 @@
 #include <string>
 #include <string_view>
 
+#include "reviews/checkpoint_files.h"
 #include "reviews/review_log.h"
 #include "reviews/word_schedule.h"
-
-// A checkpoint is written once this many bytes of the log were read past
-// the last one; a log shorter than that is read whole each time, which
-// costs a few milliseconds.
-constexpr int64_t kCheckpointEvery = int64_t{1} << 20;
 
 // How a table's reviews are read.
 struct ScheduleReading {
@@ -53,10 +56,6 @@ struct ReviewTotals {
   long Applied = 0;     // of them, those applied to a pair of the table
   bool FromCheckpoint = false;  // whether a checkpoint spared the reading of the log's first lines
 };
-
-// The folder of checkpoints: $XDG_CACHE_HOME/nelvas (an absolute one),
-// else $HOME/.cache/nelvas; empty when neither is known.
-std::string CheckpointFolder();
 
 // Applies the reviews of the table in the log at `path` up to `how.LastDay`
 // to `schedule` (fresh from its pairs, before FinishSchedule). False when

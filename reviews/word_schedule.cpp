@@ -1,6 +1,8 @@
 #include "reviews/word_schedule.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <tuple>
 
@@ -21,7 +23,8 @@ WordMemory MemoryOfLevel(const MemoryModel& model, int level, int64_t last_day) 
   return memory;
 }
 
-void ApplyToWord(const MemoryModel& model, ScheduledWord& word, int64_t day, bool right, int level_before) {
+void ApplyToWord(const MemoryModel& model, ScheduledWord& word, MemoryBefore& before, int64_t day, bool right,
+                 int level_before) {
   if (word.Source != MemorySource::kReviewed) {
     word.Source = MemorySource::kReviewed;
     word.Memory = WordMemory{};
@@ -30,7 +33,7 @@ void ApplyToWord(const MemoryModel& model, ScheduledWord& word, int64_t day, boo
       word.Memory = MemoryOfLevel(model, level_before, day - interval);
     }
   }
-  ApplyReview(model, word.Memory, right, day);
+  ApplyReview(model, word.Memory, before, right, day);
 }
 
 // The day a word comes due; an estimate without a known drill is due at once.
@@ -113,14 +116,7 @@ void StartSchedule(WordSchedule& schedule, const MemoryModel& model, CodePage pa
 
 void AddScheduledPair(WordSchedule& schedule, int32_t record, std::string_view stored_esperanto,
                       std::string_view stored_german, int level_de, int level_ed) {
-  std::string& words = schedule.Scratch;
-  words.clear();
-  AppendWordAsLogged(words, schedule.Page, stored_esperanto, true);
-  const uint32_t esperanto_length = uint32_t(words.size());
-  words += '\t';
-  AppendWordAsLogged(words, schedule.Page, stored_german, false);
-  const auto level_or_none = [](int level) { return static_cast<int8_t>(level >= 0 && level <= 9 ? level : -1); };
-  const int32_t index = static_cast<int32_t>(schedule.Pairs.size());
+  std::string& words = schedule.WordsBytes;
   if (schedule.Words.capacity() < 2 * schedule.Pairs.capacity()) {
     // Room for every pair the caller said will come: memory reserved is
     // touched only as it fills, where growing by doubling touches twice
@@ -128,28 +124,64 @@ void AddScheduledPair(WordSchedule& schedule, int32_t record, std::string_view s
     const size_t pairs = schedule.Pairs.capacity();
     schedule.Words.reserve(2 * pairs);
     schedule.SameWords.reserve(pairs);
-    schedule.FirstPairs.reserve(pairs);
-    schedule.WordsBytes.reserve(pairs * 32);
-    MakeRoom(schedule, pairs);
+    words.reserve(pairs * 32);
   }
+  const size_t start = words.size();
+  AppendWordAsLogged(words, schedule.Page, stored_esperanto, true);
+  const uint32_t esperanto_length = uint32_t(words.size() - start);
+  words += '\t';
+  AppendWordAsLogged(words, schedule.Page, stored_german, false);
+  const auto level_or_none = [](int level) { return static_cast<int8_t>(level >= 0 && level <= 9 ? level : -1); };
   schedule.SameWords.push_back(-1);
-  MakeRoom(schedule, schedule.WordsFound + 1);
-  const uint64_t hash = HashOfWords(words);
-  WordsSlot& slot = schedule.FirstOfWords[SlotOf(schedule, words, hash)];
-  if (slot.Pair >= 0) {
-    int32_t last = slot.Pair;
-    while (schedule.SameWords[last] >= 0) last = schedule.SameWords[last];
-    schedule.SameWords[last] = index;
-  } else {
-    slot = WordsSlot{uint32_t(hash >> 32), index, uint32_t(schedule.WordsBytes.size()), uint32_t(words.size())};
-    schedule.WordsBytes += words;
-    ++schedule.WordsFound;
-    schedule.FirstPairs.push_back(index);
-  }
-  schedule.Pairs.push_back(ScheduledPair{record, slot.Offset, slot.Length, esperanto_length,
+  schedule.Pairs.push_back(ScheduledPair{record, uint32_t(start), uint32_t(words.size() - start), esperanto_length,
                                          {-1, level_or_none(level_de), level_or_none(level_ed)}});
   schedule.Words.push_back(ScheduledWord{WordMemory{}, MemorySource::kNew});
   schedule.Words.push_back(ScheduledWord{WordMemory{}, MemorySource::kNew});
+  schedule.PairsLinked = false;
+  schedule.LookUpBuilt = false;
+}
+
+void IndexScheduledPairs(WordSchedule& schedule) {
+  if (schedule.LookUpBuilt) return;
+  const size_t pairs = schedule.Pairs.size();
+  const bool linking = !schedule.PairsLinked;
+  // Linked already (by a checkpoint), only the first pairs of words are looked up.
+  const std::vector<int32_t> every = linking ? std::vector<int32_t>() : schedule.FirstPairs;
+  if (linking) {
+    schedule.FirstPairs.clear();
+    schedule.FirstPairs.reserve(pairs);
+    std::fill(schedule.SameWords.begin(), schedule.SameWords.end(), -1);
+  }
+  const size_t count = linking ? pairs : every.size();
+  const auto pair_at = [&](size_t n) { return linking ? int32_t(n) : every[n]; };
+  schedule.FirstOfWords.clear();
+  schedule.WordsFound = 0;
+  MakeRoom(schedule, std::max<size_t>(count, 1));
+  // The hashes first, in the order the words lie; then each slot, fetched
+  // a few pairs ahead: the slots lie anywhere in a few megabytes.
+  std::vector<uint64_t> hashes(count);
+  for (size_t n = 0; n < count; ++n) hashes[n] = HashOfWords(WordsOfPair(schedule, schedule.Pairs[size_t(pair_at(n))]));
+  const size_t mask = schedule.FirstOfWords.size() - 1;
+  constexpr size_t kAhead = 8;
+  std::vector<int32_t> last_of_words(pairs, -1);  // per first pair of its words, the last linked to it
+  for (size_t n = 0; n < count; ++n) {
+    if (n + kAhead < count) __builtin_prefetch(&schedule.FirstOfWords[size_t(hashes[n + kAhead]) & mask]);
+    const int32_t pair = pair_at(n);
+    const ScheduledPair& added = schedule.Pairs[size_t(pair)];
+    const std::string_view words = WordsOfPair(schedule, added);
+    WordsSlot& slot = schedule.FirstOfWords[SlotOf(schedule, words, hashes[n])];
+    if (slot.Pair >= 0) {  // only while linking: a checkpoint's first pairs are distinct
+      int32_t& last = last_of_words[size_t(slot.Pair)];
+      schedule.SameWords[size_t(last >= 0 ? last : slot.Pair)] = pair;
+      last = pair;
+      continue;
+    }
+    slot = WordsSlot{uint32_t(hashes[n] >> 32), pair, added.WordsAt, added.WordsLength};
+    ++schedule.WordsFound;
+    if (linking) schedule.FirstPairs.push_back(pair);
+  }
+  schedule.PairsLinked = true;
+  schedule.LookUpBuilt = true;
 }
 
 std::string_view WordsOfPair(const WordSchedule& schedule, const ScheduledPair& pair) {
@@ -165,6 +197,10 @@ std::string_view GermanOfPair(const WordSchedule& schedule, const ScheduledPair&
 }
 
 int32_t PairOfWords(const WordSchedule& schedule, std::string_view words) {
+  if (!schedule.LookUpBuilt) {
+    std::fprintf(stderr, "PairOfWords before IndexScheduledPairs\n");  // a slip of the program's own, never of the input
+    std::abort();
+  }
   if (schedule.FirstOfWords.empty()) return -1;
   return schedule.FirstOfWords[SlotOf(schedule, words, HashOfWords(words))].Pair;
 }
@@ -177,10 +213,21 @@ int32_t PairOfReview(const WordSchedule& schedule, const ReviewFields& review) {
                                                                                   review.Esperanto.data())));
 }
 
+void PrepareForReviews(WordSchedule& schedule) {
+  if (schedule.Before.size() != schedule.Words.size()) schedule.Before.resize(schedule.Words.size());
+}
+
+const MemoryBefore& BeforeOfWord(const WordSchedule& schedule, size_t index) {
+  static const MemoryBefore kNone{};
+  return index < schedule.Before.size() ? schedule.Before[index] : kNone;
+}
+
 void ApplyReviewToPairs(WordSchedule& schedule, int32_t first_pair, int direction, int64_t day, bool right,
                         int level_before) {
+  PrepareForReviews(schedule);
   for (int32_t pair = first_pair; pair >= 0; pair = schedule.SameWords[pair]) {
-    ApplyToWord(schedule.Model, schedule.Words[2 * size_t(pair) + direction - 1], day, right, level_before);
+    const size_t word = 2 * size_t(pair) + size_t(direction) - 1;
+    ApplyToWord(schedule.Model, schedule.Words[word], schedule.Before[word], day, right, level_before);
   }
 }
 
@@ -205,7 +252,7 @@ void FinishSchedule(WordSchedule& schedule, const LevelDrillDays& drills, int64_
       if (level <= 0) {
         word.Source = MemorySource::kNew;
       } else if (word.Source == MemorySource::kReviewed) {
-        SettleDueDay(schedule.Model, word.Memory);
+        SettleDueDay(schedule.Model, word.Memory, BeforeOfWord(schedule, 2 * pair + size_t(direction) - 1));
       } else if (word.Source != MemorySource::kReviewed) {
         const int64_t drilled = drills.Days[direction][level];
         word.Memory = MemoryOfLevel(schedule.Model, level, drilled == kNoDay || drilled > today ? kNoDay : drilled);
@@ -237,8 +284,44 @@ bool MoreOverdue(const DueWord& a, const DueWord& b) {
   return std::tie(a.Recall, a.DueDay, a.Record, a.Direction) < std::tie(b.Recall, b.DueDay, b.Record, b.Direction);
 }
 
+namespace {
+
+// A word's place in MoreOverdue's order as two numbers: a recall of 0 to 1
+// orders as its bits do, and a due day within 32 bits, the record and the
+// direction fit in the second. A hundred thousand words sort by these in
+// half the time they take by their four fields.
+struct OrderKey {
+  uint64_t Recall;  // the bits of the recall
+  uint64_t Rest;    // the due day, the record and the direction
+  uint32_t At;      // the word's place in the list unsorted
+};
+
+bool HasOrderKey(const DueWord& word) {
+  return word.Recall >= 0 && word.Recall <= 1 && word.DueDay >= INT32_MIN && word.DueDay <= INT32_MAX &&
+         word.Record >= 0 && (word.Direction == 1 || word.Direction == 2);
+}
+
+OrderKey OrderKeyOf(const DueWord& word, uint32_t at) {
+  uint64_t recall = 0;
+  std::memcpy(&recall, &word.Recall, sizeof recall);
+  const uint64_t day = uint32_t(int32_t(word.DueDay)) ^ 0x80000000u;  // a day before 1970 first
+  return OrderKey{recall, day << 32 | uint64_t(uint32_t(word.Record)) << 1 | uint64_t(word.Direction - 1), at};
+}
+
+}  // namespace
+
 std::vector<DueWord> WordsDueBy(const WordSchedule& schedule, int64_t day) {
   std::vector<DueWord> due = WordsDueUnsorted(schedule, day);
-  std::sort(due.begin(), due.end(), [](const DueWord& a, const DueWord& b) { return MoreOverdue(a, b); });
-  return due;
+  if (!std::all_of(due.begin(), due.end(), HasOrderKey)) {
+    std::sort(due.begin(), due.end(), [](const DueWord& a, const DueWord& b) { return MoreOverdue(a, b); });
+    return due;
+  }
+  std::vector<OrderKey> keys(due.size());
+  for (size_t n = 0; n < due.size(); ++n) keys[n] = OrderKeyOf(due[n], uint32_t(n));
+  std::sort(keys.begin(), keys.end(), [](const OrderKey& a, const OrderKey& b) {
+    return a.Recall != b.Recall ? a.Recall < b.Recall : a.Rest < b.Rest;
+  });
+  std::vector<DueWord> sorted(due.size());
+  for (size_t n = 0; n < keys.size(); ++n) sorted[n] = due[keys[n].At];
+  return sorted;
 }

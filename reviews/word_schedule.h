@@ -69,16 +69,26 @@ struct WordSchedule {
   CodePage Page;                      // the code page of the table's words
   std::vector<ScheduledPair> Pairs;   // in record order
   std::vector<ScheduledWord> Words;   // two per pair: [2 * pair + direction - 1]
+  // Per word as Words, once a review was applied to one (PrepareForReviews):
+  // what its memory was before its last review.
+  std::vector<MemoryBefore> Before;
   std::vector<int32_t> SameWords;     // per pair, the next pair with the same words, -1 for none
   // The first pair of each pair of words, found by the words' hash: open
   // addressing in one array, at most half full, the words compared where
   // they lie side by side in WordsBytes, so that a look-up for each of a
   // million log lines costs two reads of memory.
   std::vector<WordsSlot> FirstOfWords;
-  std::string WordsBytes;             // every distinct pair of words, one after the other
+  std::string WordsBytes;             // the words of every pair, one after the other, in the pairs' order
   size_t WordsFound = 0;              // slots in use
-  std::vector<int32_t> FirstPairs;    // the first pair of each distinct pair of words, in the order of WordsBytes
-  std::string Scratch;                // the words of the pair being added
+  std::vector<int32_t> FirstPairs;    // the first pair of each distinct pair of words, in the pairs' order
+  // The pairs are added as they come, and only linked to those with the
+  // same words (SameWords, FirstPairs) and found by their words
+  // (FirstOfWords) once that is needed: a checkpoint that holds the
+  // table's words in its order shows the pairs distinct without a look-up
+  // of each (TakeCheckpointWords), and a log read from it may have no line
+  // to look up.
+  bool PairsLinked = false;  // whether SameWords and FirstPairs are of every pair added
+  bool LookUpBuilt = false;  // whether FirstOfWords finds the words of every pair added
 };
 
 // The words of `pair` as the log writes them: Esperanto, a tab, German.
@@ -93,11 +103,21 @@ void StartSchedule(WordSchedule& schedule, const MemoryModel& model, CodePage pa
 // the blanks that fill their fields) and levels.
 void AddScheduledPair(WordSchedule& schedule, int32_t record, std::string_view stored_esperanto,
                       std::string_view stored_german, int level_de, int level_ed);
+// Links the pairs added to those with the same words and builds the
+// look-up of their words, where not yet done: before SameWords,
+// FirstPairs, PairOfWords or PairOfReview are used.
+void IndexScheduledPairs(WordSchedule& schedule);
 // The first pair with `words` (escaped, a tab between them, as the log
-// writes them), -1 when the table holds none.
+// writes them), -1 when the table holds none. After IndexScheduledPairs.
 int32_t PairOfWords(const WordSchedule& schedule, std::string_view words);
 // The first pair with the words of a review line, -1 when the table holds none.
 int32_t PairOfReview(const WordSchedule& schedule, const ReviewFields& review);
+// Makes room for what the memories were before their last review: once,
+// before reviews are applied side by side.
+void PrepareForReviews(WordSchedule& schedule);
+// What the memory of word `index` of Words was before its last review;
+// nothing for a memory that came from a checkpoint with its due day.
+const MemoryBefore& BeforeOfWord(const WordSchedule& schedule, size_t index);
 // Applies a review (right or wrong on `day`, from `level_before`) to the
 // pairs with the words of `first_pair`, the first of them.
 void ApplyReviewToPairs(WordSchedule& schedule, int32_t first_pair, int direction, int64_t day, bool right,

@@ -70,6 +70,9 @@ int ExchangeRetrying(const char* from, const char* to) {
 int MakeDirectoryRetrying(const char* path, mode_t mode) {
   return Retrying([&] { return Syscalls.MakeDirectory(path, mode); });
 }
+int StartWritebackRetrying(int file) {
+  return Retrying([&] { return Syscalls.StartWriteback(file); });
+}
 // Never asked again: on Linux the descriptor is gone even when close
 // reports EINTR, and a second close could close a file opened meanwhile.
 int CloseOnce(int file) { return Syscalls.Close(file); }
@@ -91,19 +94,32 @@ int SystemExchange(const char* from, const char* to) {
 #endif
 }
 
+// Only Linux starts a writeback without waiting for it; elsewhere the
+// Sync that follows does all of the writing.
+int SystemStartWriteback(int file) {
+#if defined(__linux__) && defined(SYNC_FILE_RANGE_WRITE)
+  return sync_file_range(file, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+  (void)file;
+  return 0;
+#endif
+}
+
 int64_t SystemNow() { return static_cast<int64_t>(std::time(nullptr)); }
 
 }  // namespace
 
 const SystemCalls kPosixSystemCalls = {SystemOpen, pread, pwrite, fstat, stat,     flock, fsync, rename, unlink,
-                                       write,      fchown, fchmod, read, SystemExchange, close, realpath, mkdir};
+                                       write,      fchown, fchmod, read, SystemExchange, close, realpath, mkdir,
+                                       SystemStartWriteback};
 SystemCalls Syscalls = kPosixSystemCalls;
 
 const FileServices kPosixFileOps = {OpenRetrying,        CreateRetrying,     ReadRetrying,     WriteRetrying,
                                     CloseOnce,           StatRetrying,       StatPathRetrying, LockRetrying,
                                     SyncRetrying,        RenameRetrying,     UnlinkRetrying,   AppendRetrying,
                                     ChangeOwnerRetrying, ChangeModeRetrying, ResolvePathOnce,  SystemNow,
-                                    StreamReadRetrying,  ExchangeRetrying,   MakeDirectoryRetrying};
+                                    StreamReadRetrying,  ExchangeRetrying,   MakeDirectoryRetrying,
+                                    StartWritebackRetrying};
 FileServices FileOps = kPosixFileOps;
 
 int WriteWholeAt(int file, const void* buffer, size_t count, off_t position) {

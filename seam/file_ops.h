@@ -67,11 +67,16 @@ struct FileServices {
   // Makes the directory `path` with permission bits `mode` (mkdir); 0 or
   // -1 with errno, EEXIST when something stands there already.
   int (*MakeDirectory)(const char* path, mode_t mode);
+  // Starts writing the file's changed bytes to the disk and returns without
+  // waiting for them (sync_file_range, SYNC_FILE_RANGE_WRITE): the disk then
+  // works while the program goes on, and the Sync that must follow waits
+  // less. No promise of durability at all; 0 or -1 with errno.
+  int (*StartWriteback)(int file);
 };
 
 // The plain POSIX services (open, pread, pwrite, close, fstat, stat, flock,
 // fsync, rename, unlink, write, fchown, fchmod, realpath, time, read,
-// renameat2, mkdir), each but close, realpath and time asked again when a signal
+// renameat2, mkdir, sync_file_range), each but close, realpath and time asked again when a signal
 // interrupts it. The calls themselves go through the raw table Syscalls
 // (seam/system_calls.h), beneath the asking again.
 extern const FileServices kPosixFileOps;

@@ -33,6 +33,9 @@ struct SystemCalls {
   int (*Close)(int file);                                                   // close
   char* (*ResolvePath)(const char* path, char* resolved);                   // realpath
   int (*MakeDirectory)(const char* path, mode_t mode);                      // mkdir
+  // sync_file_range with SYNC_FILE_RANGE_WRITE over the whole file where the
+  // system has it; elsewhere 0, doing nothing.
+  int (*StartWriteback)(int file);
 };
 
 // The system's own calls.

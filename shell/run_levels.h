@@ -25,9 +25,11 @@ void ShiftLevelCount(int direction, int from, int to);
 // counts first, then the level field, so that a failed write leaves the
 // counts with the word on its new level.
 void MoveToLevel(int direction, int from, int to);
-// Fills LevelCounts and WordTotal from the open table in one walk; after a
-// failed opening it reads nothing. At start-up, and again when the run
-// takes a table that replaced its own (shell/table_replacement.h).
+// Fills LevelCounts and WordTotal from the open table in one pass, its
+// records read in blocks (record by record from a block that cannot be
+// read whole), and ends as a walk ends: EndOfTable set, the last record
+// current. After a failed opening it reads nothing. At start-up, and again
+// when the run takes a table that replaced its own (shell/table_replacement.h).
 void CountLevels();
 // The same from the pairs of the whole table, read already (a table the
 // run took after a replacement), without reading a record again.

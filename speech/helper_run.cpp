@@ -130,7 +130,7 @@ bool StartHelper(RunningHelper& helper) {
   }
   for (int end : {helper.ToChild, helper.FromOutput, helper.FromErrors}) SetNonBlocking(end);
   helper.ProcessEnd = ProcessEndOf(helper.Process);
-  if (run.Input.empty()) CloseDescriptor(helper.ToChild);
+  if (run.Input.empty() && !run.InputOpen) CloseDescriptor(helper.ToChild);
   const Clock::time_point now = Clock::now();
   helper.Deadline = now + std::chrono::seconds(run.Limits.Seconds);
   helper.LastMove = now;
@@ -162,7 +162,13 @@ void SendMore(RunningHelper& helper) {
   }
   // A helper that closed its input takes no more; what it answered still counts.
   const bool gone = sent < 0 && errno != EINTR && errno != EAGAIN;
-  if (gone || helper.Sent == input.size()) CloseDescriptor(helper.ToChild);
+  if (gone || (helper.Sent == input.size() && !helper.Run->InputOpen)) CloseDescriptor(helper.ToChild);
+}
+
+// After the caller's turn: a helper whose input is complete, and taken,
+// has it closed.
+void CloseTakenInput(RunningHelper& helper) {
+  if (helper.Sent == helper.Run->Input.size() && !helper.Run->InputOpen) CloseDescriptor(helper.ToChild);
 }
 
 // Reads what the stream `from` holds into `kept`; the helper is ended
@@ -225,8 +231,9 @@ RoundWaits WaitsOf(std::vector<RunningHelper>& helpers, Clock::time_point now) {
     if (!Running(helper)) continue;
     const auto quiet = helper.LastMove + std::chrono::seconds(helper.Run->Limits.QuietSeconds);
     round.Timeout = std::min(round.Timeout, MillisecondsUntil(std::min(helper.Deadline, quiet), now));
+    const bool has_more_input = helper.Sent < helper.Run->Input.size();
     for (int end : {helper.ToChild, helper.FromOutput, helper.FromErrors, helper.ProcessEnd}) {
-      if (end < 0) continue;
+      if (end < 0 || (end == helper.ToChild && !has_more_input)) continue;
       round.Waits.push_back({end, static_cast<short>(end == helper.ToChild ? POLLOUT : POLLIN), 0});
       round.Owners.push_back(&helper);
     }
@@ -255,21 +262,27 @@ void MoveReadyBytes(RoundWaits& round) {
   }
 }
 
-// One round: waits until a stream is ready or a deadline comes, and acts.
-// False once no helper runs any more.
-bool RunRound(std::vector<RunningHelper>& helpers, const SignalState& signals) {
+// One round: waits until a stream is ready or a deadline comes (only
+// looks when `look_only`), and acts. False when a stop signal came.
+bool RunRound(std::vector<RunningHelper>& helpers, const SignalState& signals, bool look_only) {
   RoundWaits round = WaitsOf(helpers, Clock::now());
-  bool any = false;
-  for (const RunningHelper& helper : helpers) any = any || Running(helper);
-  if (!any) return false;
-  const timespec timeout{round.Timeout / 1000, (round.Timeout % 1000) * 1000000L};
+  const int wait = look_only ? 0 : round.Timeout;
+  const timespec timeout{wait / 1000, (wait % 1000) * 1000000L};
   if (ppoll(round.Waits.data(), round.Waits.size(), &timeout, &signals.WaitMask) > 0) MoveReadyBytes(round);
   const Clock::time_point now = Clock::now();
   for (RunningHelper& helper : helpers) {
     ReapIfEnded(helper);
     EndOverdue(helper, now);
+    helper.Run->Finished = !Running(helper);
   }
   return stop_signal == 0;
+}
+
+bool AnyRunning(const std::vector<RunningHelper>& helpers) {
+  for (const RunningHelper& helper : helpers) {
+    if (Running(helper)) return true;
+  }
+  return false;
 }
 
 RunningHelper Prepared(HelperRun* run) {
@@ -278,7 +291,20 @@ RunningHelper Prepared(HelperRun* run) {
   run->End = ChildEnd{false, false, 0};
   run->StartError = 0;
   run->Trouble = HelperTrouble::kNone;
+  run->Finished = false;
   return RunningHelper{run, -1, -1, false, -1, -1, -1, 0, {}, {}};
+}
+
+// Starts the runs that have no helper yet: those added since the last look.
+void StartAdded(const std::vector<HelperRun*>& runs, std::vector<RunningHelper>& helpers) {
+  while (helpers.size() < runs.size()) {
+    helpers.push_back(Prepared(runs[helpers.size()]));
+    RunningHelper& helper = helpers.back();
+    if (!StartHelper(helper)) {
+      helper.Run->Trouble = HelperTrouble::kNotStarted;
+      helper.Run->Finished = true;
+    }
+  }
 }
 
 std::string Seconds(int seconds) { return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds"); }
@@ -296,22 +322,30 @@ HelperLimits LimitsOfHelper(int seconds, int quiet_seconds, size_t most_output_b
   return limits;
 }
 
-bool RunHelpers(const std::vector<HelperRun*>& runs) {
+bool RunFedHelpers(std::vector<HelperRun*>& runs, const HelperFeeder& feed) {
   SignalState signals{};
   WatchStopSignals(signals);
   std::vector<RunningHelper> helpers;
-  for (HelperRun* run : runs) helpers.push_back(Prepared(run));
-  for (RunningHelper& helper : helpers) {
-    if (!StartHelper(helper)) helper.Run->Trouble = HelperTrouble::kNotStarted;
-  }
-  while (RunRound(helpers, signals)) {
+  StartAdded(runs, helpers);
+  for (;;) {
+    const bool busy = feed(runs);
+    StartAdded(runs, helpers);
+    for (RunningHelper& helper : helpers) CloseTakenInput(helper);
+    if (!busy && !AnyRunning(helpers)) break;
+    if (!RunRound(helpers, signals, busy)) break;
   }
   for (RunningHelper& helper : helpers) {
     if (Running(helper)) EndEarly(helper, HelperTrouble::kInterrupted);
+    helper.Run->Finished = true;
   }
   const bool interrupted = stop_signal != 0;
   RestoreSignals(signals);
   return !interrupted;
+}
+
+bool RunHelpers(const std::vector<HelperRun*>& runs) {
+  std::vector<HelperRun*> fixed = runs;
+  return RunFedHelpers(fixed, [](std::vector<HelperRun*>&) { return false; });
 }
 
 std::string DescribeTrouble(const HelperRun& run, const std::string& program) {

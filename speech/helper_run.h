@@ -13,6 +13,7 @@
 #define NELVAS_SPEECH_HELPER_RUN_H_
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,8 @@ struct HelperRun {
   ChildEnd End;                      // how it ended
   int StartError;                    // errno of a failed start (ENOENT: not on PATH), else 0
   HelperTrouble Trouble;             // what went wrong, if anything
+  bool InputOpen = false;            // more input may still come: it stays open when all of Input is taken
+  bool Finished = false;             // it has ended and all it wrote has been read
 };
 
 // The limits of a helper, `seconds` to run unless the environment gives
@@ -56,6 +59,21 @@ HelperLimits LimitsOfHelper(int seconds, int quiet_seconds, size_t most_output_b
 // results. Returns false when a signal to our process ended the run and
 // its action did not end the process (a handler of the caller's took it).
 bool RunHelpers(const std::vector<HelperRun*>& runs);
+
+// What the caller of RunFedHelpers does between two rounds, once the
+// bytes that were ready have moved: it reads what the helpers have written
+// so far, appends to the Input of those whose InputOpen is set (raising
+// their MostOutputBytes to match, if it must), clears InputOpen once a
+// helper is to get no more, and may add helpers to `runs`, which then
+// start. It returns true while it has work of its own to do, so that the
+// next round only looks and does not wait.
+using HelperFeeder = std::function<bool(std::vector<HelperRun*>& runs)>;
+
+// Runs the helpers as RunHelpers does, and those that `feed` adds, and
+// gives `feed` its turn after every round (and before the first), until
+// no helper runs and `feed` has added none. A helper waiting for more
+// input moves no byte: its quiet time runs meanwhile.
+bool RunFedHelpers(std::vector<HelperRun*>& runs, const HelperFeeder& feed);
 
 // The reason of a run's trouble for a message: "espeak-ng did not end
 // within 10 seconds"; empty for kNone. `program` names it.

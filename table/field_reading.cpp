@@ -11,23 +11,40 @@
 #include "table/word_table.h"
 #include "text/ascii_case.h"
 
-bool SameFieldName(std::string_view stored, std::string_view wanted) {
+namespace {
+
+// SameFieldName for a wanted name already cut to kMaxFieldName.
+inline bool SameCutFieldName(std::string_view stored, std::string_view cut) {
   stored = stored.substr(0, kMaxFieldName);
-  wanted = wanted.substr(0, kMaxFieldName);
-  if (stored.size() != wanted.size()) return false;
+  if (stored.size() != cut.size()) return false;
   for (size_t i = 0; i < stored.size(); ++i) {
-    if (LowerAscii(stored[i]) != LowerAscii(wanted[i])) return false;
+    if (LowerAscii(stored[i]) != LowerAscii(cut[i])) return false;
   }
   return true;
 }
 
-int FieldIndex(const WordTable& table, std::string_view name) {
+}  // namespace
+
+bool SameFieldName(std::string_view stored, std::string_view wanted) {
+  return SameCutFieldName(stored, wanted.substr(0, kMaxFieldName));
+}
+
+namespace {
+
+// FieldIndex, in line in the field reads: every walk looks two names up
+// per record. The name is cut once.
+[[gnu::always_inline]] inline int IndexOfField(const WordTable& table, std::string_view name) {
+  const std::string_view cut = name.substr(0, kMaxFieldName);
   // When two descriptors share a name, the first wins.
   for (int i = 0; i < table.FieldCount && i < kMaxFields; ++i) {
-    if (SameFieldName(table.Fields[i].Name, name)) return i;
+    if (SameCutFieldName(table.Fields[i].Name, cut)) return i;
   }
   return -1;
 }
+
+}  // namespace
+
+int FieldIndex(const WordTable& table, std::string_view name) { return IndexOfField(table, name); }
 
 int FindField(const WordTable& table, std::string_view name) {
   const int index = FieldIndex(table, name);
@@ -40,19 +57,19 @@ namespace {
 // The bytes of a field of the current record, in the record buffer, and
 // the field's index; -1 when there is no current record (status untouched)
 // or no such field.
-int FindFieldBytes(const WordTable& table, std::string_view name, std::string_view& bytes) {
+[[gnu::always_inline]] inline int FindFieldBytes(const WordTable& table, std::string_view name, std::string_view& bytes) {
   bytes = {};
   if (table.CurrentRecord > table.RecordCount) return -1;
-  const int16_t before = TableStatus;
-  const int index = FindField(table, name);
-  if (index < 0) return -1;
+  // FindField's lookup, TableStatus set once below.
+  const int index = IndexOfField(table, name);
+  if (index < 0) {
+    TableStatus = kNoSuchField;
+    return -1;
+  }
   // No current record (none after an append of a block): nothing to read,
   // and TableStatus as it was. A handle that opened nothing has no field
   // either, which the lookup above reports first.
-  if (table.CurrentRecord < 1) {
-    TableStatus = before;
-    return -1;
-  }
+  if (table.CurrentRecord < 1) return -1;
   const FieldDescriptor& field = table.Fields[index];
   // Only a closed handle lacks its buffer; it holds no record to read.
   if (size_t{field.Offset} + field.Length > table.RecordBuffer.size()) {
@@ -145,7 +162,7 @@ std::string_view WithoutTrailingBlanks(std::string_view s) {
 
 }  // namespace
 
-std::string GetText(const WordTable& table, const std::string& name) {
+std::string GetText(const WordTable& table, std::string_view name) {
   std::string_view bytes;
   FindFieldBytes(table, name, bytes);
   return std::string(bytes);
@@ -160,19 +177,33 @@ bool GetTextView(const WordTable& table, std::string_view name, std::string_view
   return true;
 }
 
-void GetValue(const WordTable& table, const std::string& name, FieldValue& value) {
+namespace {
+
+// The text of a character field and of a date, out of line: the walks
+// read numbers, and a call that holds strings needs a larger frame.
+[[gnu::noinline]] void TakeText(std::string_view text, FieldValue& value) { value.Text = text; }
+[[gnu::noinline]] void TakeDate(std::string_view stored, FieldValue& value) { value.Text = DateText(stored); }
+
+// A level field of one digit, what nearly every walk reads, in line.
+inline double FieldNumber(std::string_view s) {
+  return s.size() == 1 && s[0] >= '0' && s[0] <= '9' ? s[0] - '0' : ParseFieldNumber(s);
+}
+
+}  // namespace
+
+void GetValue(const WordTable& table, std::string_view name, FieldValue& value) {
   std::string_view s;
   const int index = FindFieldBytes(table, name, s);
   if (index < 0 || s.empty()) return;
   switch (table.Fields[index].FieldType) {
     case 'C':
-      value.Text = WithoutTrailingBlanks(s);
+      TakeText(WithoutTrailingBlanks(s), value);
       break;
     case 'N':
-      value.Number = ParseFieldNumber(s);
+      value.Number = FieldNumber(s);
       break;
     case 'D':
-      value.Text = DateText(s);
+      TakeDate(s, value);
       break;
     case 'L':
       value.Truth = s == "J" || s == "T";

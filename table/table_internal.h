@@ -38,6 +38,9 @@ void NoteWriteResult(int16_t code);
 // operating system's code, kShortRead, or the watch's fault when the file
 // came up short because it was removed or shortened (noted in WriteFailure).
 int16_t ReadTableBytes(WordTable& table, uint8_t* buffer, size_t count, off_t position);
+// What ReadTableBytes reports of a read that delivered fewer bytes than
+// asked: the watch's fault (noted in WriteFailure) or kShortRead.
+int16_t ShortTableReadStatus(WordTable& table);
 // Writes `count` bytes at `position` into the handle's file, once its watch
 // allows (CheckTableFile): 0, the operating system's code, kShortWrite, or
 // the watch's fault. `written` (when given) tells how many bytes were
@@ -45,8 +48,9 @@ int16_t ReadTableBytes(WordTable& table, uint8_t* buffer, size_t count, off_t po
 int16_t WriteTableBytes(WordTable& table, const uint8_t* buffer, size_t count, off_t position,
                         size_t* written = nullptr);
 
-// Reads record k's window into the record buffer (zero-filled first, so a
-// short read leaves no stale bytes) and returns the read's status.
+// Reads record k's window into the record buffer (what a short or failed
+// read did not deliver is zero, so it leaves no stale bytes) and returns
+// the read's status, as ReadTableBytes reports it.
 int16_t LoadRecord(WordTable& table, int32_t k);
 
 // The number that a numeric field's text holds: leading blanks skipped,

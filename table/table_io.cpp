@@ -129,7 +129,10 @@ int16_t ReadBytesAt(int file, uint8_t* buffer, size_t count, off_t position) {
 
 int16_t ReadTableBytes(WordTable& table, uint8_t* buffer, size_t count, off_t position) {
   const int16_t status = ReadBytesAt(table.TableFile, buffer, count, position);
-  if (status != kShortRead) return status;
+  return status == kShortRead ? ShortTableReadStatus(table) : status;
+}
+
+int16_t ShortTableReadStatus(WordTable& table) {
   // A file that came up short may have been shortened since it was opened.
   const int16_t fault = CheckTableFile(table.Watch);
   NoteWriteResult(fault);

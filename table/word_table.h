@@ -198,9 +198,9 @@ int FindField(const WordTable& table, std::string_view name);
 // -1 themselves: TableStatus is left as it is.
 int FieldIndex(const WordTable& table, std::string_view name);
 // The raw text of a field of the current record; empty when there is none.
-std::string GetText(const WordTable& table, const std::string& name);
+std::string GetText(const WordTable& table, std::string_view name);
 // Converts a field of the current record by its type into `value`.
-void GetValue(const WordTable& table, const std::string& name, FieldValue& value);
+void GetValue(const WordTable& table, std::string_view name, FieldValue& value);
 // The text GetValue gives a character field, as a view into the current
 // record instead of a copy, for the walks that look at a word of every
 // record; TableStatus as GetValue leaves it. False, with `text` empty, when

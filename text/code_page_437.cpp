@@ -2,11 +2,12 @@
 // the table tool.
 #include "text/code_page_437.h"
 
+#include "text/ascii_runs.h"
 #include "text/utf8.h"
 
 #include <cstring>
 
-const char32_t kCp437Glyphs[256] = {
+constexpr char32_t kCp437Glyphs[256] = {
     // 0x00: the control range has glyphs of its own on a PC screen.
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
@@ -93,17 +94,23 @@ struct GlyphTable {
   Utf8Glyph Glyphs[256];
 };
 
-GlyphTable EncodeAllGlyphs() {
+constexpr GlyphTable EncodeAllGlyphs() {
   GlyphTable table{};
   for (int byte = 0; byte < 256; ++byte) table.Glyphs[byte] = EncodeGlyph(kCp437Glyphs[byte]);
   return table;
 }
 
-const GlyphTable kGlyphTable = EncodeAllGlyphs();
+// Worked out by the compiler: no code runs for it at the start of either program.
+constexpr GlyphTable kGlyphTable = EncodeAllGlyphs();
 
 }  // namespace
 
 void AppendGlyphsUtf8(std::string& out, std::string_view bytes) {
+  // Printable ASCII, most of most words, is its own glyph and its own UTF-8.
+  const size_t plain = PrintableAsciiLength(bytes);
+  out.append(bytes.substr(0, plain));
+  bytes.remove_prefix(plain);
+  if (bytes.empty()) return;
   size_t at = out.size();
   out.resize(at + 3 * bytes.size());
   char* into = out.data();

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "text/ascii_case.h"
+#include "text/ascii_runs.h"
 #include "text/code_page_437.h"
 
 namespace {
@@ -103,14 +104,16 @@ bool IsCodePage437Driver(uint8_t driver) {
 }
 
 void NoteWord(WordEvidence& evidence, std::string_view bytes, int32_t record) {
+  // Plain ASCII, as most words are, is UTF-8 and code page 437 alike and
+  // adds nothing; in a word beyond it the ASCII before the first other
+  // byte decodes as itself, so both looks start there.
+  const size_t ascii = AsciiLength(bytes);
+  if (ascii == bytes.size()) return;
+  evidence.BeyondAscii = true;
   bool code_page_437 = true;
-  for (const char c : bytes) {
-    const auto byte = static_cast<uint8_t>(c);
-    evidence.BeyondAscii = evidence.BeyondAscii || byte >= 0x80;
-    code_page_437 = code_page_437 && IsCodePage437WordByte(byte);
-  }
+  for (const char c : bytes.substr(ascii)) code_page_437 = code_page_437 && IsCodePage437WordByte(static_cast<uint8_t>(c));
   bool utf8 = true;
-  for (size_t at = 0; at < bytes.size();) {
+  for (size_t at = ascii; at < bytes.size();) {
     const Utf8Char c = DecodeUtf8(bytes.substr(at));
     if (c.CodePoint == 0xFFFD && c.Length == 1) utf8 = false;
     if (c.Length > 1) evidence.SomeUtf8 = true;

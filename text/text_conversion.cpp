@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "text/ascii_case.h"
+#include "text/ascii_runs.h"
 #include "text/code_page_437.h"
 #include "text/utf8.h"
 
@@ -291,10 +292,7 @@ void AppendFromProgramText(std::string& out, std::string_view bytes) {
   static constexpr std::string_view kBases = "cghjs";
   while (!bytes.empty()) {
     // The bytes up to the next "^" or "ú" are glyphs of the code page.
-    size_t special = 0;
-    while (special < bytes.size() && bytes[special] != '^' && static_cast<unsigned char>(bytes[special]) != kBreveUByte) {
-      ++special;
-    }
+    const size_t special = LengthBeforeAnyOf(bytes, '^', kBreveUByte);
     AppendGlyphsUtf8(out, bytes.substr(0, special));
     bytes.remove_prefix(special);
     if (bytes.empty()) return;

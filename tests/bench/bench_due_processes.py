@@ -1,7 +1,8 @@
 """due per word on a 65,535-pair word table with a review log of 1,000,000
 lines (ten years of heavy use), as whole processes in interleaved pairs of
 runs against their peers, with every processor and again pinned to one
-(taskset, both sides of each pair):
+(the benchmark itself and so both sides of each pair,
+see paired_runs.on_one_processor):
 
 - `nelvas-table due --words` against `nelvas-table export` of the table
   plus `wc -l` of the log: reading the table and the log is the work, and
@@ -18,7 +19,11 @@ runs against their peers, with every processor and again pinned to one
   (goal 1.3x), on a second and later run; the first beside it.
 
 The cache folder is the benchmark's own (XDG_CACHE_HOME in its scratch
-folder). Each goal is printed beside its figure; the last line names the
+folder). A learner's log was last written by the session before, not a
+moment ago: the benchmark lets the logs it wrote settle for a few seconds
+before the first run, as a checkpoint trusts the times of a log left
+unchanged for seconds only (reviews/schedule_reading.h); a checkpoint of a
+log just written is checked byte by byte instead. Each goal is printed beside its figure; the last line names the
 goals this run missed, and the exit code is 1 when it missed any.
 
 Usage: /usr/bin/python3 bench_due_processes.py BUILD_DIR
@@ -35,7 +40,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "python"))
-from paired_runs import RUNS, Failed, Report, finish, interleaved, run, seconds  # noqa: E402
+from paired_runs import RUNS, Failed, Report, finish, interleaved, on_one_processor, run, seconds  # noqa: E402
 from pty_terminal import PtyTerminal  # noqa: E402
 from word_tables import bench_word_pairs, write_bench_table  # noqa: E402
 
@@ -69,7 +74,7 @@ def write_log(path, lines, seed=7):
             written += today
 
 
-PINNED = ["taskset", "-c", str(max(os.sched_getaffinity(0)))]  # one processor, as bench_goals.py pins
+SETTLING_SECONDS = 3  # a log left unchanged this long is settled (2 s), with a second to spare
 
 
 class Setting:
@@ -77,7 +82,7 @@ class Setting:
 
     def __init__(self, one_cpu):
         self.one_cpu = one_cpu
-        self.prefix = PINNED if one_cpu else []
+        self.prefix = []  # what comes before each command: pinning is inherited
 
     def command(self, command):
         return self.prefix + command
@@ -169,11 +174,13 @@ def main():
             for folder, lines in ((scratch, LINES), (small, LINES // 100)):
                 write_bench_table(os.path.join(folder, "vortoj.dbf"), PAIRS)
                 write_log(os.path.join(folder, "nelvas-reviews.tsv"), lines)
+            time.sleep(SETTLING_SECONDS)
             print(f"due on a table of {PAIRS} pairs with a review log of {LINES} lines, whole processes, "
                   f"medians of interleaved pairs ({RUNS}; load {os.getloadavg()[0]:.1f} on {os.cpu_count()} cores):")
             for setting in (Setting(False), Setting(True)):
-                tool_rows(report, setting, os.path.join(build, "nelvas-table"), scratch, small)
-                trainer_rows(report, setting, os.path.join(build, "nelvas"), scratch)
+                with on_one_processor(setting.one_cpu):
+                    tool_rows(report, setting, os.path.join(build, "nelvas-table"), scratch, small)
+                    trainer_rows(report, setting, os.path.join(build, "nelvas"), scratch)
         except Failed as failure:
             print(f"the benchmark could not run: {failure}")
             return 1

@@ -1,7 +1,8 @@
 """The programs against their limits and peers, as whole processes, on
 tables of 65,535, 8,192 and 1,000 pairs of realistic words
 (realistic_words.py) and a journal of ten years of several runs a day, with
-every processor and again pinned to one (taskset, both sides of each pair):
+every processor and again pinned to one (the benchmark itself and so both
+sides of each pair, see paired_runs.on_one_processor):
 
 - nelvas-table check and export against pgdbf (Debian's dBASE to SQL
   converter, which reads the whole file and writes every record) and
@@ -23,10 +24,13 @@ every processor and again pinned to one (taskset, both sides of each pair):
 
 Each goal holds at every size, but where a process's start alone forbids it
 at 1,000 pairs: there check and export take 0.9x pgdbf (`/bin/true` alone
-is 0.72x of pgdbf), the trainer starts within 1.3x the pread loop (it loads
-the C++ library as a shared library: the start-up of the dynamic loader
-is most of it), and due's read of the ten-year journal, the same whatever
+is 0.72x of pgdbf), the trainer starts within 1.3x the pread loop (the dynamic
+loader's start-up of a process is most of it), and due's read of the ten-year journal, the same whatever
 the table, is shown for reference.
+
+due keeps what the ten-year journal told in the cache folder (the
+benchmark's own), as on a learner's second and later runs: the first due,
+which checks that due finds nothing amiss in the journal, writes it.
 
 Every figure is the median of interleaved runs: each run of one side is
 followed by one of the other, so a busy machine slows both alike, and the
@@ -58,14 +62,13 @@ import termios
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from paired_runs import RUNS, Failed, Report, interleaved, one_cpu, run, seconds  # noqa: E402
+from paired_runs import RUNS, Failed, Report, interleaved, on_one_processor, run, seconds  # noqa: E402
 from realistic_words import lists_installed, realistic_pairs, write_pair_list  # noqa: E402
 
 RECORDS = 65535
 SIZES = (65535, 8192, 1000)
 SMALL_RECORDS = 1000
 JOURNAL_YEARS = 10
-PINNED = ["taskset", "-c", str(max(os.sched_getaffinity(0)))]  # one processor: the last this process may use
 
 # Goals at 1,000 pairs where a process's start is most of the time.
 SMALL_GOALS = {"check": 0.9, "export": 0.9, "trainer start-up": 1.3, "due": None}
@@ -81,7 +84,7 @@ class Setting:
     def __init__(self, size, one_cpu):
         self.size = size
         self.one_cpu = one_cpu
-        self.prefix = PINNED if one_cpu else []
+        self.prefix = []  # what comes before each command: pinning is inherited
 
     def command(self, command):
         return self.prefix + command
@@ -374,6 +377,9 @@ def one_setting(report, setting, build, pgdbf, pairs):
               for name in ("pread_loop_floor", "rewrite_floor", "plain_rewrite_floor")}
     pairs = pairs[:setting.size]
     with tempfile.TemporaryDirectory(prefix="nelvas-bench-") as scratch:
+        # The checkpoints of long journals and logs go to the benchmark's own
+        # cache folder, never the user's.
+        os.environ["XDG_CACHE_HOME"] = os.path.join(scratch, "cache")
         parts = chosen("NELVAS_BENCH_PARTS", ["tool", "merge", "edit", "trainer"])
         table = tool_rows(report, setting, tool, floors, pgdbf, scratch, pairs, "tool" in parts)
         if "merge" in parts:
@@ -401,8 +407,9 @@ def main():
         for one_cpu in (False, True):
             if ("one" if one_cpu else "all") not in chosen("NELVAS_BENCH_CPUS", ["all", "one"]):
                 continue
-            for size in chosen("NELVAS_BENCH_SIZES", SIZES):
-                one_setting(report, Setting(size, one_cpu), build, pgdbf, pairs)
+            with on_one_processor(one_cpu):
+                for size in chosen("NELVAS_BENCH_SIZES", SIZES):
+                    one_setting(report, Setting(size, one_cpu), build, pgdbf, pairs)
     except Failed as failure:
         print(f"the benchmark could not run: {failure}")
         return 1

@@ -20,9 +20,16 @@ left to spread (one processor) or aspell's own start is most of the time
 as much again, which `aspell list` never makes), the goal is that floor;
 elsewhere it is both.
 
+With all processors, spell is also held against aspell's processor time
+for the same work spread evenly over them, for reference: the least that
+any way of asking aspell could take on this machine.
+
 Every figure is the median ratio of interleaved pairs of runs, printed
 beside its goal; the last line names the goals this run missed, and the
 exit code is 1 when it missed any.
+
+For a quick look, NELVAS_BENCH_SIZES (say "8192") and NELVAS_BENCH_CPUS
+("all" or "one") keep only those rows, as in bench_goals.py.
 
 Usage: /usr/bin/python3 bench_spell_processes.py BUILD_DIR
 """
@@ -161,6 +168,33 @@ def aspell_floor(commands, one_cpu):
     return time.perf_counter() - start
 
 
+def aspell_processor_time(commands):
+    """Processor seconds of aspell's own work for spell's answers: aspell
+    list over every entry and the suggestions over the distinct unknown
+    words, one process after the other."""
+    busy = 0.0
+    for steps in commands:
+        for command, path in steps:
+            with open(path, "rb") as words:
+                process = subprocess.Popen(command, stdin=words, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                _, status, usage = os.wait4(process.pid, 0)
+            if os.waitstatus_to_exitcode(status) != 0:
+                sys.exit(f"{' '.join(command)} failed")
+            busy += usage.ru_utime + usage.ru_stime
+    return busy
+
+
+def processor_floor_row(report, name, spell_seconds, floor):
+    """spell beside aspell's processor time spread evenly over the processors
+    this run may use: the least any way of asking aspell could take here.
+    For reference: where aspell's own work is far more than its list, no
+    order of the work brings spell near `aspell list`."""
+    processors = len(os.sched_getaffinity(0))
+    least = statistics.median(aspell_processor_time(floor) for _ in range(3)) / processors
+    report.row(name + ", processor floor", spell_seconds * 1000, f"aspell time / {processors} CPUs", least * 1000,
+               spell_seconds / least, None)
+
+
 def measure(report, tool, table, files, floor, size, one_cpu, finding):
     where = "one CPU" if one_cpu else "all CPUs"
     with_issue_goal = not one_cpu and size >= SMALLEST_WITH_ISSUE_GOALS
@@ -179,7 +213,21 @@ def measure(report, tool, table, files, floor, size, one_cpu, finding):
     report.timed_row(name, pairs, versus, goal if with_issue_goal else None)
     report.timed_row(name + ", floor", interleaved(spell, lambda: aspell_floor(floor, one_cpu), runs=RUNS),
                      "list + suggestions", GOAL_FLOOR)
+    if not one_cpu:
+        processor_floor_row(report, name, statistics.median(ours for ours, _ in pairs), floor)
     return statistics.median(ours for ours, _ in pairs)
+
+
+def chosen_sizes():
+    """The sizes NELVAS_BENCH_SIZES keeps (say "8192,65535"), else all."""
+    value = os.environ.get("NELVAS_BENCH_SIZES")
+    return SIZES if not value else [size for size in SIZES if str(size) in value.split(",")]
+
+
+def chosen_processors():
+    """Whether with all processors, pinned to one, or both, as NELVAS_BENCH_CPUS ("all", "one") keeps."""
+    value = os.environ.get("NELVAS_BENCH_CPUS")
+    return [one for one in (False, True) if not value or ("one" if one else "all") in value.split(",")]
 
 
 def main():
@@ -193,7 +241,7 @@ def main():
     report = Report()
     print(f"spelling realistic words, whole processes, medians of {RUNS} interleaved pairs of runs:")
     with tempfile.TemporaryDirectory(prefix="nelvas-bench-") as scratch:
-        for size in SIZES:
+        for size in chosen_sizes():
             for finding, share in ((True, FEW_UNKNOWN), (False, SOME_UNKNOWN)):
                 name = f"{size}-{share}"
                 table, files = write_case(scratch, name, pairs_with_unknown(size, share, size))
@@ -201,7 +249,7 @@ def main():
                 floor = floor_commands(scratch, name, files, words)
                 print(f"  {size} pairs: {lines} unknown words ({100 * lines / size / 2:.1f}% of the entries), "
                       f"{len(words['eo'])} + {len(words['de'])} distinct")
-                for one_cpu in (False, True):
+                for one_cpu in chosen_processors():
                     median_seconds = measure(report, tool, table, files, floor, size, one_cpu, finding)
                     if size == SIZES[0] and not one_cpu and not finding:
                         met = median_seconds <= GOAL_SECONDS

@@ -1,6 +1,7 @@
 """What the process benchmarks share: whole processes timed in interleaved
 pairs, and a report that prints each figure beside its goal and names the
 goals a run missed."""
+import contextlib
 import os
 import statistics
 import subprocess
@@ -18,6 +19,22 @@ def one_cpu():
     """The processor a run pinned to one runs on: the last of those this
     process may use, the one least likely to serve the machine's interrupts."""
     return {max(os.sched_getaffinity(0))}
+
+
+@contextlib.contextmanager
+def on_one_processor(pinned=True):
+    """While it lasts, this benchmark runs on one_cpu() alone, and so does
+    every process it starts, which inherits that, as taskset would pin each:
+    without a taskset process before each run, whose own start (about 0.8 ms,
+    most of a small table's run) would count on both sides of every pair.
+    With `pinned` false it changes nothing."""
+    everything = os.sched_getaffinity(0)
+    if pinned:
+        os.sched_setaffinity(0, one_cpu())
+    try:
+        yield
+    finally:
+        os.sched_setaffinity(0, everything)
 
 
 def run(command, cwd, stdout=subprocess.DEVNULL, cpus=None):

@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const int in = open(list_path.c_str(), O_RDONLY | O_CLOEXEC);
   Expect(in >= 0, "cannot open the list");
-  std::ostringstream reports;
+  ListReports reports;
   ImportTally tally;
   ListOptions options;
   options.StartLevel = start_level;

@@ -37,6 +37,7 @@ WordSchedule SmallTable() {
   const char* words[][2] = {{"hundo", "Hund"}, {"kato", "Katze"}, {"^cevalo", "Pferd"}, {"kato", "Katze"}};
   int32_t record = 0;
   for (const auto& pair : words) AddScheduledPair(schedule, ++record, pair[0], pair[1], 1, 1);
+  IndexScheduledPairs(schedule);
   return schedule;
 }
 

@@ -4,10 +4,12 @@ does not know, the forecast, the options, the level view without a log, and
 the journal and log found beside the table when due runs from another
 folder."""
 import datetime
+import os
+import subprocess
 
 import pytest
 
-from tool_helpers import run_tool
+from tool_helpers import TOOL, run_tool
 from word_tables import word_table_bytes
 
 JOURNAL_HEADER = ("start\tend\ttable\tde_right\tde_wrong\tde_levels\t" + "\t".join(f"de_{k}" for k in range(10))
@@ -124,6 +126,84 @@ def test_run_from_another_folder_reads_the_logs_beside_the_table_and_names_them(
     assert code == 0 and f"Progress on {folder}/vortoj.dbf (journal {folder}/nelvas-history.tsv)" in out
     code, out, _ = run_tool("due", folder / "vortoj.dbf", "--on", ON.isoformat(), cwd=elsewhere)
     assert "  level 3: 1 word, last drilled" in out
+
+
+def years_of_runs(first, days, damaged_every=0):
+    """Three runs a day for `days` days from `first` on, drilling levels in
+    turn, and now and then a line that is none (a word, an empty line)."""
+    lines = []
+    for n in range(days * 3):
+        when = (first + datetime.timedelta(days=n // 3)).isoformat()
+        lines.append(journal_line(when, table="alia.dbf" if n % 5 == 3 else "vortoj.dbf",
+                                  de_levels=str(1 + n % 9), ed_levels="-" if n % 4 else str(1 + n % 7)))
+        if damaged_every and n % damaged_every == 7:
+            lines.append("kein Journal\n" if n % 2 else "\n")
+    return "".join(lines)
+
+
+def test_the_kept_reading_of_a_long_journal_tells_what_the_whole_reading_tells(folder, tmp_path):
+    # Ten years of runs with lines that are none among them: the second due
+    # takes what the first kept in the cache folder; every answer, notice
+    # and exit code is that of a due that keeps nothing, also once runs were
+    # appended, and once a run was changed where it stands.
+    journal = folder / "nelvas-history.tsv"
+    first = ON - datetime.timedelta(days=3650)
+    journal.write_text(JOURNAL_HEADER + "\n" + years_of_runs(first, 3640, damaged_every=1001))
+    assert journal.stat().st_size > 1 << 20
+    cache = tmp_path / "cache"
+    keeping = {"PATH": "/usr/bin:/bin", "XDG_CACHE_HOME": str(cache)}
+    keeping_nothing = {"PATH": "/usr/bin:/bin"}
+
+    def both_ways(*arguments):
+        kept = [run_tool("due", "vortoj", *arguments, cwd=folder, env=keeping) for _ in range(2)]
+        whole = run_tool("due", "vortoj", *arguments, cwd=folder, env=keeping_nothing)
+        assert kept[0] == whole and kept[1] == whole
+        return whole
+
+    code, out, errors = both_ways("--on", ON.isoformat())
+    assert code == 0 and "nelvas-history.tsv line 10 is no journal line; skipped" in errors
+    assert len(list((cache / "nelvas").iterdir())) == 1, "the reading was kept"
+    with journal.open("a") as more:
+        more.write(years_of_runs(ON - datetime.timedelta(days=10), 9) + "\nnoch eins\n")
+    _, later, errors = both_ways("--on", ON.isoformat())
+    assert later != out and "no journal line; skipped" in errors.splitlines()[-2]
+    both_ways("--on", (ON - datetime.timedelta(days=20)).isoformat())
+    text = journal.read_text()
+    at = text.index("\t-\t", len(text) // 3)
+    journal.write_text(text[:at] + "\t9\t" + text[at + 3:])
+    both_ways("--on", ON.isoformat())
+    (folder / "nelvas-reviews.tsv").write_text(REVIEW_HEADER + "\n")
+    both_ways("--tsv", "--on", ON.isoformat())
+
+
+def test_a_list_of_thousands_of_words_goes_out_whole_and_in_order(tmp_path):
+    # 7000 pairs reviewed on days a year apart: the list runs to megabytes.
+    # Each line of --words is the row of --tsv in the same place; a full disk
+    # or a closed standard output ends it with one notice and exit code 3.
+    pairs = [(f"vorto{n}", f"Wort{n}", 1 + n % 8, 1 + n % 5) for n in range(7000)]
+    (tmp_path / "vortoj.dbf").write_bytes(word_table_bytes(pairs))
+    (tmp_path / "nelvas-reviews.tsv").write_text(REVIEW_HEADER + "\n" + "".join(
+        review_line(day(-1 - n % 400), f"vorto{n}", f"Wort{n}", "D->E" if n % 3 else "E->D",
+                    "wrong" if n % 7 == 0 else "right", 1 + n % 8, 2) for n in range(7000)))
+    code, listed, errors = run_tool("due", "vortoj", "--words", "--on", ON.isoformat(), cwd=tmp_path)
+    assert code == 0, errors
+    code, columns, errors = run_tool("due", "vortoj", "--tsv", "--on", ON.isoformat(), cwd=tmp_path)
+    assert code == 0, errors
+    rows = tsv_rows(columns)
+    lines = listed.splitlines()[1:]
+    assert len(listed) > 512 * 1024 and len(lines) == len(rows) > 6000
+    for line, row in zip(lines, rows):
+        expected = (f"{row['record']}  {row['direction']}  {row['esperanto']} = {row['german']}  level {row['level']}"
+                    f"  last {row['last']}  due {row['due']}  recall ")
+        assert line.startswith(expected), (line, expected)
+        assert abs(float(line.split("recall ")[1].split()[0]) - float(row["recall"])) <= 0.00505
+    assert [float(r["recall"]) for r in rows] == sorted(float(r["recall"]) for r in rows)
+    for arguments in (["--words"], ["--tsv"]):
+        with open("/dev/full", "wb") as full:
+            result = subprocess.run([os.path.abspath(TOOL), "due", "vortoj", *arguments], stdout=full,
+                                    stderr=subprocess.PIPE, cwd=tmp_path, timeout=60)
+        assert result.returncode == 3
+        assert result.stderr.decode().count("cannot write to standard output") == 1, result.stderr
 
 
 @pytest.mark.parametrize("arguments, said", [

@@ -11,7 +11,9 @@ from tool_helpers import run_tool
 # AddressSanitizer reserves terabytes of address space at its start: no
 # limit on it leaves the program room to start at all.
 SANITIZED = os.environ.get("NELVAS_SANITIZED") == "1"
-LIMITS = [10 << 20, 24 << 20, 40 << 20]
+# The smallest leaves the program room to start but not to hold a list of
+# 60,000 pairs beside its table (about 1.6 and 6 MiB), nor three tables.
+LIMITS = [6 << 20, 24 << 20, 40 << 20]
 
 
 def limited(address_space):
@@ -46,7 +48,7 @@ def test_little_memory_ends_with_a_message_and_the_table_unchanged(tables, comma
     code, _, err = run_tool(command, *arguments, preexec_fn=limited(limit))
     assert code in (0, 1, 3), err
     if limit == LIMITS[0]:
-        assert code == 3, "10 MiB holds neither the list nor the three tables"
+        assert code == 3, "6 MiB holds neither the list and its table nor the three tables"
     if code == 3:
         assert f"{command}: not enough memory" in err, err
         assert target.read_bytes() == before

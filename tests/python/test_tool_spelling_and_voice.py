@@ -291,6 +291,63 @@ def test_a_misbehaving_helper_is_bounded_judged_and_ended(tmp_path, table, progr
     assert marked_processes(mark) == [], "nothing the helper started runs on"
 
 
+@pytest.mark.parametrize("size", ["small", "large"])
+def test_spell_asks_for_the_suggestions_of_each_unknown_word_once(tmp_path, size, environment):
+    # The suggestions are the slow part: a word unknown in several entries,
+    # or found by one aspell and suggested for by another, is asked once.
+    words = dictionary_words("eo", lambda w: w.isascii() and w.isalpha() and len(w) <= 12)[:3000]
+    wrong = [word + "oo" for word in words[:20]]
+    entries = [w for word in wrong for w in (word, "la " + word, word + " kaj " + wrong[0])]
+    if size == "large":
+        entries += words
+    path = write_table(tmp_path / "vortoj.dbf", [(entry, "") for entry in entries])
+    folder = tmp_path / "bin"
+    folder.mkdir()
+    (folder / "aspell").write_text(
+        "#!/bin/sh\n"
+        f'case " $* " in *" --sug-mode=fast "*) tee "{tmp_path}/asked.$$" | exec {shutil.which("aspell")} "$@";; esac\n'
+        f'exec {shutil.which("aspell")} "$@"\n')
+    os.chmod(folder / "aspell", 0o755)
+    code, out, err = run_tool("spell", path, "--eo", env=environment(PATH=f"{folder}:{os.environ['PATH']}"))
+    assert (code, err) == (1, "")
+    assert {line.split("\t")[2] for line in out.splitlines()} == set(wrong)
+    asked = [line for log in tmp_path.glob("asked.*") for line in log.read_text().splitlines() if line != "!"]
+    assert len(asked) == len(set(asked)), sorted(line for line in asked if asked.count(line) > 1)
+
+
+# A suggesting aspell that misbehaves while the finding one is the real
+# aspell: a large table's unknown words go to the suggesting aspells while
+# the finding goes on, and one that fails must end the command, not leave
+# it waiting for answers that never come.
+SUGGESTER_CASES = [
+    # (what the suggesting aspell does, a part of the message)
+    (BANNER + "sleep 30\n", "aspell did not end within 1 second and was stopped"),
+    (BANNER + "exit 0\n", "aspell ended before it had checked every Esperanto word"),
+    (BANNER + "cat >/dev/null\n", "aspell did not end within 1 second and was stopped"),  # takes words, answers none
+    (BANNER + "read mode; read word; echo; exit 1\n", "aspell ended with exit code 1"),
+    # answers the words it was given, then ends while more are to come
+    (BANNER + "read mode; read one; read two; echo; echo\n", "aspell ended before it had checked every Esperanto word"),
+    (BANNER + "yes\n", "aspell wrote more than"),
+    ("echo 'Error: no dictionary' >&2\nexit 1\n", "aspell has no Esperanto dictionary (it says: Error: no dictionary)"),
+]
+
+
+@pytest.mark.parametrize("script, message", SUGGESTER_CASES)
+def test_a_misbehaving_suggesting_aspell_is_bounded_judged_and_ended(tmp_path, script, message):
+    words = dictionary_words("eo", lambda w: w.isascii() and w.isalpha() and len(w) <= 12)[:3000]
+    pairs = [(word, "") for word in words] + [(word + "oo", "") for word in words[:20]]
+    path = write_table(tmp_path / "granda.dbf", pairs)
+    real = shutil.which("aspell")
+    env, mark = misbehaving(tmp_path, "aspell",
+                            f'case " $* " in *" --dont-suggest "*) exec {real} "$@";; esac\n' + script)
+    started = time.monotonic()
+    got, out, err = run_tool("spell", path, "--eo", env=env)
+    assert time.monotonic() - started < 5
+    assert (got, out) == (3, "")
+    assert message in err and len(err.splitlines()) == 1, err
+    assert marked_processes(mark) == [], "nothing the helper started runs on"
+
+
 @pytest.mark.parametrize("program, stop", [("espeak-ng", signal.SIGTERM), ("espeak-ng", signal.SIGINT),
                                            ("aspell", signal.SIGTERM), ("aspell", signal.SIGHUP)])
 def test_a_helper_ends_with_the_command_stopped_by_a_signal(tmp_path, table, program, stop):

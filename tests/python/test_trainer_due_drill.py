@@ -147,6 +147,44 @@ def test_hash_ends_the_due_drill_and_the_word_keeps_its_level(tmp_path):
     assert (tmp_path / "vortoj.dbf").read_bytes() == word_table_bytes(PAIRS)
 
 
+JOURNAL_HEADER = ("start\tend\ttable\tde_right\tde_wrong\tde_levels\t" + "\t".join(f"de_{k}" for k in range(10))
+                  + "\ted_right\ted_wrong\ted_levels\t" + "\t".join(f"ed_{k}" for k in range(10)))
+
+
+def journal_line(days_ago, table, de_levels):
+    stamp = (TODAY - datetime.timedelta(days=days_ago)).isoformat() + "T20:00:00+01:00"
+    return "\t".join([stamp, stamp, table, "5", "1", de_levels] + ["7"] * 10 + ["0", "0", "-"] + ["7"] * 10) + "\n"
+
+
+def test_a_long_journal_kept_in_the_cache_folder_gives_the_same_words(tmp_path):
+    # Ten years of runs, over a megabyte: D->E level 3 last drilled two days
+    # ago, so "domo" (level 3, no reviews; 4 days) is not due yet, as the
+    # table tool also says. The first run leaves what the journal told in
+    # the cache folder; the next take it, the journal grown by a run's line.
+    make_folder(tmp_path)
+    runs = [journal_line(3650 - n // 3, "alia.dbf" if n % 5 == 0 else "vortoj.dbf", "1,2" if n % 2 else "3")
+            for n in range(3 * 3640)]
+    (tmp_path / "nelvas-history.tsv").write_text(
+        JOURNAL_HEADER + "\n" + "".join(runs) + journal_line(2, "vortoj.dbf", "3") + journal_line(1, "alia.dbf", "3"))
+    assert (tmp_path / "nelvas-history.tsv").stat().st_size > 1 << 20
+    code, out, _ = run_tool("due", "vortoj.dbf", "--tsv", cwd=tmp_path, env={"PATH": "/usr/bin:/bin"})
+    assert code == 0 and [(int(r[0]), r[1]) for r in (line.split("\t") for line in out.splitlines()[1:])] == [
+        (7, "D->E"), (1, "D->E"), (1, "E->D"), (2, "D->E"), (6, "E->D")], out
+    cache = tmp_path / "cache"
+    for _ in range(3):
+        with PtyTerminal([NELVAS, "--due", "vortoj.dbf"], cwd=tmp_path,
+                         env={"PATH": "/usr/bin:/bin", "TERM": "xterm", "XDG_CACHE_HOME": str(cache)}) as term:
+            term.wait_for("Presu ian klavon !!!")
+            term.send("x")
+            term.wait_for(question_shown)
+            assert term.line(16).startswith("Nelvas el ^stupo 2 (3)") and term.line(19) == "D:Hund"
+            term.send("#\r")
+            term.wait_for(lambda t: t.line(22) == "8) FINU")
+            term.send("8")
+            assert term.wait_exit() == 0
+        assert [p.suffix for p in (cache / "nelvas").iterdir()] == [".journal"]
+
+
 def test_killed_after_its_third_verdict_the_log_holds_three_lines(tmp_path):
     make_folder(tmp_path, log=None)  # no log yet: every word above level 0 is due by its level
     with PtyTerminal([NELVAS, "--due", "vortoj.dbf"], cwd=tmp_path) as term:

@@ -160,3 +160,33 @@ def test_menus_bell_and_direction_prompt(tmp_path, table):
         term.send(b"\x03")  # Ctrl-C: the run ends in order
         assert term.wait_exit() == 0
     assert (tmp_path / "nelvas.log").read_bytes() == b"vortoj=0\r\nvortoj=0\r\n"
+
+
+def test_the_statistics_count_every_record_of_a_table_of_many_blocks(tmp_path):
+    """7,001 records, read by the start-up in blocks of a few thousand: each
+    counted once at its level, deleted ones too; a level field of a blank or
+    a letter at level 0."""
+    def level(n, step, blank_every, text):
+        return text if n % blank_every == 0 else str(n * step % 10)
+
+    pairs = [(f"vorto{n}", f"Wort{n}", level(n, 1, 17, " "), level(n, 7, 23, "x")) for n in range(7001)]
+    table = bytearray(word_table_bytes(pairs, width=40))
+    header_length, record_length = 161, 83
+    for n in range(0, len(pairs), 5):
+        table[header_length + n * record_length] = ord("*")
+    (tmp_path / "vortoj.dbf").write_bytes(bytes(table))
+    counts = [[0] * 10, [0] * 10]
+    for _, _, de, ed in pairs:
+        counts[0][int(de) if de.isdigit() else 0] += 1
+        counts[1][int(ed) if ed.isdigit() else 0] += 1
+    with start(tmp_path, "vortoj") as term:
+        term.wait_for(KEY_PROMPT)
+        term.send(b"x")
+        term.wait_for(in_main_menu)
+        for lvl in range(10):
+            mark = "*" if lvl == 0 else " "
+            assert term.line(4 + lvl) == f"{lvl:6d}{counts[0][lvl]:6d}{mark}{counts[1][lvl]:6d}{mark}".rstrip()
+        term.send(b"7")  # adding a word numbers it after every record counted
+        term.wait_for("Aldonu novan vorton (7002)")
+        term.send(b"\x03")
+        assert term.wait_exit() == 0

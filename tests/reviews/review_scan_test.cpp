@@ -56,6 +56,7 @@ WordSchedule ScheduleOfPairs() {
   for (const std::string& esperanto : PairWords()) {
     AddScheduledPair(schedule, ++record, esperanto, "Wort" + esperanto.substr(5), 1, 1);
   }
+  IndexScheduledPairs(schedule);
   return schedule;
 }
 

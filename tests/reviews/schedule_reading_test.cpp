@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,6 +18,7 @@
 #include "journal/journal_line.h"
 #include "reviews/log_fingerprint.h"
 #include "reviews/review_log.h"
+#include "seam/file_ops.h"
 #include "tests/support/table_files.h"
 
 namespace {
@@ -45,15 +50,16 @@ std::string ReviewLines(std::mt19937& random, int lines, int64_t day) {
 // The log of the test: over a megabyte, so that its reading leaves a checkpoint.
 std::string BaseLog(std::mt19937& random) { return ReviewHeader() + "\n" + ReviewLines(random, 16000, kFirstDay); }
 
-// The table: its words, one pair twice, and `more` pairs after them.
-WordSchedule TableSchedule(double retention, int first = 0, int last = kTableWords) {
+// The table: its words from `first` to `last`, and one pair twice unless
+// `distinct`.
+WordSchedule TableSchedule(double retention, int first = 0, int last = kTableWords, bool distinct = false) {
   WordSchedule schedule;
   StartSchedule(schedule, DefaultMemoryModel(retention));
   int32_t record = 0;
   for (int k = first; k < last; ++k) {
     AddScheduledPair(schedule, ++record, "vorto" + std::to_string(k), "Wort" + std::to_string(k), 1 + k % 9, 2);
   }
-  AddScheduledPair(schedule, ++record, "vorto7", "Wort7", 3, 3);  // the same words: the same reviews
+  if (!distinct) AddScheduledPair(schedule, ++record, "vorto7", "Wort7", 3, 3);  // the same words: the same reviews
   return schedule;
 }
 
@@ -155,10 +161,114 @@ struct LogChange {
   bool Taken;
 };
 
+// The seam's clock, moved ahead: a log written a moment ago reads as left
+// unchanged for minutes, so that a checkpoint made of it trusts its times.
+int64_t ClockAhead() { return int64_t(time(nullptr)) + 300; }
+
+// Moves the seam's clock ahead while it lives.
+struct ClockMovedAhead {
+  int64_t (*Kept)() = FileOps.Now;  // the clock before
+  ClockMovedAhead() { FileOps.Now = ClockAhead; }
+  ~ClockMovedAhead() { FileOps.Now = Kept; }
+};
+
+// Counts the bytes read through the seam while it lives.
+struct ReadsCounted {
+  static inline uint64_t Bytes = 0;  // read so far
+  ssize_t (*Kept)(int, void*, size_t, off_t) = FileOps.ReadAt;  // the reading before
+  static inline ssize_t (*Passed)(int, void*, size_t, off_t) = nullptr;  // where reads go on to
+  static ssize_t Counting(int file, void* bytes, size_t count, off_t at) {
+    const ssize_t got = Passed(file, bytes, count, at);
+    if (got > 0) Bytes += uint64_t(got);
+    return got;
+  }
+  ReadsCounted() {
+    Bytes = 0;
+    Passed = Kept;
+    FileOps.ReadAt = Counting;
+  }
+  ~ReadsCounted() { FileOps.ReadAt = Kept; }
+};
+
+// Every change to a log made after a checkpoint of it, and whether the
+// next reading may take the checkpoint.
+std::vector<LogChange> ChangesAfterACheckpoint();
+
 }  // namespace
 
 TEST_F(ScheduleReadingTest, ACheckpointCountsOnlyWhileItIsOfTheLogsFirstBytes) {
-  const std::vector<LogChange> changes = {
+  for (const bool settled : {false, true}) {
+    SCOPED_TRACE(settled ? "the log settled when the checkpoint was made" : "the log just written");
+    for (const LogChange& change : ChangesAfterACheckpoint()) {
+      SCOPED_TRACE(change.What);
+      std::mt19937 random(3);
+      std::string log = BaseLog(random);
+      WriteFileBytes(log_, log);
+      RemoveFilesIn(folder_);
+      Asked asked;
+      {
+        std::unique_ptr<ClockMovedAhead> ahead(settled ? new ClockMovedAhead : nullptr);
+        ReadBothWays(asked);  // leaves the checkpoint
+      }
+      usleep(20000);  // the next write falls in a later tick of the file system's clock
+      change.Change(log_, log, asked);
+      // Written anew, over the old file: a log changed only by appending
+      // keeps its inode, as a trainer's appends keep it.
+      const std::string written = ReadFileBytes(log_);
+      if (written != log) {
+        if (log.compare(0, written.size(), written) == 0) {
+          FILE* file = std::fopen(log_.c_str(), "ab");
+          std::fwrite(log.data() + written.size(), 1, log.size() - written.size(), file);
+          std::fclose(file);
+        } else {
+          FILE* file = std::fopen(log_.c_str(), "r+b");
+          std::fwrite(log.data(), 1, log.size(), file);
+          std::fclose(file);
+          ASSERT_EQ(truncate(log_.c_str(), off_t(log.size())), 0);
+        }
+      }
+      ClockMovedAhead ahead;
+      EXPECT_EQ(ReadBothWays(asked), change.Taken);
+    }
+  }
+}
+
+TEST_F(ScheduleReadingTest, ASettledLogUnchangedIsTakenByItsTimesAndAFreshCheckpointIsMadeAnewOnceItSettles) {
+  std::mt19937 random(12);
+  const std::string log = BaseLog(random);
+  WriteFileBytes(log_, log);
+  Asked asked;
+  asked.Folder = folder_;
+  ReadLog(log_, asked);  // the log was written a moment ago: its checkpoint checks its bytes
+  ClockMovedAhead ahead;
+  for (const bool by_times : {false, true, true}) {
+    SCOPED_TRACE(by_times);
+    ReadsCounted reads;
+    const Reading kept = ReadLog(log_, asked);
+    EXPECT_TRUE(kept.Totals.FromCheckpoint);
+    // By its times the log's bytes are not read at all; the checkpoint's are.
+    EXPECT_EQ(ReadsCounted::Bytes < log.size() / 2, by_times) << ReadsCounted::Bytes;
+  }
+  // A byte changed in place, the size and the modification time kept as
+  // they were: the change time tells it.
+  struct stat before {};
+  ASSERT_EQ(stat(log_.c_str(), &before), 0);
+  usleep(20000);
+  std::string changed = log;
+  const size_t at = changed.find("\tright\t", changed.size() / 2);
+  changed.replace(at, 7, "\twrong\t");
+  FILE* file = std::fopen(log_.c_str(), "r+b");
+  std::fwrite(changed.data(), 1, changed.size(), file);
+  std::fclose(file);
+  const struct timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, log_.c_str(), times, 0), 0);
+  EXPECT_FALSE(ReadBothWays(Asked{}));
+}
+
+namespace {
+
+std::vector<LogChange> ChangesAfterACheckpoint() {
+  return {
       {"nothing", [](const std::string&, std::string&, Asked&) {}, true},
       {"a few lines appended, one damaged", [](const std::string&, std::string& log, Asked&) {
          std::mt19937 random(5);
@@ -186,6 +296,22 @@ TEST_F(ScheduleReadingTest, ACheckpointCountsOnlyWhileItIsOfTheLogsFirstBytes) {
       {"pairs taken out of the table", [](const std::string&, std::string&, Asked& asked) {
          asked.Table = [](double r) { return TableSchedule(r, 100, kTableWords); };
        }, true},
+      {"the pair with the same words as another taken out: the table's words in the checkpoint's order",
+       [](const std::string&, std::string&, Asked& asked) {
+         asked.Table = [](double r) { return TableSchedule(r, 0, kTableWords, true); };
+       }, true},
+      {"that, and lines appended", [](const std::string&, std::string& log, Asked& asked) {
+         std::mt19937 random(15);
+         log += ReviewLines(random, 300, kFirstDay + 500);
+         asked.Table = [](double r) { return TableSchedule(r, 0, kTableWords, true); };
+       }, true},
+      {"two pairs' places swapped in a table of distinct words", [](const std::string&, std::string&, Asked& asked) {
+         asked.Table = [](double r) {
+           WordSchedule schedule = TableSchedule(r, 0, kTableWords, true);
+           std::swap(schedule.Pairs[10], schedule.Pairs[11]);
+           return schedule;
+         };
+       }, true},
       {"another table's lines now judged ours", [](const std::string&, std::string&, Asked& asked) {
          asked.IsOurTable = [](std::string_view t) { return t == "vortoj.dbf" || t == "alia.dbf"; };
        }, false},
@@ -195,32 +321,40 @@ TEST_F(ScheduleReadingTest, ACheckpointCountsOnlyWhileItIsOfTheLogsFirstBytes) {
          asked.LastDay = kFirstDay + 300;
        }, false},
   };
-  for (const LogChange& change : changes) {
-    SCOPED_TRACE(change.What);
-    std::mt19937 random(3);
-    std::string log = BaseLog(random);
-    WriteFileBytes(log_, log);
-    RemoveFilesIn(folder_);
-    Asked asked;
-    ReadBothWays(asked);  // leaves the checkpoint
-    change.Change(log_, log, asked);
-    // Written anew, over the old file: a log changed only by appending
-    // keeps its inode, as a trainer's appends keep it.
-    const std::string written = ReadFileBytes(log_);
-    if (written != log) {
-      if (log.compare(0, written.size(), written) == 0) {
-        FILE* file = std::fopen(log_.c_str(), "ab");
-        std::fwrite(log.data() + written.size(), 1, log.size() - written.size(), file);
-        std::fclose(file);
-      } else {
-        FILE* file = std::fopen(log_.c_str(), "r+b");
-        std::fwrite(log.data(), 1, log.size(), file);
-        std::fclose(file);
-        ASSERT_EQ(truncate(log_.c_str(), off_t(log.size())), 0);
-      }
-    }
-    EXPECT_EQ(ReadBothWays(asked), change.Taken);
+}
+
+}  // namespace
+
+TEST_F(ScheduleReadingTest, ACheckpointOfManyPiecesIsReadWhole) {
+  // 6000 words, each reviewed: the checkpoint holds more bytes than one
+  // piece of its reading, and its words and memories cross the pieces.
+  constexpr int kWords = 6000;
+  std::mt19937 random(17);
+  std::string log = ReviewHeader() + "\n";
+  for (int n = 0; n < 20000; ++n) {
+    const int word = n % kWords;
+    log += DateOfDays(kFirstDay + n / 40) + "T19:30:00+01:00\tvortoj.dbf\tvorto" + std::to_string(word) +
+           "\tWort" + std::to_string(word) + (random() % 2 ? "\tD->E" : "\tE->D") +
+           (random() % 100 < 85 ? "\tright\tnormal\t3\t4\n" : "\twrong\tnormal\t3\t1\n");
   }
+  WriteFileBytes(log_, log);
+  Asked asked;
+  asked.Table = [](double r) { return TableSchedule(r, 0, kWords, true); };
+  ReadBothWays(asked);
+  const std::vector<std::string> checkpoints = FilesIn(folder_);
+  ASSERT_EQ(checkpoints.size(), 1u);
+  EXPECT_GT(ReadFileBytes(folder_ + "/" + checkpoints[0]).size(), size_t(1) << 18);  // a piece read at a time
+  EXPECT_TRUE(ReadBothWays(asked));
+  // The table's words in another order: the words are read a second time.
+  asked.Table = [](double r) {
+    WordSchedule schedule = TableSchedule(r, 0, kWords, true);
+    std::swap(schedule.Pairs[5000], schedule.Pairs[5001]);
+    return schedule;
+  };
+  EXPECT_TRUE(ReadBothWays(asked));
+  // A word the checkpoint does not know, in a table of its words: not taken.
+  asked.Table = [](double r) { return TableSchedule(r, 0, kWords + 1, true); };
+  EXPECT_FALSE(ReadBothWays(asked));
 }
 
 TEST_F(ScheduleReadingTest, ADamagedOrForeignCheckpointIsPassedOver) {

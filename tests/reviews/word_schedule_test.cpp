@@ -42,12 +42,13 @@ TEST(WordScheduleTest, AFirstReviewFromLevelTwoStartsFromTheLevelsMemory) {
     WordSchedule schedule = OnePair(level);
     ApplyReviewToPairs(schedule, 0, 1, kToday, true, level);
     // Level k stands for a stability of 2^(k-1) days; below 2 the review is the word's first.
-    EXPECT_EQ(WordOf(schedule, 0, 1).Memory.StabilityBefore, level >= 2 ? double(1 << (level - 1)) : 0.0);
+    EXPECT_EQ(BeforeOfWord(schedule, 0).Stability, level >= 2 ? double(1 << (level - 1)) : 0.0);
   }
 }
 
 TEST(WordScheduleTest, AWordHoldingABackslashIsFoundByItsWordsAsLogged) {
-  const WordSchedule schedule = OnePair(1, "a\\b");
+  WordSchedule schedule = OnePair(1, "a\\b");
+  IndexScheduledPairs(schedule);
   EXPECT_EQ(PairOfWords(schedule, "a\\\\b\tHund"), 0);
   EXPECT_EQ(PairOfWords(schedule, "a\\b\tHund"), -1);
 }

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <string>
@@ -119,6 +120,52 @@ TEST(HelperRunTest, AStopSignalEndsTheRunUnlessTheCallerIgnoresIt) {
     EXPECT_EQ(hang_ups, ignored ? 0 : 1);
     EXPECT_TRUE(RunningChildren().empty());
   }
+}
+
+// Helpers fed while they run: each answer brings the next question, as
+// spell hands aspell the words it finds.
+size_t LinesIn(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+TEST(HelperRunTest, AHelperIsFedAsItAnswersUntilItsInputIsClosed) {
+  constexpr size_t kQuestions = 100;
+  HelperRun run = ShellRun("while read line; do echo \"$line\"; done");
+  run.InputOpen = true;
+  size_t asked = 0;
+  std::vector<HelperRun*> runs = {&run};
+  EXPECT_TRUE(RunFedHelpers(runs, [&](std::vector<HelperRun*>&) {
+    if (asked == LinesIn(run.Output) && asked < kQuestions) run.Input += std::to_string(asked++) + "\n";
+    run.InputOpen = asked < kQuestions;
+    return false;
+  }));
+  std::string expected;
+  for (size_t i = 0; i < kQuestions; ++i) expected += std::to_string(i) + "\n";
+  EXPECT_EQ(run.Output, expected) << "every answer was read before the end";
+  EXPECT_EQ(run.Trouble, HelperTrouble::kNone);
+  EXPECT_TRUE(run.Finished);
+}
+
+TEST(HelperRunTest, AHelperAddedMidwayRunsToItsEndAsTheOthers) {
+  HelperRun first = ShellRun("echo ready; sleep 0.2"), added = ShellRun("sleep 0.3; cat", "late\n");
+  std::vector<HelperRun*> runs = {&first};
+  EXPECT_TRUE(RunFedHelpers(runs, [&](std::vector<HelperRun*>& all) {
+    if (all.size() == 1 && first.Output == "ready\n") all.push_back(&added);
+    return false;
+  }));
+  EXPECT_EQ(runs.size(), 2u);
+  EXPECT_EQ(added.Output, "late\n");
+  EXPECT_TRUE(first.Finished && added.Finished);
+  EXPECT_TRUE(RunningChildren().empty());
+}
+
+TEST(HelperRunTest, AnInputLeftOpenForEverIsAHelperStandingStill) {
+  HelperRun run = ShellRun("cat");
+  run.InputOpen = true;
+  std::vector<HelperRun*> runs = {&run};
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_TRUE(RunFedHelpers(runs, [](std::vector<HelperRun*>&) { return false; }));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
+  EXPECT_EQ(run.Trouble, HelperTrouble::kStoodStill);
+  EXPECT_TRUE(RunningChildren().empty());
 }
 
 TEST(HelperRunTest, AHelperHasNoControllingTerminalAndASessionOfItsOwn) {

@@ -129,7 +129,7 @@ void InstallFaults(const FaultPlan& plan) {
   PlainServicesKeepingTheClock();
   Syscalls = {Open,   ReadAt, WriteAt,    Stat, StatPath, Lock,  Sync,        Rename,
               Unlink, Append, ChangeOwner, ChangeMode, Read, Exchange, Close, ResolvePath,
-              kPosixSystemCalls.MakeDirectory};
+              kPosixSystemCalls.MakeDirectory, kPosixSystemCalls.StartWriteback};
 }
 
 void RemoveFaults() {

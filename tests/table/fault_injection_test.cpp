@@ -183,6 +183,35 @@ TEST_F(TableTest, FailedReadsWhileOpeningAreReportedAndTheOpeningGoesOn) {
   }
 }
 
+// A move whose read fails or comes up short keeps no byte of the record
+// before it in the window: what the read did not deliver is zero, and what
+// it delivered is the file's.
+TEST_F(TableTest, AMoveWhoseReadFailsKeepsNothingOfTheRecordBefore) {
+  constexpr size_t kWindow = 83;
+  const struct {
+    const char* what;
+    FaultPlan plan;
+    int16_t status;
+    size_t delivered;  // bytes the read brings
+  } cases[] = {
+      {"the read fails", {.fail_read = 1}, EIO, 0},
+      {"the read comes up short", {.fail_read = 1, .short_transfer = true}, kShortRead, kWindow / 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    OpenPairs(kTwo);  // record 1 current
+    const std::string file = FileNow();
+    InstallFaults(c.plan);
+    GoToRecord(table_, 2);
+    RemoveFaults();
+    EXPECT_EQ(TableStatus, c.status);
+    EXPECT_EQ(table_.CurrentRecord, 2);
+    const std::string window(table_.RecordBuffer.begin(), table_.RecordBuffer.begin() + kWindow);
+    EXPECT_EQ(window, file.substr(161 + kWindow + 1, c.delivered) + std::string(kWindow - c.delivered, '\0'));
+    CloseTable(table_);
+  }
+}
+
 }  // namespace
 
 namespace {

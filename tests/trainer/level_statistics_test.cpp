@@ -1,10 +1,13 @@
 #include "trainer/level_statistics.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "console/screen.h"
 #include "shell/shell_state.h"
+#include "table/record_blocks.h"
 #include "tests/support/console_script.h"
+#include "tests/support/seam_rig.h"
 #include "tests/support/table_files.h"
 
 namespace {
@@ -17,15 +20,16 @@ void ClearCounts() {
 }
 
 // Opens a table of the given fields and records as a fresh start-up does,
-// without counting it yet.
-void OpenFreshTable(const std::vector<FieldSpec>& fields, const std::vector<std::vector<std::string>>& records,
-                    const std::vector<int>& deleted = {}) {
+// without counting it yet, and returns its path.
+std::string OpenFreshTable(const std::vector<FieldSpec>& fields, const std::vector<std::vector<std::string>>& records,
+                           const std::vector<int>& deleted = {}) {
   const std::string path = ScratchDirectory() + "/vortoj.dbf";
   WriteFileBytes(path, BuildTableBytes(fields, records, true, deleted));
   EndOfTable = false;
   OpenTable(TheTable, path);
-  ASSERT_EQ(TableStatus, 0);
+  EXPECT_EQ(TableStatus, 0);
   ClearCounts();
+  return path;
 }
 
 // Level fields wide enough for fractions.
@@ -37,6 +41,79 @@ class CountLevelsTest : public ::testing::Test {
  protected:
   void TearDown() override { CloseTable(TheTable); }
 };
+
+// What a level field holds, and the cell it counts in (-1 for none).
+struct StoredLevel {
+  const char* Text;
+  int Level;
+};
+
+// A table of records long enough that three blocks of kRecordBlockBytes
+// hold them, each level field taking the values of `levels` in turn (F21
+// a step behind F12), every fifth record marked as deleted.
+struct ManyRecords {
+  std::vector<FieldSpec> Fields;
+  std::vector<StoredLevel> Levels;
+  std::vector<std::vector<std::string>> Records;
+  std::vector<int> Deleted;
+  size_t HeaderLength = 0;  // H of the file
+  size_t RecordLength = 0;  // L of the file
+
+  ManyRecords(uint8_t level_width, uint8_t decimals, std::vector<StoredLevel> levels)
+      : Fields{{"F1", 'C', 100, 0}, {"F2", 'C', 100, 0}, {"F12", 'N', level_width, decimals},
+               {"F21", 'N', level_width, decimals}},
+        Levels(std::move(levels)) {
+    RecordLength = 1 + 200 + 2u * level_width;
+    HeaderLength = 32 + 32 * Fields.size() + 1;
+    const size_t count = kRecordBlockBytes / RecordLength * 2 + 418;
+    for (size_t i = 0; i < count; ++i) {
+      Records.push_back({"vorto" + std::to_string(i), "Wort" + std::to_string(i), LevelOf(i, 0).Text,
+                         LevelOf(i, 1).Text});
+      if (i % 5 == 4) Deleted.push_back(static_cast<int>(i + 1));
+    }
+  }
+  const StoredLevel& LevelOf(size_t record_index, int direction_index) const {
+    return Levels[(record_index + direction_index) % Levels.size()];
+  }
+};
+
+// The counts that a walk reading one record at a time from a file cut at
+// byte `cut` gives: a level field that lies beyond the cut reads as zero
+// bytes, which hold no number, and counts at level 0.
+void ExpectCountsOfRecords(const ManyRecords& table, size_t cut) {
+  uint16_t expected[3][kLevels] = {};
+  for (size_t i = 0; i < table.Records.size(); ++i) {
+    const size_t window = table.HeaderLength + i * table.RecordLength + 1;
+    for (int d = 0; d < 2; ++d) {
+      const size_t field_at = window + 200 + d * table.Fields[2].Length;
+      const int level = field_at + table.Fields[2].Length <= cut ? table.LevelOf(i, d).Level : 0;
+      if (level >= 0) ++expected[1 + d][level];
+    }
+  }
+  EXPECT_EQ(WordTotal, table.Records.size());
+  for (int direction = 1; direction <= 2; ++direction) {
+    for (int level = 0; level < kLevels; ++level) {
+      EXPECT_EQ(LevelCounts[direction][level], expected[direction][level])
+          << "direction " << direction << ", level " << level;
+    }
+  }
+}
+
+// The walk's end: past the last record, which is current and read as
+// GoToRecord reads it (its window ends with the end-of-file marker).
+void ExpectWalkEnded(const std::string& file, const ManyRecords& table) {
+  EXPECT_TRUE(EndOfTable);
+  EXPECT_EQ(TableStatus, 0);
+  ASSERT_EQ(TheTable.CurrentRecord, static_cast<int32_t>(table.Records.size()));
+  const size_t window = table.HeaderLength + (table.Records.size() - 1) * table.RecordLength + 1;
+  const std::string expected = file.substr(window, table.RecordLength);
+  EXPECT_EQ(std::string(TheTable.RecordBuffer.begin(), TheTable.RecordBuffer.begin() + table.RecordLength), expected);
+}
+
+std::vector<ManyRecords> ShapesOfLevelFields() {
+  return {ManyRecords(1, 0, {{"3", 3}, {"0", 0}, {"9", 9}, {" ", 0}, {"7", 7}, {"x", 0}, {"1", 1}}),
+          ManyRecords(4, 1, {{"2.5", 3}, {"2.4", 2}, {"   3", 3}, {"9.5", -1}, {"    ", 0}, {"-1", -1}, {"0.5", 1}})};
+}
 
 }  // namespace
 
@@ -103,6 +180,61 @@ TEST_F(CountLevelsTest, FailedOpeningCountsNothing) {
   CountLevels();
   EXPECT_EQ(WordTotal, 0);
   for (int level = 0; level < kLevels; ++level) EXPECT_EQ(LevelCounts[1][level], 0);
+}
+
+TEST_F(CountLevelsTest, EveryRecordOfManyBlocksCountsOnceWithItsLevel) {
+  for (const ManyRecords& table : ShapesOfLevelFields()) {
+    SCOPED_TRACE("level fields " + std::to_string(table.Fields[2].Length) + " wide");
+    OpenFreshTable(table.Fields, table.Records, table.Deleted);
+    CountLevels();
+    ExpectCountsOfRecords(table, SIZE_MAX);
+    ExpectWalkEnded(BuildTableBytes(table.Fields, table.Records, true, table.Deleted), table);
+    CloseTable(TheTable);
+  }
+}
+
+TEST_F(CountLevelsTest, ABlockThatCannotBeReadIsCountedRecordByRecord) {
+  for (const int failing_read : {1, 2, 3}) {
+    for (const ManyRecords& table : ShapesOfLevelFields()) {
+      SCOPED_TRACE("read " + std::to_string(failing_read) + " fails, level fields " +
+                   std::to_string(table.Fields[2].Length) + " wide");
+      OpenFreshTable(table.Fields, table.Records, table.Deleted);
+      InstallFaults({.fail_read = failing_read});
+      CountLevels();
+      ResetSeam();
+      ExpectCountsOfRecords(table, SIZE_MAX);
+      ExpectWalkEnded(BuildTableBytes(table.Fields, table.Records, true, table.Deleted), table);
+      CloseTable(TheTable);
+    }
+  }
+}
+
+TEST_F(CountLevelsTest, ATableShortenedUnderTheCountCountsEveryRecordAsItsReadFindsIt) {
+  const ManyRecords table = ShapesOfLevelFields()[0];
+  const size_t block_records = kRecordBlockBytes / table.RecordLength;
+  const size_t end = table.HeaderLength + table.Records.size() * table.RecordLength + 1;
+  struct Cut {
+    const char* Where;
+    size_t At;  // the file's new length
+  };
+  const Cut cuts[] = {
+      {"inside the first block", table.HeaderLength + 100 * table.RecordLength + 50},
+      {"where the second block starts", table.HeaderLength + block_records * table.RecordLength},
+      {"between the level fields of a record in the second block",
+       table.HeaderLength + (block_records + 7) * table.RecordLength - 1},
+      {"before the end-of-file marker", end - 1},
+  };
+  for (const Cut& cut : cuts) {
+    SCOPED_TRACE(std::string("cut ") + cut.Where);
+    const std::string path = OpenFreshTable(table.Fields, table.Records, table.Deleted);
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(cut.At)), 0);
+    CountLevels();
+    ExpectCountsOfRecords(table, cut.At);
+    EXPECT_TRUE(EndOfTable);
+    EXPECT_EQ(TheTable.CurrentRecord, static_cast<int32_t>(table.Records.size()));
+    WriteFailure = 0;  // the shortened file was noted for the run's end
+    CloseTable(TheTable);
+  }
 }
 
 TEST(ShowLevelTableTest, DrawsHeaderTenRowsAndABlankLineWithTheMarks) {

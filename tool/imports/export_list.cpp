@@ -6,6 +6,7 @@
 #include "pairs/word_pairs.h"
 #include "table/record_blocks.h"
 #include "table/record_count.h"
+#include "text/ascii_runs.h"
 #include "text/code_page_437.h"
 #include "table/table_code_page.h"
 #include "text/code_pages.h"
@@ -73,7 +74,7 @@ std::string LevelOf(const WordTable& record, const char* field) {
   FieldValue value{"", 0.0, false};
   GetValue(record, field, value);
   if (std::isfinite(value.Number) && std::fabs(value.Number) < 1e9) {
-    return std::to_string(static_cast<long>(std::lround(value.Number)));
+    return std::to_string(RoundHalfAwayFromZero(value.Number));
   }
   return GlyphsOfBytes(GetText(record, field));
 }
@@ -99,6 +100,43 @@ void WordInto(const WordTable& record, int index, const char* name, bool esperan
   AppendStoredAsUtf8(word, record.WordCodePage, WithoutFillingBlanks(bytes), esperanto);
 }
 
+// Whether a word's stored bytes go into their cell as they stand: printable
+// ASCII, which is its own UTF-8 in every code page the programs know, but
+// for the "^" of the Esperanto forms of code page 437, and nothing that a
+// cell is quoted for (a comma or a quote within, a blank at either end, a
+// "#" in front; a tab or a line end is no printable ASCII). Most words of
+// a table are so: they are looked at eight bytes at a time, once, and go
+// into the line without a conversion and a copy.
+bool GoesAsItStands(std::string_view stored, const ExportStyle& style, CodePage page) {
+  if (stored.empty() || style.Spreadsheet || page == CodePage::kUnknown) return false;
+  if (stored.front() == ' ' || stored.front() == '#' || stored.back() == ' ') return false;
+  const size_t plain = ascii_runs::PlainLength(
+      stored,
+      [](uint64_t eight) {
+        using namespace ascii_runs;
+        return !SomeByteBelow(eight, 0x20) && !SomeByteAbove(eight, 0x7E) && !SomeByteIs(eight, '^') &&
+               !SomeByteIs(eight, '"') && !SomeByteIs(eight, ',');
+      },
+      [](uint8_t byte) { return byte >= 0x20 && byte <= 0x7E && byte != '^' && byte != '"' && byte != ','; });
+  return plain == stored.size();
+}
+
+// The cell of the word of field `index`, appended to `out`; `word` is
+// scratch space kept from record to record.
+void AppendWordCell(const WordTable& record, int index, const char* name, bool esperanto, const ExportStyle& style,
+                    std::string& word, std::string& out) {
+  std::string_view bytes;
+  if (LoadedFieldBytes(record, index, 'C', bytes)) {
+    const std::string_view stored = WithoutFillingBlanks(bytes);
+    if (GoesAsItStands(stored, style, record.WordCodePage)) {
+      out += stored;
+      return;
+    }
+  }
+  WordInto(record, index, name, esperanto, word);
+  AppendCell(out, word, style);
+}
+
 // A level field of one digit, as nearly every table holds it, is its own
 // text (which no spreadsheet evaluates); anything else is read as a number.
 void AppendLevel(const WordTable& record, int index, const char* name, const ExportStyle& style, std::string& line) {
@@ -114,11 +152,9 @@ void AppendLevel(const WordTable& record, int index, const char* name, const Exp
 // from record to record.
 void AppendRecordLine(const WordTable& record, const WordFieldIndices& fields, uint8_t flag, const ExportStyle& style,
                       std::string& word, std::string& out) {
-  WordInto(record, fields.Esperanto, kEsperantoField, !style.Raw, word);
-  AppendCell(out, word, style);
+  AppendWordCell(record, fields.Esperanto, kEsperantoField, !style.Raw, style, word, out);
   out += style.Delimiter;
-  WordInto(record, fields.German, kGermanField, false, word);
-  AppendCell(out, word, style);
+  AppendWordCell(record, fields.German, kGermanField, false, style, word, out);
   out += style.Delimiter;
   AppendLevel(record, fields.LevelDE, kLevelFieldDE, style, out);
   out += style.Delimiter;

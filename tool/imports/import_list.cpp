@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <iostream>
 #include <vector>
 
 #include "files/leftover_files.h"
@@ -19,6 +18,7 @@
 #include "text/text_conversion.h"
 #include "tool/command_line.h"
 #include "reviews/review_line.h"
+#include "seam/file_ops.h"
 #include "tool/lists/delimited_text.h"
 #include "tool/imports/foreign_history.h"
 #include "tool/lists/import_line.h"
@@ -119,6 +119,10 @@ bool StoreBlock(WordTable& table, PairBlock& block, bool dry_run, ImportTally& t
   int32_t appended = 0;
   missing.Status = WritePairBlock(table, block, appended, missing.Line);
   tally.Stored += appended;
+  // The disk writes the block while the next is made, so that the sync at
+  // the end waits for little more than the last. Only a head start: a
+  // failure here is the sync's to report.
+  if (missing.Status == 0) FileOps.StartWriteback(table.TableFile);
   return missing.Line == 0;
 }
 
@@ -136,7 +140,7 @@ void ShowPair(const CheckedList& checked, const ListedPair& pair, std::string& s
   shown += pair.Deleted ? ",*\n" : "\n";
 }
 
-void ReportTableFull(int line, int pairs_left, const std::string& list_name, std::ostream& reports,
+void ReportTableFull(int line, int pairs_left, const std::string& list_name, ListReports& reports,
                      ImportTally& tally) {
   reports << list_name << ':' << line << ": the table holds " << kMaxWordRecords
           << " pairs, as many as the trainer can count; neither this pair nor any after it is stored\n";
@@ -149,7 +153,7 @@ void ReportTableFull(int line, int pairs_left, const std::string& list_name, std
 // standard output, the first line export's header and the last a comment.
 // The lines of the pairs stored go into `stored_lines`, in order.
 void StorePairs(const CheckedList& checked, const ListOptions& options, WordTable& table,
-                const std::string& list_name, std::ostream& reports, ImportTally& tally,
+                const std::string& list_name, ListReports& reports, ImportTally& tally,
                 std::vector<int>& stored_lines) {
   const std::vector<ListedPair>& pairs = checked.Pairs;
   const bool dry_run = options.DryRun;
@@ -166,6 +170,7 @@ void StorePairs(const CheckedList& checked, const ListOptions& options, WordTabl
     return;
   }
   std::string shown = dry_run ? "Esperanto,Deutsch,D->E,E->D\n" : "";
+  stored_lines.reserve(pairs.size());  // once: grown by doubling, it would be copied and touched twice over
   PairBlock block;
   MissingPair missing;
   for (size_t i = 0; i < pairs.size() && missing.Line == 0; ++i) {
@@ -204,7 +209,7 @@ void StorePairs(const CheckedList& checked, const ListOptions& options, WordTabl
 // A dry run of a list refused for its lost letters shows the pairs
 // --as-written would store; the refusal, and its hint, stand.
 void ShowAsWritten(const CheckedList& checked, const ListOptions& options, WordTable& table,
-                   const std::string& list_name, std::ostream& reports, ImportTally& tally) {
+                   const std::string& list_name, ListReports& reports, ImportTally& tally) {
   const std::string refusal = tally.ListRefusal;
   tally.ListRefusal.clear();
   std::vector<int> stored_lines;
@@ -268,7 +273,9 @@ int ImportInto(const std::string& path, int list, const std::string& list_name,
     return kExitFileError;
   }
   ImportTally tally;
-  ImportWordList(list, list_name, table, options, std::cerr, tally);
+  // The refusals go to standard error as they are found.
+  ListReports reports{stderr};
+  ImportWordList(list, list_name, table, options, reports, tally);
   // What was stored reaches the disk before the exit says so.
   const int16_t synced = tally.Stored > 0 ? SyncTable(table) : 0;
   CloseTable(table);  // brings the header's record count and date up to date
@@ -331,7 +338,7 @@ std::string ProblemOfList(int file, bool from_input, const std::string& list_nam
 }  // namespace
 
 void ImportWordList(int list, const std::string& list_name, WordTable& table,
-                    const ListOptions& options, std::ostream& reports, ImportTally& tally) {
+                    const ListOptions& options, ListReports& reports, ImportTally& tally) {
   const int esperanto = FieldIndex(table, kEsperantoField);
   const int german = FieldIndex(table, kGermanField);
   if (esperanto < 0 || german < 0) {

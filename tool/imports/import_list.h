@@ -2,10 +2,10 @@
 #ifndef NELVAS_TOOL_IMPORTS_IMPORT_LIST_H_
 #define NELVAS_TOOL_IMPORTS_IMPORT_LIST_H_
 
-#include <ostream>
 #include <string>
 
 #include "table/word_table.h"
+#include "tool/imports/list_reports.h"
 #include "tool/imports/word_list.h"
 
 // What an import has done.
@@ -31,6 +31,6 @@ struct ImportTally {
 // longer counted and the end marker stands behind the last whole record,
 // so that closing the table leaves it sound with the pairs stored before.
 void ImportWordList(int list, const std::string& list_name, WordTable& table, const ListOptions& options,
-                    std::ostream& reports, ImportTally& tally);
+                    ListReports& reports, ImportTally& tally);
 
 #endif  // NELVAS_TOOL_IMPORTS_IMPORT_LIST_H_

@@ -183,7 +183,7 @@ bool RefusedOnlyForLostLetters(const CheckedList& checked) {
 }
 
 void ReportListNotices(const CheckedList& checked, const std::string& list_name, const ListOptions& options,
-                       std::ostream& reports) {
+                       ListReports& reports) {
   const std::string name = PrintableUtf8(list_name);
   for (const std::string& notice : checked.KindNotices) reports << name << ": " << PrintableUtf8(notice) << '\n';
   if (!checked.ColumnsDisagreement.empty()) {

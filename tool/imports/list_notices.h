@@ -4,9 +4,9 @@
 #ifndef NELVAS_TOOL_IMPORTS_LIST_NOTICES_H_
 #define NELVAS_TOOL_IMPORTS_LIST_NOTICES_H_
 
-#include <ostream>
 #include <string>
 
+#include "tool/imports/list_reports.h"
 #include "tool/imports/word_list.h"
 
 // Why nothing of the list is to be stored, or empty when its pairs are. A
@@ -23,7 +23,7 @@ bool RefusedOnlyForLostLetters(const CheckedList& checked);
 // They come before the lines refused and before anything is stored, so
 // that the likely reason for many refusals stands first.
 void ReportListNotices(const CheckedList& checked, const std::string& list_name, const ListOptions& options,
-                       std::ostream& reports);
+                       ListReports& reports);
 
 // The import's command as `options` hold it, with `added` among its
 // options and without --dry-run and --as-written, quoted for the shell:

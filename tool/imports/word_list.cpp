@@ -1,6 +1,7 @@
 #include "tool/imports/word_list.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "text/utf8.h"
@@ -54,33 +55,36 @@ void DecodeLines(ListLines& lines, ListEncoding encoding, CheckedList& checked) 
   ViewLines(lines, ends);
 }
 
-// Keeps the pair that line `number` gave.
-void AddListedPair(const ListLine& read, int number, CheckedList& checked) {
+// Keeps the pair that `line` gave, its words written over the line's own
+// bytes in `text`, which holds the line and which no one reads again once
+// the line is read; words that would not fit there go to SpilledWords.
+void AddListedPair(const ListLine& read, std::string_view line, char* text, int number, CheckedList& checked) {
   const ImportedPair& pair = read.Pair;
-  checked.Pairs.push_back({number, checked.Words.size(), static_cast<uint16_t>(pair.Esperanto.size()),
+  const size_t words = pair.Esperanto.size() + pair.German.size();
+  const bool spilled = words > line.size();
+  size_t at = checked.SpilledWords.size();
+  if (spilled) {
+    checked.SpilledWords += pair.Esperanto;
+    checked.SpilledWords += pair.German;
+  } else {
+    at = static_cast<size_t>(line.data() - text);
+    std::memmove(text + at, pair.Esperanto.data(), pair.Esperanto.size());
+    std::memmove(text + at + pair.Esperanto.size(), pair.German.data(), pair.German.size());
+  }
+  checked.Pairs.push_back({number, at, static_cast<uint16_t>(pair.Esperanto.size()),
                            static_cast<uint16_t>(pair.German.size()), static_cast<uint8_t>(pair.LevelDE),
-                           static_cast<uint8_t>(pair.LevelED), read.Deleted});
-  checked.Words += pair.Esperanto;
-  checked.Words += pair.German;
-}
-
-// The bytes that lines [range.First, range.End) of `list` take in its text.
-size_t TextBytesOf(const ListLines& list, PartRange range) {
-  if (range.First >= range.End) return 0;
-  const std::string_view first = list.Lines[range.First], last = list.Lines[range.End - 1];
-  return static_cast<size_t>(last.data() + last.size() - first.data());
+                           static_cast<uint8_t>(pair.LevelED), read.Deleted, spilled});
 }
 
 // Checks lines [range.First, range.End) of `list` into `checked`: their
-// pairs, words, refusals and counts, after what `checked` holds already.
+// pairs, refusals and counts, after what `checked` holds already; the
+// pairs' words go over their lines' bytes in the list's text `text`, which
+// parts side by side share, each writing its own lines only.
 void CheckLineRange(const ListLines& list, const ListDialect& dialect, const ListOptions& options,
-                    const WordWidths& widths, PartRange range, CheckedList& checked) {
+                    const WordWidths& widths, PartRange range, char* text, CheckedList& checked) {
   // Room for a pair per line at once: growing by doubling would touch
   // twice the memory, and a list of tens of thousands of pairs is megabytes.
-  // The words are never longer than their lines: room reserved once is
-  // never moved, and only touched as the words come.
   checked.Pairs.reserve(checked.Pairs.size() + (range.End - range.First));
-  checked.Words.reserve(checked.Words.size() + TextBytesOf(list, range));
   const std::vector<std::string_view>& lines = list.Lines;
   const std::vector<size_t>& long_lines = list.LongLines;
   ListLineScratch scratch;
@@ -98,7 +102,7 @@ void CheckLineRange(const ListLines& list, const ListDialect& dialect, const Lis
     if (read.Pair.Verdict == ImportVerdict::kRejected) {
       checked.Refusals.push_back({number, read.Pair.Problem});
     } else if (read.Pair.Verdict == ImportVerdict::kPair) {
-      AddListedPair(read, number, checked);
+      AddListedPair(read, lines[k], text, number, checked);
       CountPairLanguages(read.Languages, read.Spellings.Letters, checked.Languages);
       checked.DroppedFromHtml += read.DroppedFromHtml;
     }
@@ -107,12 +111,12 @@ void CheckLineRange(const ListLines& list, const ListDialect& dialect, const Lis
 
 // Appends what a later part of the lines gave to what the lines before it gave.
 void JoinPart(CheckedList& part, CheckedList& checked) {
-  const size_t words_before = checked.Words.size();
+  const size_t spilled_before = checked.SpilledWords.size();
   for (ListedPair pair : part.Pairs) {
-    pair.At += words_before;
+    if (pair.Spilled) pair.At += spilled_before;
     checked.Pairs.push_back(pair);
   }
-  checked.Words += part.Words;
+  checked.SpilledWords += part.SpilledWords;
   for (LineRefusal& refusal : part.Refusals) checked.Refusals.push_back(std::move(refusal));
   checked.OtherColumnLines += part.OtherColumnLines;
   checked.DroppedFromHtml += part.DroppedFromHtml;
@@ -129,23 +133,26 @@ constexpr size_t kLeastLinesPerPart = 4096;
 // Checks the pair lines of `list`. Every line is judged on its own, so a
 // long list is checked in parts side by side (tool/work_in_parts.h):
 // the first part into `checked` itself, each later one into a list of its
-// own that is joined on in order.
-void CheckLines(const ListLines& list, const ListDialect& dialect, const ListOptions& options, const WordWidths& widths,
+// own that is joined on in order. The list's text then holds the pairs'
+// words, and becomes the checked list's Words.
+void CheckLines(ListLines& list, const ListDialect& dialect, const ListOptions& options, const WordWidths& widths,
                 CheckedList& checked) {
   const size_t first = std::min(dialect.FirstPairLine, list.Lines.size()), end = list.Lines.size();
   const size_t parts = PartsFor(end - first, kLeastLinesPerPart);
+  char* const text = list.Text.data();
   if (parts == 1) {
-    CheckLineRange(list, dialect, options, widths, {first, end}, checked);
-    return;
+    CheckLineRange(list, dialect, options, widths, {first, end}, text, checked);
+  } else {
+    checked.Pairs.reserve(checked.Pairs.size() + (end - first));
+    std::vector<CheckedList> later(parts - 1);
+    RunParts(parts, [&](size_t part) {
+      CheckedList& into = part == 0 ? checked : later[part - 1];
+      CheckLineRange(list, dialect, options, widths, NthPart(first, end, parts, part), text, into);
+    });
+    for (CheckedList& part : later) JoinPart(part, checked);
   }
-  checked.Pairs.reserve(checked.Pairs.size() + (end - first));
-  checked.Words.reserve(checked.Words.size() + TextBytesOf(list, {first, end}));
-  std::vector<CheckedList> later(parts - 1);
-  RunParts(parts, [&](size_t part) {
-    CheckedList& into = part == 0 ? checked : later[part - 1];
-    CheckLineRange(list, dialect, options, widths, NthPart(first, end, parts, part), into);
-  });
-  for (CheckedList& part : later) JoinPart(part, checked);
+  list.Lines.clear();  // their bytes hold words now
+  checked.Words = std::move(list.Text);
 }
 
 // The long lines were refused as they were read, the others as they were checked.

@@ -39,8 +39,9 @@ struct ListOptions {
 };
 
 // A pair of the list, ready to store; its words, in the table's form and
-// not padded, lie in the CheckedList's Words. A list of tens of thousands
-// of pairs takes a few bytes a pair so, instead of three strings each.
+// not padded, lie in the CheckedList's Words (or, where they did not fit
+// in their line, in its SpilledWords). A list of tens of thousands of
+// pairs takes a few bytes a pair so, instead of three strings each.
 struct ListedPair {
   int Line;                  // its line number, from 1
   size_t At;                 // where its Esperanto word starts in Words; the German word follows it
@@ -49,6 +50,7 @@ struct ListedPair {
   uint8_t LevelDE;           // the level for F12, 0 to 9
   uint8_t LevelED;           // the level for F21, 0 to 9
   bool Deleted;              // stored with the deletion flag "*", as it was exported
+  bool Spilled;              // its words lie in SpilledWords, At counting there
 };
 
 // A line that is not stored, and why.
@@ -70,7 +72,12 @@ struct ForeignReview {
 
 struct CheckedList {
   std::vector<ListedPair> Pairs;        // in the order of the list
-  std::string Words;                    // the words of Pairs, one after another
+  // The words of Pairs: the text the lines were read into, each pair's
+  // words written over the bytes of its own line once it was read. A word
+  // in the table's form is never longer than it is written in the list, so
+  // they fit there, and the list's words take no memory beside its text.
+  std::string Words;
+  std::string SpilledWords;             // the words of pairs longer than their line, should a rule make some
   std::vector<LineRefusal> Refusals;    // in the order of the list
   int UndecodableLines = 0;             // lines not valid in the list's encoding; then Pairs stays empty
   ListEncoding Encoding = ListEncoding::kUtf8;  // the encoding the list was read in, by --encoding
@@ -101,11 +108,14 @@ struct CheckedList {
 };
 
 // The words of a pair of `list`.
+inline std::string_view WordsHolding(const CheckedList& list, const ListedPair& pair) {
+  return pair.Spilled ? list.SpilledWords : list.Words;
+}
 inline std::string_view EsperantoOf(const CheckedList& list, const ListedPair& pair) {
-  return std::string_view(list.Words).substr(pair.At, pair.EsperantoLength);
+  return WordsHolding(list, pair).substr(pair.At, pair.EsperantoLength);
 }
 inline std::string_view GermanOf(const CheckedList& list, const ListedPair& pair) {
-  return std::string_view(list.Words).substr(pair.At + pair.EsperantoLength, pair.GermanLength);
+  return WordsHolding(list, pair).substr(pair.At + pair.EsperantoLength, pair.GermanLength);
 }
 
 // Judges the lines of a UTF-16 list, whatever --encoding says: its

@@ -19,7 +19,11 @@ size_t CharactersOf(std::string_view text) {
 // A text as one piece of a line: a control byte (a tab or line end would
 // end the text or the line) becomes a blank, which aspell counts alike.
 void AppendText(std::string& lines, std::string_view text) {
-  for (char c : text) lines += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
+  const size_t start = lines.size();
+  lines += text;
+  for (size_t i = start; i < lines.size(); ++i) {
+    if (static_cast<unsigned char>(lines[i]) < 0x20) lines[i] = ' ';
+  }
 }
 
 // The next line of `output` from `start`, moving `start` past it; false
@@ -118,80 +122,132 @@ std::vector<std::string> SuggestingCommand(const SpellingLanguage& language) {
 
 bool BeginsWithBanner(std::string_view output) { return output.compare(0, std::strlen(kBannerStart), kBannerStart) == 0; }
 
-std::string LinesFinding(const std::string* texts, size_t count) {
-  std::string lines = kTerseMode;
-  for (size_t first = 0; first < count; first += kTextsPerLine) {
-    lines += '^';
-    for (size_t i = first; i < std::min(first + kTextsPerLine, count); ++i) {
-      if (i > first) lines += '\t';
-      AppendText(lines, texts[i]);
+std::string FirstAskingLine() { return kTerseMode; }
+
+void AppendFindingLine(std::string& lines, const std::string* texts, size_t count) {
+  lines += '^';
+  for (size_t i = 0; i < count; ++i) {
+    if (i > 0) lines += '\t';
+    AppendText(lines, texts[i]);
+  }
+  lines += '\n';
+}
+
+void AppendSuggestingLine(std::string& lines, std::string_view text) {
+  lines += '^';
+  AppendText(lines, text);
+  lines += '\n';
+}
+
+bool FirstAnswer(std::string_view output, size_t& start) { return SkipBanner(output, start); }
+
+bool NextAnswer(std::string_view output, size_t& start, std::string_view& answer) {
+  if (start < output.size() && output[start] == '\n') {
+    answer = {};
+    ++start;
+    return true;
+  }
+  const size_t end = output.find("\n\n", start);
+  if (end == std::string_view::npos) return false;
+  answer = output.substr(start, end + 1 - start);
+  start = end + 2;
+  return true;
+}
+
+void ReadFoundWordsOfLine(std::string_view answer, const std::string* texts, size_t count,
+                          std::vector<std::string>* unknown) {
+  const std::vector<size_t> starts = TextStarts(texts, count);
+  size_t start = 0;
+  std::string_view line;
+  while (NextLine(answer, start, line)) {
+    UnknownWordLine read{};
+    if (ReadUnknownWordLine(line, read)) unknown[TextAt(starts, read.Offset)].emplace_back(read.Word);
+  }
+}
+
+std::vector<std::string> ReadSuggestionsOfWord(std::string_view answer, std::string_view word) {
+  std::vector<std::string> suggestions;
+  size_t start = 0;
+  std::string_view line;
+  while (NextLine(answer, start, line)) {
+    UnknownWordLine read{};
+    if (!ReadUnknownWordLine(line, read)) continue;
+    suggestions = SplitSuggestions(read.Suggestions);
+    if (read.Word == word) break;  // the word's own line: a later one (a part of it) adds nothing
+  }
+  return suggestions;
+}
+
+void ReadCheckedText(std::string_view answer, std::vector<std::string>& unknown,
+                     std::vector<std::vector<std::string>>& suggestions) {
+  size_t start = 0;
+  std::string_view line;
+  while (NextLine(answer, start, line)) {
+    UnknownWordLine read{};
+    if (!ReadUnknownWordLine(line, read)) continue;
+    unknown.emplace_back(read.Word);
+    suggestions.push_back(SplitSuggestions(read.Suggestions));
+  }
+}
+
+namespace {
+
+// Reads the answers of `output` to `count` lines, each with `read(i,
+// answer)`; the lines of an answer cut short by the end of the output
+// are read as well. False when the answers end before the last line's.
+template <typename ReadAnswer>
+bool ReadEveryAnswer(std::string_view output, size_t count, ReadAnswer read) {
+  size_t start = 0;
+  if (!FirstAnswer(output, start)) return false;
+  for (size_t i = 0; i < count; ++i) {
+    std::string_view answer;
+    if (!NextAnswer(output, start, answer)) {
+      const size_t last_line_end = output.rfind('\n');
+      if (last_line_end != std::string_view::npos && last_line_end >= start) {
+        read(i, output.substr(start, last_line_end + 1 - start));
+      }
+      return false;
     }
-    lines += '\n';
+    read(i, answer);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string LinesFinding(const std::string* texts, size_t count) {
+  std::string lines = FirstAskingLine();
+  for (size_t first = 0; first < count; first += kTextsPerLine) {
+    AppendFindingLine(lines, texts + first, std::min(kTextsPerLine, count - first));
   }
   return lines;
 }
 
 bool ReadFoundWords(std::string_view output, const std::string* texts, size_t count,
                     std::vector<std::string>* unknown) {
-  size_t start = 0;
-  if (!SkipBanner(output, start)) return false;
-  for (size_t first = 0; first < count; first += kTextsPerLine) {
-    const size_t in_line = std::min(kTextsPerLine, count - first);
-    const std::vector<size_t> starts = TextStarts(texts + first, in_line);
-    std::string_view line;
-    for (;;) {
-      if (!NextLine(output, start, line)) return false;
-      if (line.empty()) break;  // the empty line ends the answer to one line
-      UnknownWordLine read{};
-      if (ReadUnknownWordLine(line, read)) unknown[first + TextAt(starts, read.Offset)].emplace_back(read.Word);
-    }
-  }
-  return true;
+  const size_t lines = (count + kTextsPerLine - 1) / kTextsPerLine;
+  return ReadEveryAnswer(output, lines, [&](size_t line, std::string_view answer) {
+    const size_t first = line * kTextsPerLine;
+    ReadFoundWordsOfLine(answer, texts + first, std::min(kTextsPerLine, count - first), unknown + first);
+  });
 }
 
 std::string LinesSuggesting(const std::string* words, size_t count) {
-  std::string lines = kTerseMode;
-  for (size_t i = 0; i < count; ++i) {
-    lines += '^';
-    AppendText(lines, words[i]);
-    lines += '\n';
-  }
+  std::string lines = FirstAskingLine();
+  for (size_t i = 0; i < count; ++i) AppendSuggestingLine(lines, words[i]);
   return lines;
 }
 
 bool ReadSuggestions(std::string_view output, const std::string* words, size_t count,
                      std::vector<std::string>* suggestions) {
-  size_t start = 0;
-  if (!SkipBanner(output, start)) return false;
-  for (size_t i = 0; i < count; ++i) {
-    bool found = false;  // the word's own line was read: a second one (a part of it) adds nothing
-    std::string_view line;
-    for (;;) {
-      if (!NextLine(output, start, line)) return false;
-      if (line.empty()) break;
-      UnknownWordLine read{};
-      if (found || !ReadUnknownWordLine(line, read)) continue;
-      suggestions[i] = SplitSuggestions(read.Suggestions);
-      found = read.Word == words[i];
-    }
-  }
-  return true;
+  return ReadEveryAnswer(output, count, [&](size_t i, std::string_view answer) {
+    suggestions[i] = ReadSuggestionsOfWord(answer, words[i]);
+  });
 }
 
 bool ReadCheckedTexts(std::string_view output, size_t count, std::vector<std::string>* unknown,
                       std::vector<std::vector<std::string>>* suggestions) {
-  size_t start = 0;
-  if (!SkipBanner(output, start)) return false;
-  for (size_t i = 0; i < count; ++i) {
-    std::string_view line;
-    for (;;) {
-      if (!NextLine(output, start, line)) return false;
-      if (line.empty()) break;
-      UnknownWordLine read{};
-      if (!ReadUnknownWordLine(line, read)) continue;
-      unknown[i].emplace_back(read.Word);
-      suggestions[i].push_back(SplitSuggestions(read.Suggestions));
-    }
-  }
-  return true;
+  return ReadEveryAnswer(output, count, [&](size_t i, std::string_view answer) {
+    ReadCheckedText(answer, unknown[i], suggestions[i]);
+  });
 }

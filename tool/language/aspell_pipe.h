@@ -57,8 +57,35 @@ std::vector<std::string> SuggestingCommand(const SpellingLanguage& language);
 // not load the dictionary and said why on its errors.
 bool BeginsWithBanner(std::string_view output);
 
-// The lines that ask which words of texts[0..count) aspell does not know:
-// terse mode first, then kTextsPerLine texts a line.
+// The first line we send any aspell: terse mode.
+std::string FirstAskingLine();
+// Appends the line that asks which words of texts[0..count) aspell does
+// not know, count at most kTextsPerLine.
+void AppendFindingLine(std::string& lines, const std::string* texts, size_t count);
+// Appends the line that asks about `text` alone (a word, for its
+// suggestions, or a text checked in one go).
+void AppendSuggestingLine(std::string& lines, std::string_view text);
+
+// The answers one by one, as aspell writes them: FirstAnswer moves `start`
+// past aspell's first line, NextAnswer past the next answer to a line,
+// which `answer` then holds (its lines, without the empty line that ends
+// it). False while what they look for has not been written whole.
+bool FirstAnswer(std::string_view output, size_t& start);
+bool NextAnswer(std::string_view output, size_t& start, std::string_view& answer);
+// The answer to AppendFindingLine(texts, count): unknown[i] gets the
+// unknown words of texts[i], in their order.
+void ReadFoundWordsOfLine(std::string_view answer, const std::string* texts, size_t count,
+                          std::vector<std::string>* unknown);
+// The answer to AppendSuggestingLine(word): at most kMostSuggestions.
+std::vector<std::string> ReadSuggestionsOfWord(std::string_view answer, std::string_view word);
+// The answer to AppendSuggestingLine(text) for a text checked in one go:
+// its unknown words in their order, and the suggestions for each.
+void ReadCheckedText(std::string_view answer, std::vector<std::string>& unknown,
+                     std::vector<std::vector<std::string>>& suggestions);
+
+// The same for whole outputs. The lines that ask which words of
+// texts[0..count) aspell does not know: terse mode first, then
+// kTextsPerLine texts a line.
 std::string LinesFinding(const std::string* texts, size_t count);
 // Reads the answers (aspell's output, first line included) to
 // LinesFinding(texts, count): unknown[i] gets the unknown words of

@@ -10,9 +10,11 @@
 #include "text/code_pages.h"
 #include "tool/command_line.h"
 #include "tool/language/aspell_pipe.h"
+#include "tool/language/distinct_words.h"
 #include "tool/language/spelling_runs.h"
 #include "tool/access/table_access.h"
 #include "tool/tool_commands.h"
+#include "tool/work_in_parts.h"
 
 namespace {
 
@@ -46,20 +48,47 @@ struct LanguageCheck {
   std::vector<Misspelling> Unknown;                // the words the dictionary did not know
 };
 
+constexpr size_t kNoText = static_cast<size_t>(-1);  // a word that makes no text to check
+// Fewer words than this are collected on one thread: a thread's start
+// costs as much as some hundred words.
+constexpr size_t kLeastWordsSideBySide = 4096;
+
 // The non-empty words of `check`'s field, record by record, each distinct
 // text once among the texts to check: a learner's table repeats many.
-void CollectEntries(TableImage& image, LanguageCheck& check) {
-  std::unordered_map<std::string, size_t> text_numbers;
+// Words are told apart by their stored bytes, which make the same text
+// each time, so that each is converted only once.
+void CollectEntries(const TableImage& image, LanguageCheck& check) {
+  const int field = FieldIndex(image.Handle, check.Field);
+  const size_t records = static_cast<size_t>(std::max(image.RecordCount, 0));
+  DistinctWords stored_words;  // views into the image
+  BeginDistinctWords(stored_words, records);
+  std::vector<size_t> text_of_word;  // of each distinct stored word, its text or kNoText
+  text_of_word.reserve(records);
+  check.Entries.reserve(records);
+  std::string program;  // the word in the program's form, whatever the table's code page
   for (int32_t k = 1; k <= image.RecordCount; ++k) {
-    LoadImageRecord(image, k);
-    // In the program's form first, whatever the table's code page.
-    const std::string word = StoredAsProgramForm(image.Handle.WordCodePage, StoredWord(image, check.Field));
-    std::string text = check.ForDictionary(word);
-    if (text.empty()) continue;
-    const auto [found, added] = text_numbers.emplace(std::move(text), check.Spelling.Texts.size());
-    if (added) check.Spelling.Texts.push_back(found->first);
-    check.Entries.emplace_back(k, found->second);
+    const std::string_view stored = StoredWordAt(image, k, field);
+    if (stored.empty()) continue;
+    bool added = false;
+    const size_t word = NumberOfWord(stored_words, stored, added);
+    if (added) {
+      StoredAsProgramForm(image.Handle.WordCodePage, stored, program);
+      std::string text = check.ForDictionary(program);
+      text_of_word.push_back(text.empty() ? kNoText : check.Spelling.Texts.size());
+      if (!text.empty()) check.Spelling.Texts.push_back(std::move(text));
+    }
+    if (text_of_word[word] != kNoText) check.Entries.emplace_back(k, text_of_word[word]);
   }
+}
+
+// Each language's words, side by side on the processors for a large
+// table: each language reads the image alone and writes only its own.
+void CollectEveryLanguage(const TableImage& image, std::vector<LanguageCheck>& checks) {
+  const size_t words = checks.size() * static_cast<size_t>(std::max(image.RecordCount, 0));
+  const size_t parts = std::min(checks.size(), PartsFor(words, kLeastWordsSideBySide));
+  RunParts(parts, [&](size_t part) {
+    for (size_t i = part; i < checks.size(); i += parts) CollectEntries(image, checks[i]);
+  });
 }
 
 // The unknown words of every entry, each with the suggestions for it.
@@ -136,7 +165,7 @@ int RunSpell(const std::vector<std::string>& arguments) {
   if (!only_eo) checks.push_back({kGermanField, GermanAsUtf8, {&kGermanSpelling, {}, {}, {}, {}, false, {}, false}, {}, {}});
   TableImage image{};
   if (const int refused = ReadTableForLooking(parsed.Operands[0], "check the spelling of", image)) return refused;
-  for (LanguageCheck& check : checks) CollectEntries(image, check);
+  CollectEveryLanguage(image, checks);
   if (!RunCheckers(checks)) return kExitFileError;
   const int unknown = PrintUnknown(checks);
   if (std::fflush(stdout) != 0) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <unordered_set>
 
@@ -13,15 +14,18 @@
 
 namespace {
 
-// Less than this many texts, or words, are not worth another aspell: one
-// starts in a few milliseconds, checks some hundred thousand words a
-// second and suggests for about two thousand.
+// Less than this many texts are not worth another aspell: one starts in
+// a few milliseconds and checks some hundred thousand words a second.
 constexpr size_t kLeastTextsPerPiece = 1024;
-constexpr size_t kLeastWordsPerPiece = 2;
 // Up to this many distinct texts a language is asked in one go, in pieces
 // of at least kLeastTextsPerPieceInOneGo.
 constexpr size_t kMostTextsInOneGo = 2048;
 constexpr size_t kLeastTextsPerPieceInOneGo = 256;
+// The words a suggesting aspell holds at a time: while it answers one, the
+// next waits in its pipe, so that it never waits for us; and no more, so
+// that at the end no aspell still has a queue while another has nothing.
+// A word takes it about a millisecond.
+constexpr size_t kWordsAhead = 2;
 // The time limits of one aspell: far more than the largest table takes
 // (about a second; the suggestions for 65,535 unknown words on one
 // processor, about forty), and a time without a byte moved that a working
@@ -34,12 +38,44 @@ constexpr size_t kMostBytesPerFindingByte = 4;
 constexpr size_t kMostBytesPerWord = 4096;
 constexpr size_t kLeastOutputBound = 1 << 20;
 
-// One aspell's share: a language and a range of its texts or words.
-struct Piece {
-  LanguageSpelling* Language;  // whose texts or words
-  size_t First;                // the first of them
-  size_t Count;                // how many
-  HelperRun Run;               // its aspell
+// What an aspell is asked.
+enum class Asking {
+  kFinding,     // which words of many texts a line it does not know
+  kSuggesting,  // what it suggests for an unknown word, one a line
+  kInOneGo,     // a text a line, its unknown words with their suggestions
+};
+
+// A line that an aspell was asked and has not answered yet.
+struct AskedLine {
+  size_t First;  // its first text, or its word (an index into DistinctUnknown)
+  size_t Count;  // how many texts it holds; 1 for a word
+};
+
+// One aspell, and what it was asked.
+struct Asker {
+  LanguageSpelling* Language;        // whose texts or words it is asked about
+  Asking Kind;                       // the question
+  HelperRun Run;                     // the aspell
+  std::deque<AskedLine> Unanswered;  // the lines it has not answered yet, the oldest first
+  size_t ReadUpTo;                   // how far its output is read; 0 while its first line is not
+  bool EndedEarly;                   // it ended while it was still to be asked more
+};
+
+// A language's work while its aspells run.
+struct LanguageWork {
+  LanguageSpelling* Spelling;             // its texts, and what aspell said of them so far
+  std::vector<Asker*> Finders;            // the aspells that find its unknown words (or check in one go)
+  std::vector<Asker*> Suggesters;         // those that suggest for them
+  std::unordered_set<std::string> Found;  // each unknown word found so far
+  size_t NextWord;                        // the first of DistinctUnknown that no aspell was asked about
+  size_t MostSuggesters;                  // how many suggesting aspells it may have
+  bool Failed;                            // one of its aspells failed: it gets no more work
+};
+
+// Every aspell of every language.
+struct SpellingWork {
+  std::vector<std::unique_ptr<Asker>> Askers;  // in the order they started
+  std::deque<LanguageWork> Languages;          // each language's, in the order given
 };
 
 size_t Processors() {
@@ -68,21 +104,187 @@ HelperRun RunOf(std::vector<std::string> command, std::string input, size_t most
                    {}, {}, {}, 0, HelperTrouble::kNone};
 }
 
-// Cuts `count` things of `language` into pieces; `make` gives each its run.
-template <typename MakeRun>
-void AddPieces(std::vector<std::unique_ptr<Piece>>& pieces, LanguageSpelling& language, size_t count, size_t least,
-               size_t share, MakeRun make) {
-  const size_t parts = PiecesFor(count, least, share);
-  for (size_t part = 0; part < parts; ++part) {
-    const size_t first = count * part / parts, last = count * (part + 1) / parts;
-    pieces.push_back(std::make_unique<Piece>(Piece{&language, first, last - first, make(first, last - first)}));
+Asker& AddAsker(SpellingWork& work, LanguageWork& language, Asking kind, HelperRun run) {
+  work.Askers.push_back(std::make_unique<Asker>(Asker{language.Spelling, kind, std::move(run), {}, 0, false}));
+  Asker& asker = *work.Askers.back();
+  (kind == Asking::kSuggesting ? language.Suggesters : language.Finders).push_back(&asker);
+  return asker;
+}
+
+// The finding aspells of a language, each with its share of the texts, a
+// line of kTextsPerLine texts after the other.
+void AddFinders(SpellingWork& work, LanguageWork& language, size_t share) {
+  const std::vector<std::string>& texts = language.Spelling->Texts;
+  const size_t pieces = PiecesFor(texts.size(), kLeastTextsPerPiece, share);
+  for (size_t piece = 0; piece < pieces; ++piece) {
+    const size_t first = texts.size() * piece / pieces, last = texts.size() * (piece + 1) / pieces;
+    std::string lines = FirstAskingLine();
+    std::deque<AskedLine> asked;
+    for (size_t line = first; line < last; line += kTextsPerLine) {
+      const size_t count = std::min(kTextsPerLine, last - line);
+      AppendFindingLine(lines, texts.data() + line, count);
+      asked.push_back({line, count});
+    }
+    const size_t bound = std::max(kLeastOutputBound, lines.size() * kMostBytesPerFindingByte);
+    AddAsker(work, language, Asking::kFinding, RunOf(FindingCommand(*language.Spelling->Language), std::move(lines), bound))
+        .Unanswered = std::move(asked);
   }
 }
 
-// Why a piece's aspell gave no answers, or "" when it did.
-std::string FailureOf(const Piece& piece) {
-  const HelperRun& run = piece.Run;
-  const SpellingLanguage& language = *piece.Language->Language;
+// A small table's: each text on a line of its own, with suggestions, which
+// spares a second aspell's start.
+void AddOneGoCheckers(SpellingWork& work, LanguageWork& language, size_t share) {
+  const std::vector<std::string>& texts = language.Spelling->Texts;
+  const size_t pieces = PiecesFor(texts.size(), kLeastTextsPerPieceInOneGo, share);
+  for (size_t piece = 0; piece < pieces; ++piece) {
+    const size_t first = texts.size() * piece / pieces, last = texts.size() * (piece + 1) / pieces;
+    std::string lines = FirstAskingLine();
+    std::deque<AskedLine> asked;
+    for (size_t text = first; text < last; ++text) {
+      AppendSuggestingLine(lines, texts[text]);
+      asked.push_back({text, 1});
+    }
+    const size_t bound = std::max(kLeastOutputBound, (last - first) * kMostBytesPerWord);
+    AddAsker(work, language, Asking::kInOneGo,
+             RunOf(SuggestingCommand(*language.Spelling->Language), std::move(lines), bound))
+        .Unanswered = std::move(asked);
+  }
+}
+
+// A word found unknown: the first time, it waits for its suggestions.
+void NoteUnknownWord(LanguageWork& language, const std::string& word, std::vector<std::string> suggestions = {}) {
+  if (!language.Found.insert(word).second) return;
+  language.Spelling->DistinctUnknown.push_back(word);
+  language.Spelling->Suggestions.push_back(std::move(suggestions));
+}
+
+void ReadAnswer(LanguageWork& language, const Asker& asker, const AskedLine& line, std::string_view answer) {
+  LanguageSpelling& spelling = *language.Spelling;
+  switch (asker.Kind) {
+    case Asking::kFinding:
+      ReadFoundWordsOfLine(answer, spelling.Texts.data() + line.First, line.Count,
+                           spelling.UnknownWords.data() + line.First);
+      for (size_t text = line.First; text < line.First + line.Count; ++text) {
+        for (const std::string& word : spelling.UnknownWords[text]) NoteUnknownWord(language, word);
+      }
+      break;
+    case Asking::kSuggesting:
+      spelling.Suggestions[line.First] = ReadSuggestionsOfWord(answer, spelling.DistinctUnknown[line.First]);
+      break;
+    case Asking::kInOneGo: {
+      std::vector<std::string>& words = spelling.UnknownWords[line.First];
+      std::vector<std::vector<std::string>> suggestions;
+      ReadCheckedText(answer, words, suggestions);
+      for (size_t w = 0; w < words.size(); ++w) NoteUnknownWord(language, words[w], std::move(suggestions[w]));
+      break;
+    }
+  }
+}
+
+// Reads the answers that an aspell has written whole since the last look.
+// An aspell without its first line could not load the dictionary: its
+// language fails.
+void ReadNewAnswers(LanguageWork& language, Asker& asker) {
+  const std::string& output = asker.Run.Output;
+  size_t at = asker.ReadUpTo;
+  if (at == 0) {
+    if (!FirstAnswer(output, at)) return;
+    if (!BeginsWithBanner(output)) {
+      language.Failed = true;
+      return;
+    }
+  }
+  std::string_view answer;
+  while (!asker.Unanswered.empty() && NextAnswer(output, at, answer)) {
+    ReadAnswer(language, asker, asker.Unanswered.front(), answer);
+    asker.Unanswered.pop_front();
+  }
+  asker.ReadUpTo = at;
+}
+
+// The suggesting aspell with the fewest words, of those with room for one
+// more; none when every one is full.
+Asker* SuggesterWithRoom(const LanguageWork& language) {
+  Asker* least = nullptr;
+  for (Asker* suggester : language.Suggesters) {
+    if (suggester->Run.Finished || suggester->Unanswered.size() >= kWordsAhead) continue;
+    if (least == nullptr || suggester->Unanswered.size() < least->Unanswered.size()) least = suggester;
+  }
+  return least;
+}
+
+Asker& AddSuggester(SpellingWork& work, LanguageWork& language, std::vector<HelperRun*>& runs) {
+  Asker& suggester = AddAsker(work, language, Asking::kSuggesting,
+                              RunOf(SuggestingCommand(*language.Spelling->Language), FirstAskingLine(),
+                                    kLeastOutputBound));
+  suggester.Run.InputOpen = true;
+  runs.push_back(&suggester.Run);
+  return suggester;
+}
+
+// Hands the unknown words found so far to the suggesting aspells, each as
+// it has room; another aspell starts while every one is full, up to the
+// language's most.
+void AskForSuggestions(SpellingWork& work, LanguageWork& language, std::vector<HelperRun*>& runs) {
+  const std::vector<std::string>& words = language.Spelling->DistinctUnknown;
+  while (language.NextWord < words.size()) {
+    Asker* suggester = SuggesterWithRoom(language);
+    if (suggester == nullptr) {
+      if (language.Suggesters.size() >= language.MostSuggesters) return;
+      suggester = &AddSuggester(work, language, runs);
+    }
+    AppendSuggestingLine(suggester->Run.Input, words[language.NextWord]);
+    suggester->Unanswered.push_back({language.NextWord, 1});
+    suggester->Run.Limits.MostOutputBytes += kMostBytesPerWord;
+    ++language.NextWord;
+  }
+}
+
+bool EveryFinderAnswered(const LanguageWork& language) {
+  for (const Asker* finder : language.Finders) {
+    if (!finder->Unanswered.empty()) return false;
+  }
+  return true;
+}
+
+// An aspell that ended before it answered every line, or while it was to
+// be asked more, fails its language: the words it would have been given
+// would have no suggestions.
+bool AnyEndedEarly(const std::vector<Asker*>& askers) {
+  bool any = false;
+  for (Asker* asker : askers) {
+    if (!asker->Run.Finished) continue;
+    asker->EndedEarly = asker->EndedEarly || asker->Run.InputOpen;
+    any = any || asker->EndedEarly || !asker->Unanswered.empty();
+  }
+  return any;
+}
+
+void CloseSuggesters(LanguageWork& language) {
+  for (Asker* suggester : language.Suggesters) suggester->Run.InputOpen = false;
+}
+
+// The turn of spell between two rounds of its aspells: the answers read,
+// the words found handed on, and the suggesting aspells told the end once
+// no more words can come.
+bool Feed(SpellingWork& work, std::vector<HelperRun*>& runs) {
+  for (LanguageWork& language : work.Languages) {
+    for (Asker* finder : language.Finders) ReadNewAnswers(language, *finder);
+    for (Asker* suggester : language.Suggesters) ReadNewAnswers(language, *suggester);
+    language.Failed = language.Failed || AnyEndedEarly(language.Finders) || AnyEndedEarly(language.Suggesters);
+    // Words checked in one go came with their suggestions.
+    if (language.Spelling->AskedInOneGo) language.NextWord = language.Spelling->DistinctUnknown.size();
+    if (!language.Failed) AskForSuggestions(work, language, runs);
+    const bool all_asked = language.NextWord == language.Spelling->DistinctUnknown.size();
+    if (language.Failed || (all_asked && EveryFinderAnswered(language))) CloseSuggesters(language);
+  }
+  return false;
+}
+
+// Why an aspell gave no answers, or "" when it did.
+std::string FailureOf(const Asker& asker) {
+  const HelperRun& run = asker.Run;
+  const SpellingLanguage& language = *asker.Language->Language;
   if (run.Trouble == HelperTrouble::kNotStarted) {
     return run.StartError == ENOENT ? std::string("aspell is not installed: install the Debian packages ") +
                                           kAspellPackage + " and " + language.Package
@@ -97,137 +299,51 @@ std::string FailureOf(const Piece& piece) {
            (said.empty() ? "nothing" : said) + "): install the Debian package " + language.Package;
   }
   if (run.Trouble == HelperTrouble::kFailed) return DescribeTrouble(run, kAspellProgram);
+  if (!asker.Unanswered.empty() || asker.EndedEarly) {
+    return std::string("aspell ended before it had checked every ") + language.Name + " word";
+  }
   return "";
 }
 
-// Runs every piece; the first failure of each language is kept as its
-// Failure. `read` takes a piece's answers, false when they end early.
-template <typename ReadAnswers>
-bool RunPieces(std::vector<std::unique_ptr<Piece>>& pieces, ReadAnswers read) {
-  std::vector<HelperRun*> runs;
-  for (auto& piece : pieces) runs.push_back(&piece->Run);
-  const bool whole = RunHelpers(runs);
-  for (auto& piece : pieces) {
-    LanguageSpelling& language = *piece->Language;
+// Each language's first failure, in the order its aspells started. False
+// when any language failed.
+bool NoteFailures(SpellingWork& work, bool whole) {
+  for (const auto& asker : work.Askers) {
+    LanguageSpelling& language = *asker->Language;
     if (!language.Failure.empty()) continue;
-    language.Failure = whole ? FailureOf(*piece) : std::string("aspell was stopped with our process");
-    language.AspellMissing = piece->Run.Trouble == HelperTrouble::kNotStarted && piece->Run.StartError == ENOENT;
-    if (language.Failure.empty() && !read(*piece)) {
-      language.Failure = std::string("aspell ended before it had checked every ") + language.Language->Name + " word";
-    }
+    language.Failure = whole ? FailureOf(*asker) : std::string("aspell was stopped with our process");
+    language.AspellMissing = asker->Run.Trouble == HelperTrouble::kNotStarted && asker->Run.StartError == ENOENT;
   }
   bool all = true;
-  for (auto& piece : pieces) all = all && piece->Language->Failure.empty();
+  for (const LanguageWork& language : work.Languages) all = all && language.Spelling->Failure.empty();
   return all;
-}
-
-void AddFindingPieces(std::vector<std::unique_ptr<Piece>>& pieces, LanguageSpelling& language, size_t share) {
-  AddPieces(pieces, language, language.Texts.size(), kLeastTextsPerPiece, share, [&](size_t first, size_t count) {
-    std::string lines = LinesFinding(language.Texts.data() + first, count);
-    const size_t bound = std::max(kLeastOutputBound, lines.size() * kMostBytesPerFindingByte);
-    return RunOf(FindingCommand(*language.Language), std::move(lines), bound);
-  });
-}
-
-void AddOneGoPieces(std::vector<std::unique_ptr<Piece>>& pieces, LanguageSpelling& language, size_t share) {
-  AddPieces(pieces, language, language.Texts.size(), kLeastTextsPerPieceInOneGo, share,
-            [&](size_t first, size_t count) {
-    const size_t bound = std::max(kLeastOutputBound, count * kMostBytesPerWord);
-    return RunOf(SuggestingCommand(*language.Language), LinesSuggesting(language.Texts.data() + first, count), bound);
-  });
-}
-
-// The answers of a piece asked in one go: each text's unknown words, and
-// each distinct word's suggestions as first given.
-bool ReadOneGo(Piece& piece) {
-  LanguageSpelling& language = *piece.Language;
-  std::vector<std::vector<std::vector<std::string>>> suggestions(piece.Count);
-  if (!ReadCheckedTexts(piece.Run.Output, piece.Count, language.UnknownWords.data() + piece.First,
-                        suggestions.data())) {
-    return false;
-  }
-  std::unordered_set<std::string> seen(language.DistinctUnknown.begin(), language.DistinctUnknown.end());
-  for (size_t i = 0; i < piece.Count; ++i) {
-    const std::vector<std::string>& words = language.UnknownWords[piece.First + i];
-    for (size_t w = 0; w < words.size(); ++w) {
-      if (!seen.insert(words[w]).second) continue;
-      language.DistinctUnknown.push_back(words[w]);
-      language.Suggestions.push_back(std::move(suggestions[i][w]));
-    }
-  }
-  return true;
-}
-
-bool FindUnknownWords(std::vector<LanguageSpelling*>& languages) {
-  std::vector<std::unique_ptr<Piece>> pieces;
-  size_t texts = 0;
-  for (const LanguageSpelling* language : languages) texts += language->Texts.size();
-  for (LanguageSpelling* language : languages) {
-    const size_t share = ShareOf(language->Texts.size(), texts);
-    language->UnknownWords.assign(language->Texts.size(), {});
-    language->DistinctUnknown.clear();
-    language->Suggestions.clear();
-    language->AskedInOneGo = language->Texts.size() <= kMostTextsInOneGo;
-    if (language->AskedInOneGo) {
-      AddOneGoPieces(pieces, *language, share);
-    } else {
-      AddFindingPieces(pieces, *language, share);
-    }
-  }
-  return RunPieces(pieces, [](Piece& piece) {
-    LanguageSpelling& language = *piece.Language;
-    if (language.AskedInOneGo) return ReadOneGo(piece);
-    return ReadFoundWords(piece.Run.Output, language.Texts.data() + piece.First, piece.Count,
-                          language.UnknownWords.data() + piece.First);
-  });
-}
-
-// Each unknown word once, in the order first found.
-void GatherDistinctUnknown(LanguageSpelling& language) {
-  std::unordered_set<std::string_view> seen;
-  language.DistinctUnknown.clear();
-  for (const auto& words : language.UnknownWords) {
-    for (const std::string& word : words) {
-      if (seen.insert(word).second) language.DistinctUnknown.push_back(word);
-    }
-  }
-  language.Suggestions.assign(language.DistinctUnknown.size(), {});
-}
-
-bool SuggestForUnknownWords(std::vector<LanguageSpelling*>& languages) {
-  std::vector<std::unique_ptr<Piece>> pieces;
-  size_t words = 0;
-  for (LanguageSpelling* language : languages) {
-    if (language->AskedInOneGo) continue;
-    GatherDistinctUnknown(*language);
-    words += language->DistinctUnknown.size();
-  }
-  for (LanguageSpelling* language : languages) {
-    if (language->AskedInOneGo || language->DistinctUnknown.empty()) continue;
-    // The suggestions are the slow part: the language with more unknown
-    // words gets more of the processors.
-    const size_t share = ShareOf(language->DistinctUnknown.size(), words);
-    AddPieces(pieces, *language, language->DistinctUnknown.size(), kLeastWordsPerPiece, share,
-              [&](size_t first, size_t count) {
-                const size_t bound = std::max(kLeastOutputBound, count * kMostBytesPerWord);
-                return RunOf(SuggestingCommand(*language->Language),
-                             LinesSuggesting(language->DistinctUnknown.data() + first, count), bound);
-              });
-  }
-  if (pieces.empty()) return true;
-  return RunPieces(pieces, [](Piece& piece) {
-    LanguageSpelling& language = *piece.Language;
-    return ReadSuggestions(piece.Run.Output, language.DistinctUnknown.data() + piece.First, piece.Count,
-                           language.Suggestions.data() + piece.First);
-  });
 }
 
 }  // namespace
 
 bool SpellEveryLanguage(std::vector<LanguageSpelling*>& languages) {
-  for (LanguageSpelling* language : languages) {
-    language->Failure.clear();
-    language->AspellMissing = false;
+  SpellingWork work;
+  size_t texts = 0;
+  for (const LanguageSpelling* language : languages) texts += language->Texts.size();
+  for (LanguageSpelling* spelling : languages) {
+    spelling->UnknownWords.assign(spelling->Texts.size(), {});
+    spelling->DistinctUnknown.clear();
+    spelling->Suggestions.clear();
+    spelling->Failure.clear();
+    spelling->AspellMissing = false;
+    spelling->AskedInOneGo = spelling->Texts.size() <= kMostTextsInOneGo;
+    // Each language may have a suggesting aspell on every processor: the
+    // suggestions are the slow part, and one language may have them all.
+    work.Languages.push_back(LanguageWork{spelling, {}, {}, {}, 0, Processors(), false});
+    const size_t share = ShareOf(spelling->Texts.size(), texts);
+    if (spelling->AskedInOneGo) {
+      AddOneGoCheckers(work, work.Languages.back(), share);
+    } else {
+      AddFinders(work, work.Languages.back(), share);
+    }
   }
-  return FindUnknownWords(languages) && SuggestForUnknownWords(languages);
+  std::vector<HelperRun*> runs;
+  for (const auto& asker : work.Askers) runs.push_back(&asker->Run);
+  const bool whole = RunFedHelpers(runs, [&work](std::vector<HelperRun*>& added) { return Feed(work, added); });
+  return NoteFailures(work, whole);
 }

@@ -1,10 +1,14 @@
 // spell's work with aspell, spread over the processors: each language's
 // distinct texts are cut into pieces, one `aspell -a` a piece, all at once
-// (tool/language/aspell_pipe.h says what they are asked); then the
-// distinct unknown words likewise for their suggestions. A small table's
-// texts are asked in one go, suggestions and all, in pieces as well: there
-// a second aspell's start would cost more than the few repeated words'
-// suggestions. Every aspell is a bounded helper (speech/helper_run.h).
+// (tool/language/aspell_pipe.h says what they are asked). Each unknown
+// word, once, goes to a suggesting aspell as soon as it is found, while
+// the finding goes on: a few words at a time to whichever has room, and
+// another aspell starts while every one is busy, up to one a processor
+// for each language, so that the suggestions, the slow part, keep every
+// processor busy to the end. A small table's texts are asked in one go,
+// suggestions and all, in pieces as well: there a second aspell's start
+// would cost more than the few repeated words' suggestions. Every aspell
+// is a bounded helper (speech/helper_run.h).
 #ifndef NELVAS_TOOL_LANGUAGE_SPELLING_RUNS_H_
 #define NELVAS_TOOL_LANGUAGE_SPELLING_RUNS_H_
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "text/ascii_runs.h"
+
 namespace {
 
 bool IsBlank(char c, char delimiter) { return c == ' ' || (c == '\t' && delimiter != '\t'); }
@@ -102,9 +104,9 @@ DelimitedLine SplitDelimitedLine(std::string_view line, char delimiter) {
 }
 
 void AppendDelimitedField(std::string& line, std::string_view field, char delimiter) {
-  // A plain loop: find_first_of looks each byte up in the set with memchr.
-  bool special = false;
-  for (const char c : field) special = special || c == delimiter || c == '"' || c == '\r' || c == '\n';
+  // Eight bytes at a time: find_first_of looks each byte up in the set
+  // with memchr, and export writes every word of a table.
+  const bool special = LengthBeforeAnyOf(field, delimiter, '"', '\r', '\n') < field.size();
   const bool needs_quotes = special || (!field.empty() && (IsBlank(field.front(), delimiter) ||
                                                            IsBlank(field.back(), delimiter) || field.front() == '#'));
   if (!needs_quotes) {

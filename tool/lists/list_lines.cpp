@@ -77,14 +77,20 @@ void ReadAllLines(ListReader& list, bool& failed, ListLines& lines) {
   // beyond what the lines take; a file far larger than any word list (a
   // disk image named by mistake) grows as it is read instead.
   constexpr off_t kLargestReserved = off_t{256} << 20;
+  constexpr size_t kShortLine = 8;  // bytes: two short words, a separator and the line end
   struct stat status {};
-  if (FileOps.Stat(list.Reading.File, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
-    // One byte more, for the read that finds the end.
-    lines.Text.reserve(static_cast<size_t>(std::min(status.st_size, kLargestReserved)) + 1);
-  }
-  lines.Text.append(list.Chunk, list.At);  // the chunk read before, to judge what the file is
   LinesInText state;
   LineEnds ends{{}, lines.LongLines};
+  if (FileOps.Stat(list.Reading.File, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+    // One byte more, for the read that finds the end.
+    const auto reserved = static_cast<size_t>(std::min(status.st_size, kLargestReserved)) + 1;
+    lines.Text.reserve(reserved);
+    // And the ends of as many lines as a list of short lines holds, also
+    // only reserved: grown by doubling they would be copied and touched
+    // twice over. A list of shorter lines still grows them.
+    ends.Ends.reserve(reserved / kShortLine + 1);
+  }
+  lines.Text.append(list.Chunk, list.At);  // the chunk read before, to judge what the file is
   size_t from = 0;
   do {
     if (list.CarriageReturnEnds) std::replace(lines.Text.begin() + long(from), lines.Text.end(), '\r', '\n');

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "reviews/journal_drills.h"
 #include "reviews/word_schedule.h"
 #include "text/text_conversion.h"
 #include "tool/command_line.h"
@@ -78,19 +77,6 @@ int DescribeDueLevelsInstead(const LevelDrillDays& drills, const PairCounts& cou
   return WriteStandardOutput(DescribeDueLevels(FindDueLevels(last, counts, day), day)) ? kExitSuccess : kExitFileError;
 }
 
-// The level drills of the journal up to `day`, as due weighs them; the
-// journal read goes to `journal`. Returns 0, or the exit code of a refusal.
-int ReadLevelDrills(const ParsedArguments& parsed, const std::string& path, int64_t day, LevelDrillDays& drills,
-                    std::string& journal) {
-  drills = NoLevelDrills();
-  // A drill after the day asked about was not known on it.
-  const auto note = [&drills, day](const JournalEntry& run) {
-    int64_t started = 0;
-    if (JournalDay(run.Start, started) && started <= day) NoteLevelDrills(run, drills);
-  };
-  return ReadRuns(parsed, path, note, journal);
-}
-
 std::string NoReviewLogNotice(bool listing) {
   return std::string("no review log ") + kReviewLogFileName + " yet, here or beside the table: " +
          (listing ? "each word is estimated from its level" : "the levels due follow");
@@ -103,7 +89,7 @@ int DueLevelsWithoutLog(const ParsedArguments& parsed, int64_t day) {
   if (const int refused = CountLevelsOfTable(parsed.Operands[0], "read", path, counts)) return refused;
   LevelDrillDays drills;
   std::string journal;
-  if (const int refused = ReadLevelDrills(parsed, path, day, drills, journal)) return refused;
+  if (const int refused = ReadDrillsOfTable(parsed, path, day, drills, journal)) return refused;
   ReportError(NoReviewLogNotice(false));
   return DescribeDueLevelsInstead(drills, counts, day);
 }
@@ -143,7 +129,7 @@ int RunDue(const std::vector<std::string>& arguments) {
   if (const int refused = ScheduleTable(parsed.Operands[0], path, schedule, counts)) return refused;
   LevelDrillDays drills;
   std::string journal;
-  if (const int refused = ReadLevelDrills(parsed, path, day, drills, journal)) return refused;
+  if (const int refused = ReadDrillsOfTable(parsed, path, day, drills, journal)) return refused;
   ReviewTotals totals;
   std::string log;
   if (const int refused = ReadScheduleOfTable(parsed, path, day, schedule, totals, log)) return refused;
@@ -156,10 +142,11 @@ int RunDue(const std::vector<std::string>& arguments) {
   const std::string sources = log.empty() ? "" : SourcesRead(log, reviews, journal);
   if (HasOption(parsed, "tsv")) {
     if (!sources.empty()) ReportError("due " + sources);
-    return WriteStandardOutput(DueWordsTsv(schedule, day)) ? kExitSuccess : kExitFileError;
+    return WriteDueWordsTsv(schedule, day, WriteStandardOutput) ? kExitSuccess : kExitFileError;
   }
   const std::string head = sources.empty() ? "" : "Due on " + DateOfDays(day) + ", " + sources + ":\n";
-  const std::string body = HasOption(parsed, "words") ? ListDueWords(schedule, day) : DescribeDueWords(schedule, day);
-  // Two writes rather than one copy of a list that may run to megabytes.
-  return WriteStandardOutput(head) && WriteStandardOutput(body) ? kExitSuccess : kExitFileError;
+  if (!WriteStandardOutput(head)) return kExitFileError;
+  const bool written = HasOption(parsed, "words") ? WriteDueWords(schedule, day, WriteStandardOutput)
+                                                  : WriteStandardOutput(DescribeDueWords(schedule, day));
+  return written ? kExitSuccess : kExitFileError;
 }

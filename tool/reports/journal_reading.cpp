@@ -10,16 +10,12 @@
 #include "files/leftover_files.h"
 #include "files/line_reading.h"
 #include "journal/journal_file.h"
+#include "reviews/table_drills.h"
 #include "table/table_io.h"
 #include "text/text_conversion.h"
 #include "tool/standard_output.h"
 
 namespace {
-
-// The longest line the trainer writes: two time stamps, a table name of at
-// most PATH_MAX bytes, each escaped into two, and 26 numbers. A longer line
-// is damaged and not split into its fields.
-constexpr size_t kLongestJournalLine = 2 * 4096 + 1024;
 
 // The table a journal line names, as a path from here.
 std::string TablePathOfEntry(const std::string& table, const std::string& journal_path) {
@@ -55,10 +51,7 @@ struct DamagedLines {
   long EmptyLine = 0;  // the empty line whose notice waits, 0 for none
 };
 
-void SayDamaged(const DamagedLines& damaged, long number) {
-  std::fprintf(stderr, "nelvas-table: %s line %ld is no journal line; skipped\n",
-               PrintableUtf8(damaged.JournalPath).c_str(), number);
-}
+void SayDamaged(const DamagedLines& damaged, long number) { SayNoJournalLine(damaged.JournalPath, number); }
 
 void NoteLine(DamagedLines& damaged, const FileLine& line, bool run) {
   if (damaged.EmptyLine != 0) SayDamaged(damaged, damaged.EmptyLine);
@@ -72,6 +65,11 @@ void NoteLine(DamagedLines& damaged, const FileLine& line, bool run) {
 }
 
 }  // namespace
+
+void SayNoJournalLine(const std::string& journal_path, long number) {
+  std::fprintf(stderr, "nelvas-table: %s line %ld is no journal line; skipped\n", PrintableUtf8(journal_path).c_str(),
+               number);
+}
 
 bool IsRunOnTable(const JournalEntry& entry, const std::string& journal_path, const std::string& table_path) {
   // A table that is not there (any more) is known by its name alone.

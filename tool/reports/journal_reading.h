@@ -14,6 +14,10 @@
 // as files when both exist, and as names otherwise.
 bool IsRunOnTable(const JournalEntry& entry, const std::string& journal_path, const std::string& table_path);
 
+// Tells on standard error that line `number` of the journal is no journal
+// line and is skipped.
+void SayNoJournalLine(const std::string& journal_path, long number);
+
 // Calls visit(run) for each line of the journal at `journal_path` that is
 // a run on `table_path`, in the journal's order, as the journal is read: a
 // journal of years is never held whole, nor are its runs. A damaged or

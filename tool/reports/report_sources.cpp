@@ -10,6 +10,7 @@
 #include "files/leftover_files.h"
 #include "reviews/review_log.h"
 #include "reviews/schedule_reading.h"
+#include "reviews/table_drills.h"
 #include "seam/clock.h"
 #include "text/text_conversion.h"
 #include "tool/reports/journal_reading.h"
@@ -72,6 +73,53 @@ int ReadRuns(const ParsedArguments& parsed, const std::string& table_path,
                           };
                           if (ForEachRunOf(journal, table_path, count, why_not, missing)) {
                             return runs > 0 ? LogTry::kLinesOfTable : LogTry::kNoneOfTable;
+                          }
+                          if (missing && !named) return LogTry::kMissing;
+                          ReportError("cannot read the journal " + journal + ": " + why_not);
+                          return LogTry::kRefused;
+                        },
+                        refused);
+  if (refused) return kExitFileError;
+  if (read_from.empty()) {
+    ReportError(std::string("no journal ") + kJournalFileName + " yet: the trainer writes it at the end of each run");
+  }
+  return 0;
+}
+
+namespace {
+
+// What a checkpoint of the journal at `journal` for the table at
+// `table_path` is of: both as they are found once every link is followed.
+std::string JournalCheckpointKey(const std::string& journal, const std::string& table_path) {
+  return "nelvas-table journal\n" + FileBehind(journal) + "\n" + FileBehind(table_path);
+}
+
+}  // namespace
+
+int ReadDrillsOfTable(const ParsedArguments& parsed, const std::string& table_path, int64_t last_day,
+                      LevelDrillDays& drills, std::string& read_from) {
+  const bool named = HasOption(parsed, "journal");
+  bool refused = false;
+  drills = NoLevelDrills();
+  read_from = ChooseLog(LogCandidates(Named(parsed, "journal"), kJournalFileName, table_path),
+                        [&](const std::string& journal) {
+                          TableDrillsReading how;
+                          how.IsOurTable = [&](const std::string& table) {
+                            JournalEntry named_run;
+                            named_run.Table = table;
+                            return IsRunOnTable(named_run, journal, table_path);
+                          };
+                          how.NoJournalLine = [&journal](long line) { SayNoJournalLine(journal, line); };
+                          how.Key = JournalCheckpointKey(journal, table_path);
+                          how.CheckpointFolder = CheckpointFolder();
+                          how.LastDay = last_day;
+                          TableDrills found;
+                          std::string why_not;
+                          bool missing = false;
+                          if (ReadTableDrills(journal, how, found, why_not, missing)) {
+                            if (found.Runs == 0) return LogTry::kNoneOfTable;
+                            drills = found.Drills;
+                            return LogTry::kLinesOfTable;
                           }
                           if (missing && !named) return LogTry::kMissing;
                           ReportError("cannot read the journal " + journal + ": " + why_not);

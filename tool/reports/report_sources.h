@@ -26,6 +26,12 @@ int64_t DayToday();
 int ReadRuns(const ParsedArguments& parsed, const std::string& table_path,
              const std::function<void(const JournalEntry&)>& visit, std::string& read_from);
 
+// The drills of the table at `table_path` up to `last_day` as the journal
+// tells them (chosen and refused as ReadRuns does), from a checkpoint in
+// the cache folder where one holds (reviews/table_drills.h).
+int ReadDrillsOfTable(const ParsedArguments& parsed, const std::string& table_path, int64_t last_day,
+                      LevelDrillDays& drills, std::string& read_from);
+
 // Calls take(window) for the review log's lines on the table, a window at a
 // time in the log's order (reviews/review_scan.h), each matched to its pair
 // of `schedule` when one is given. The log read goes into `read_from`,

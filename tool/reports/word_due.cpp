@@ -1,7 +1,9 @@
 #include "tool/reports/word_due.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include "journal/journal_line.h"
@@ -49,17 +51,50 @@ void AppendFixed(std::string& out, double value, int decimals) {
   out.append(digits, size_t(end - digits));
 }
 
-// Appends the date of `day` as YYYY-MM-DD, or "-" for a day not known.
-// The last date asked for is kept: a list of a hundred thousand words
-// names a few thousand days.
-void AppendDate(std::string& out, int64_t day) {
-  static int64_t last_day = kNoDay;
-  static std::string last_date = "-";
-  if (day != last_day) {
-    last_day = day;
-    last_date = day == kNoDay ? "-" : DateOfDays(day);
+// Appends a recall of 0 to 1 with 2 or 4 decimals, rounded as AppendFixed
+// rounds it: scaled by a power of ten, it differs from the exact product by
+// far less than a millionth, so its rounding is that of the exact value
+// unless it lies that close to a half, which goes to AppendFixed. A list
+// holds a hundred thousand of them.
+void AppendRecall(std::string& out, double recall, int decimals) {
+  const int64_t scale = decimals == 2 ? 100 : 10000;
+  const double scaled = recall * double(scale);
+  const double whole = std::floor(scaled);
+  if (!(recall >= 0 && recall <= 1) || std::fabs(scaled - whole - 0.5) < 1e-6 || (decimals != 2 && decimals != 4)) {
+    AppendFixed(out, recall, decimals);
+    return;
   }
-  out += last_date;
+  const int64_t rounded = int64_t(whole) + (scaled - whole > 0.5 ? 1 : 0);
+  char digits[8] = {char('0' + rounded / scale), '.'};
+  int64_t rest = rounded % scale;
+  for (int n = decimals; n >= 1; --n, rest /= 10) digits[1 + n] = char('0' + rest % 10);
+  out.append(digits, size_t(2 + decimals));
+}
+
+// Appends the date of `day` as YYYY-MM-DD, or "-" for a day not known.
+// The dates are kept by day in a small table: a list of a hundred thousand
+// words names a few thousand days, in the order of their recall.
+void AppendDate(std::string& out, int64_t day) {
+  if (day == kNoDay) {
+    out += '-';
+    return;
+  }
+  static constexpr size_t kKept = 4096;
+  static int64_t kept_day[kKept];
+  static char kept_date[kKept][10];
+  static bool kept[kKept];
+  const size_t at = size_t(uint64_t(day) % kKept);
+  if (!kept[at] || kept_day[at] != day) {
+    const std::string date = DateOfDays(day);
+    if (date.size() != sizeof kept_date[at]) {  // a year beyond 9999
+      out += date;
+      return;
+    }
+    std::memcpy(kept_date[at], date.data(), sizeof kept_date[at]);
+    kept_day[at] = day;
+    kept[at] = true;
+  }
+  out.append(kept_date[at], sizeof kept_date[at]);
 }
 
 // Fetches the bytes of the pair of the word `ahead` places on into the
@@ -150,11 +185,26 @@ std::string DescribeDueWords(const WordSchedule& schedule, int64_t day) {
   return text;
 }
 
-std::string ListDueWords(const WordSchedule& schedule, int64_t day) {
+namespace {
+
+// The bytes a list gathers before it hands them to its writer.
+constexpr size_t kListPiece = 256 * 1024;
+
+// Hands `text` to `write` once it holds a piece's bytes; false when that failed.
+bool WriteWhenFull(std::string& text, const ListWriter& write) {
+  if (text.size() < kListPiece) return true;
+  const bool written = write(text);
+  text.clear();
+  return written;
+}
+
+}  // namespace
+
+bool WriteDueWords(const WordSchedule& schedule, int64_t day, const ListWriter& write) {
   const std::vector<DueWord> due = WordsDueBy(schedule, day);
-  if (due.empty()) return "no word is due on " + DateOfDays(day) + "\n";
+  if (due.empty()) return write("no word is due on " + DateOfDays(day) + "\n");
   std::string text;
-  text.reserve(due.size() * 96);  // a hundred thousand lines go out in one piece
+  text.reserve(kListPiece + 4096);
   for (size_t at = 0; at < due.size(); ++at) {
     FetchAhead(schedule, due, at);
     const DueWord& word = due[at];
@@ -174,17 +224,18 @@ std::string ListDueWords(const WordSchedule& schedule, int64_t day) {
     text += "  due ";
     AppendDate(text, word.DueDay);
     text += "  recall ";
-    AppendFixed(text, word.Recall, 2);
+    AppendRecall(text, word.Recall, 2);
     if (memory.Source == MemorySource::kEstimated) text += "  (from its level)";
     text += '\n';
+    if (!WriteWhenFull(text, write)) return false;
   }
-  return text;
+  return text.empty() || write(text);
 }
 
-std::string DueWordsTsv(const WordSchedule& schedule, int64_t day) {
+bool WriteDueWordsTsv(const WordSchedule& schedule, int64_t day, const ListWriter& write) {
   const std::vector<DueWord> due = WordsDueBy(schedule, day);
   std::string text = "record\tdirection\tesperanto\tgerman\tlevel\tlast\tstability\tdifficulty\tdue\trecall\n";
-  text.reserve(text.size() + due.size() * 112);
+  text.reserve(kListPiece + 4096);
   for (size_t at = 0; at < due.size(); ++at) {
     FetchAhead(schedule, due, at);
     const DueWord& word = due[at];
@@ -206,8 +257,9 @@ std::string DueWordsTsv(const WordSchedule& schedule, int64_t day) {
     text += '\t';
     AppendDate(text, word.DueDay);
     text += '\t';
-    AppendFixed(text, word.Recall, 4);
+    AppendRecall(text, word.Recall, 4);
     text += '\n';
+    if (!WriteWhenFull(text, write)) return false;
   }
-  return text;
+  return text.empty() || write(text);
 }

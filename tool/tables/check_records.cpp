@@ -7,6 +7,7 @@
 
 #include "pairs/word_pairs.h"
 #include "table/record_blocks.h"
+#include "text/ascii_runs.h"
 #include "text/code_page_judgement.h"
 #include "text/text_conversion.h"
 #include "text/utf8.h"
@@ -46,8 +47,9 @@ std::string JudgeLevel(const std::string& raw, double number) {
   if (number == 0 && !reads_as_zero) {
     return "holds \"" + GlyphsOfBytes(raw) + "\", no number (the trainer counts it as level 0)";
   }
-  const double level = std::round(number);
-  if (!(level >= 0 && level <= 9)) return "holds \"" + GlyphsOfBytes(text) + "\", outside the levels 0 to 9";
+  // Rounded halves away from zero, a level 0 to 9 is a number above -0.5
+  // and below 9.5 (NaN is neither).
+  if (!(number > -0.5 && number < 9.5)) return "holds \"" + GlyphsOfBytes(text) + "\", outside the levels 0 to 9";
   return "";
 }
 
@@ -70,12 +72,7 @@ struct RecordFindings {
   CodePage Page = CodePage::kCodePage437;    // the code page the words were judged to be in
 };
 
-bool HoldsByteBeyondAscii(std::string_view bytes) {
-  for (const char byte : bytes) {
-    if (static_cast<uint8_t>(byte) >= 0x80) return true;
-  }
-  return false;
-}
+bool HoldsByteBeyondAscii(std::string_view bytes) { return AsciiLength(bytes) < bytes.size(); }
 
 // A level field of one digit is a level 0 to 9; any other text is judged in full.
 void JudgeLevel(const WordTable& handle, int32_t k, int index, const char* name, RecordFindings& found) {
@@ -108,8 +105,16 @@ void JudgeWords(const WordTable& handle, int32_t k, uint8_t flag, RecordFindings
     if (found.StrangeFlagTotal == 0) found.FirstStrangeFlag = flag;
     if (++found.StrangeFlagTotal <= most) found.StrangeFlags.push_back(k);
   }
-  const std::string_view esperanto = WithoutFillingBlanks(WordBytes(handle, found.Fields.Esperanto));
-  const std::string_view german = WithoutFillingBlanks(WordBytes(handle, found.Fields.German));
+  const std::string_view esperanto_field = WordBytes(handle, found.Fields.Esperanto);
+  const std::string_view german_field = WordBytes(handle, found.Fields.German);
+  // Fields of printable ASCII, padding and all, as those of most words
+  // are, hold no control byte, no UTF-8 and no byte beyond ASCII.
+  if (PrintableAsciiLength(esperanto_field) == esperanto_field.size() &&
+      PrintableAsciiLength(german_field) == german_field.size()) {
+    return;
+  }
+  const std::string_view esperanto = WithoutFillingBlanks(esperanto_field);
+  const std::string_view german = WithoutFillingBlanks(german_field);
   if ((HoldsUtf8(esperanto) || HoldsUtf8(german)) && ++found.Utf8Total <= most) found.Utf8.push_back(k);
   found.BeyondAscii = found.BeyondAscii || HoldsByteBeyondAscii(esperanto) || HoldsByteBeyondAscii(german);
   for (const auto& [name, word] : {std::pair{kEsperantoField, esperanto}, std::pair{kGermanField, german}}) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 #include <utility>
 
@@ -83,43 +84,51 @@ DedupePlan PlanDedupe(TableImage& image) {
   const FieldPlace esperanto = PlaceOfWordField(image, kEsperantoField);
   const FieldPlace german = PlaceOfWordField(image, kGermanField);
   // The words of each pair, looked up in a set of pairs (pairs/pair_set.h)
-  // whose words stay in the table's image; `first_of` holds, per pair in
-  // the set, the record that stays. A word is compared as its whole field:
-  // the fields of every record are as wide and filled with blanks, so two
-  // fields hold the same bytes exactly when their words are the same, and
-  // no word needs its blanks cut off. The hashes of all pairs come first,
-  // so that each look-up can fetch the slot of one some records ahead.
+  // whose words stay in the table's image; an entry of the set is the
+  // record k - 1 that first held its words. A word is compared as its
+  // whole field: the fields of every record are as wide and filled with
+  // blanks, so two fields hold the same bytes exactly when their words are
+  // the same, and no word needs its blanks cut off. Each pair is hashed
+  // some records before it is looked up, and its slot fetched into the
+  // cache meanwhile; the hashes ahead wait in a ring, not in a hash per
+  // record, whose memory would cost more to touch than the hashing.
   const auto records = size_t(image.RecordCount);
   const char* const bytes = reinterpret_cast<const char*>(image.Records.Bytes.data());
   const size_t length = image.RecordLength;
-  const auto words_at = [&](int32_t k) -> PairWords {
-    const char* record = bytes + size_t(k - 1) * length;
+  const auto words_at = [&](size_t index) -> PairWords {
+    const char* record = bytes + index * length;
     return {{record + esperanto.Start, esperanto.Length}, {record + german.Start, german.Length}};
   };
-  std::vector<uint64_t> hashes;
-  hashes.reserve(records);
-  for (int32_t k = 1; k <= image.RecordCount; ++k) hashes.push_back(PairWordsHash(words_at(k)));
-  constexpr size_t kAhead = 16;
-  std::vector<int32_t> first_of;
-  first_of.reserve(records);
   PairSet seen;
   ClearPairSet(seen, records);
-  const auto words_of = [&](uint32_t number) { return words_at(first_of[number]); };
-  for (int32_t k = 1; k <= image.RecordCount; ++k) {
-    if (size_t(k - 1) + kAhead < records) PrefetchPairSlot(seen, hashes[size_t(k - 1) + kAhead]);
-    // In the set before it is added: the set may ask for its words.
-    const auto candidate = static_cast<uint32_t>(first_of.size());
-    first_of.push_back(k);
-    const uint32_t number = AddToPairSet(seen, words_at(k), hashes[size_t(k - 1)], candidate, words_of);
-    if (number == candidate) continue;
-    first_of.pop_back();
-    const int32_t first = first_of[number];
+  constexpr size_t kAhead = 16;  // records, a power of two
+  uint64_t ahead[kAhead];
+  for (size_t i = 0; i < std::min(records, kAhead); ++i) {
+    ahead[i] = PairWordsHash(words_at(i));
+    PrefetchPairSlot(seen, ahead[i]);
+  }
+  // The record that stays for an entry, where it is not the entry's own:
+  // a live copy that took the place of a deleted first one. All copies
+  // hold the same words, so the entry's own record still says them.
+  std::unordered_map<uint32_t, int32_t> stays_instead;
+  const auto words_of = [&](uint32_t entry) { return words_at(entry); };
+  for (size_t i = 0; i < records; ++i) {
+    const uint64_t hash = ahead[i % kAhead];
+    if (i + kAhead < records) {
+      ahead[i % kAhead] = PairWordsHash(words_at(i + kAhead));
+      PrefetchPairSlot(seen, ahead[i % kAhead]);
+    }
+    const auto k = static_cast<int32_t>(i + 1);
+    const uint32_t entry = AddToPairSet(seen, words_at(i), hash, static_cast<uint32_t>(i), words_of);
+    if (entry == i) continue;
+    const auto replaced = stays_instead.find(entry);
+    const int32_t first = replaced != stays_instead.end() ? replaced->second : static_cast<int32_t>(entry + 1);
     if (IsDeletedRecord(image, first) && !IsDeletedRecord(image, k)) {
       KeepLiveCopy(image, plan, first, k);
-      first_of[number] = k;
+      stays_instead[entry] = k;
       continue;
     }
-    plan.Keep[size_t(k - 1)] = false;
+    plan.Keep[i] = false;
     auto& from = plan.LevelsFrom[first];
     TakeHigherLevel(image, first, k, kLevelFieldDE, from.first);
     TakeHigherLevel(image, first, k, kLevelFieldED, from.second);

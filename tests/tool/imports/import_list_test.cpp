@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 
 #include "pairs/word_pairs.h"
 #include "tests/support/bench_table.h"
@@ -43,7 +42,7 @@ class ImportListTest : public TableTest {
     return problems;
   }
 
-  std::ostringstream reports_;
+  ListReports reports_;
 };
 
 std::string AllProblems(const std::vector<TableProblem>& problems) {
@@ -67,7 +66,7 @@ TEST_F(ImportListTest, StoresTheFittingPairsAndReportsTheOthersByLine) {
   EXPECT_EQ(tally.Stored, 3);
   EXPECT_EQ(tally.Rejected, 2);
   EXPECT_EQ(tally.Failure, "");
-  EXPECT_EQ(reports_.str(),
+  EXPECT_EQ(reports_.Text,
             "listo.csv:5: the Esperanto word \"борщ\": \"б\" (U+0431) has no code page 437 form; not stored\n"
             "listo.csv:6: the German word is empty; not stored\n");
   CloseTable(table_);
@@ -167,7 +166,7 @@ TEST_F(ImportListTest, StoresUpToTheRecordLimitAndNamesTheFirstLineNotStored) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.Records) + " records");
-    reports_.str("");
+    reports_.Text.clear();
     OpenBytes(FirstRecordsOf(FullWordTableBytes(), c.Records));
     // A blank line is nothing to store; a malformed one is reported before
     // anything is stored, and is not stored either.
@@ -175,7 +174,7 @@ TEST_F(ImportListTest, StoresUpToTheRecordLimitAndNamesTheFirstLineNotStored) {
     EXPECT_EQ(tally.Stored, c.Stored);
     EXPECT_EQ(tally.Rejected, 5 - c.Stored);
     EXPECT_EQ(tally.Failure, "");
-    EXPECT_EQ(reports_.str(), kMalformed + c.Report);
+    EXPECT_EQ(reports_.Text, kMalformed + c.Report);
     CloseTable(table_);
     const std::string file = FileNow();
     EXPECT_EQ(file.substr(4, 4), std::string("\xFF\xFF\x00\x00", 4)) << "the header counts 65535";

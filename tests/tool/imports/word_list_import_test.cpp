@@ -2,7 +2,6 @@
 // list's bytes and the records it leaves in the file, byte for byte.
 #include <gtest/gtest.h>
 
-#include <sstream>
 
 #include "tests/table/table_test_util.h"
 #include "tool/imports/import_list.h"
@@ -120,13 +119,13 @@ TEST_F(WordListImportTest, StoresWhatEachKindOfListMeans) {
       OpenBytes(EmptyWordTableBytes(40, {2001, 3, 5}));
     }
     OwnedFile list = OpenListBytes(c.List);
-    std::ostringstream reports;
+    ListReports reports;
     ImportTally tally;
     ImportWordList(list.Descriptor, "listo.csv", table_, c.Options, reports, tally);
     CloseTable(table_);
     EXPECT_EQ(TableStatus, 0);
     EXPECT_EQ(tally.Failure, "");
-    EXPECT_EQ(reports.str(), c.Reports);
+    EXPECT_EQ(reports.Text, c.Reports);
     EXPECT_EQ(RecordsInFile(), c.Records);
     const std::string file = FileNow();
     EXPECT_EQ(static_cast<size_t>(static_cast<unsigned char>(file[4])), c.Records.size()) << "count in the header";
@@ -137,7 +136,7 @@ TEST_F(WordListImportTest, StoresWhatEachKindOfListMeans) {
 TEST_F(WordListImportTest, TheSummaryCountsThePairsSkipped) {
   OpenPairs({{"unu", "eins", "5", "6"}});
   OwnedFile list = OpenListBytes("unu,eins\nunu  ,\"eins \"\ndu,zwei\n");
-  std::ostringstream reports;
+  ListReports reports;
   ImportTally tally;
   ImportWordList(list.Descriptor, "listo.csv", table_, ListOptions{}, reports, tally);
   EXPECT_EQ(tally.Stored, 1);
@@ -160,12 +159,12 @@ TEST_F(WordListImportTest, LinesAcrossThePiecesOfALongListStayWhole) {
   const size_t pairs = records.size();
   list += std::string(600 * 1024, 'x') + "\n" + "lasta,letzte";  // a line too long, then one without its end
   OwnedFile in = OpenListBytes(list);
-  std::ostringstream reports;
+  ListReports reports;
   ImportTally tally;
   ImportWordList(in.Descriptor, "listo.csv", table_, ListOptions{}, reports, tally);
   CloseTable(table_);
   EXPECT_EQ(tally.Stored, static_cast<int>(pairs) + 1);
-  EXPECT_EQ(reports.str(), "listo.csv:" + std::to_string(pairs + 1) +
+  EXPECT_EQ(reports.Text, "listo.csv:" + std::to_string(pairs + 1) +
                                ": the line is longer than 65536 bytes, more than a word table holds; not stored\n");
   const std::vector<std::string> stored = RecordsInFile();
   ASSERT_EQ(stored.size(), pairs + 1);
@@ -199,14 +198,14 @@ TEST_F(WordListImportTest, ALongListCheckedInPartsGivesWhatOneReadingGives) {
     more_columns += extra ? 1 : 0;
   }
   OwnedFile in = OpenListBytes(list);
-  std::ostringstream reports;
+  ListReports reports;
   ImportTally tally;
   ListOptions as_written;
   as_written.AsWritten = true;
   ImportWordList(in.Descriptor, "listo.csv", table_, as_written, reports, tally);
   CloseTable(table_);
   EXPECT_EQ(RecordsInFile(), records);
-  const std::string said = reports.str();
+  const std::string said = reports.Text;
   EXPECT_NE(said.find(refusals), std::string::npos) << said;
   EXPECT_NE(said.find(std::to_string(x_system) + " Esperanto words"), std::string::npos) << said;
   EXPECT_NE(said.find(std::to_string(more_columns) + " lines hold more columns"), std::string::npos) << said;
@@ -235,7 +234,7 @@ TEST_F(WordListImportTest, ALongTableWalkedInPartsFindsEveryPairItHolds) {
     added.push_back(Record("nova" + std::to_string(n), "Wort" + std::to_string(n)));
   }
   OwnedFile in = OpenListBytes(list);
-  std::ostringstream reports;
+  ListReports reports;
   ImportTally tally;
   ImportWordList(in.Descriptor, "listo.csv", table_, ListOptions{}, reports, tally);
   CloseTable(table_);
@@ -261,13 +260,13 @@ TEST_F(WordListImportTest, TheLongestLineKeptIsTheSameWhereverItLies) {
         const std::string first = "a,b" + std::string(before - 4, ' ') + "\n";
         const std::string list = first + std::string(length, 'x') + (ended ? "\nkato,Katze\n" : "");
         OwnedFile in = OpenListBytes(list);
-        std::ostringstream reports;
+        ListReports reports;
         ImportTally tally;
         ImportWordList(in.Descriptor, "listo.csv", table_, ListOptions{}, reports, tally);
         CloseTable(table_);
         const std::string refusal = length > 65536 ? "listo.csv:2: the line is longer than 65536 bytes"
                                                    : "listo.csv:2: malformed line: only one field";
-        EXPECT_EQ(reports.str().rfind(refusal, 0), 0u) << reports.str();
+        EXPECT_EQ(reports.Text.rfind(refusal, 0), 0u) << reports.Text;
         EXPECT_EQ(tally.Stored, ended ? 2 : 1);
         EXPECT_EQ(RecordsInFile().back(), ended ? Record("kato", "Katze") : Record("a", "b"));
       }
@@ -278,7 +277,7 @@ TEST_F(WordListImportTest, TheLongestLineKeptIsTheSameWhereverItLies) {
 TEST_F(WordListImportTest, AnUndecodableLineRefusesTheWholeList) {
   OpenBytes(EmptyWordTableBytes(40, {2001, 3, 5}));
   OwnedFile list = OpenListBytes("kato,die Katze\nknabino,das M\xE4" "dchen\n");
-  std::ostringstream reports;
+  ListReports reports;
   ImportTally tally;
   ImportWordList(list.Descriptor, "listo.csv", table_, ListOptions{}, reports, tally);
   EXPECT_EQ(tally.Stored, 0);

@@ -60,6 +60,30 @@ TEST(DelimitedTextTest, SplitsLinesAsSpreadsheetsWriteThem) {
   }
 }
 
+// Lines of fields of every length from 0 to 9, blanks before and after
+// some, each delimiter so at every place of the eight bytes looked at
+// together and in the bytes after the last eight: every field comes out
+// whole and trimmed, a delimiter of another kind stays text.
+TEST(DelimitedTextTest, EveryFieldIsFoundWhereverItsDelimiterLies) {
+  for (const char delimiter : {',', ';', '\t'}) {
+    for (size_t lead = 0; lead < 9; ++lead) {
+      std::string line(lead, 'a');
+      std::vector<std::string> expected = {line};
+      for (size_t length = 0; length < 10; ++length) {
+        std::string word;
+        for (size_t i = 0; i < length; ++i) word += i == 4 && delimiter != ',' ? ',' : char('b' + i);
+        const std::string blanks(length % 3, ' ');
+        line += delimiter + blanks + word + (length % 2 == 0 ? blanks : "");
+        expected.push_back(word);
+      }
+      SCOPED_TRACE(line);
+      const DelimitedLine split = SplitDelimitedLine(line, delimiter);
+      EXPECT_EQ(split.Problem, "");
+      EXPECT_EQ(split.Fields, expected);
+    }
+  }
+}
+
 TEST(DelimitedTextTest, QuotesOnlyFieldsThatNeedIt) {
   EXPECT_EQ(Quoted("der Hund", ','), "der Hund");
   EXPECT_EQ(Quoted("aber, sondern", ','), "\"aber, sondern\"");
