@@ -22,12 +22,53 @@
 #include <string_view>
 #include <vector>
 
+namespace pair_words_detail {
+
+// Whether two words of the same length hold the same bytes, compared in
+// line: the sets and the merge compare hundreds of thousands of words of a
+// few bytes, for which a call of memcmp costs more than the comparison.
+// Every load lies within the words: eight bytes at a time, the last eight
+// (or four) overlapping those before.
+inline bool SameBytes(const char* a, const char* b, size_t length) {
+  const auto eight_at = [](const char* p) {
+    uint64_t eight;
+    std::memcpy(&eight, p, sizeof eight);
+    return eight;
+  };
+  if (length >= 8) {
+    for (size_t at = 0; at + 8 < length; at += 8) {
+      if (eight_at(a + at) != eight_at(b + at)) return false;
+    }
+    return eight_at(a + length - 8) == eight_at(b + length - 8);
+  }
+  if (length >= 4) {
+    uint32_t a_first, b_first, a_last, b_last;
+    std::memcpy(&a_first, a, 4);
+    std::memcpy(&b_first, b, 4);
+    std::memcpy(&a_last, a + length - 4, 4);
+    std::memcpy(&b_last, b + length - 4, 4);
+    return a_first == b_first && a_last == b_last;
+  }
+  for (size_t at = 0; at < length; ++at) {
+    if (a[at] != b[at]) return false;
+  }
+  return true;
+}
+
+inline bool SameWord(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && SameBytes(a.data(), b.data(), a.size());
+}
+
+}  // namespace pair_words_detail
+
 // The two words of a pair as they are compared: without the blanks that
 // fill their fields. A key of one word leaves the other empty.
 struct PairWords {
   std::string_view Esperanto;  // F1
   std::string_view German;     // F2
-  bool operator==(const PairWords& other) const = default;
+  bool operator==(const PairWords& other) const {
+    return pair_words_detail::SameWord(Esperanto, other.Esperanto) && pair_words_detail::SameWord(German, other.German);
+  }
 };
 
 namespace pair_hash_detail {

@@ -1,7 +1,8 @@
 """due per word on a 65,535-pair word table with a review log of 1,000,000
 lines (ten years of heavy use), as whole processes in interleaved pairs of
 runs against their peers, with every processor and again pinned to one
-(taskset, both sides of each pair):
+(the benchmark itself and so both sides of each pair,
+see paired_runs.on_one_processor):
 
 - `nelvas-table due --words` against `nelvas-table export` of the table
   plus `wc -l` of the log: reading the table and the log is the work, and
@@ -39,7 +40,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "python"))
-from paired_runs import RUNS, Failed, Report, finish, interleaved, run, seconds  # noqa: E402
+from paired_runs import RUNS, Failed, Report, finish, interleaved, on_one_processor, run, seconds  # noqa: E402
 from pty_terminal import PtyTerminal  # noqa: E402
 from word_tables import bench_word_pairs, write_bench_table  # noqa: E402
 
@@ -74,7 +75,6 @@ def write_log(path, lines, seed=7):
 
 
 SETTLING_SECONDS = 3  # a log left unchanged this long is settled (2 s), with a second to spare
-PINNED = ["taskset", "-c", str(max(os.sched_getaffinity(0)))]  # one processor, as bench_goals.py pins
 
 
 class Setting:
@@ -82,7 +82,7 @@ class Setting:
 
     def __init__(self, one_cpu):
         self.one_cpu = one_cpu
-        self.prefix = PINNED if one_cpu else []
+        self.prefix = []  # what comes before each command: pinning is inherited
 
     def command(self, command):
         return self.prefix + command
@@ -178,8 +178,9 @@ def main():
             print(f"due on a table of {PAIRS} pairs with a review log of {LINES} lines, whole processes, "
                   f"medians of interleaved pairs ({RUNS}; load {os.getloadavg()[0]:.1f} on {os.cpu_count()} cores):")
             for setting in (Setting(False), Setting(True)):
-                tool_rows(report, setting, os.path.join(build, "nelvas-table"), scratch, small)
-                trainer_rows(report, setting, os.path.join(build, "nelvas"), scratch)
+                with on_one_processor(setting.one_cpu):
+                    tool_rows(report, setting, os.path.join(build, "nelvas-table"), scratch, small)
+                    trainer_rows(report, setting, os.path.join(build, "nelvas"), scratch)
         except Failed as failure:
             print(f"the benchmark could not run: {failure}")
             return 1

@@ -14,6 +14,7 @@
 #include "shell/random.h"
 #include "shell/shell_state.h"
 #include "tests/bench/goal_report.h"
+#include "tests/bench/pread_loop.h"
 #include "tests/support/bench_table.h"
 #include "tests/support/table_files.h"
 #include "trainer/level_statistics.h"

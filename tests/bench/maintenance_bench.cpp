@@ -22,6 +22,7 @@
 #include "seam/file_ops.h"
 #include "shell/shell_state.h"
 #include "tests/bench/goal_report.h"
+#include "tests/bench/pread_loop.h"
 #include "tests/support/bench_table.h"
 #include "trainer/level_statistics.h"
 

@@ -21,6 +21,7 @@
 #include "seam/file_ops.h"
 #include "table/word_table.h"
 #include "tests/bench/goal_report.h"
+#include "tests/bench/pread_loop.h"
 #include "tests/support/bench_table.h"
 
 // Heap accounting for the whole program: every allocation carries its size

@@ -92,4 +92,30 @@ TEST(PairSetTest, PairsOfTheSameHashAreToldApartByTheirWords) {
   EXPECT_EQ(FindInPairSet(set, PairWords{"kato", "Hund"}, same_hash, held), kNoPair);
 }
 
+// Words of every length up to three eight-byte steps, each compared with
+// itself (in another buffer), with itself one byte changed at every place,
+// with the other word of the pair changed, and with a word one byte
+// shorter: only the same bytes in both words make the same pair.
+TEST(PairSetTest, WordsAreTheSameExactlyWhenEveryByteIs) {
+  for (size_t length = 0; length <= 24; ++length) {
+    std::string word;
+    for (size_t i = 0; i < length; ++i) word += static_cast<char>('a' + i);
+    const std::string copy = word;
+    SCOPED_TRACE(word);
+    EXPECT_TRUE((PairWords{word, "x"} == PairWords{copy, "x"}));
+    EXPECT_FALSE((PairWords{word, "x"} == PairWords{copy, "y"}));
+    EXPECT_FALSE((PairWords{"x", word} == PairWords{"y", copy}));
+    if (length > 0) {
+      EXPECT_FALSE((PairWords{word, "x"} == PairWords{std::string_view(copy).substr(1), "x"}));
+    }
+    for (size_t at = 0; at < length; ++at) {
+      std::string changed = copy;
+      changed[at] = static_cast<char>(changed[at] ^ 0x20);
+      SCOPED_TRACE(at);
+      EXPECT_FALSE((PairWords{word, ""} == PairWords{changed, ""}));
+      EXPECT_FALSE((PairWords{"", word} == PairWords{"", changed}));
+    }
+  }
+}
+
 }  // namespace

@@ -443,3 +443,8 @@ def test_spell_says_what_aspell_says_of_each_entry_alone(tmp_path, count, enviro
     assert len(expected) > count // 100
     assert out == "".join(f"{k}\t{lang}\t{word}" + "".join(f"\t{s}" for s in kept) + "\n"
                           for k, lang, word, kept in expected)
+    # One language alone has every processor: its texts go to more aspells.
+    code, out, err = run_tool("spell", path, "--eo", env=environment())
+    assert err == "" and code in (0, 1)
+    assert out == "".join(f"{k}\t{lang}\t{word}" + "".join(f"\t{s}" for s in kept) + "\n"
+                          for k, lang, word, kept in expected if lang == "eo")

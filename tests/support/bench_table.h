@@ -1,5 +1,4 @@
-// The large word table that the benchmarks share, and the plain read loop
-// that they measure the storage against.
+// The large word table that the benchmarks share.
 #ifndef NELVAS_TESTS_SUPPORT_BENCH_TABLE_H_
 #define NELVAS_TESTS_SUPPORT_BENCH_TABLE_H_
 
@@ -40,10 +39,5 @@ const std::string& FullWordTableBytes();
 // Table bytes in the layout of WriteBenchTable cut to their first `records`
 // records: the header count set, the end-of-file marker behind them.
 std::string FirstRecordsOf(const std::string& table_bytes, int records);
-
-// Reads every record window of the table at `path` with one pread each,
-// as the storage does, and returns a checksum so the work is not optimised
-// away. The peer that the table walks are measured against.
-uint64_t PlainPreadLoop(const std::string& path);
 
 #endif  // NELVAS_TESTS_SUPPORT_BENCH_TABLE_H_

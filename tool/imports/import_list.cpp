@@ -17,6 +17,7 @@
 #include "table/word_table.h"
 #include "text/text_conversion.h"
 #include "tool/command_line.h"
+#include "tool/freed_memory.h"
 #include "reviews/review_line.h"
 #include "seam/file_ops.h"
 #include "tool/lists/delimited_text.h"
@@ -408,6 +409,9 @@ std::string ReadListOptions(const ParsedArguments& parsed, ListOptions& options)
 }  // namespace
 
 int RunImport(const std::vector<std::string>& arguments) {
+  // The list's lines are freed before the set of the table's pairs is
+  // made, and the lines' ends before the pairs: each takes the other's pages.
+  KeepFreedMemoryForReuse();
   const std::vector<KnownOption> known = {{"level", true},   {"separator", true}, {"encoding", true},
                                           {"columns", true}, {"x-system", false}, {"keep-duplicates", false},
                                           {"spreadsheet", false}, {"as-written", false}, {"dry-run", false},

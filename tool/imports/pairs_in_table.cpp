@@ -45,24 +45,27 @@ ListedPairIndex IndexListedPairs(const CheckedList& list) {
   ClearPairSet(index.Pairs, count);
   index.SameNext.assign(count, 0);
   // Each pair is hashed some pairs before it is added, and its slot fetched
-  // into the cache meanwhile; the hashes ahead wait in a ring, not in a
-  // hash per pair of the list, whose memory would cost more to touch.
+  // into the cache meanwhile; the words and hashes ahead wait in a ring,
+  // not in a hash per pair of the list, whose memory would cost more to touch.
   constexpr size_t kFetchedAhead = 16;  // pairs, a power of two
-  uint64_t ahead[kFetchedAhead];
-  const auto hash_of = [&list](size_t i) { return PairWordsHash(ComparedWordsOf(list, list.Pairs[i])); };
-  for (size_t i = 0; i < std::min(count, kFetchedAhead); ++i) {
-    ahead[i] = hash_of(i);
-    PrefetchPairSlot(index.Pairs, ahead[i]);
-  }
+  struct Ahead {
+    PairWords Words;  // a pair's words as compared
+    uint64_t Hash;    // and their hash
+  };
+  Ahead ahead[kFetchedAhead];
+  const auto fetch = [&](size_t i) {
+    Ahead& next = ahead[i % kFetchedAhead];
+    next.Words = ComparedWordsOf(list, list.Pairs[i]);
+    next.Hash = PairWordsHash(next.Words);
+    PrefetchPairSlot(index.Pairs, next.Hash);
+  };
+  for (size_t i = 0; i < std::min(count, kFetchedAhead); ++i) fetch(i);
   const ListedWords words_of{list};
   for (size_t i = 0; i < count; ++i) {
-    const uint64_t hash = ahead[i % kFetchedAhead];
-    if (i + kFetchedAhead < count) {
-      ahead[i % kFetchedAhead] = hash_of(i + kFetchedAhead);
-      PrefetchPairSlot(index.Pairs, ahead[i % kFetchedAhead]);
-    }
+    const Ahead pair = ahead[i % kFetchedAhead];
+    if (i + kFetchedAhead < count) fetch(i + kFetchedAhead);
     const auto number = static_cast<uint32_t>(i);
-    const uint32_t first = AddToPairSet(index.Pairs, ComparedWordsOf(list, list.Pairs[i]), hash, number, words_of);
+    const uint32_t first = AddToPairSet(index.Pairs, pair.Words, pair.Hash, number, words_of);
     if (first != number) {
       index.SameNext[i] = index.SameNext[first];
       index.SameNext[first] = number + 1;

@@ -14,7 +14,6 @@
 #include "tool/language/spelling_runs.h"
 #include "tool/access/table_access.h"
 #include "tool/tool_commands.h"
-#include "tool/work_in_parts.h"
 
 namespace {
 
@@ -38,6 +37,8 @@ struct Misspelling {
   std::vector<std::string> Suggestions;  // aspell's best, at most kMostSuggestions
 };
 
+constexpr size_t kNoText = static_cast<size_t>(-1);  // a word that makes no text to check
+
 // One language of the check: its dictionary, the table's texts in it, and
 // what the dictionary did not know.
 struct LanguageCheck {
@@ -46,49 +47,59 @@ struct LanguageCheck {
   LanguageSpelling Spelling;                       // its distinct texts, and what aspell said of them
   std::vector<std::pair<int32_t, size_t>> Entries;  // each non-empty word: its record and text
   std::vector<Misspelling> Unknown;                // the words the dictionary did not know
+  DistinctWords StoredWords;                       // the distinct stored words so far, views into the table
+  std::vector<size_t> TextOfWord;                  // of each of StoredWords, its text or kNoText
 };
 
-constexpr size_t kNoText = static_cast<size_t>(-1);  // a word that makes no text to check
-// Fewer words than this are collected on one thread: a thread's start
-// costs as much as some hundred words.
-constexpr size_t kLeastWordsSideBySide = 4096;
+// The records collected at a time, between two looks at the aspells
+// that check the texts collected before.
+constexpr int32_t kRecordsAtATime = 4096;
 
-// The non-empty words of `check`'s field, record by record, each distinct
-// text once among the texts to check: a learner's table repeats many.
-// Words are told apart by their stored bytes, which make the same text
-// each time, so that each is converted only once.
-void CollectEntries(const TableImage& image, LanguageCheck& check) {
-  const int field = FieldIndex(image.Handle, check.Field);
+// The table's words, collected a few thousand records at a time.
+struct EntryCollection {
+  const TableImage* Image;             // the table
+  std::vector<LanguageCheck>* Checks;  // each language's words and texts so far
+  int32_t NextRecord;                  // the first record not collected yet
+};
+
+void BeginCollecting(const TableImage& image, LanguageCheck& check) {
   const size_t records = static_cast<size_t>(std::max(image.RecordCount, 0));
-  DistinctWords stored_words;  // views into the image
-  BeginDistinctWords(stored_words, records);
-  std::vector<size_t> text_of_word;  // of each distinct stored word, its text or kNoText
-  text_of_word.reserve(records);
+  BeginDistinctWords(check.StoredWords, records);
+  check.TextOfWord.reserve(records);
   check.Entries.reserve(records);
+}
+
+// The non-empty words of `check`'s field in records [first, end), each
+// distinct text once among the texts to check: a learner's table repeats
+// many. Words are told apart by their stored bytes, which make the same
+// text each time, so that each is converted only once.
+void CollectEntries(const TableImage& image, LanguageCheck& check, int32_t first, int32_t end) {
+  const int field = FieldIndex(image.Handle, check.Field);
   std::string program;  // the word in the program's form, whatever the table's code page
-  for (int32_t k = 1; k <= image.RecordCount; ++k) {
+  for (int32_t k = first; k < end; ++k) {
     const std::string_view stored = StoredWordAt(image, k, field);
     if (stored.empty()) continue;
     bool added = false;
-    const size_t word = NumberOfWord(stored_words, stored, added);
+    const size_t word = NumberOfWord(check.StoredWords, stored, added);
     if (added) {
       StoredAsProgramForm(image.Handle.WordCodePage, stored, program);
       std::string text = check.ForDictionary(program);
-      text_of_word.push_back(text.empty() ? kNoText : check.Spelling.Texts.size());
+      check.TextOfWord.push_back(text.empty() ? kNoText : check.Spelling.Texts.size());
       if (!text.empty()) check.Spelling.Texts.push_back(std::move(text));
     }
-    if (text_of_word[word] != kNoText) check.Entries.emplace_back(k, text_of_word[word]);
+    if (check.TextOfWord[word] != kNoText) check.Entries.emplace_back(k, check.TextOfWord[word]);
   }
 }
 
-// Each language's words, side by side on the processors for a large
-// table: each language reads the image alone and writes only its own.
-void CollectEveryLanguage(const TableImage& image, std::vector<LanguageCheck>& checks) {
-  const size_t words = checks.size() * static_cast<size_t>(std::max(image.RecordCount, 0));
-  const size_t parts = std::min(checks.size(), PartsFor(words, kLeastWordsSideBySide));
-  RunParts(parts, [&](size_t part) {
-    for (size_t i = part; i < checks.size(); i += parts) CollectEntries(image, checks[i]);
-  });
+// Collects the next records' words of every language; false once every
+// record is collected.
+bool CollectMore(EntryCollection& collection) {
+  const TableImage& image = *collection.Image;
+  const int32_t first = collection.NextRecord;
+  const int32_t end = first + std::min(kRecordsAtATime, image.RecordCount + 1 - first);
+  for (LanguageCheck& check : *collection.Checks) CollectEntries(image, check, first, end);
+  collection.NextRecord = end;
+  return end <= image.RecordCount;
 }
 
 // The unknown words of every entry, each with the suggestions for it.
@@ -114,12 +125,18 @@ void ReportAspellMissing(const std::vector<LanguageCheck>& checks) {
   ReportError(std::string("aspell is not installed: install the Debian packages ") + packages);
 }
 
-// Checks every language; false, after each failure has been told once,
+// Collects and checks every language's words, the checking begun while
+// the rest is collected; false, after each failure has been told once,
 // when one could not be checked.
-bool RunCheckers(std::vector<LanguageCheck>& checks) {
+bool RunCheckers(const TableImage& image, std::vector<LanguageCheck>& checks) {
   std::vector<LanguageSpelling*> spellings;
-  for (LanguageCheck& check : checks) spellings.push_back(&check.Spelling);
-  if (SpellEveryLanguage(spellings)) {
+  for (LanguageCheck& check : checks) {
+    BeginCollecting(image, check);
+    spellings.push_back(&check.Spelling);
+  }
+  EntryCollection collection{&image, &checks, 1};
+  const size_t most_texts = static_cast<size_t>(std::max(image.RecordCount, 0));
+  if (SpellEveryLanguage(spellings, most_texts, [&collection] { return CollectMore(collection); })) {
     for (LanguageCheck& check : checks) CollectUnknown(check);
     return true;
   }
@@ -161,12 +178,11 @@ int RunSpell(const std::vector<std::string>& arguments) {
   const bool only_eo = HasOption(parsed, "eo"), only_de = HasOption(parsed, "de");
   if (only_eo && only_de) return ReportUsageError("spell", "give --eo or --de, not both");
   std::vector<LanguageCheck> checks;
-  if (!only_de) checks.push_back({kEsperantoField, EsperantoAsUtf8, {&kEsperantoSpelling, {}, {}, {}, {}, false, {}, false}, {}, {}});
-  if (!only_eo) checks.push_back({kGermanField, GermanAsUtf8, {&kGermanSpelling, {}, {}, {}, {}, false, {}, false}, {}, {}});
+  if (!only_de) checks.push_back({kEsperantoField, EsperantoAsUtf8, {&kEsperantoSpelling, {}, {}, {}, {}, false, {}, false}, {}, {}, {}, {}});
+  if (!only_eo) checks.push_back({kGermanField, GermanAsUtf8, {&kGermanSpelling, {}, {}, {}, {}, false, {}, false}, {}, {}, {}, {}});
   TableImage image{};
   if (const int refused = ReadTableForLooking(parsed.Operands[0], "check the spelling of", image)) return refused;
-  CollectEveryLanguage(image, checks);
-  if (!RunCheckers(checks)) return kExitFileError;
+  if (!RunCheckers(image, checks)) return kExitFileError;
   const int unknown = PrintUnknown(checks);
   if (std::fflush(stdout) != 0) {
     ReportError("cannot write to standard output");

@@ -17,10 +17,15 @@ namespace {
 // Less than this many texts are not worth another aspell: one starts in
 // a few milliseconds and checks some hundred thousand words a second.
 constexpr size_t kLeastTextsPerPiece = 1024;
-// Up to this many distinct texts a language is asked in one go, in pieces
-// of at least kLeastTextsPerPieceInOneGo.
+// A table of up to this many texts a language (as the caller counts them
+// before collecting: its records) is asked in one go, in pieces of at
+// least kLeastTextsPerPieceInOneGo.
 constexpr size_t kMostTextsInOneGo = 2048;
 constexpr size_t kLeastTextsPerPieceInOneGo = 256;
+// The lines a finding aspell holds before another starts beside it: the
+// texts come far quicker than one aspell checks them, unless the table
+// holds few distinct texts, which one aspell checks alone.
+constexpr size_t kLinesAhead = 4;
 // The words a suggesting aspell holds at a time: while it answers one, the
 // next waits in its pipe, so that it never waits for us; and no more, so
 // that at the end no aspell still has a queue while another has nothing.
@@ -70,12 +75,17 @@ struct LanguageWork {
   size_t NextWord;                        // the first of DistinctUnknown that no aspell was asked about
   size_t MostSuggesters;                  // how many suggesting aspells it may have
   bool Failed;                            // one of its aspells failed: it gets no more work
+  size_t MostFinders;                     // how many finding aspells it may have
+  size_t NextText;                        // the first of its Texts that no aspell was asked about
+  bool AllTextsAsked;                     // every text is collected and asked about
 };
 
 // Every aspell of every language.
 struct SpellingWork {
   std::vector<std::unique_ptr<Asker>> Askers;  // in the order they started
   std::deque<LanguageWork> Languages;          // each language's, in the order given
+  const TextCollector* Collect;                // gives more texts
+  bool Collecting;                             // it has more to give
 };
 
 size_t Processors() {
@@ -111,24 +121,59 @@ Asker& AddAsker(SpellingWork& work, LanguageWork& language, Asking kind, HelperR
   return asker;
 }
 
-// The finding aspells of a language, each with its share of the texts, a
-// line of kTextsPerLine texts after the other.
-void AddFinders(SpellingWork& work, LanguageWork& language, size_t share) {
-  const std::vector<std::string>& texts = language.Spelling->Texts;
-  const size_t pieces = PiecesFor(texts.size(), kLeastTextsPerPiece, share);
-  for (size_t piece = 0; piece < pieces; ++piece) {
-    const size_t first = texts.size() * piece / pieces, last = texts.size() * (piece + 1) / pieces;
-    std::string lines = FirstAskingLine();
-    std::deque<AskedLine> asked;
-    for (size_t line = first; line < last; line += kTextsPerLine) {
-      const size_t count = std::min(kTextsPerLine, last - line);
-      AppendFindingLine(lines, texts.data() + line, count);
-      asked.push_back({line, count});
-    }
-    const size_t bound = std::max(kLeastOutputBound, lines.size() * kMostBytesPerFindingByte);
-    AddAsker(work, language, Asking::kFinding, RunOf(FindingCommand(*language.Spelling->Language), std::move(lines), bound))
-        .Unanswered = std::move(asked);
+// A finding aspell of a language, given lines as the texts come. The
+// first starts at once, before any text is collected (and tells a missing
+// dictionary when there is none); the others as the lines wait.
+Asker& AddFinder(SpellingWork& work, LanguageWork& language) {
+  Asker& finder = AddAsker(work, language, Asking::kFinding,
+                           RunOf(FindingCommand(*language.Spelling->Language), FirstAskingLine(), kLeastOutputBound));
+  finder.Run.InputOpen = true;
+  return finder;
+}
+
+// The finding aspell with the fewest lines waiting; none when every one has ended.
+Asker* FinderWithFewestLines(const LanguageWork& language) {
+  Asker* least = nullptr;
+  for (Asker* finder : language.Finders) {
+    if (finder->Run.Finished) continue;
+    if (least == nullptr || finder->Unanswered.size() < least->Unanswered.size()) least = finder;
   }
+  return least;
+}
+
+// Where the next line goes: to the finding aspell with the fewest lines,
+// or to a new one while those hold kLinesAhead each and the language may
+// have more. None when every one has ended.
+Asker* FinderForLine(SpellingWork& work, LanguageWork& language, std::vector<HelperRun*>& runs) {
+  Asker* least = FinderWithFewestLines(language);
+  if (least == nullptr || least->Unanswered.size() < kLinesAhead || language.Finders.size() >= language.MostFinders) {
+    return least;
+  }
+  Asker& added = AddFinder(work, language);
+  runs.push_back(&added.Run);
+  return &added;
+}
+
+// Hands the texts collected so far to the finding aspells, kTextsPerLine
+// a line (the last line shorter, once every text is collected), and tells
+// them the end then.
+void AskForFinding(SpellingWork& work, LanguageWork& language, bool all_collected, std::vector<HelperRun*>& runs) {
+  LanguageSpelling& spelling = *language.Spelling;
+  spelling.UnknownWords.resize(spelling.Texts.size());
+  for (;;) {
+    const size_t left = spelling.Texts.size() - language.NextText;
+    if (left == 0 || (left < kTextsPerLine && !all_collected)) break;
+    Asker* finder = FinderForLine(work, language, runs);
+    if (finder == nullptr) return;  // every one has ended: the language fails
+    const size_t count = std::min(kTextsPerLine, left), before = finder->Run.Input.size();
+    AppendFindingLine(finder->Run.Input, spelling.Texts.data() + language.NextText, count);
+    finder->Run.Limits.MostOutputBytes += (finder->Run.Input.size() - before) * kMostBytesPerFindingByte;
+    finder->Unanswered.push_back({language.NextText, count});
+    language.NextText += count;
+  }
+  if (!all_collected) return;
+  language.AllTextsAsked = true;
+  for (Asker* finder : language.Finders) finder->Run.InputOpen = false;
 }
 
 // A small table's: each text on a line of its own, with suggestions, which
@@ -241,6 +286,7 @@ void AskForSuggestions(SpellingWork& work, LanguageWork& language, std::vector<H
 }
 
 bool EveryFinderAnswered(const LanguageWork& language) {
+  if (!language.AllTextsAsked) return false;
   for (const Asker* finder : language.Finders) {
     if (!finder->Unanswered.empty()) return false;
   }
@@ -264,11 +310,20 @@ void CloseSuggesters(LanguageWork& language) {
   for (Asker* suggester : language.Suggesters) suggester->Run.InputOpen = false;
 }
 
-// The turn of spell between two rounds of its aspells: the answers read,
-// the words found handed on, and the suggesting aspells told the end once
-// no more words can come.
+// A language that failed gets no more work: its aspells are told the end.
+void CloseEveryInput(LanguageWork& language) {
+  for (Asker* finder : language.Finders) finder->Run.InputOpen = false;
+  CloseSuggesters(language);
+}
+
+// The turn of spell between two rounds of its aspells: more texts
+// collected and handed on, the answers read, the words found handed on,
+// and the suggesting aspells told the end once no more words can come.
+// True while texts are still to be collected.
 bool Feed(SpellingWork& work, std::vector<HelperRun*>& runs) {
+  if (work.Collecting) work.Collecting = (*work.Collect)();
   for (LanguageWork& language : work.Languages) {
+    if (!language.Spelling->AskedInOneGo && !language.Failed) AskForFinding(work, language, !work.Collecting, runs);
     for (Asker* finder : language.Finders) ReadNewAnswers(language, *finder);
     for (Asker* suggester : language.Suggesters) ReadNewAnswers(language, *suggester);
     language.Failed = language.Failed || AnyEndedEarly(language.Finders) || AnyEndedEarly(language.Suggesters);
@@ -276,9 +331,13 @@ bool Feed(SpellingWork& work, std::vector<HelperRun*>& runs) {
     if (language.Spelling->AskedInOneGo) language.NextWord = language.Spelling->DistinctUnknown.size();
     if (!language.Failed) AskForSuggestions(work, language, runs);
     const bool all_asked = language.NextWord == language.Spelling->DistinctUnknown.size();
-    if (language.Failed || (all_asked && EveryFinderAnswered(language))) CloseSuggesters(language);
+    if (language.Failed) {
+      CloseEveryInput(language);
+    } else if (all_asked && EveryFinderAnswered(language)) {
+      CloseSuggesters(language);
+    }
   }
-  return false;
+  return work.Collecting;
 }
 
 // Why an aspell gave no answers, or "" when it did.
@@ -321,25 +380,32 @@ bool NoteFailures(SpellingWork& work, bool whole) {
 
 }  // namespace
 
-bool SpellEveryLanguage(std::vector<LanguageSpelling*>& languages) {
-  SpellingWork work;
+bool SpellEveryLanguage(std::vector<LanguageSpelling*>& languages, size_t most_texts, const TextCollector& collect) {
+  SpellingWork work{{}, {}, &collect, true};
+  // A small table is collected whole first: it is asked in one go.
+  const bool in_one_go = most_texts <= kMostTextsInOneGo;
+  if (in_one_go) {
+    while (collect()) {
+    }
+    work.Collecting = false;
+  }
   size_t texts = 0;
-  for (const LanguageSpelling* language : languages) texts += language->Texts.size();
+  for (const LanguageSpelling* language : languages) texts += in_one_go ? language->Texts.size() : most_texts;
   for (LanguageSpelling* spelling : languages) {
     spelling->UnknownWords.assign(spelling->Texts.size(), {});
     spelling->DistinctUnknown.clear();
     spelling->Suggestions.clear();
     spelling->Failure.clear();
     spelling->AspellMissing = false;
-    spelling->AskedInOneGo = spelling->Texts.size() <= kMostTextsInOneGo;
+    spelling->AskedInOneGo = in_one_go;
     // Each language may have a suggesting aspell on every processor: the
     // suggestions are the slow part, and one language may have them all.
-    work.Languages.push_back(LanguageWork{spelling, {}, {}, {}, 0, Processors(), false});
-    const size_t share = ShareOf(spelling->Texts.size(), texts);
-    if (spelling->AskedInOneGo) {
-      AddOneGoCheckers(work, work.Languages.back(), share);
+    const size_t most_finders = PiecesFor(most_texts, kLeastTextsPerPiece, ShareOf(most_texts, texts));
+    work.Languages.push_back(LanguageWork{spelling, {}, {}, {}, 0, Processors(), false, most_finders, 0, false});
+    if (in_one_go) {
+      AddOneGoCheckers(work, work.Languages.back(), ShareOf(spelling->Texts.size(), texts));
     } else {
-      AddFinders(work, work.Languages.back(), share);
+      AddFinder(work, work.Languages.back());
     }
   }
   std::vector<HelperRun*> runs;

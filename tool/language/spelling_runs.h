@@ -1,6 +1,9 @@
 // spell's work with aspell, spread over the processors: each language's
-// distinct texts are cut into pieces, one `aspell -a` a piece, all at once
-// (tool/language/aspell_pipe.h says what they are asked). Each unknown
+// distinct texts go to finding aspells (`aspell -a`, tool/language/
+// aspell_pipe.h says what they are asked) while they are still being
+// collected, a line of many texts to the one with the fewest waiting; the
+// first starts before any text is collected, another while lines wait,
+// up to the language's share of the processors. Each unknown
 // word, once, goes to a suggesting aspell as soon as it is found, while
 // the finding goes on: a few words at a time to whichever has room, and
 // another aspell starts while every one is busy, up to one a processor
@@ -12,6 +15,8 @@
 #ifndef NELVAS_TOOL_LANGUAGE_SPELLING_RUNS_H_
 #define NELVAS_TOOL_LANGUAGE_SPELLING_RUNS_H_
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,10 +34,16 @@ struct LanguageSpelling {
   bool AspellMissing;                                  // the failure is that no aspell is on PATH
 };
 
-// Finds the unknown words of every language's texts, and then the
-// suggestions for them. False when a language could not be checked: its
-// Failure says why (each language's, once). False as well, with every
-// language failed, when a signal to our process ended the work.
-bool SpellEveryLanguage(std::vector<LanguageSpelling*>& languages);
+// Gives the languages more of their texts (appends to their Texts, each
+// distinct text once); false once every text is given.
+using TextCollector = std::function<bool()>;
+
+// Finds the unknown words of every language's texts as `collect` gives
+// them (at most `most_texts` a language), the finding aspells checking
+// the first while the others are collected, and the suggestions for them.
+// False when a language could not be checked: its Failure says why (each
+// language's, once). False as well, with every language failed, when a
+// signal to our process ended the work.
+bool SpellEveryLanguage(std::vector<LanguageSpelling*>& languages, size_t most_texts, const TextCollector& collect);
 
 #endif  // NELVAS_TOOL_LANGUAGE_SPELLING_RUNS_H_

@@ -82,7 +82,9 @@ std::string ConvertWord(std::string_view word, const char* what, const char* fie
            field + " holds " +
            std::to_string(width);
   }
-  bytes.assign(text.Bytes);
+  // The converted bytes are the word's own now; `text` keeps the word's
+  // old buffer for the next conversion, so neither is copied nor made anew.
+  bytes.swap(text.Bytes);
   return "";
 }
 
