@@ -114,15 +114,28 @@ std::string_view KeptWord(std::string& words, std::string_view word) {
 
 // The two word fields of a record (flag counted), in the order they lie
 // there: what a record of their table read a block at a time keeps beside
-// its words. None when the fields overlap, which a table may claim: the
-// record is then kept whole.
+// its words. None when a field overlaps another, which a table may claim:
+// the record is then kept whole, so that every byte outside the word
+// fields is kept as it stood, whatever becomes of the words.
 struct WordCuts {
   size_t Start[2] = {}, Length[2] = {};  // each field's place
   int Part[2] = {};                      // kPartEsperanto or kPartGerman
   int Count = 0;                         // the fields cut out, 0 to 2
 };
 
-WordCuts CutsOf(const PairReading& reading) {
+// Whether bytes [start, start + length) of a record of `layout` hold
+// more than one field.
+bool SharedBytes(const WordTable& layout, size_t start, size_t length) {
+  int fields = 0;
+  for (int i = 0; i < layout.FieldCount; ++i) {
+    const size_t field_start = FieldOffsetInRecord(layout.Fields[i]);
+    if (field_start < start + length && start < field_start + layout.Fields[i].Length) ++fields;
+  }
+  return fields > 1;
+}
+
+WordCuts CutsOf(const WordTable& layout) {
+  const PairReading reading = ReadingOf(layout);
   WordCuts cuts;
   for (auto [part, span] : {std::pair{int{kPartEsperanto}, &reading.Esperanto}, std::pair{int{kPartGerman}, &reading.German}}) {
     if (!span->Present) continue;
@@ -135,7 +148,9 @@ WordCuts CutsOf(const PairReading& reading) {
     std::swap(cuts.Length[0], cuts.Length[1]);
     std::swap(cuts.Part[0], cuts.Part[1]);
   }
-  if (cuts.Count == 2 && cuts.Start[0] + cuts.Length[0] > cuts.Start[1]) cuts.Count = 0;
+  for (int i = 0; i < cuts.Count; ++i) {
+    if (SharedBytes(layout, cuts.Start[i], cuts.Length[i])) return WordCuts{};
+  }
   return cuts;
 }
 
@@ -236,7 +251,7 @@ const char* TheirBytes(TheirPartsInOurs& into, int32_t t, size_t start, size_t l
 }
 
 TheirPartsInOurs PlacesOfParts(const MergeTable& ours, const MergeTable& theirs) {
-  TheirPartsInOurs into{ours, theirs, {}, CutsOf(ReadingOf(theirs.Layout)), {}};
+  TheirPartsInOurs into{ours, theirs, {}, CutsOf(theirs.Layout), {}};
   for (int part = 0; part < kPairParts - 1; ++part) {
     PartPlace& place = into.Places[part];
     const char* field = kPartFields[part];
@@ -382,7 +397,7 @@ void KeepMergePairsOfBlock(MergeTable& base, WordTable& handle, const RecordBloc
 }
 
 void KeepMergeRecordsOfBlock(MergeTable& theirs, WordTable& handle, const RecordBlock& block, int32_t records) {
-  const WordCuts cuts = CutsOf(ReadingOf(handle));
+  const WordCuts cuts = CutsOf(handle);
   if (theirs.Pairs.empty()) {
     theirs.BesideWordsLength = handle.RecordLength;
     for (int i = 0; i < cuts.Count; ++i) theirs.BesideWordsLength -= cuts.Length[i];
