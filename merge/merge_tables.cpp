@@ -112,6 +112,82 @@ std::string_view KeptWord(std::string& words, std::string_view word) {
   return std::string_view(words).substr(start, word.size());
 }
 
+// The two word fields of a record (flag counted), in the order they lie
+// there: what a record of their table read a block at a time keeps beside
+// its words. None when a field overlaps another, which a table may claim:
+// the record is then kept whole, so that every byte outside the word
+// fields is kept as it stood, whatever becomes of the words.
+struct WordCuts {
+  size_t Start[2] = {}, Length[2] = {};  // each field's place
+  int Part[2] = {};                      // kPartEsperanto or kPartGerman
+  int Count = 0;                         // the fields cut out, 0 to 2
+};
+
+// Whether bytes [start, start + length) of a record of `layout` hold
+// more than one field.
+bool SharedBytes(const WordTable& layout, size_t start, size_t length) {
+  int fields = 0;
+  for (int i = 0; i < layout.FieldCount; ++i) {
+    const size_t field_start = FieldOffsetInRecord(layout.Fields[i]);
+    if (field_start < start + length && start < field_start + layout.Fields[i].Length) ++fields;
+  }
+  return fields > 1;
+}
+
+WordCuts CutsOf(const WordTable& layout) {
+  const PairReading reading = ReadingOf(layout);
+  WordCuts cuts;
+  for (auto [part, span] : {std::pair{int{kPartEsperanto}, &reading.Esperanto}, std::pair{int{kPartGerman}, &reading.German}}) {
+    if (!span->Present) continue;
+    cuts.Start[cuts.Count] = span->Start + 1;
+    cuts.Length[cuts.Count] = span->Length;
+    cuts.Part[cuts.Count++] = part;
+  }
+  if (cuts.Count == 2 && cuts.Start[1] < cuts.Start[0]) {
+    std::swap(cuts.Start[0], cuts.Start[1]);
+    std::swap(cuts.Length[0], cuts.Length[1]);
+    std::swap(cuts.Part[0], cuts.Part[1]);
+  }
+  for (int i = 0; i < cuts.Count; ++i) {
+    if (SharedBytes(layout, cuts.Start[i], cuts.Length[i])) return WordCuts{};
+  }
+  return cuts;
+}
+
+// Appends the bytes of `record` that lie outside the cuts to `beside`.
+void KeepBesideWords(const WordCuts& cuts, std::string_view record, std::string& beside) {
+  size_t at = 0;
+  for (int i = 0; i < cuts.Count; ++i) {
+    beside.append(record.substr(at, cuts.Start[i] - at));
+    at = cuts.Start[i] + cuts.Length[i];
+  }
+  beside.append(record.substr(at));
+}
+
+// Builds their record `t` again into `built`, from the bytes kept beside
+// its words and its words, each followed by the blanks that filled its
+// field. Their words brought into our code page are no longer the bytes
+// the record held; their fields are left blank then, and the merge never
+// copies them as they stand (only fields of our code page are copied so).
+std::string_view BuiltRecord(const MergeTable& theirs, const WordCuts& cuts, int32_t t, std::string& built) {
+  const size_t length = theirs.Layout.RecordLength;
+  built.assign(length, ' ');
+  const char* beside = theirs.BesideWords.data() + size_t(t) * theirs.BesideWordsLength;
+  const PairState& pair = theirs.Pairs[size_t(t)];
+  size_t at = 0;
+  for (int i = 0; i < cuts.Count; ++i) {
+    std::memcpy(built.data() + at, beside, cuts.Start[i] - at);
+    beside += cuts.Start[i] - at;
+    if (theirs.Converted.empty()) {
+      const std::string_view word = cuts.Part[i] == kPartEsperanto ? EsperantoOf(pair) : GermanOf(pair);
+      std::memcpy(built.data() + cuts.Start[i], word.data(), word.size());  // a word kept fits its field
+    }
+    at = cuts.Start[i] + cuts.Length[i];
+  }
+  std::memcpy(built.data() + at, beside, length - at);
+  return built;
+}
+
 // Whether their field holds a value in the same bytes as ours would.
 bool SameField(const WordTable& ours, const WordTable& theirs, const char* field) {
   const int our_index = FieldIndex(ours, field);
@@ -148,10 +224,34 @@ struct TheirPartsInOurs {
   const MergeTable& Ours;
   const MergeTable& Theirs;
   PartPlace Places[kPairParts - 1];
+  WordCuts TheirCuts;  // where their records kept beside their words had them (BesideWords)
+  std::string Built;   // the last of their records built again from what was kept
 };
 
+// Their record `t` as their file held it: in their records, or built
+// again into `into.Built` from what was kept of it.
+std::string_view TheirRecord(TheirPartsInOurs& into, int32_t t) {
+  if (into.Theirs.BesideWordsLength == 0) return BlockRecordBytes(into.Theirs.Records, t + 1);
+  return BuiltRecord(into.Theirs, into.TheirCuts, t, into.Built);
+}
+
+// Bytes `start` to `start + length` of their record `t`: where they were
+// kept beside its words when they lie there (a flag, a level), else in
+// the record built again. Most parts taken of theirs are levels, so the
+// record is seldom built.
+const char* TheirBytes(TheirPartsInOurs& into, int32_t t, size_t start, size_t length) {
+  if (into.Theirs.BesideWordsLength == 0) return BlockRecordBytes(into.Theirs.Records, t + 1).data() + start;
+  const WordCuts& cuts = into.TheirCuts;
+  size_t beside = start;  // its place among the bytes kept beside the words
+  for (int i = 0; i < cuts.Count && start + length > cuts.Start[i]; ++i) {
+    if (start < cuts.Start[i] + cuts.Length[i]) return TheirRecord(into, t).data() + start;  // within a word field
+    beside -= cuts.Length[i];
+  }
+  return into.Theirs.BesideWords.data() + size_t(t) * into.Theirs.BesideWordsLength + beside;
+}
+
 TheirPartsInOurs PlacesOfParts(const MergeTable& ours, const MergeTable& theirs) {
-  TheirPartsInOurs into{ours, theirs, {}};
+  TheirPartsInOurs into{ours, theirs, {}, CutsOf(theirs.Layout), {}};
   for (int part = 0; part < kPairParts - 1; ++part) {
     PartPlace& place = into.Places[part];
     const char* field = kPartFields[part];
@@ -167,23 +267,22 @@ TheirPartsInOurs PlacesOfParts(const MergeTable& ours, const MergeTable& theirs)
 
 // Puts part `part` of their record `t` into `record`, RecordLength bytes
 // in our layout.
-void PutTheirPart(const TheirPartsInOurs& into, int32_t t, int part, uint8_t* record) {
-  const std::string_view their_record = BlockRecordBytes(into.Theirs.Records, t + 1);
+void PutTheirPart(TheirPartsInOurs& into, int32_t t, int part, uint8_t* record) {
   if (part == kPartFlag) {
-    record[0] = static_cast<uint8_t>(their_record[0]);
+    record[0] = static_cast<uint8_t>(*TheirBytes(into, t, 0, 1));
     return;
   }
   const PartPlace& place = into.Places[part];
   if (!place.InOurs) return;
   if (place.AsItStands) {
-    std::memcpy(record + place.Start, their_record.data() + place.TheirStart, place.Length);
+    std::memcpy(record + place.Start, TheirBytes(into, t, place.TheirStart, place.Length), place.Length);
   } else {
     std::memcpy(record + place.Start, WrittenAnew(into.Ours, into.Theirs.Pairs[size_t(t)], part, place.Length).data(),
                 place.Length);
   }
 }
 
-void PutTheirParts(const TheirPartsInOurs& into, const MergedPair& merged, uint8_t* record) {
+void PutTheirParts(TheirPartsInOurs& into, const MergedPair& merged, uint8_t* record) {
   for (int part = 0; part < kPairParts; ++part) {
     if (merged.From[part] == Side::kTheirs) PutTheirPart(into, merged.TheirsIndex, part, record);
   }
@@ -199,10 +298,10 @@ bool SameLayout(const MergeTable& ours, const MergeTable& theirs) {
 }
 
 // Appends the record of a pair only theirs has, in our layout.
-void AppendTheirRecord(const TheirPartsInOurs& into, bool same_layout, const MergedPair& merged,
+void AppendTheirRecord(TheirPartsInOurs& into, bool same_layout, const MergedPair& merged,
                        RecordBytesBuffer& records) {
-  const std::string_view their_record = BlockRecordBytes(into.Theirs.Records, merged.TheirsIndex + 1);
   if (same_layout) {
+    const std::string_view their_record = TheirRecord(into, merged.TheirsIndex);
     records.insert(records.end(), their_record.begin(), their_record.end());
     return;
   }
@@ -216,7 +315,7 @@ void AppendTheirRecord(const TheirPartsInOurs& into, bool same_layout, const Mer
 // place in the merged table, which never lies after it, so no record is
 // overwritten before it has moved. Returns how many pairs they are: the
 // pairs only theirs has follow them.
-size_t PlaceOurRecords(MergeTable& ours, const TheirPartsInOurs& into, const std::vector<MergedPair>& pairs) {
+size_t PlaceOurRecords(MergeTable& ours, TheirPartsInOurs& into, const std::vector<MergedPair>& pairs) {
   uint8_t* records = ours.Records.Bytes.data();
   const size_t length = ours.Layout.RecordLength;
   size_t placed = 0;
@@ -230,7 +329,7 @@ size_t PlaceOurRecords(MergeTable& ours, const TheirPartsInOurs& into, const std
 }
 
 // The records of the pairs from `first` on, which only theirs has.
-RecordBytesBuffer TheirRecords(const TheirPartsInOurs& into, const std::vector<MergedPair>& pairs, size_t first) {
+RecordBytesBuffer TheirRecords(TheirPartsInOurs& into, const std::vector<MergedPair>& pairs, size_t first) {
   RecordBytesBuffer records;
   records.reserve((pairs.size() - first) * into.Ours.Layout.RecordLength);
   const bool same_layout = SameLayout(into.Ours, into.Theirs);
@@ -266,13 +365,18 @@ void ReadMergePairs(MergeTable& table) {
   }
 }
 
-void KeepMergePairsOfBlock(MergeTable& base, WordTable& handle, const RecordBlock& block, int32_t records) {
+namespace {
+
+// Keeps the pairs of `block` in `table` as KeepMergePairsOfBlock says, and
+// with `cuts` the bytes of each record beside its words.
+void KeepPairsOfBlock(MergeTable& table, WordTable& handle, const RecordBlock& block, int32_t records,
+                      const WordCuts* cuts) {
   PairReading reading = ReadingOf(handle);
-  if (base.Pairs.empty()) {
-    base.Layout = LayoutOf(handle);  // its fields and its code page
+  if (table.Pairs.empty()) {
+    table.Layout = LayoutOf(handle);  // its fields and its code page
     // Room for the longest words of every record: no word moves once kept.
-    base.Words.reserve(size_t(std::max(records, 0)) * (reading.Esperanto.Length + reading.German.Length));
-    base.Pairs.reserve(size_t(std::max(records, 0)));
+    table.Words.reserve(size_t(std::max(records, 0)) * (reading.Esperanto.Length + reading.German.Length));
+    table.Pairs.reserve(size_t(std::max(records, 0)));
   }
   for (int32_t k = block.First; k < block.First + block.Count; ++k) {
     const std::string_view record = BlockRecordBytes(block, k);
@@ -280,9 +384,26 @@ void KeepMergePairsOfBlock(MergeTable& base, WordTable& handle, const RecordBloc
       LoadBlockRecord(handle, block, k);
       return ReadLevelOf(handle, field);
     });
-    base.Pairs.push_back(PairStateOf(KeptWord(base.Words, EsperantoOf(pair)), KeptWord(base.Words, GermanOf(pair)),
-                                     pair.LevelDE, pair.LevelED, pair.Deleted));
+    table.Pairs.push_back(PairStateOf(KeptWord(table.Words, EsperantoOf(pair)), KeptWord(table.Words, GermanOf(pair)),
+                                      pair.LevelDE, pair.LevelED, pair.Deleted));
+    if (cuts != nullptr) KeepBesideWords(*cuts, record, table.BesideWords);
   }
+}
+
+}  // namespace
+
+void KeepMergePairsOfBlock(MergeTable& base, WordTable& handle, const RecordBlock& block, int32_t records) {
+  KeepPairsOfBlock(base, handle, block, records, nullptr);
+}
+
+void KeepMergeRecordsOfBlock(MergeTable& theirs, WordTable& handle, const RecordBlock& block, int32_t records) {
+  const WordCuts cuts = CutsOf(handle);
+  if (theirs.Pairs.empty()) {
+    theirs.BesideWordsLength = handle.RecordLength;
+    for (int i = 0; i < cuts.Count; ++i) theirs.BesideWordsLength -= cuts.Length[i];
+    theirs.BesideWords.reserve(size_t(std::max(records, 0)) * theirs.BesideWordsLength);
+  }
+  KeepPairsOfBlock(theirs, handle, block, records, &cuts);
 }
 
 namespace {
@@ -355,7 +476,7 @@ MergeLimits LimitsOf(const MergeTable& ours) {
 MergedTable MergedTableOf(MergeTable& ours, const MergeTable& theirs, const std::vector<MergedPair>& pairs,
                           const CalendarDate& date) {
   MergedTable merged;
-  const TheirPartsInOurs into = PlacesOfParts(ours, theirs);
+  TheirPartsInOurs into = PlacesOfParts(ours, theirs);
   const size_t placed = PlaceOurRecords(ours, into, pairs);
   ours.Pairs.clear();  // their words were in the records that moved
   merged.Added = TheirRecords(into, pairs, placed);

@@ -22,10 +22,15 @@
 struct MergeTable {
   std::string Header;            // the header and descriptors as its file holds them (DataStart - 1 bytes)
   WordTable Layout;              // its fields and record length, and the record window that levels are read in; no file
-  RecordBlock Records;           // its records 1 to RecordCount, as the file holds them; none for an ancestor read a block at a time
+  RecordBlock Records;           // its records 1 to RecordCount, as the file holds them; none for a table read a block at a time
   std::vector<PairState> Pairs;  // its records in order, as pairs: their words look into Records, or into Words
-  std::string Words;             // the ancestor's words kept from its blocks, which its Pairs look into instead
+  std::string Words;             // the words kept from its blocks, for a table read a block at a time, which its Pairs look into instead
   std::string Converted;         // its words brought into our code page (ConvertMergeWords), which its Pairs then look into
+  // Their table read a block at a time: per record in order, the bytes
+  // that lie outside its two word fields (its flag and levels among them),
+  // BesideWordsLength bytes each; with the words kept, the record as it stood.
+  std::string BesideWords;
+  size_t BesideWordsLength = 0;  // the bytes of each record in BesideWords
 };
 
 // The handle's fields, without its file and current record, as the layout
@@ -41,6 +46,14 @@ void ReadMergePairs(MergeTable& table);
 // the first block, so that no word moves once kept. For an ancestor,
 // whose records the merge never needs.
 void KeepMergePairsOfBlock(MergeTable& base, WordTable& handle, const RecordBlock& block, int32_t records);
+
+// The same for their table, whose records the merged table takes parts of
+// or whole: of each record the bytes outside its word fields are kept too
+// (BesideWords), so that it is built again as it stood when the merge needs
+// it. The table is read a block at a time rather than whole, sparing the
+// memory of a full table's image, whose taking and giving back cost a
+// merge more than the rest of the reading.
+void KeepMergeRecordsOfBlock(MergeTable& theirs, WordTable& handle, const RecordBlock& block, int32_t records);
 
 // Brings the words of `side` (the ancestor or theirs, their pairs read)
 // from its own code page (side.Layout.WordCodePage, as judged) into ours,

@@ -227,9 +227,13 @@ static_assert(sizeof(PairState) <= 32);
 
 MergeOutcome MergePairs(const std::vector<PairState>& base, const std::vector<PairState>& ours,
                         const std::vector<PairState>& theirs, const MergeLimits& limits) {
+  return MergeMatchedPairs(base, ours, theirs, MatchPairs(base, ours), MatchPairs(base, theirs), limits);
+}
+
+MergeOutcome MergeMatchedPairs(const std::vector<PairState>& base, const std::vector<PairState>& ours,
+                               const std::vector<PairState>& theirs, const PairMatch& ours_match,
+                               const PairMatch& theirs_match, const MergeLimits& limits) {
   Merge merge{base, ours, theirs, std::vector<bool>(ours.size(), false), RoomForMergedPairs(ours.size(), theirs.size()), {}};
-  const PairMatch ours_match = MatchPairs(base, ours);
-  const PairMatch theirs_match = MatchPairs(base, theirs);
   for (size_t b = 0; b < base.size(); ++b) MergeBasePair(merge, b, ours_match, theirs_match);
   const std::vector<int32_t> theirs_alone = MergeAddedPairs(merge, ours_match, theirs_match);
   return Assemble(merge, theirs_alone, limits);

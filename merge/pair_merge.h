@@ -118,6 +118,15 @@ struct MergeOutcome {
 MergeOutcome MergePairs(const std::vector<PairState>& base, const std::vector<PairState>& ours,
                         const std::vector<PairState>& theirs, const MergeLimits& limits);
 
+struct PairMatch;  // merge/pair_matching.h
+
+// The same, each side's pairs matched with the base's already
+// (MatchPairs): the two matchings share nothing but what they read, so a
+// caller with processors to spare finds them side by side.
+MergeOutcome MergeMatchedPairs(const std::vector<PairState>& base, const std::vector<PairState>& ours,
+                               const std::vector<PairState>& theirs, const PairMatch& ours_match,
+                               const PairMatch& theirs_match, const MergeLimits& limits);
+
 // The pair that `merged` stands for, each part from its side.
 PairState MergedState(const MergedPair& merged, const std::vector<PairState>& ours,
                       const std::vector<PairState>& theirs);

@@ -4,6 +4,7 @@
 // pairs are lost, as they would be if git kept one side of a binary file.
 #include <sys/stat.h>
 
+#include "merge/pair_matching.h"
 #include "seam/clock.h"
 #include "seam/file_ops.h"
 #include "table/table_lock.h"
@@ -128,6 +129,26 @@ int RefuseTableInUse(const ParsedArguments& parsed) {
   return kExitFileError;
 }
 
+// Ancestors of at least twice this many pairs have both sides matched with
+// them side by side: a thread costs a small part of either matching then.
+constexpr size_t kPairsWorthAThread = 4096;
+
+// The merge of the three tables' pairs. Each side is matched with the
+// ancestor on a processor of its own where there are two: the matching of
+// full tables is a third of the merge's work.
+MergeOutcome JoinPairs(const MergeTable& base, const MergeTable& ours, const MergeTable& theirs,
+                       const MergeLimits& limits) {
+  PairMatch matches[2];
+  const auto match = [&](size_t side) { matches[side] = MatchPairs(base.Pairs, side == 0 ? ours.Pairs : theirs.Pairs); };
+  if (PartsFor(base.Pairs.size(), kPairsWorthAThread) > 1) {
+    RunParts(2, match);
+  } else {
+    match(0);
+    match(1);
+  }
+  return MergeMatchedPairs(base.Pairs, ours.Pairs, theirs.Pairs, matches[0], matches[1], limits);
+}
+
 }  // namespace
 
 int RunMerge(const std::vector<std::string>& arguments) {
@@ -146,7 +167,7 @@ int RunMerge(const std::vector<std::string>& arguments) {
   ConvertMergeWords(base, ours.Layout.WordCodePage);
   ConvertMergeWords(theirs, ours.Layout.WordCodePage);
   const MergeLimits limits = LimitsOf(ours);
-  const MergeOutcome outcome = MergePairs(base.Pairs, ours.Pairs, theirs.Pairs, limits);
+  const MergeOutcome outcome = JoinPairs(base, ours, theirs, limits);
   const std::vector<std::string> conflicts = DescribeConflicts(outcome, ours, theirs, limits);
   const MergedTable merged = MergedTableOf(ours, theirs, outcome.Pairs, TodaysDate());
   if (const int failed = WriteRewrittenTable(table, path, {merged.Header, merged.Runs}, "merge into")) return failed;

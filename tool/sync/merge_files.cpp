@@ -17,7 +17,7 @@ bool IsEmptyFile(const std::string& name) {
          status.st_size == 0;
 }
 
-// The image read whole as a table of the merge: its bytes move, nothing is copied.
+// The image read whole as our table of the merge: its bytes move, nothing is copied.
 void TakeImage(TableImage& image, MergeTable& table) {
   table.Header = std::move(image.Header);
   table.Layout = LayoutOf(image.Handle);
@@ -27,19 +27,56 @@ void TakeImage(TableImage& image, MergeTable& table) {
 
 }  // namespace
 
-int ReadMergeSide(const std::string& name, MergeTable& side) {
-  TableImage image{};
-  if (const int refused = ReadTableForLooking(name, "merge", image)) return refused;
-  // The reading judged the table as the trainer does (a count the file
-  // does not hold is refused there, so no pair is lost); a merge also needs
-  // both level fields, as the changing commands do.
+namespace {
+
+// Whether a merge can take `handle`'s table: it needs both level fields,
+// as the changing commands do. Says why not on standard error.
+bool HasLevelFields(const WordTable& handle, const std::string& path) {
   for (const char* field : {kLevelFieldDE, kLevelFieldED}) {
-    if (FieldIndex(image.Handle, field) >= 0) continue;
-    ReportError("cannot merge " + image.Path + ": it lacks one of the fields F1, F2, F12 and F21 of a word table");
+    if (FieldIndex(handle, field) >= 0) continue;
+    ReportError("cannot merge " + path + ": it lacks one of the fields F1, F2, F12 and F21 of a word table");
+    return false;
+  }
+  return true;
+}
+
+// Reads their header, the layout of their open `handle`, and their pairs
+// with what the merged table may take of their records, a block at a time.
+int16_t KeepTheirTable(const ReadOnlyTable& table, WordTable& handle, MergeTable& side) {
+  side.Header.assign(table.Layout.HeaderLength, '\0');
+  if (const int16_t status =
+          ReadBytesAt(handle.TableFile, reinterpret_cast<uint8_t*>(side.Header.data()), side.Header.size(), 0)) {
+    return status;
+  }
+  side.Layout = LayoutOf(handle);  // also for a table without records
+  int32_t failed = 0;
+  return ForEachRecordBlock(handle, table.Layout.RecordCount, failed, [&](const RecordBlock& block) {
+    KeepMergeRecordsOfBlock(side, handle, block, table.Layout.RecordCount);
+  });
+}
+
+}  // namespace
+
+int ReadMergeSide(const std::string& name, MergeTable& side) {
+  ReadOnlyTable table;
+  LayoutJudgement layout;
+  CodePageJudgement code_page;
+  // The opening judged the table as the trainer does (a count the file
+  // does not hold is refused there, so no pair is lost).
+  if (const int refused = OpenTableForLooking(name, "merge", LookRefuses::kUnserved, table, layout, code_page)) {
+    return refused;
+  }
+  WordTable handle;
+  OpenReadingHandle(table, handle);
+  if (!HasLevelFields(handle, table.Path)) {
+    CloseReadOnlyTable(table);
     return kExitFileError;
   }
-  TakeImage(image, side);
-  return 0;
+  const int16_t status = KeepTheirTable(table, handle, side);
+  CloseReadOnlyTable(table);
+  if (status == 0) return 0;
+  ReportError("cannot read " + table.Path + ": " + ReadFailure(status));
+  return kExitFileError;
 }
 
 int JudgeMergeSide(const std::string& name, bool base) {
