@@ -176,6 +176,25 @@ def test_the_kept_reading_of_a_long_journal_tells_what_the_whole_reading_tells(f
     both_ways("--tsv", "--on", ON.isoformat())
 
 
+def test_an_empty_last_line_of_a_kept_journal_is_told_once_a_run_follows_it(folder, tmp_path):
+    # A long journal that ends in an empty line (an editor left it) is kept
+    # in the cache folder as it stands; once the trainer appends a run, the
+    # empty line stands between runs and is told as no journal line, by the
+    # reading that starts from what was kept as by one that keeps nothing.
+    journal = folder / "nelvas-history.tsv"
+    journal.write_text(JOURNAL_HEADER + "\n" + years_of_runs(ON - datetime.timedelta(days=3650), 3640) + "\n")
+    assert journal.stat().st_size > 1 << 20
+    keeping = {"PATH": "/usr/bin:/bin", "XDG_CACHE_HOME": str(tmp_path / "cache")}
+    code, _, errors = run_tool("due", "vortoj", "--on", ON.isoformat(), cwd=folder, env=keeping)
+    assert code == 0 and "no journal line" not in errors
+    with journal.open("a") as more:
+        more.write(journal_line(ON.isoformat(), de_levels="3"))
+    kept = run_tool("due", "vortoj", "--on", ON.isoformat(), cwd=folder, env=keeping)
+    whole = run_tool("due", "vortoj", "--on", ON.isoformat(), cwd=folder, env={"PATH": "/usr/bin:/bin"})
+    assert "no journal line; skipped" in whole[2]
+    assert kept == whole
+
+
 def test_a_list_of_thousands_of_words_goes_out_whole_and_in_order(tmp_path):
     # 7000 pairs reviewed on days a year apart: the list runs to megabytes.
     # Each line of --words is the row of --tsv in the same place; a full disk

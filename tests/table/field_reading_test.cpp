@@ -124,6 +124,47 @@ TEST_F(TableTest, LookupIsCaseBlindAndCutsNamesToTen) {
   }
 }
 
+// A name is its view's bytes, however the text it lies in goes on: "F12"
+// seen as its first two bytes is the field F1, and a name cut from a longer
+// text ends where the view ends.
+TEST_F(TableTest, ANameIsTheBytesOfItsViewAlone) {
+  OpenBytes(BuildTableBytes({{"F1", 'C', 2, 0}, {"F12", 'N', 1, 0}, {"F21", 'N', 1, 0}}, {{"ab", "5", "7"}}));
+  const std::string text = "F12F21";
+  const struct {
+    size_t from, length;
+    const char* text;    // what GetText gives
+    double number;       // what GetValue gives (7 when it stores nothing)
+  } cases[] = {{0, 2, "ab", 7}, {0, 3, "5", 5}, {3, 3, "7", 7}, {3, 2, "", 7}, {1, 2, "", 7}};
+  for (const auto& c : cases) {
+    const std::string_view name = std::string_view(text).substr(c.from, c.length);
+    SCOPED_TRACE(std::string(name));
+    EXPECT_EQ(GetText(table_, name), c.text);
+    FieldValue value{"old", 7, false};
+    GetValue(table_, name, value);
+    EXPECT_EQ(value.Number, c.number);
+    EXPECT_EQ(TableStatus, *c.text == '\0' ? kNoSuchField : 0);
+  }
+}
+
+// A number field of one byte, as the level fields are: a digit is its
+// value, and any other byte reads by the number grammar as in a wider field.
+TEST_F(TableTest, ANumberFieldOfOneByteReadsAsAWiderOneDoes) {
+  const struct {
+    std::string stored;
+    double value;
+  } cases[] = {{"0", 0}, {"5", 5}, {"9", 9}, {" ", 0}, {"-", 0}, {"+", 0}, {".", 0},
+               {"a", 0}, {"/", 0}, {":", 0}, {std::string(1, '\0'), 0}, {"\xB5", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    OpenBytes(OneFieldTable('N', c.stored));
+    FieldValue value{"", 77, false};
+    GetValue(table_, "K", value);
+    EXPECT_EQ(value.Number, c.value);
+    EXPECT_EQ(TableStatus, 0);
+    CloseTable(table_);
+  }
+}
+
 TEST_F(TableTest, DuplicateNamesReadTheFirstField) {
   OpenBytes(BuildTableBytes({{"Point_ID", 'C', 3, 0}, {"X", 'C', 1, 0}, {"Point_ID", 'N', 2, 0}},
                             {{"abc", "x", "12"}}));
