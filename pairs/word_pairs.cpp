@@ -233,8 +233,11 @@ StoreOutcome AddWordPairViewToBlock(const WordTable& table, const WordPairView& 
 }
 
 int16_t AppendWordPairs(WordTable& table, WordPairBlock& block, int32_t& appended) {
+  // The marker goes behind the records in their own buffer: the block is
+  // then written as it stands, not copied first to make room for it.
+  block.Records.push_back(static_cast<char>(kEndOfFileMarker));
   const auto* records = reinterpret_cast<const uint8_t*>(block.Records.data());
-  const int16_t status = AppendRecordBlock(table, records, block.Count, appended);
+  const int16_t status = AppendMarkedRecordBlock(table, records, block.Count, appended);
   block.Records.clear();
   block.Count = 0;
   block.FieldsFound = false;  // the next block may be for another table

@@ -149,10 +149,10 @@ struct WordPairBlock {
 StoreOutcome AddWordPairToBlock(const WordTable& table, const NewWordPair& pair, WordPairBlock& block);
 // The same for a pair whose words lie elsewhere.
 StoreOutcome AddWordPairViewToBlock(const WordTable& table, const WordPairView& pair, WordPairBlock& block);
-// Appends the block's records to `table` with AppendRecordBlock (records
+// Appends the block's records to `table` with AppendMarkedRecordBlock (records
 // and end-of-file marker in one write, then the count, so that a run
 // killed at any moment leaves only whole records counted) and empties the
-// block. Returns AppendRecordBlock's status; `appended` tells how many
+// block. Returns that write's status; `appended` tells how many
 // reached the table.
 int16_t AppendWordPairs(WordTable& table, WordPairBlock& block, int32_t& appended);
 

@@ -202,6 +202,17 @@ int16_t CountAppendedRecords(WordTable& table, int32_t appended) {
 }  // namespace
 
 int16_t AppendRecordBlock(WordTable& table, const uint8_t* records, int32_t count, int32_t& appended) {
+  std::vector<uint8_t> marked;
+  if (count > 0) {
+    const size_t bytes = size_t(count) * table.RecordLength;
+    marked.reserve(bytes + 1);
+    marked.assign(records, records + bytes);
+    marked.push_back(kEndOfFileMarker);
+  }
+  return AppendMarkedRecordBlock(table, marked.data(), count, appended);
+}
+
+int16_t AppendMarkedRecordBlock(WordTable& table, const uint8_t* records, int32_t count, int32_t& appended) {
   table.CurrentRecord = 0;
   appended = 0;
   if (count <= 0) return 0;
@@ -229,12 +240,10 @@ int16_t AppendRecordBlock(WordTable& table, const uint8_t* records, int32_t coun
   // Counting before the flag instead would leave a counted record whose
   // flag is the end-of-file marker, which readers read differently.
   const size_t length = table.RecordLength;
-  std::vector<uint8_t> bytes(records + 1, records + size_t(count) * length);
-  bytes.push_back(kEndOfFileMarker);
   const int32_t before = table.RecordCount;
   const off_t start = WindowPosition(table, int64_t{before} + 1) - 1;
   size_t written = 0;
-  int16_t status = WriteTableBytes(table, bytes.data(), bytes.size(), start + 1, &written);
+  int16_t status = WriteTableBytes(table, records + 1, size_t(count) * length, start + 1, &written);
   table.Modified = true;
   // A write cut short keeps the whole records before the cut; their marker
   // goes behind them before they are flagged and counted. The status stays

@@ -254,6 +254,10 @@ void AppendRecord(WordTable& table);
 // Returns 0, or the status of the first failure, which tells why fewer were
 // appended; TableStatus is left as it is. Leaves no current record.
 int16_t AppendRecordBlock(WordTable& table, const uint8_t* records, int32_t count, int32_t& appended);
+// AppendRecordBlock for records that the end-of-file marker already
+// follows: `records` holds count * RecordLength bytes and then the marker,
+// which are written as they stand, with no copy of the block made first.
+int16_t AppendMarkedRecordBlock(WordTable& table, const uint8_t* records, int32_t count, int32_t& appended);
 
 // A short English description of a TableStatus value, for messages.
 std::string DescribeTableStatus(int16_t status);
