@@ -17,6 +17,11 @@ see paired_runs.on_one_processor):
 - `nelvas --due` in a pseudo-terminal, from its start to its first question,
   against the plain start-up to the main menu plus `wc -l` of the log
   (goal 1.3x), on a second and later run; the first beside it.
+- both again "after a session": before each run the log grows by a
+  session's answers, as a learner's next day finds it, so that the bytes
+  the checkpoint knows are checked by their fingerprint (the whole log
+  read once, as `wc -l` reads it) before the new lines are read; the same
+  goals.
 
 The cache folder is the benchmark's own (XDG_CACHE_HOME in its scratch
 folder). A learner's log was last written by the session before, not a
@@ -101,6 +106,18 @@ def peak_kilobytes(command, cwd):
         return int(said.read().split()[-1])
 
 
+def append_a_session(scratch, answers=30):
+    """The log as the learner's next day finds it: a session has appended
+    its answers (here the last ones again) since the checkpoint was made,
+    so the log is longer and newer than the checkpoint knows."""
+    path = os.path.join(scratch, "nelvas-reviews.tsv")
+    with open(path, "rb") as log:
+        log.seek(-8192, os.SEEK_END)
+        tail = log.read().splitlines(keepends=True)[-answers:]
+    with open(path, "ab") as log:
+        log.write(b"".join(tail))
+
+
 def forget_checkpoints():
     shutil.rmtree(os.environ["XDG_CACHE_HOME"], ignore_errors=True)
 
@@ -112,6 +129,8 @@ def tool_rows(report, setting, tool, scratch, small):
     run(due_command, scratch)  # the first run writes the checkpoint
     report.timed_row(setting.name("due --words"), interleaved(seconds(due_command, scratch), peer), "export + wc -l",
                      2.0)
+    report.timed_row(setting.name("due --words, after a session"), interleaved(
+        seconds(due_command, scratch, before=lambda: append_a_session(scratch)), peer), "export + wc -l", 2.0)
     report.timed_row(setting.name("due --words, cold"), interleaved(
         seconds(due_command, scratch, before=forget_checkpoints), peer), "export + wc -l", None)
     if setting.one_cpu:
@@ -156,6 +175,9 @@ def trainer_rows(report, setting, trainer, scratch):
     report.timed_row(setting.name("nelvas --due, first question"), interleaved(
         trainer_seconds(setting, trainer, scratch, True), lambda: plain() + count(), runs=runs),
         "start-up + wc -l", 1.3)
+    report.timed_row(setting.name("nelvas --due, after a session"), interleaved(
+        trainer_seconds(setting, trainer, scratch, True, before=lambda: append_a_session(scratch)),
+        lambda: plain() + count(), runs=runs), "start-up + wc -l", 1.3)
     report.timed_row(setting.name("nelvas --due, cold"), interleaved(
         trainer_seconds(setting, trainer, scratch, True, before=forget_checkpoints), lambda: plain() + count(),
         runs=runs), "start-up + wc -l", None)
