@@ -58,6 +58,28 @@ int64_t DayToday() {
   return DaysOfDate(today.Year, today.Month, today.Day);
 }
 
+namespace {
+
+// What a journal that could not be read gives: missing where none was
+// named (another candidate may stand), else refused with its reason told.
+LogTry JournalNotRead(const std::string& journal, const std::string& why_not, bool missing, bool named) {
+  if (missing && !named) return LogTry::kMissing;
+  ReportError("cannot read the journal " + journal + ": " + why_not);
+  return LogTry::kRefused;
+}
+
+// The exit code once a journal was chosen: a refused one fails; none at
+// all is told and is no failure (the trainer has not ended a run yet).
+int JournalChosen(bool refused, const std::string& read_from) {
+  if (refused) return kExitFileError;
+  if (read_from.empty()) {
+    ReportError(std::string("no journal ") + kJournalFileName + " yet: the trainer writes it at the end of each run");
+  }
+  return 0;
+}
+
+}  // namespace
+
 int ReadRuns(const ParsedArguments& parsed, const std::string& table_path,
              const std::function<void(const JournalEntry&)>& visit, std::string& read_from) {
   const bool named = HasOption(parsed, "journal");
@@ -74,16 +96,10 @@ int ReadRuns(const ParsedArguments& parsed, const std::string& table_path,
                           if (ForEachRunOf(journal, table_path, count, why_not, missing)) {
                             return runs > 0 ? LogTry::kLinesOfTable : LogTry::kNoneOfTable;
                           }
-                          if (missing && !named) return LogTry::kMissing;
-                          ReportError("cannot read the journal " + journal + ": " + why_not);
-                          return LogTry::kRefused;
+                          return JournalNotRead(journal, why_not, missing, named);
                         },
                         refused);
-  if (refused) return kExitFileError;
-  if (read_from.empty()) {
-    ReportError(std::string("no journal ") + kJournalFileName + " yet: the trainer writes it at the end of each run");
-  }
-  return 0;
+  return JournalChosen(refused, read_from);
 }
 
 namespace {
@@ -121,16 +137,10 @@ int ReadDrillsOfTable(const ParsedArguments& parsed, const std::string& table_pa
                             drills = found.Drills;
                             return LogTry::kLinesOfTable;
                           }
-                          if (missing && !named) return LogTry::kMissing;
-                          ReportError("cannot read the journal " + journal + ": " + why_not);
-                          return LogTry::kRefused;
+                          return JournalNotRead(journal, why_not, missing, named);
                         },
                         refused);
-  if (refused) return kExitFileError;
-  if (read_from.empty()) {
-    ReportError(std::string("no journal ") + kJournalFileName + " yet: the trainer writes it at the end of each run");
-  }
-  return 0;
+  return JournalChosen(refused, read_from);
 }
 
 namespace {
