@@ -16,6 +16,7 @@
 #define NELVAS_PAIRS_PAIR_SET_H_
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -106,8 +107,20 @@ inline uint64_t WordHashStart(std::string_view word) { return 0x9E3779B97F4A7C15
 inline uint64_t WordHashFrom(std::string_view word, uint64_t hash, size_t at) {
   for (; at + 8 <= word.size(); at += 8) hash = WordHashStep(hash, EightAt(word, at));
   if (at < word.size()) {
+    const size_t left = word.size() - at;
     uint64_t rest = 0;
-    std::memcpy(&rest, word.data() + at, word.size() - at);
+    // The last bytes as a copy of them into a zero would give them, without
+    // a call to copy so few: on a little-endian machine, from the last
+    // eight of a long word shifted down, or byte by byte for a short one.
+    if constexpr (std::endian::native == std::endian::little) {
+      if (word.size() >= 8) {
+        rest = EightAt(word, word.size() - 8) >> (8 * (8 - left));
+      } else {
+        for (size_t i = 0; i < left; ++i) rest |= uint64_t{static_cast<uint8_t>(word[at + i])} << (8 * i);
+      }
+    } else {
+      std::memcpy(&rest, word.data() + at, left);
+    }
     hash = (hash ^ rest) * 0x4CF5AD432745937Fu;
     hash ^= hash >> 29;
   }
