@@ -335,7 +335,11 @@ SUGGESTER_CASES = [
 @pytest.mark.parametrize("script, message", SUGGESTER_CASES)
 def test_a_misbehaving_suggesting_aspell_is_bounded_judged_and_ended(tmp_path, script, message):
     words = dictionary_words("eo", lambda w: w.isascii() and w.isalpha() and len(w) <= 12)[:3000]
-    pairs = [(word, "") for word in words] + [(word + "oo", "") for word in words[:20]]
+    # More unknown words than the suggesting aspells take at once, however
+    # many processors there are (two words each, up to one aspell a processor),
+    # so that words are still to come when the misbehaving ones end or stall.
+    unknown = 20 + 4 * len(os.sched_getaffinity(0))
+    pairs = [(word, "") for word in words] + [(word + "oo", "") for word in words[:unknown]]
     path = write_table(tmp_path / "granda.dbf", pairs)
     real = shutil.which("aspell")
     env, mark = misbehaving(tmp_path, "aspell",
