@@ -185,7 +185,7 @@ bool ScanOpenReviews(int file, int64_t size, const ReviewScan& scan,
   window.Shares = workers;
   window.Lists.resize(size_t(workers) * size_t(workers));
   std::vector<PartResult> parts(static_cast<size_t>(workers));
-  const off_t part_bytes = std::max<off_t>(1, off_t(scan.PartBytes));
+  const off_t part_bytes = std::max<off_t>(1, std::min<off_t>(off_t(scan.PartBytes), kReviewScanWindowBytes / workers));
   for (off_t window_start = off_t(scan.From); window_start < size; window_start += part_bytes * workers) {
     for (int w = 0; w < workers; ++w) {
       PartResult& part = parts[size_t(w)];

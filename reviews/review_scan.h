@@ -23,6 +23,10 @@
 // start costs little beside its reading, small enough that a window of
 // sixteen stays within a few dozen megabytes.
 constexpr int64_t kReviewScanPartBytes = int64_t{1} << 20;
+// The most bytes of the log one window reads, however many workers share
+// it: a window's buffers and the reviews found in it are most of a cold
+// reading's memory, which must not grow with the processors.
+constexpr int64_t kReviewScanWindowBytes = int64_t{4} << 20;
 
 // A review line of the table, with what the memory model needs of it.
 struct ScannedReview {
