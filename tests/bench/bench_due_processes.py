@@ -37,7 +37,6 @@ import datetime
 import os
 import random
 import shutil
-import statistics
 import sys
 import tempfile
 import time
@@ -45,7 +44,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "python"))
-from paired_runs import RUNS, Failed, Report, finish, interleaved, on_one_processor, run, seconds  # noqa: E402
+from paired_runs import RUNS, Failed, Report, finish, interleaved, on_one_processor, peak_kilobytes, run, seconds  # noqa: E402
 from pty_terminal import PtyTerminal  # noqa: E402
 from word_tables import bench_word_pairs, write_bench_table  # noqa: E402
 
@@ -83,27 +82,13 @@ SETTLING_SECONDS = 3  # a log left unchanged this long is settled (2 s), with a 
 
 
 class Setting:
-    """All processors or one: how commands run, and how rows are named."""
+    """All processors or one, and how its rows are named."""
 
     def __init__(self, one_cpu):
         self.one_cpu = one_cpu
-        self.prefix = []  # what comes before each command: pinning is inherited
-
-    def command(self, command):
-        return self.prefix + command
 
     def name(self, row):
         return f"{row}{' [one CPU]' if self.one_cpu else ''}"
-
-
-def peak_kilobytes(command, cwd):
-    """The peak resident size of `command`, as GNU time measures it: its own
-    small process starts the command, so that the figure holds nothing of
-    this interpreter's memory (a child's peak counts what it shared before
-    its exec)."""
-    with tempfile.NamedTemporaryFile(mode="r") as said:
-        run(["/usr/bin/time", "-f", "%M", "-o", said.name] + command, cwd)
-        return int(said.read().split()[-1])
 
 
 def append_a_session(scratch, answers=30):
@@ -123,9 +108,9 @@ def forget_checkpoints():
 
 
 def tool_rows(report, setting, tool, scratch, small):
-    due_command = setting.command([tool, "due", "vortoj.dbf", "--words"])
-    peer = seconds(setting.command(["sh", "-c", f"'{tool}' export vortoj.dbf >/dev/null && "
-                                                f"wc -l nelvas-reviews.tsv >/dev/null"]), scratch)
+    due_command = [tool, "due", "vortoj.dbf", "--words"]
+    peer = seconds(["sh", "-c", f"'{tool}' export vortoj.dbf >/dev/null && "
+                                                f"wc -l nelvas-reviews.tsv >/dev/null"], scratch)
     run(due_command, scratch)  # the first run writes the checkpoint
     report.timed_row(setting.name("due --words"), interleaved(seconds(due_command, scratch), peer), "export + wc -l",
                      2.0)
@@ -151,7 +136,7 @@ def trainer_seconds(setting, trainer, scratch, due, before=None):
         if before:
             before()
         start = time.perf_counter()
-        with PtyTerminal(setting.command([trainer] + (["--due"] if due else []) + ["vortoj.dbf"]), cwd=scratch) as term:
+        with PtyTerminal([trainer] + (["--due"] if due else []) + ["vortoj.dbf"], cwd=scratch) as term:
             term.wait_for("Presu ian klavon !!!", timeout=60)
             term.send("x")
             if due:
@@ -169,7 +154,7 @@ def trainer_seconds(setting, trainer, scratch, due, before=None):
 
 def trainer_rows(report, setting, trainer, scratch):
     plain = trainer_seconds(setting, trainer, scratch, False)
-    count = seconds(setting.command(["wc", "-l", "nelvas-reviews.tsv"]), scratch)
+    count = seconds(["wc", "-l", "nelvas-reviews.tsv"], scratch)
     runs = max(5, RUNS // 2)
     trainer_seconds(setting, trainer, scratch, True)()  # the first run writes the checkpoint
     report.timed_row(setting.name("nelvas --due, first question"), interleaved(

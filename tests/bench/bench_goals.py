@@ -62,7 +62,7 @@ import termios
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from paired_runs import RUNS, Failed, Report, interleaved, on_one_processor, run, seconds  # noqa: E402
+from paired_runs import RUNS, Failed, Report, interleaved, on_one_processor, peak_kilobytes, run, seconds  # noqa: E402
 from realistic_words import lists_installed, realistic_pairs, write_pair_list  # noqa: E402
 
 RECORDS = 65535
@@ -79,15 +79,11 @@ def goal_of(row, size, goal):
 
 
 class Setting:
-    """One size and processor setting: how commands run, and how rows are named."""
+    """One size and processor setting, and how its rows are named."""
 
     def __init__(self, size, one_cpu):
         self.size = size
         self.one_cpu = one_cpu
-        self.prefix = []  # what comes before each command: pinning is inherited
-
-    def command(self, command):
-        return self.prefix + command
 
     def name(self, row):
         return f"{row} [{self.size}{', one CPU' if self.one_cpu else ''}]"
@@ -123,11 +119,11 @@ def write_journal(path, table_name, years):
 class Trainer:
     """One run of the trainer in an 80x25 pseudo-terminal."""
 
-    def __init__(self, nelvas, table, cwd, prefix=()):
+    def __init__(self, nelvas, table, cwd):
         master, slave = pty.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
         self.start = time.perf_counter()
-        self.process = subprocess.Popen([*prefix, nelvas, table], stdin=slave, stdout=slave, stderr=slave, cwd=cwd,
+        self.process = subprocess.Popen([nelvas, table], stdin=slave, stdout=slave, stderr=slave, cwd=cwd,
                                         env=dict(os.environ, TERM="xterm"), start_new_session=True)
         os.close(slave)
         self.master = master
@@ -168,17 +164,17 @@ class Trainer:
         os.close(self.master)
 
 
-def trainer_start_up(nelvas, table, cwd, prefix):
-    trainer = Trainer(nelvas, table, cwd, prefix)
+def trainer_start_up(nelvas, table, cwd):
+    trainer = Trainer(nelvas, table, cwd)
     shown = trainer.wait_for(b"Presu ian klavon")
     trainer.end()
     return shown - trainer.start
 
 
-def trainer_look_up(nelvas, table, cwd, term, prefix):
+def trainer_look_up(nelvas, table, cwd, term):
     """Seconds from the Enter after `term` until the result's bell (the
     matches fill less than a page, so the bell ends the whole walk)."""
-    trainer = Trainer(nelvas, table, cwd, prefix)
+    trainer = Trainer(nelvas, table, cwd)
     trainer.wait_for(b"Presu ian klavon")
     for key, screen in ((b" ", b"1) Demandu"), (b"1", b"3) Traduku"), (b"3", b"(E)-D"), (b"D", b"fontvorto")):
         trainer.type(key)
@@ -226,7 +222,7 @@ def tool_rows(report, setting, tool, floors, pgdbf, scratch, pairs, measured=Tru
     with open(os.path.join(scratch, "vortoj.csv"), "wb") as listing:
         run([tool, "export", table], scratch, stdout=listing)
     cat = shutil.which("cat")
-    timed = lambda command, before=None: seconds(setting.command(command), scratch, before=before)
+    timed = lambda command, before=None: seconds(command, scratch, before=before)
 
     pgdbf_run = timed([pgdbf, table])
     check = timed([tool, "check", table])
@@ -307,25 +303,15 @@ def merge_rows(report, setting, tool, floors, scratch, pairs, table):
     def fresh_ours():
         shutil.copyfile(tables["ours"], ours)
 
-    merge = seconds(setting.command([tool, "merge", table, ours, tables["theirs"]]), scratch, before=fresh_ours)
+    merge = seconds([tool, "merge", table, ours, tables["theirs"]], scratch, before=fresh_ours)
     merge()  # fails the benchmark when the sides conflict
     setting.row(report, "merge of three tables", interleaved(
-        merge, seconds(setting.command([tool, "export", table]), scratch)), "export", 3.0)
+        merge, seconds([tool, "export", table], scratch)), "export", 3.0)
     # The merged table is written as delete writes it: what the safe rewrite
     # alone costs shows how much of the merge is the reading and joining.
     setting.row(report, "merge, beside the rewrite alone", interleaved(
-        merge, seconds(setting.command([floors["plain_rewrite_floor"], ours]), scratch, before=fresh_ours)),
+        merge, seconds([floors["plain_rewrite_floor"], ours], scratch, before=fresh_ours)),
         "plain_rewrite_floor", None)
-
-
-def peak_kilobytes(command, cwd):
-    """The peak resident size of `command`, as GNU time measures it: its own
-    small process starts the command, so that the figure holds nothing of
-    this interpreter's memory (a child's peak counts what it shared before
-    its exec)."""
-    with tempfile.NamedTemporaryFile(mode="r") as said:
-        run(["/usr/bin/time", "-f", "%M", "-o", said.name] + command, cwd)
-        return int(said.read().split()[-1])
 
 
 def edit_rows(report, setting, tool, scratch, pairs):
@@ -339,7 +325,7 @@ def edit_rows(report, setting, tool, scratch, pairs):
     levels = iter(range(10**9))
 
     def edit(table):
-        return setting.command([tool, "edit", table, "500", "--level-de", str(next(levels) % 10)])
+        return [tool, "edit", table, "500", "--level-de", str(next(levels) % 10)]
 
     setting.row(report, "edit of one record, time", interleaved(
         lambda: run(edit(large), scratch)[0], lambda: run(edit(small), scratch)[0]),
@@ -355,13 +341,13 @@ def edit_rows(report, setting, tool, scratch, pairs):
 
 
 def trainer_rows(report, setting, nelvas, floors, scratch, table, pairs):
-    loop = setting.command([floors["pread_loop_floor"]])
+    loop = [floors["pread_loop_floor"]]
     setting.row(report, "trainer start-up", interleaved(
-        lambda: trainer_start_up(nelvas, table, scratch, setting.prefix),
+        lambda: trainer_start_up(nelvas, table, scratch),
         seconds(loop + ["count", table], scratch)), "pread_loop_floor", 1.2)
     term = look_up_term(pairs)
     setting.row(report, f"trainer look-up of {term!r}", interleaved(
-        lambda: trainer_look_up(nelvas, table, scratch, term, setting.prefix),
+        lambda: trainer_look_up(nelvas, table, scratch, term),
         seconds(loop + ["search", table, term], scratch)), "pread_loop_floor", 1.2)
 
 

@@ -13,7 +13,6 @@ Usage: /usr/bin/python3 bench_package_import.py BUILD_DIR
 import os
 import random
 import sqlite3
-import subprocess
 import sys
 import tempfile
 import zipfile

@@ -54,6 +54,16 @@ def run(command, cwd, stdout=subprocess.DEVNULL, cpus=None):
     return seconds, usage.ru_maxrss, said
 
 
+def peak_kilobytes(command, cwd):
+    """The peak resident size of `command`, as GNU time measures it: its own
+    small process starts the command, so that the figure holds nothing of
+    this interpreter's memory (a child's peak counts what it shared before
+    its exec)."""
+    with tempfile.NamedTemporaryFile(mode="r") as said:
+        run(["/usr/bin/time", "-f", "%M", "-o", said.name] + command, cwd)
+        return int(said.read().split()[-1])
+
+
 def interleaved(ours, theirs, runs=RUNS):
     """Pairs of (ours, theirs) measurements; each side a function giving one.
     Which side goes first alternates from pair to pair. The files written
